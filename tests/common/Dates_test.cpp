@@ -1,0 +1,40 @@
+#include "common/Dates.h"
+
+#include <gtest/gtest.h>
+
+TEST(Dates, DayNumbers)
+{
+    EXPECT_EQ(makeDate(1899, 12, 30).day, 0);
+    EXPECT_EQ(makeDate(1900, 1, 1).day, 2);
+    EXPECT_EQ(makeDate(2024, 2, 29).day, 45351);
+    EXPECT_TRUE(makeDate(2023, 2, 29).isEmpty());
+    EXPECT_EQ(Date{}.day, -2415019);
+    EXPECT_EQ(julianDay(makeDate(1899, 12, 30)), 2415019);
+    YMD p = dateParts(makeDate(2024, 2, 29));
+    EXPECT_EQ(p.year, 2024);
+    EXPECT_EQ(p.month, 2);
+    EXPECT_EQ(p.day, 29);
+    EXPECT_EQ(dayOfWeek(makeDate(2024, 1, 7)), 1);  // a Sunday
+    EXPECT_EQ(dayOfWeek(makeDate(2024, 1, 6)), 7);
+}
+
+TEST(Dates, ProgramFormatAndEpoch)
+{
+    DateSettings saved = dateSettings();
+    applyProgramDateSettings();
+    dateSettings().epoch = 1976;
+    EXPECT_EQ(DTOC(makeDate(2024, 3, 5)), "05/03/2024");
+    EXPECT_EQ(DTOC(Date{}), "  /  /    ");
+    EXPECT_EQ(CTOD("05/03/2024"), makeDate(2024, 3, 5));
+    EXPECT_EQ(CTOD("05/03/24"), makeDate(2024, 3, 5));
+    EXPECT_EQ(CTOD("05/03/80"), makeDate(1980, 3, 5));
+    EXPECT_EQ(CTOD("05/03/75"), makeDate(2075, 3, 5));
+    EXPECT_TRUE(CTOD("31/02/2024").isEmpty());
+    EXPECT_TRUE(CTOD("").isEmpty());
+    EXPECT_EQ(DTOS(makeDate(2024, 3, 5)), "20240305");
+    EXPECT_EQ(STOD("20240305"), makeDate(2024, 3, 5));
+    EXPECT_EQ(dateToSql(makeDate(2024, 3, 5)), "2024-03-05");
+    EXPECT_EQ(timestampToSql(makeTimestamp(makeDate(2024, 3, 5), 7, 8, 9)), "2024-03-05 07:08:09");
+    EXPECT_EQ(sqlToTimestamp("2024-03-05 07:08:09"), makeTimestamp(makeDate(2024, 3, 5), 7, 8, 9));
+    dateSettings() = saved;
+}
