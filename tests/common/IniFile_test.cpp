@@ -1,0 +1,153 @@
+#include "common/IniFile.h"
+
+#include "tests/support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void writeFile(const std::string &path, const std::string &content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+}  // namespace
+
+TEST(IniFile, ReadsEntriesIgnoringCaseAndBlanks)
+{
+    TempDir dir;
+    const std::string path = dir.file("a.ini");
+    writeFile(path, "; comment\r\n"
+                    "top=ignored\r\n"
+                    "[General]\r\n"
+                    "  Efectos = .T. \r\n"
+                    "Vac\xEDo=\r\n"
+                    "noequals line\r\n"
+                    "Efectos=second\r\n"
+                    "[A\xD1O]\r\n"
+                    "Clave\xF1=Espa\xF1" "a\r\n");
+    IniFile ini(path);
+    struct Case { const char *section, *entry, *expected; };
+    const Case cases[] = {
+        {"GENERAL", "efectos", ".T."},        // first of two, trimmed
+        {"general", "VAC\xCDO", ""},           // present but empty: not the default
+        {"a\xF1o", "CLAVE\xD1", "Espa\xF1" "a"},  // Windows-1252 letters fold too
+        {"General", "missing", "dflt"},
+        {"Missing", "Efectos", "dflt"},
+        {"General", "noequals line", "dflt"},
+        {"", "top", "dflt"},                   // lines before any section belong to none
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ini.GetEntry(c.section, c.entry, "dflt"), c.expected) << c.section << "/" << c.entry;
+
+    EXPECT_EQ(ini.GetSection("general"),
+              (std::vector<std::string>{"Efectos=.T.", "Vac\xEDo=", "Efectos=second"}));
+    EXPECT_TRUE(ini.GetSection("nothing").empty());
+    EXPECT_EQ(IniFile(dir.file("none.ini")).GetEntry("S", "K", "d"), "d");
+}
+
+TEST(IniFile, ChangesTouchOnlyTheirOwnLine)
+{
+    TempDir dir;
+    const std::string path = dir.file("a.ini");
+    const std::string original = "; keep me \xE9\r\n"
+                                 "[One]\r\n"
+                                 "Key = old   \r\n"
+                                 "Other=x\r\n"
+                                 "\r\n"
+                                 "[Two]\r\n"
+                                 "Last=1";
+    writeFile(path, original);
+    IniFile ini(path);
+
+    ASSERT_TRUE(ini.SetEntry("one", "KEY", "n\xFA" "evo"));
+    EXPECT_EQ(readFile(path), "; keep me \xE9\r\n"
+                              "[One]\r\n"
+                              "Key = n\xFA" "evo\r\n"
+                              "Other=x\r\n"
+                              "\r\n"
+                              "[Two]\r\n"
+                              "Last=1");
+
+    ASSERT_TRUE(ini.SetEntry("One", "Added", 12.5));
+    ASSERT_TRUE(ini.SetEntry("Two", "Flag", true));
+    ASSERT_TRUE(ini.SetEntry("Three", "Empty", Value()));
+    EXPECT_EQ(readFile(path), "; keep me \xE9\r\n"
+                              "[One]\r\n"
+                              "Key = n\xFA" "evo\r\n"
+                              "Other=x\r\n"
+                              "Added=12.5\r\n"
+                              "\r\n"
+                              "[Two]\r\n"
+                              "Last=1\r\n"
+                              "Flag=.T.\r\n"
+                              "[Three]\r\n"
+                              "Empty=\r\n");
+
+    ASSERT_TRUE(ini.DeleteEntry("ONE", "other"));
+    ASSERT_TRUE(ini.DeleteEntry("One", "never there"));
+    ASSERT_TRUE(ini.DeleteEntry("Nowhere", "x"));
+    EXPECT_EQ(ini.GetEntry("One", "Other", "gone"), "gone");
+    EXPECT_EQ(ini.GetSection("One"), (std::vector<std::string>{"Key=n\xFA" "evo", "Added=12.5"}));
+}
+
+TEST(IniFile, NewFileAndFolderAreCreatedWithPlainLineEnds)
+{
+    TempDir dir;
+    const std::string path = dir.file("sub/dir/new.ini");
+    IniFile ini(path);
+    ASSERT_TRUE(ini.SetEntry("S", "K", "v"));
+    ASSERT_TRUE(ini.SetEntry("S", "K2", "w"));
+    EXPECT_EQ(readFile(path), "[S]\nK=v\nK2=w\n");
+    // Two objects on one file see each other's writes.
+    EXPECT_EQ(IniFile(path).GetEntry("s", "k2"), "w");
+}
+
+TEST(IniFile, RefusesTextThatWouldBreakTheFile)
+{
+    TempDir dir;
+    const std::string path = dir.file("a.ini");
+    writeFile(path, "[S]\nK=v\n");
+    IniFile ini(path);
+    struct Case { const char *section, *entry, *value; };
+    const Case cases[] = {
+        {"S", "K", "line\n[Injected]"}, {"S", "K", "cr\rhere"}, {"S\n", "K", "v"}, {"S]x", "K", "v"},
+        {"S", "a=b", "v"},              {"S", "[K", "v"},        {"S", ";K", "v"},  {"S", "  ", "v"},
+    };
+    for (const auto &c : cases)
+        EXPECT_FALSE(ini.SetEntry(c.section, c.entry, c.value)) << c.section << "/" << c.entry;
+    EXPECT_EQ(readFile(path), "[S]\nK=v\n");
+}
+
+TEST(IniFile, ReplacesTheFileWholeAndKeepsItsPermissions)
+{
+    TempDir dir;
+    const std::string path = dir.file("a.ini");
+    writeFile(path, "[S]\nK=v\n");
+    QFile::setPermissions(QString::fromStdString(path), QFile::ReadOwner | QFile::WriteOwner);
+    IniFile ini(path);
+    ASSERT_TRUE(ini.SetEntry("S", "K", "w"));
+    EXPECT_EQ(QFileInfo(QString::fromStdString(path)).permissions() & 0x7077,
+              QFile::ReadOwner | QFile::WriteOwner);
+    // No temporary file is left beside it.
+    EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    // A file that cannot be written reports false (its folder is a plain file).
+    IniFile blocked(dir.file("a.ini/inner.ini"));
+    EXPECT_FALSE(blocked.SetEntry("S", "K", "x"));
+    EXPECT_EQ(ini.GetEntry("S", "K"), "w");
+}
