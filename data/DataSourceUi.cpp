@@ -1,0 +1,7 @@
+#include "data/DataSourceUi.h"
+
+DataSourceUi &dataSourceUi()
+{
+    static DataSourceUi ui;
+    return ui;
+}
