@@ -1,0 +1,56 @@
+#pragma once
+// The installation's key file, "Murvex.key" in the program folder: one "Name=value" a
+// line, mode 0600. It holds the passwords and keys that protect the program's files and
+// its server link, so that none of them is a constant of the code:
+//   CompanyPassword, RecoveryPassword   local to this installation; made at random on
+//                                       first use when missing
+//   PriceListPassword, ServerKey,       shared with the files and the server this
+//   HashKey, CipherKey                  installation talks to; the installer writes them
+// Values are never logged, shown or put in an error text; errors name only the key.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace InstallationKeys {
+inline constexpr const char *fileName = "Murvex.key";
+inline constexpr const char *CompanyPassword = "CompanyPassword";
+inline constexpr const char *PriceListPassword = "PriceListPassword";
+inline constexpr const char *RecoveryPassword = "RecoveryPassword";
+inline constexpr const char *ServerKey = "ServerKey";
+inline constexpr const char *HashKey = "HashKey";
+inline constexpr const char *CipherKey = "CipherKey";
+// Length of a generated password.
+inline constexpr size_t generatedLength = 16;
+
+bool isLocalOnly(std::string_view name);
+}  // namespace InstallationKeys
+
+class KeyFile
+{
+public:
+    // path: the key file (program text, Windows-1252).
+    explicit KeyFile(std::string path);
+    // The key file of the program folder.
+    static KeyFile inProgramFolder();
+
+    const std::string &path() const { return m_path; }
+
+    // The value of the name (names ignore ASCII case); none when the name is missing or
+    // its value is empty.
+    std::optional<std::string> find(std::string_view name) const;
+
+    // Adds a random value for each local-only name that is missing, keeping every other
+    // line; the file is (re)written with mode 0600. False when it cannot be written.
+    bool ensureLocalKeys() const;
+
+    // The value of the name. A missing local-only one is made first (ensureLocalKeys).
+    // A missing value raises an ErrorObject whose description tells in Spanish that the
+    // installation is not configured and names the key, never a value.
+    std::string value(std::string_view name) const;
+
+private:
+    std::string m_path;
+};
+
+// The value of the name in the program folder's key file (KeyFile::value).
+std::string installationKey(std::string_view name);

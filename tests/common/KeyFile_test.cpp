@@ -1,0 +1,135 @@
+#include "common/KeyFile.h"
+
+#include "common/ErrorObject.h"
+#include "common/ProgramFolder.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void writeFile(const std::string &path, const std::string &content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+unsigned fileMode(const std::string &path)
+{
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+bool isAlphanumeric(const std::string &text)
+{
+    for (char c : text) {
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(KeyFile, FirstUseMakesThePrivateFileWithRandomLocalPasswords)
+{
+    TempDir dir;
+    const std::string path = dir.file("Murvex.key");
+    KeyFile keys(path);
+    const std::string company = keys.value(InstallationKeys::CompanyPassword);
+    const std::string recovery = keys.value(InstallationKeys::RecoveryPassword);
+
+    EXPECT_EQ(fileMode(path), 0600u);
+    EXPECT_EQ(company.size(), InstallationKeys::generatedLength);
+    EXPECT_TRUE(isAlphanumeric(company));
+    EXPECT_NE(company, recovery);
+    // Stable afterwards, and another installation gets other values.
+    EXPECT_EQ(KeyFile(path).value("companypassword"), company);
+    TempDir other;
+    EXPECT_NE(KeyFile(other.file("Murvex.key")).value(InstallationKeys::CompanyPassword), company);
+}
+
+TEST(KeyFile, KeepsWhatTheInstallerWroteAndAddsOnlyWhatIsMissing)
+{
+    TempDir dir;
+    const std::string path = dir.file("Murvex.key");
+    const std::string installed = "# written by the installer\n"
+                                  "ServerKey=abc=def \n"
+                                  "HashKey=0123456789ABCDEF\n"
+                                  "RecoveryPassword=given\n"
+                                  "CompanyPassword=";
+    writeFile(path, installed);
+    KeyFile keys(path);
+    ASSERT_TRUE(keys.ensureLocalKeys());
+    const std::string content = readFile(path);
+    EXPECT_EQ(content.substr(0, installed.size() + 1), installed + "\n");
+    EXPECT_EQ(keys.value("ServerKey"), "abc=def ");  // everything after the first "=", as it stands
+    EXPECT_EQ(keys.value("RecoveryPassword"), "given");
+    EXPECT_EQ(keys.value("CompanyPassword").size(), InstallationKeys::generatedLength);  // an empty value counts as missing
+    EXPECT_EQ(fileMode(path), 0600u);
+
+    ASSERT_TRUE(keys.ensureLocalKeys());
+    EXPECT_EQ(readFile(path), content);
+}
+
+TEST(KeyFile, AMissingSharedKeySaysTheInstallationIsNotConfigured)
+{
+    TempDir dir;
+    const std::string path = dir.file("Murvex.key");
+    writeFile(path, "HashKey=secret-hash-key\nServerKey=\n");
+    KeyFile keys(path);
+    for (const char *name : {InstallationKeys::ServerKey, InstallationKeys::CipherKey,
+                             InstallationKeys::PriceListPassword}) {
+        try {
+            keys.value(name);
+            FAIL() << name;
+        } catch (const ErrorObject &error) {
+            EXPECT_NE(error.description.find("La instalaci\xF3n no est\xE1 configurada"), std::string::npos);
+            EXPECT_NE(error.description.find(name), std::string::npos);
+            EXPECT_NE(error.description.find("Murvex.key"), std::string::npos);
+            EXPECT_EQ(error.description.find("secret"), std::string::npos);
+        }
+    }
+    // Asking for a shared key writes nothing.
+    EXPECT_EQ(readFile(path), "HashKey=secret-hash-key\nServerKey=\n");
+}
+
+TEST(KeyFile, ProgramsStartingTogetherAgreeOnOneValue)
+{
+    TempDir dir;
+    const std::string path = dir.file("Murvex.key");
+    std::vector<std::string> seen(8);
+    std::vector<std::thread> starters;
+    for (size_t i = 0; i < seen.size(); ++i)
+        starters.emplace_back([&, i] { seen[i] = KeyFile(path).value(InstallationKeys::CompanyPassword); });
+    for (auto &starter : starters)
+        starter.join();
+    for (const auto &value : seen)
+        EXPECT_EQ(value, seen.front());
+    EXPECT_EQ(KeyFile(path).value(InstallationKeys::CompanyPassword), seen.front());
+}
+
+TEST(KeyFile, TheProgramsKeyFileLivesInTheProgramFolder)
+{
+    TempDir dir;
+    const std::string before = programFolder();
+    EXPECT_FALSE(before.empty());
+    setProgramFolder(dir.path());
+    writeFile(dir.file("Murvex.key"), "CipherKey=k1\n");
+    EXPECT_EQ(KeyFile::inProgramFolder().path(), dir.file("Murvex.key"));
+    EXPECT_EQ(installationKey(InstallationKeys::CipherKey), "k1");
+    setProgramFolder(before);
+}
