@@ -151,13 +151,15 @@ bool hasLineBreak(std::string_view text)
     return text.find('\n') != std::string_view::npos || text.find('\r') != std::string_view::npos;
 }
 
+bool writableSection(std::string_view section)
+{
+    return !hasLineBreak(section) && trimmed(section).find(']') == std::string_view::npos;
+}
+
 bool writableNames(std::string_view section, std::string_view entry, std::string_view value)
 {
     std::string_view key = trimmed(entry);
-    std::string_view name = trimmed(section);
-    if (hasLineBreak(section) || hasLineBreak(entry) || hasLineBreak(value))
-        return false;
-    if (name.find(']') != std::string_view::npos)
+    if (!writableSection(section) || hasLineBreak(entry) || hasLineBreak(value))
         return false;
     if (key.empty() || key.find('=') != std::string_view::npos || key.front() == '[' || key.front() == ';')
         return false;
@@ -281,4 +283,33 @@ bool IniFile::DeleteEntry(std::string_view section, std::string_view entry)
         return true;
     lines.erase(lines.begin() + long(*index));
     return writeContent(m_path, joinLines(lines));
+}
+
+std::vector<std::string> IniFile::GetSections() const
+{
+    std::vector<std::string> names;
+    for (const auto &line : splitLines(readContent(m_path))) {
+        if (auto name = sectionName(line.text))
+            names.emplace_back(*name);
+    }
+    return names;
+}
+
+bool IniFile::AddSection(std::string_view section)
+{
+    if (!writableSection(section))
+        return false;
+    std::vector<Line> lines = splitLines(readContent(m_path));
+    if (findSection(lines, section))
+        return true;
+    const std::string ending = defaultEnding(lines);
+    if (!lines.empty() && lines.back().ending.empty())
+        lines.back().ending = ending;
+    lines.push_back({"[" + std::string(trimmed(section)) + "]", ending});
+    return writeContent(m_path, joinLines(lines));
+}
+
+bool IniFile::sameName(std::string_view a, std::string_view b)
+{
+    return ::sameName(a, b);
 }

@@ -38,6 +38,14 @@ public:
     // Removes the entry's line; true when the file holds no such entry afterwards.
     bool DeleteEntry(std::string_view section, std::string_view entry);
 
+    // The names of the file's sections in file order.
+    std::vector<std::string> GetSections() const;
+    // Adds an empty section when there is none of that name; false when it cannot be written.
+    bool AddSection(std::string_view section);
+
+    // Whether two section or key names are the same name (case ignored, Windows-1252 letters included).
+    static bool sameName(std::string_view a, std::string_view b);
+
 private:
     std::string m_path;
 };

@@ -151,3 +151,18 @@ TEST(IniFile, ReplacesTheFileWholeAndKeepsItsPermissions)
     EXPECT_FALSE(blocked.SetEntry("S", "K", "x"));
     EXPECT_EQ(ini.GetEntry("S", "K"), "w");
 }
+
+TEST(IniFile, ListsAndAddsSections)
+{
+    TempDir dir;
+    const std::string path = dir.file("a.ini");
+    writeFile(path, "[One]\nK=v\n[Two\\Sub]\n");
+    IniFile ini(path);
+    ASSERT_TRUE(ini.AddSection("one"));  // present already: nothing written
+    ASSERT_TRUE(ini.AddSection("Three"));
+    EXPECT_FALSE(ini.AddSection("Bad]"));
+    EXPECT_EQ(ini.GetSections(), (std::vector<std::string>{"One", "Two\\Sub", "Three"}));
+    EXPECT_EQ(readFile(path), "[One]\nK=v\n[Two\\Sub]\n[Three]\n");
+    EXPECT_TRUE(IniFile::sameName("A\xF1o", "a\xD1O"));
+    EXPECT_FALSE(IniFile::sameName("A", "B"));
+}
