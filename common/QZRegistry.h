@@ -1,7 +1,7 @@
 #pragma once
 // The registry class of the preferences: opening and creating a key walk its path one
 // level at a time.
-#include "common/Registry.h"
+#include "common/TRegistry.h"
 
 class QZRegistry : public TRegistry
 {

@@ -1,4 +1,4 @@
-#include "common/Registry.h"
+#include "common/TRegistry.h"
 
 #include "common/Ansi.h"
 #include "common/IniFile.h"
