@@ -1,0 +1,18 @@
+#pragma once
+// Helpers shared by the data tests: the independent Python reader of protected files,
+// the sqlite3 command line, and plain SQLite access that bypasses our file layer.
+#include <sqlite3.h>
+
+#include <string>
+
+// Runs enc_stream.py with the password in its environment; returns its output
+// (trailing newline removed) and sets ok to whether it exited with 0.
+std::string runEncStream(const std::string &password, const std::string &arguments, bool *ok = nullptr);
+// Runs the sqlite3 command line on a file; returns its output without the last newline.
+std::string runSqliteCli(const std::string &file, const std::string &sql, bool *ok = nullptr);
+// Shell quoting of one argument.
+std::string shellQuote(const std::string &text);
+
+// Executes SQL on a connection and returns the first value of the last row as text
+// ("" when none). Fails the current test on an error.
+std::string execText(sqlite3 *db, const std::string &sql, int *rc = nullptr);
