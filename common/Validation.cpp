@@ -1,0 +1,130 @@
+#include "common/Validation.h"
+
+#include "common/TextProcs.h"
+#include "common/UserMessages.h"
+
+namespace {
+constexpr std::string_view accentedVowels = "\xE1\xE9\xED\xF3\xFA";  // a e i o u with acute
+constexpr std::string_view enes = "\xF1\xD1";
+constexpr std::string_view emailCharacters = "abcdefghijklmnopqrstuvwxyz0123456789.-_";
+
+bool contains(std::string_view text, std::string_view characters)
+{
+    return text.find_first_of(characters) != std::string_view::npos;
+}
+
+bool startsWithMark(std::string_view text)
+{
+    return !text.empty() && (text.front() == '.' || text.front() == '-');
+}
+
+bool endsWithMark(std::string_view text)
+{
+    return !text.empty() && (text.back() == '.' || text.back() == '-');
+}
+
+// The reason the first unusual character of a part gives, or the empty text.
+std::string characterProblem(std::string_view part)
+{
+    for (char c : part) {
+        if (accentedVowels.find(c) != std::string_view::npos)
+            return "contiene vocales acentuadas";
+        if (enes.find(c) != std::string_view::npos)
+            return "contiene e\xF1" "es";
+        if (emailCharacters.find(c) == std::string_view::npos)
+            return "contiene caracteres no v\xE1lidos";
+    }
+    return {};
+}
+
+bool report(const std::string &problem, std::string_view heading, bool show)
+{
+    if (problem.empty())
+        return true;
+    if (show)
+        MSGSTOP(std::string(heading) + "\r\n\r\n" + problem);
+    return false;
+}
+}
+
+std::string emailProblem(std::string_view address)
+{
+    const std::string text = LOWER(ALLTRIM(address));
+    if (text.empty())
+        return {};
+    const size_t at = text.find('@');
+    const std::string user = text.substr(0, at);
+    const std::string server = at == std::string::npos ? std::string() : text.substr(at + 1);
+    if (text.find(' ') != std::string::npos)
+        return "Contiene espacios";
+    if (at == std::string::npos)
+        return "No contiene una @";
+    if (server.find('@') != std::string::npos)
+        return "Contiene m\xE1s de una @";
+    if (user.empty())
+        return "No contiene nombre de usuario";
+    if (server.empty())
+        return "No contiene nombre de servidor";
+    if (startsWithMark(user))
+        return "Empieza con un car\xE1" "cter no v\xE1lido";
+    if (endsWithMark(user))
+        return "Hay un car\xE1" "cter no v\xE1lido antes de la @";
+    if (endsWithMark(server))
+        return "Termina con un car\xE1" "cter no v\xE1lido";
+    if (startsWithMark(server))
+        return "Hay un car\xE1" "cter no v\xE1lido despu\xE9s de la @";
+    if (std::string reason = characterProblem(user); !reason.empty())
+        return "El nombre de usuario " + reason;
+    if (std::string reason = characterProblem(server); !reason.empty())
+        return "El nombre del servidor " + reason;
+    return {};
+}
+
+std::string webProblem(std::string_view address)
+{
+    const std::string text = LOWER(ALLTRIM(address));
+    if (text.empty())
+        return {};
+    if (text.find(' ') != std::string::npos)
+        return "Contiene espacios";
+    if (text.find('.') == std::string::npos)
+        return "No contiene un nombre de dominio";
+    if (startsWithMark(text))
+        return "Empieza con un car\xE1" "cter no v\xE1lido";
+    if (endsWithMark(text))
+        return "Termina con un car\xE1" "cter no v\xE1lido";
+    if (contains(text, accentedVowels))
+        return "Contiene vocales acentuadas";
+    if (contains(text, enes))
+        return "Contiene e\xF1" "es";
+    return {};
+}
+
+bool VALIDEMAIL(std::string_view address, bool show)
+{
+    return report(emailProblem(address), "La direcci\xF3n de e-mail parece ser incorrecta a causa de:", show);
+}
+
+bool VALIDWEB(std::string_view address, bool show)
+{
+    return report(webProblem(address), "La direcci\xF3n web parece ser incorrecta a causa de:", show);
+}
+
+bool SENDMAIL(std::string_view address)
+{
+    if (ALLTRIM(address).empty() || !VALIDEMAIL(address))
+        return false;
+    return openUrl("mailto:" + ALLTRIM(address));
+}
+
+bool WEBNAVIGATE(std::string_view address)
+{
+    const std::string text = ALLTRIM(address);
+    if (text.empty() || !VALIDWEB(text))
+        return false;
+    const bool hasScheme = text.find("://") != std::string::npos;
+    if (openUrl(hasScheme ? text : "http://" + text))
+        return true;
+    MSGSTOP("No se puede iniciar el navegador web !");
+    return false;
+}
