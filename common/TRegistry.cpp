@@ -2,8 +2,8 @@
 
 #include "common/Ansi.h"
 #include "common/IniFile.h"
+#include "common/ProgramName.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,11 +21,6 @@ std::map<uint32_t, std::string> &storeFiles()
 {
     static std::map<uint32_t, std::string> files;
     return files;
-}
-
-std::string registeredName()
-{
-    return fromQt(QCoreApplication::applicationName());
 }
 
 std::string joinLevels(std::string_view base, std::string_view key)
@@ -77,7 +72,7 @@ std::string TRegistry::storeFile(uint32_t root)
     auto found = storeFiles().find(root);
     if (found != storeFiles().end())
         return found->second;
-    const std::string name = registeredName() + ".ini";
+    const std::string name = SELFNAME() + ".ini";
     if (root == HKEY_LOCAL_MACHINE)
         return std::string("/etc/xdg/") + maker + "/" + name;
     return fromQt(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)) + "/" + maker + "/" +
