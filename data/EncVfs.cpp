@@ -18,7 +18,8 @@ namespace {
 
 // Prefix of the name of each connection's file layer (7 characters + 8 hex digits).
 constexpr char vfsPrefix[] = "MvxCrpt";
-constexpr size_t rekeyChunk = 1048576;
+// The default layer moves at most 128 KiB per call, so whole files go in 64 KiB pieces.
+constexpr size_t rekeyChunk = 65536;
 constexpr char headerText[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', 0};
 
 using TablePtr = std::shared_ptr<const EncKeyTable>;
