@@ -1,0 +1,143 @@
+#include "data/MurvexModule.h"
+
+#include "common/KeyFile.h"
+#include "data/DataSource.h"
+#include "data/ModuleRegistry.h"
+
+namespace {
+
+std::function<std::string()> &passwordSource()
+{
+    static std::function<std::string()> source;
+    return source;
+}
+
+TableDef configColumns()
+{
+    TableDef config{"Config",
+                    {column("MurvexServer", "C", 128), column("MurvexUsername", "C", 64),
+                     column("MurvexPassword", "C", 64), column("MurvexUpdate", "T", 23), column("IdScanner", "N", 4),
+                     column("TarifasUpdate", "D", 8), column("VersionTarifas", "I", 4)},
+                    {}};
+    config.after = true;
+    return config;
+}
+
+TableDef articulos()
+{
+    std::vector<ColumnDef> c = {column("Codigo", "C*", 20), column("CBarras", "C", 20), column("Nombre", "C", 40),
+                                column("Descripcion", "M", 10), column("Familia", "C", 4)};
+    for (int i = 1; i <= 5; ++i)
+        c.push_back(column("Precio" + std::to_string(i), "N", 16, 4, 0));
+    for (int i = 1; i <= 5; ++i)
+        c.push_back(column("Dto" + std::to_string(i), "N", 6, 2, 0));
+    for (const char *name : {"TipoIva", "IvaIncluido", "CStock"})
+        c.push_back(column(name, "C", 1));
+    c.push_back(column("Ubicacion", "C", 10));
+    c.push_back(column("Temporada", "C", 3));
+    c.push_back(column("Baja", "C", 1));
+    for (const char *name :
+         {"Stock", "StockPenC", "StockPenV", "StockRes", "StockPenT", "Existencias", "Beneficio", "Margen", "PMC", "Costo"})
+        c.push_back(column(name, "N", 16, 4, 0));
+    c.push_back(column("Proveedor", "C", 6));
+    c.push_back(column("RefProveedor", "C", 30));
+    c.push_back(column("LastUpdate", "T", 23));
+    // The code is the key; the capture also looks articles up by barcode and by the
+    // supplier's reference.
+    return {"Articulos",
+            std::move(c),
+            {{"Articulos_CBarras", {"CBarras"}}, {"Articulos_RefProveedor", {"RefProveedor"}}}};
+}
+
+std::vector<ColumnDef> documentColumns()
+{
+    return {column("Numero", "I*", 4), column("Tipo", "C", 2), column("Fecha", "D", 10), column("Hora", "C", 5),
+            column("Vendedor", "C", 6)};
+}
+
+std::vector<ColumnDef> lineColumns()
+{
+    return {column("Numero", "I*", 4),      column("NLinea", "I*", 4),     column("Fecha", "D", 10),
+            column("Hora", "C", 5),         column("Articulo", "C", 20),   column("CBarras", "C", 20),
+            column("Cantidad", "N", 14, 4), column("Precio", "N", 14, 4),  column("Importe", "N", 14, 4),
+            column("Estado", "C", 15),      column("Variacion", "C", 20, 0, ""), column("FechaIni", "D", 10),
+            column("HoraIni", "C", 5),      column("StockIni", "N", 14, 4)};
+}
+
+// Library tables a scanner database does not keep; IVA, Usuarios, Permisos and Config stay.
+const char *const droppedTables[] = {"RegistroDatos", "Descuentos", "CuentasEMail", "MensajesEMail", "Sincronizar",
+                                     "Consultas",     "Notas",      "Gestiones",    "Plantillas",    "Tareas",
+                                     "TareasInci",    "Avisos",     "AvisosVendedor", "Labels"};
+
+}  // namespace
+
+TMurvexModule::TMurvexModule()
+{
+    cName = registeredName;
+    cDatabase = databaseName;
+    lSQLite = true;
+    lMySQL = false;
+    lSGD = false;
+    nVersionDB = schemaVersion;
+    lPrincipal = true;
+    lMultiEmpresa = false;
+    lPermisos = false;
+}
+
+TableList TMurvexModule::Tablas()
+{
+    TableList tables;
+    tables.push_back(configColumns());
+    tables.push_back(articulos());
+    tables.push_back({"CodBarras",
+                      {column("Articulo", "C*", 20), column("NLinea", "I*", 4), column("CBarras", "C*", 20)},
+                      {{"CodBarras_CBarras", {"CBarras"}}}});
+    tables.push_back({"Variaciones",
+                      {column("Articulo", "C*", 20), column("NLinea", "I*", 4), column("Variacion", "C", 20),
+                       column("Nombre", "C", 50), column("CBarras", "C", 20), column("Precio", "N", 16, 4, 0),
+                       column("Stock", "N", 16, 4, 0), column("StockRes", "N", 16, 4, 0)},
+                      {{"Variaciones_CBarras", {"CBarras"}}}});
+    tables.push_back({"Tarjetas",
+                      {column("Codigo", "C*", 6), column("Nombre", "C", 40), column("Tarjeta", "C", 20)},
+                      {{"Tarjetas_Tarjeta", {"Tarjeta"}}}});
+    tables.push_back({"Documentos", documentColumns(), {}});
+    tables.push_back({"Lineas", lineColumns(), {}});
+    tables.push_back({"Enviados", documentColumns(), {}});
+    tables.push_back({"EnviadosLineas", lineColumns(), {}});
+    for (const char *name : droppedTables) {
+        TableDef drop{std::string("-") + name, {}, {}};
+        drop.after = true;
+        tables.push_back(std::move(drop));
+    }
+    return tables;
+}
+
+void TMurvexModule::InitDB(TDataSource &source, int)
+{
+    // A sent document leaves Documentos, so a rebuilt file's sequence could fall back to
+    // a number already sent; new documents continue above every number in both tables.
+    if (!source.File("Documentos") || !source.File("Enviados"))
+        return;
+    source.Execute("INSERT INTO sqlite_sequence(name,seq) SELECT 'Documentos',0"
+                   " WHERE NOT EXISTS(SELECT 1 FROM sqlite_sequence WHERE name='Documentos')");
+    source.Execute("UPDATE sqlite_sequence SET seq=max(seq,"
+                   "ifnull((SELECT max(Numero) FROM Documentos),0),"
+                   "ifnull((SELECT max(Numero) FROM Enviados),0)) WHERE name='Documentos'");
+}
+
+void TMurvexModule::setPasswordSource(std::function<std::string()> source)
+{
+    passwordSource() = std::move(source);
+}
+
+std::string TMurvexModule::password() const
+{
+    if (passwordSource())
+        return passwordSource()();
+    return installationKey(InstallationKeys::CompanyPassword);
+}
+
+void MURVEXINIT()
+{
+    REGISTERMODULE(std::make_shared<TMurvexModule>());
+}
