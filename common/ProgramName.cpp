@@ -14,6 +14,16 @@
 namespace {
 std::mutex nameMutex;
 std::string registeredName;
+
+// Optional callers look these up by name.
+const FunctionRegistration selfNameByName("SELFNAME", [](const Arguments &a) {
+    return Value(SELFNAME(a.empty() ? std::string() : a[0].text()));
+});
+const FunctionRegistration appVersionByName("APPVERSION", [](const Arguments &) { return Value(APPVERSION()); });
+const FunctionRegistration aboutByName("ACERCADE", [](const Arguments &a) {
+    return ACERCADE(!a.empty() && a[0].logical());
+});
+const FunctionRegistration isDevByName("ISDEV", [](const Arguments &a) { return Value(ISDEV(!a.empty() && a[0].logical())); });
 }
 
 std::string SELFNAME(std::string_view name)

@@ -1,6 +1,7 @@
 #include "common/RotatingLog.h"
 
 #include "common/ApplicationInfo.h"
+#include "common/CallByName.h"
 #include "common/Dates.h"
 #include "common/DebugLog.h"
 #include "common/ErrorInfo.h"
@@ -27,6 +28,12 @@ void rotate(const std::string &log)
         QFile::rename(nativePath(numberedFileName(log, n)), nativePath(numberedFileName(log, n + 1)));
     QFile::rename(nativePath(log), nativePath(numberedFileName(log, 2)));
 }
+
+// Optional callers look it up by name: SAVELOG(message, [file]).
+std::string writeLog(const std::string *message, std::string_view file);
+const FunctionRegistration saveLogByName("SAVELOG", [](const Arguments &a) {
+    return Value(SAVELOG(a.empty() ? Value() : a[0], a.size() > 1 ? a[1].text() : std::string()));
+});
 
 std::string writeLog(const std::string *message, std::string_view file)
 {

@@ -1,5 +1,6 @@
 #include "common/SystemQueries.h"
 
+#include "common/CallByName.h"
 #include "common/PathProcs.h"
 
 #include <QFile>
@@ -12,6 +13,11 @@
 #include <arpa/inet.h>
 
 #include <map>
+
+namespace {
+// Optional callers look it up by name.
+const FunctionRegistration localIpByName("GETLOCALIP", [](const Arguments &) { return Value(GETLOCALIP()); });
+}
 
 int GETDRIVETYPE(std::string_view root)
 {

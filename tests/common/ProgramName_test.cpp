@@ -15,6 +15,7 @@ TEST(ProgramName, RegisteredNameIsKeptOnceSet)
     SELFNAME("Murvex");
     applicationInfo().title = "Otro";
     EXPECT_EQ(SELFNAME(), "Murvex");
+    EXPECT_EQ(FUNCEXECUTE("SelfName").text(), "Murvex");  // also found by name
     applicationInfo().title.clear();
 }
 
