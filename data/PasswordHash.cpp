@@ -1,0 +1,100 @@
+#include "data/PasswordHash.h"
+
+#include "common/ErrorObject.h"
+#include "common/KeyFile.h"
+#include "common/Sha1.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <memory>
+
+namespace {
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+std::string saltBytes(const Value &salt)
+{
+    if (salt.isText()) {
+        const std::string text = salt.text();
+        if (text.size() == 4)
+            return text;
+        if (text.size() == 8) {
+            std::string bytes;
+            for (size_t i = 0; i < 8; i += 2) {
+                int high = hexDigit(text[i]), low = hexDigit(text[i + 1]);
+                if (high < 0 || low < 0)
+                    break;
+                bytes += char(high * 16 + low);
+            }
+            if (bytes.size() == 4)
+                return bytes;
+        }
+    }
+    unsigned char random[4];
+    if (RAND_bytes(random, sizeof random) != 1)
+        throw ErrorObject("HASH", 0, "No se pudo obtener un n\xFAmero aleatorio seguro.", "HashClave");
+    return std::string(reinterpret_cast<const char *>(random), sizeof random);
+}
+
+std::string toHex(std::string_view bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char byte : bytes) {
+        hex += digits[byte >> 4];
+        hex += digits[byte & 15];
+    }
+    return hex;
+}
+
+std::string aes256Ecb(const std::string &plain, std::string_view hashKey)
+{
+    if (hashKey.empty())
+        throw ErrorObject("HASH", 0, "La clave de cifrado de contrase\xF1" "as est\xE1 vac\xED" "a.", "HashClave");
+    unsigned char key[32];
+    for (size_t i = 0; i < sizeof key; ++i)
+        key[i] = static_cast<unsigned char>(hashKey[i % hashKey.size()]);
+
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
+                                                                            EVP_CIPHER_CTX_free);
+    std::string cipher(plain.size(), '\0');
+    int written = 0;
+    bool ok = context && EVP_EncryptInit_ex(context.get(), EVP_aes_256_ecb(), nullptr, key, nullptr) == 1 &&
+              EVP_CIPHER_CTX_set_padding(context.get(), 0) == 1 &&
+              EVP_EncryptUpdate(context.get(), reinterpret_cast<unsigned char *>(cipher.data()), &written,
+                                reinterpret_cast<const unsigned char *>(plain.data()), int(plain.size())) == 1 &&
+              written == int(plain.size());
+    OPENSSL_cleanse(key, sizeof key);
+    if (!ok)
+        throw ErrorObject("HASH", 0, "No se pudo cifrar la contrase\xF1" "a.", "HashClave");
+    return cipher;
+}
+
+}  // namespace
+
+std::string passwordHashWithKey(std::string_view password, const Value &salt, std::string_view hashKey)
+{
+    const std::string saltRaw = saltBytes(salt);
+    const std::string unit = std::string(password) + saltRaw + passwordHashSeparator;
+    std::string repeated;
+    for (int i = 0; i < 32; ++i)
+        repeated += unit;
+    const std::string plain = repeated.substr(0, 64);
+    const std::string cipher = aes256Ecb(plain, hashKey);
+    return toHex(saltRaw) + SHA1(cipher);
+}
+
+std::string passwordHash(std::string_view password, const Value &salt)
+{
+    return passwordHashWithKey(password, salt, installationKey(InstallationKeys::HashKey));
+}
