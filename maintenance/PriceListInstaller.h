@@ -1,0 +1,32 @@
+#pragma once
+// Installs a downloaded price-list archive: the archive's database entry (its name
+// compared in upper case) is unpacked in chunks next to the price-list database, its size
+// and CRC checked, and only then put in place of the old database in one step. Any
+// failure leaves the old database as it was.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct PriceListInstall
+{
+    std::string folder;  // the program folder
+    std::string downloadName;
+    std::string archiveName;
+    std::string entryName;  // also the database's file name
+    int64_t maxSize = int64_t(1) << 30;
+    std::function<void()> closeOpenDatabase;  // run before the old database is replaced
+};
+
+// The fixed names of the program and the configured size limit.
+PriceListInstall defaultPriceListInstall();
+
+struct InstallResult
+{
+    bool installed = false;
+    std::string error;  // cError: what went wrong, in Spanish
+    int systemError = 0;  // nError: the operating system's error number, when there is one
+};
+
+InstallResult installPriceList(const PriceListInstall &install);
+
+inline constexpr unsigned unpackChunkSize = 524288;

@@ -1,0 +1,192 @@
+#include "MaintenanceFixture.h"
+#include "TestServer.h"
+#include "common/IniFile.h"
+#include "maintenance/MailError.h"
+#include "maintenance/Redaction.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+TEST(ReportDecision, FollowsTheConsentEntry)
+{
+    const struct
+    {
+        bool automatic;
+        std::string consent;
+        ReportDecision decision;
+    } cases[] = {
+        {false, "S", ReportDecision::Send},     {false, "N", ReportDecision::Never},
+        {false, "NO", ReportDecision::Never},   {false, "Nunca", ReportDecision::Never},
+        {false, "s", ReportDecision::Ask},      {false, "", ReportDecision::Ask},
+        {false, "SI", ReportDecision::Ask},     {false, "n", ReportDecision::Ask},
+        {true, "N", ReportDecision::Send},      {true, "", ReportDecision::Send},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(reportDecision(c.automatic, c.consent), c.decision) << c.automatic << " '" << c.consent << "'";
+}
+
+class ErrorFileRotation : public MaintenanceTest
+{
+};
+
+TEST_F(ErrorFileRotation, RotatesOnlyWhenTheLimitWouldBePassed)
+{
+    const struct
+    {
+        size_t existing;
+        bool rotates;
+    } cases[] = {{1048570, true}, {1048569, false}, {0, false}};
+    for (const auto &c : cases) {
+        const std::string errorFile = file("murvex.error");
+        const std::string previous = file("murvex2.error");
+        QFile::remove(QString::fromStdString(previous));
+        writeFile(errorFile, std::string(c.existing, 'a'));
+
+        appendToErrorFile(errorFile, previous, "x");
+
+        if (c.rotates) {
+            EXPECT_EQ(readFile(previous).size(), c.existing);
+            EXPECT_EQ(readFile(errorFile), "x\r\n\r\n\r\n");
+        } else {
+            EXPECT_FALSE(QFile::exists(QString::fromStdString(previous)));
+            EXPECT_EQ(readFile(errorFile), std::string(c.existing, 'a') + "x\r\n\r\n\r\n");
+        }
+    }
+}
+
+TEST_F(ErrorFileRotation, SaveErrorCopiesTheLogWithoutSecretsAndSkipsAnEmptyLog)
+{
+    SAVEERROR();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(maintenanceSettings().errorFilePath())));
+
+    writeFile(maintenanceSettings().errorLogPath(), "HashKey=abcdef99 en la apertura");
+    SAVEERROR();
+    const std::string kept = readFile(maintenanceSettings().errorFilePath());
+    EXPECT_EQ(kept.find("abcdef99"), std::string::npos);
+    EXPECT_NE(kept.find("en la apertura\r\n\r\n\r\n"), std::string::npos);
+}
+
+// The handler is installed once per process; each test sets the flag and its own
+// previous handler where it needs one.
+class MailErrorHandler : public MaintenanceTest
+{
+protected:
+    void SetUp() override
+    {
+        MaintenanceTest::SetUp();
+        SETMAILERROR(false);
+        setPreviousErrorHandler(defaultErrorHandler);
+        mailErrorHooks() = MailErrorHooks();
+        mailErrorHooks().showError = [this](const ErrorObject &) { ++shown; };
+        mailErrorHooks().askToSend = [this] { ++asked; };
+    }
+
+    void setConsent(const std::string &value)
+    {
+        IniFile(maintenanceSettings().reportIniPath()).SetEntry("ERRORES", "EnviarInforme", value);
+    }
+
+    void raise(const std::string &description)
+    {
+        protectedBlock([&] { throw ErrorObject("BASE", 1003, description, "NCANTIDAD"); });
+    }
+
+    int shown = 0;
+    int asked = 0;
+};
+
+TEST_F(MailErrorHandler, ConsentDecidesBetweenSendingAskingAndNothing)
+{
+    TestServer server(folder());
+    maintenanceSettings().reportUrl = server.url("senderror.php");
+
+    setConsent("S");
+    raise("primer fallo");
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(shown, 1);
+    const std::string body = server.postBody(1);
+    EXPECT_NE(body.find("name=\"errorlog\"; filename=\"Error.log\""), std::string::npos) << body;
+    EXPECT_NE(body.find("primer fallo"), std::string::npos) << body;
+    EXPECT_NE(body.find(maintenanceSettings().programFile), std::string::npos) << body;
+
+    for (const char *never : {"N", "NO"}) {
+        setConsent(never);
+        raise("no se env\xED" "a");
+        EXPECT_EQ(asked, 0) << never;
+    }
+    setConsent("s");
+    raise("se pregunta");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(server.postBody(2), "") << "only the first error was sent";
+
+    const std::string kept = readFile(maintenanceSettings().errorFilePath());
+    for (const char *text : {"primer fallo", "no se env\xED" "a", "se pregunta"})
+        EXPECT_NE(kept.find(text), std::string::npos) << text;
+}
+
+TEST_F(MailErrorHandler, AutomaticSendsWithoutDialogs)
+{
+    TestServer server(folder());
+    maintenanceSettings().reportUrl = server.url("senderror.php");
+    setConsent("N");
+    SETMAILERROR(true);
+    raise("autom\xE1tico");
+    SETMAILERROR(false);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(asked, 0);
+    EXPECT_NE(server.postBody(1).find("autom\xE1tico"), std::string::npos);
+}
+
+TEST_F(MailErrorHandler, UnreachableServerIsSilentAndTheErrorStaysInTheFile)
+{
+    maintenanceSettings().reportUrl = TestServer::refusedUrl("senderror.php");
+    setConsent("S");
+    raise("servidor ca\xED" "do");
+    EXPECT_NE(readFile(maintenanceSettings().errorFilePath()).find("servidor ca\xED" "do"), std::string::npos);
+}
+
+TEST_F(MailErrorHandler, AnOperationThePreviousHandlerResumesLeavesNoTrace)
+{
+    setConsent("S");
+    int calls = 0;
+    int depth = 0;
+    setPreviousErrorHandler([&](const ErrorObject &, int callDepth, bool) {
+        ++calls;
+        depth = callDepth;
+        return false;
+    });
+    raise("reintentado");
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(depth, 2);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(maintenanceSettings().errorFilePath())));
+}
+
+TEST_F(MailErrorHandler, InstallingAgainOnlyChangesTheFlag)
+{
+    const auto installed = errorHandler().target<void (*)(const ErrorObject &)>();
+    SETMAILERROR(true);
+    EXPECT_TRUE(mailErrorAutomatic());
+    EXPECT_EQ(errorHandler().target<void (*)(const ErrorObject &)>(), installed);
+    SETMAILERROR(false);
+    EXPECT_FALSE(mailErrorAutomatic());
+}
+
+TEST_F(MailErrorHandler, SecretsNeverReachTheLogTheFileOrTheReport)
+{
+    TestServer server(folder());
+    maintenanceSettings().reportUrl = server.url("senderror.php");
+    setConsent("S");
+    addSecret("ClaveDeTarifas16");
+    protectedBlock([] {
+        throw ErrorObject("SQLITE", 26, "No se pudo abrir Tarifas.db con ClaveDeTarifas16", "",
+                          List{Value("PRAGMA key='ClaveDeTarifas16'"),
+                               Value("0A1B2C3D4E5F60718293A4B5C6D7E8F901234567ABCDEF01")});
+    });
+    for (const std::string &text : {readFile(maintenanceSettings().errorLogPath()),
+                                     readFile(maintenanceSettings().errorFilePath()), server.postBody(1)}) {
+        EXPECT_NE(text.find("Tarifas.db"), std::string::npos) << text;
+        EXPECT_EQ(text.find("ClaveDeTarifas16"), std::string::npos) << text;
+        EXPECT_EQ(text.find("0A1B2C3D4E5F"), std::string::npos) << text;
+    }
+}

@@ -1,0 +1,44 @@
+#include "maintenance/Redaction.h"
+
+#include <gtest/gtest.h>
+
+TEST(Redaction, SecretsDisappearFromText)
+{
+    addSecret("Sup3rS3cret!");
+    const struct
+    {
+        std::string text;
+        std::string secretPart;
+        std::string keptPart;
+    } cases[] = {
+        {"abrir con Sup3rS3cret! fall\xF3", "Sup3rS3cret!", "fall\xF3"},
+        {"ServerKey=abc123def", "abc123def", "ServerKey="},
+        {"UPDATE Config SET MurvexPassword='0A1B2C3D4E5F60718293A4B5C6D7E8F901234567ABCDEF01'", "0A1B2C3D",
+         "UPDATE Config SET MurvexPassword="},
+        {"digest 0a1b2c3d4e5f60718293a4b5c6d7e8f9 de prueba", "0a1b2c3d4e5f", "de prueba"},
+        {"clave: hola1234; sigue", "hola1234", "sigue"},
+        {"password = \"con espacios\" fin", "con espacios", "fin"},
+    };
+    for (const auto &c : cases) {
+        const std::string clean = redactSecrets(c.text);
+        EXPECT_EQ(clean.find(c.secretPart), std::string::npos) << c.text << " -> " << clean;
+        EXPECT_NE(clean.find(c.keptPart), std::string::npos) << c.text << " -> " << clean;
+        EXPECT_NE(clean.find(redactedMark), std::string::npos) << c.text << " -> " << clean;
+    }
+}
+
+TEST(Redaction, OrdinaryTextIsUnchanged)
+{
+    const std::string text = "* Error: BASE/1003\r\n  Variable no existe: NCANTIDAD\r\n  Art\xED" "culo 8412345678905";
+    EXPECT_EQ(redactSecrets(text), text);
+}
+
+TEST(Redaction, SourceIsAskedOnEveryCall)
+{
+    std::string current = "primera-clave";
+    setSecretSource([&] { return std::vector<std::string>{current}; });
+    EXPECT_EQ(redactSecrets("x primera-clave y"), std::string("x ") + redactedMark + " y");
+    current = "segunda-clave";
+    EXPECT_EQ(redactSecrets("x segunda-clave y"), std::string("x ") + redactedMark + " y");
+    setSecretSource({});
+}
