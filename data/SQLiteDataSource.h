@@ -1,0 +1,94 @@
+#pragma once
+// TSQLiteDataSource: a local SQLite database through the protected file layer
+// (EncVfs.h) with the local SQL functions (SqlFunctions.h).
+//
+//   TSQLiteDataSource db("Murvex.db", password);   // password "" for a plain file
+//   db.Connect();
+//   db.Execute("INSERT INTO Lineas(Documento, Codigo) VALUES(?, ?)", {nDoc, cCodigo});
+//   Rows rows = db.QueryArray("SELECT * FROM Lineas WHERE Documento = ?", {nDoc}, &names);
+//
+// A statement that meets a locked database (SQLITE_BUSY) is tried again every 100 ms,
+// at most 30 times; in a text of several statements only the one that met the lock is
+// tried again. Errors are raised as ErrorObject with the SQLite result code as subcode.
+#include "data/DataSource.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TSQLiteDataSource : public TDataSource
+{
+public:
+    static constexpr int busyRetries = 30;
+    static constexpr int busyWaitMs = 100;
+
+    explicit TSQLiteDataSource(std::string file = {}, std::string password = {});
+    ~TSQLiteDataSource() override;
+
+    bool lDateAsString = true;          // dates as 'YYYY-MM-DD' text, not day numbers
+    bool lDoubleQuotes = true;          // double-quoted string literals allowed
+    bool lReadToCache = false;          // read the whole file once at connect
+    bool lAllowProcessMessages = true;  // let window events run during long statements
+    bool lUtfToAnsi = false;            // texts in the file are UTF-8 (converted both ways)
+    bool lWarnDuplicateColumns = false;
+
+    bool Connect() override;
+    bool Disconnect() override;
+    // Remembers the file password and applies it when connected; false when the open
+    // file does not read under it.
+    bool SetPassword(const std::string &password);
+    // Rewrites the open file under a new password ("" for none) and remembers it.
+    bool Encrypt(const std::string &newPassword);
+
+    bool Execute(const std::string &sql, const Params &params = {}, Rows *rows = nullptr) override;
+    Row QueryRow(const std::string &sql, const Params &params = {}, ColumnNames *columnNames = nullptr) override;
+    Rows QueryArray(const std::string &sql, const Params &params = {}, ColumnNames *columnNames = nullptr) override;
+    bool File(const std::string &table) override;
+    List GetTables(const std::string &mask = "*") override;
+    int64_t LastInsertRowId() override;
+
+    // A prepared statement with its values bound (nullptr on failure when errors are not
+    // raised); the source counts as busy until Finalize.
+    sqlite3_stmt *Prepare(const std::string &sql, const Params &params = {});
+    int Finalize(sqlite3_stmt *statement);
+
+    // "SELECT fields FROM table [WHERE condition] [ORDER BY order]" as an open query.
+    std::shared_ptr<TSQLQuery> OpenTable(const std::string &table, const std::string &condition = {},
+                                         const std::string &order = {}, const std::vector<std::string> &fields = {});
+    std::shared_ptr<TSQLQuery> ThinQuery(const std::string &table, const std::string &condition = {},
+                                         const std::string &order = {}, const std::vector<std::string> &fields = {});
+
+    // Shows "Proceso interrumpido" for an interrupted statement and the recorded error for
+    // other SQL errors (codes 1 to 99).
+    void CheckError();
+    // Stops the statement under way at its next progress check (SQLITE_INTERRUPT).
+    void Abort();
+
+    Rows FetchDataset(const std::string &sql, const Params &params, const std::string &table,
+                      ColumnNames &columnNames, std::vector<int64_t> &rowIds) override;
+
+    sqlite3 *Handle() const { return m_db; }
+
+protected:
+    std::string errorSubsystem() const override { return "SQLITE"; }
+
+private:
+    bool fail(int code, const std::string &operation);
+    bool prepareWithRetry(const char *sql, sqlite3_stmt **statement, const char **tail, int &waits);
+    bool bindAll(sqlite3_stmt *statement, const Params &params, size_t &next);
+    bool bindValue(sqlite3_stmt *statement, int index, const Value &value);
+    // Steps a statement to its end, trying again on a locked database. Rows are kept
+    // when rows is given; rowIds takes the first column apart.
+    bool stepAll(sqlite3_stmt *statement, int &waits, Rows *rows, std::vector<int64_t> *rowIds, size_t limit);
+    Rows runQuery(const std::string &sql, const Params &params, ColumnNames *columnNames,
+                  std::vector<int64_t> *rowIds, size_t limit);
+    std::string prepareText(const std::string &sql) const;
+    void statementStarts();
+    void statementEnds();
+
+    std::string cPassword;
+    sqlite3 *m_db = nullptr;
+    int m_statementDepth = 0;
+};

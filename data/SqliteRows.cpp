@@ -1,0 +1,175 @@
+#include "data/SqliteRows.h"
+
+#include "common/Ansi.h"
+#include "common/Dates.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QtDebug>
+
+#include <set>
+#include <string_view>
+#include <strings.h>
+
+namespace {
+bool startsWithNoCase(const char *text, const char *prefix)
+{
+    return text && strncasecmp(text, prefix, std::char_traits<char>::length(prefix)) == 0;
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool hasDateShape(std::string_view t)
+{
+    if (t.size() < 10 || t[4] != '-' || t[7] != '-')
+        return false;
+    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (!isDigit(t[i]))
+            return false;
+    return true;
+}
+
+// YYYYMMDD from positions 1-4, 6-7, 9-10, then every digit after position 10.
+Value dateFromText(std::string_view t)
+{
+    std::string digits;
+    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (i < t.size() && isDigit(t[i]))
+            digits += t[i];
+    if (digits.size() < 8)
+        return Date{};
+    for (size_t i = 10; i < t.size(); ++i)
+        if (isDigit(t[i]))
+            digits += t[i];
+    const auto number = [&](size_t from, size_t count) {
+        int n = 0;
+        for (size_t i = from; i < from + count; ++i)
+            n = n * 10 + (i < digits.size() ? digits[i] - '0' : 0);
+        return n;
+    };
+    const Date date = makeDate(number(0, 4), number(4, 2), number(6, 2));
+    if (digits.size() <= 8)
+        return date;
+    if (date.isEmpty())
+        return Timestamp{};
+    return makeTimestamp(date, number(8, 2), number(10, 2), number(12, 2), number(14, 3));
+}
+
+Value fromJson(const QJsonValue &json)
+{
+    switch (json.type()) {
+    case QJsonValue::Bool:
+        return json.toBool();
+    case QJsonValue::Double:
+        return json.toDouble();
+    case QJsonValue::String:
+        return fromQt(json.toString());
+    case QJsonValue::Array: {
+        List list;
+        for (const QJsonValue &item : json.toArray())
+            list.push_back(fromJson(item));
+        return list;
+    }
+    case QJsonValue::Object: {
+        Hash hash;
+        const QJsonObject object = json.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            hash[fromQt(it.key())] = fromJson(it.value());
+        return hash;
+    }
+    default:
+        return {};
+    }
+}
+}
+
+Value sqliteColumnValue(sqlite3_stmt *statement, int column, bool convertUtf8)
+{
+    const char *declared = sqlite3_column_decltype(statement, column);
+    const bool dateColumn = startsWithNoCase(declared, "DATE");
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 n = sqlite3_column_int64(statement, column);
+        if (dateColumn)
+            return Date{n};
+        if (declared && (startsWithNoCase(declared, "BOOL") || strcasecmp(declared, "LOGICAL") == 0))
+            return n != 0;
+        return double(n);
+    }
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(statement, column);
+        if (dateColumn)
+            return Date{int64_t(d)};
+        return d;
+    }
+    case SQLITE_TEXT: {
+        const std::string_view text(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+                                    size_t(sqlite3_column_bytes(statement, column)));
+        if (dateColumn || (!declared && hasDateShape(text)))
+            return dateFromText(text);
+        if (startsWithNoCase(declared, "JSON")) {
+            const std::string utf8 = convertUtf8 ? std::string(text) : ansiToUtf8(text);
+            const QJsonDocument document = QJsonDocument::fromJson(QByteArray(utf8.data(), qsizetype(utf8.size())));
+            if (document.isArray())
+                return fromJson(document.array());
+            if (document.isObject())
+                return fromJson(document.object());
+            return {};
+        }
+        return convertUtf8 ? utf8ToAnsi(text) : std::string(text);
+    }
+    case SQLITE_BLOB: {
+        const void *data = sqlite3_column_blob(statement, column);
+        return std::string(static_cast<const char *>(data), size_t(sqlite3_column_bytes(statement, column)));
+    }
+    default:
+        return dateColumn ? Value(Date{}) : Value();
+    }
+}
+
+Row SqliteRowToItems(sqlite3_stmt *statement, bool convertUtf8, std::string *types, Value *firstColumn)
+{
+    const int columns = sqlite3_column_count(statement);
+    const int first = firstColumn ? 1 : 0;
+    Row row;
+    row.reserve(size_t(std::max(0, columns - first)));
+    if (types)
+        types->clear();
+    if (firstColumn && columns > 0)
+        *firstColumn = sqliteColumnValue(statement, 0, convertUtf8);
+    for (int c = first; c < columns; ++c) {
+        row.push_back(sqliteColumnValue(statement, c, convertUtf8));
+        if (types)
+            *types += char('0' + sqlite3_column_type(statement, c));
+    }
+    return row;
+}
+
+std::vector<std::string> UniqueColumnNames(sqlite3_stmt *statement, int firstColumn, bool warn)
+{
+    std::vector<std::string> names;
+    std::set<std::string> taken;
+    const int columns = sqlite3_column_count(statement);
+    for (int c = firstColumn; c < columns; ++c) {
+        const char *raw = sqlite3_column_name(statement, c);
+        std::string name = raw ? raw : "";
+        if (taken.count(name)) {
+            const char *table = sqlite3_column_table_name(statement, c);
+            name = std::string(table ? table : "").substr(0, 255) + "." + name;
+            if (taken.count(name)) {
+                if (warn)
+                    qDebug() << "Warning: Fieldname already exists." << raw;
+                name = ":Column:" + std::to_string(c - firstColumn + 1);
+            }
+        }
+        taken.insert(name);
+        names.push_back(name);
+    }
+    return names;
+}

@@ -1,0 +1,405 @@
+#include "DataTestSupport.h"
+#include "TempDir.h"
+#include "common/Dates.h"
+#include "data/DataSourceUi.h"
+#include "data/SQLDataset.h"
+#include "data/SQLiteDataSource.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+long long msSince(Clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+bool looksPlain(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char header[16] = {};
+    in.read(header, 16);
+    return std::string(header, 16) == std::string("SQLite format 3\0", 16);
+}
+
+void createArticulos(TSQLiteDataSource &db)
+{
+    db.Execute("CREATE TABLE Articulos(Codigo TEXT PRIMARY KEY, Nombre TEXT, Precio REAL, Alta DATE,"
+               " Activo BOOLEAN, Cambio DATETIME)");
+    db.Execute("INSERT INTO Articulos VALUES(?,?,?,?,?,?)",
+               {"A1", "Tornillo", 0.25, makeDate(2024, 3, 15), true, makeTimestamp(makeDate(2024, 3, 15), 10, 30)});
+    db.Execute("INSERT INTO Articulos VALUES(?,?,?,?,?,?)", {"B2", "Tuerca", 0.1, Date{}, false, Value()});
+}
+
+// Another process that holds an exclusive lock on the file for a while.
+class LockHolder
+{
+public:
+    LockHolder(const std::string &path, int holdMs)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::close(fds[0]);
+            sqlite3 *db = nullptr;
+            if (sqlite3_open(path.c_str(), &db) != SQLITE_OK ||
+                sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+                _exit(2);
+            if (::write(fds[1], "x", 1) != 1)
+                _exit(3);
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            _exit(0);
+        }
+        ::close(fds[1]);
+        char c;
+        m_locked = ::read(fds[0], &c, 1) == 1;
+        ::close(fds[0]);
+    }
+    ~LockHolder()
+    {
+        if (m_child > 0) {
+            ::kill(m_child, SIGKILL);
+            ::waitpid(m_child, nullptr, 0);
+        }
+    }
+    bool locked() const { return m_locked; }
+
+private:
+    pid_t m_child = -1;
+    bool m_locked = false;
+};
+
+// Records what the data layer asks of the user interface.
+class RecordingUi
+{
+public:
+    RecordingUi()
+    {
+        saved = dataSourceUi();
+        auto &ui = dataSourceUi();
+        ui.setBusy = [this](bool on) { busy = on; };
+        ui.isBusy = [this] { return busy; };
+        ui.beep = [this] { ++beeps; };
+        ui.showMessage = [this](const std::string &text) { messages.push_back(text); };
+        ui.showError = [this](const ErrorObject &e) { messages.push_back(e.description); };
+    }
+    ~RecordingUi() { dataSourceUi() = saved; }
+
+    bool busy = false;
+    int beeps = 0;
+    std::vector<std::string> messages;
+    DataSourceUi saved;
+};
+}
+
+TEST(SQLiteDataSource, ValuesTravelAsParametersAndComeBackTyped)
+{
+    TempDir dir;
+    TSQLiteDataSource db(dir.file("d.db"));
+    ASSERT_TRUE(db.Connect());
+    createArticulos(db);
+    const std::string hostile = "x'); DROP TABLE Articulos; --";
+    db.Execute("INSERT INTO Articulos(Codigo, Nombre) VALUES(?, ?)", {"C3", hostile});
+    EXPECT_EQ(db.QueryValue("SELECT Nombre FROM Articulos WHERE Codigo=?", {}, {"C3"}).text(), hostile);
+    EXPECT_EQ(db.LastInsertRowId(), 3);
+
+    ColumnNames names;
+    Row row = db.QueryRow("SELECT * FROM Articulos WHERE Codigo=?", {"A1"}, &names);
+    EXPECT_EQ(names, (ColumnNames{"Codigo", "Nombre", "Precio", "Alta", "Activo", "Cambio"}));
+    ASSERT_EQ(row.size(), 6u);
+    EXPECT_EQ(row[1], Value("Tornillo"));
+    EXPECT_EQ(row[2], Value(0.25));
+    EXPECT_EQ(row[3], Value(makeDate(2024, 3, 15)));
+    EXPECT_EQ(row[4], Value(true));
+    EXPECT_EQ(row[5], Value(makeTimestamp(makeDate(2024, 3, 15), 10, 30)));
+
+    row = db.QueryRow("SELECT Alta, Cambio, Activo FROM Articulos WHERE Codigo='B2'");
+    EXPECT_EQ(row[0], Value(Date{}));
+    EXPECT_EQ(row[1], Value(Date{}));  // NULL in a DATE... column
+    EXPECT_EQ(row[2], Value(false));
+
+    EXPECT_EQ(db.QueryArray("SELECT Codigo FROM Articulos ORDER BY Codigo").size(), 3u);
+    EXPECT_EQ(db.QueryValue("SELECT Nombre FROM Articulos WHERE Codigo='ZZ'", "ninguno").text(), "ninguno");
+    EXPECT_TRUE(db.QueryRow("SELECT * FROM Articulos WHERE 0").empty());
+    EXPECT_EQ(db.QueryValue("SELECT '2024-03-15'"), Value(makeDate(2024, 3, 15)));
+    EXPECT_EQ(db.QueryValue("SELECT dtoc(ctod('15/03/2024'))").text(), "15/03/2024");
+
+    names.clear();
+    db.QueryRow("SELECT a.Codigo, b.Codigo, a.Codigo FROM Articulos a, Articulos b", {}, &names);
+    EXPECT_EQ(names, (ColumnNames{"Codigo", "Articulos.Codigo", ":Column:3"}));
+    EXPECT_EQ(db.nBusy(), 0);
+}
+
+TEST(SQLiteDataSource, TablesAndTransactions)
+{
+    TempDir dir;
+    TSQLiteDataSource db(dir.file("d.db"));
+    ASSERT_TRUE(db.Connect());
+    createArticulos(db);
+    db.Execute("CREATE TABLE Lineas(n INTEGER); CREATE TABLE Lineas_2(n INTEGER)");
+    EXPECT_TRUE(db.File("articulos"));
+    EXPECT_FALSE(db.File("Nada"));
+    EXPECT_EQ(db.GetTables("Lin*"), (List{"Lineas", "Lineas_2"}));
+    EXPECT_EQ(db.GetTables("Lineas_?"), (List{"Lineas_2"}));
+
+    db.BeginTrans();
+    db.Execute("DELETE FROM Articulos");
+    db.RollBackTrans();
+    EXPECT_EQ(db.QueryValue("SELECT count(*) FROM Articulos").number(), 2);
+    db.BeginTrans();
+    db.Execute("DELETE FROM Articulos WHERE Codigo='B2'");
+    db.CommitTrans();
+    EXPECT_EQ(db.QueryValue("SELECT count(*) FROM Articulos").number(), 1);
+}
+
+TEST(SQLiteDataSource, ErrorsAreRaisedWithTheSqliteCodeOrRecorded)
+{
+    TempDir dir;
+    TSQLiteDataSource db(dir.file("d.db"));
+    ASSERT_TRUE(db.Connect());
+    const auto start = Clock::now();
+    try {
+        db.Execute("SELEC 1");
+        ADD_FAILURE() << "no error";
+    } catch (const ErrorObject &e) {
+        EXPECT_EQ(e.subcode, SQLITE_ERROR);
+        EXPECT_EQ(e.subsystem, "SQLITE");
+    }
+    EXPECT_LT(msSince(start), 50);
+    EXPECT_EQ(db.nBusy(), 0);
+
+    db.lAbortOnErrors = false;
+    EXPECT_FALSE(db.Execute("INSERT INTO Nada VALUES(1)"));
+    EXPECT_TRUE(db.QueryArray("SELECT * FROM Nada").empty());
+    EXPECT_EQ(db.aErrors.size(), 3u);  // the raised one is recorded too
+    EXPECT_EQ(db.nLastError, SQLITE_ERROR);
+    EXPECT_FALSE(db.Execute("SELECT ?, ?", {1}));
+    EXPECT_FALSE(db.Execute("SELECT ?", {1, 2}));
+    EXPECT_EQ(db.nBusy(), 0);
+}
+
+TEST(SQLiteDataSource, PasswordsOnFiles)
+{
+    TempDir dir;
+    const std::string path = dir.file("e.db");
+    {
+        TSQLiteDataSource db(path, "clave buena");
+        ASSERT_TRUE(db.Connect());
+        createArticulos(db);
+    }
+    EXPECT_FALSE(looksPlain(path));
+    {
+        TSQLiteDataSource wrong(path, "clave mala");
+        ASSERT_TRUE(wrong.Connect());
+        try {
+            wrong.QueryValue("SELECT count(*) FROM Articulos");
+            ADD_FAILURE() << "no error";
+        } catch (const ErrorObject &e) {
+            EXPECT_EQ(e.subcode, SQLITE_NOTADB);
+        }
+        // The right one on the same connection.
+        EXPECT_TRUE(wrong.SetPassword("clave buena"));
+        EXPECT_EQ(wrong.QueryValue("SELECT count(*) FROM Articulos").number(), 2);
+        // Re-key to none: the sqlite3 command line opens it as it is.
+        EXPECT_TRUE(wrong.Encrypt(""));
+    }
+    EXPECT_TRUE(looksPlain(path));
+    EXPECT_EQ(runSqliteCli(path, "SELECT count(*) FROM Articulos"), "2");
+
+    // A plain file opened with a password stays plain until encrypted in place.
+    {
+        TSQLiteDataSource db(path, "nueva");
+        ASSERT_TRUE(db.Connect());
+        EXPECT_EQ(db.QueryValue("SELECT count(*) FROM Articulos").number(), 2);
+        EXPECT_FALSE(db.SetPassword("nueva"));
+        EXPECT_TRUE(db.Encrypt("nueva"));
+        EXPECT_EQ(db.QueryValue("SELECT count(*) FROM Articulos").number(), 2);
+    }
+    EXPECT_FALSE(looksPlain(path));
+    TSQLiteDataSource again(path, "nueva");
+    ASSERT_TRUE(again.Connect());
+    EXPECT_EQ(again.QueryValue("PRAGMA integrity_check").text(), "ok");
+    EXPECT_EQ(again.QueryValue("SELECT count(*) FROM Articulos").number(), 2);
+}
+
+TEST(SQLiteDataSource, LockedDatabaseIsRetriedForAboutThreeSeconds)
+{
+    TempDir dir;
+    const std::string path = dir.file("b.db");
+    TSQLiteDataSource db(path);
+    ASSERT_TRUE(db.Connect());
+    db.Execute("CREATE TABLE t(n INTEGER)");
+    struct Case
+    {
+        int holdMs;
+        bool succeeds;
+        long long minMs, maxMs;
+    } const cases[] = {
+        {250, true, 150, 1500},
+        {6000, false, 2900, 4500},
+    };
+    for (const Case &c : cases) {
+        LockHolder holder(path, c.holdMs);
+        ASSERT_TRUE(holder.locked());
+        const auto start = Clock::now();
+        int subcode = 0;
+        try {
+            db.Execute("INSERT INTO t VALUES(1)");
+        } catch (const ErrorObject &e) {
+            subcode = e.subcode;
+        }
+        const long long elapsed = msSince(start);
+        EXPECT_EQ(subcode, c.succeeds ? 0 : SQLITE_BUSY) << c.holdMs;
+        EXPECT_GE(elapsed, c.minMs) << c.holdMs;
+        EXPECT_LE(elapsed, c.maxMs) << c.holdMs;
+        EXPECT_EQ(db.nBusy(), 0);
+    }
+    EXPECT_EQ(db.QueryValue("SELECT count(*) FROM t").number(), 1);
+}
+
+TEST(SQLiteDataSource, RetryRunsOnlyTheStatementThatMetTheLock)
+{
+    TempDir dir;
+    TSQLiteDataSource db(dir.file("main.db"));
+    ASSERT_TRUE(db.Connect());
+    {
+        TSQLiteDataSource other(dir.file("other.db"));
+        ASSERT_TRUE(other.Connect());
+        other.Execute("CREATE TABLE x(n INTEGER)");
+    }
+    db.Execute("CREATE TABLE log(n INTEGER); ATTACH DATABASE ? AS other", {dir.file("other.db")});
+    LockHolder holder(dir.file("other.db"), 300);
+    ASSERT_TRUE(holder.locked());
+    db.Execute("INSERT INTO log VALUES(1); INSERT INTO other.x VALUES(2)");
+    EXPECT_EQ(db.QueryValue("SELECT count(*) FROM log").number(), 1);
+    EXPECT_EQ(db.QueryValue("SELECT count(*) FROM other.x").number(), 1);
+}
+
+TEST(SQLiteDataSource, OpenTableStatements)
+{
+    TempDir dir;
+    TSQLiteDataSource db(dir.file("d.db"));
+    ASSERT_TRUE(db.Connect());
+    createArticulos(db);
+    struct Case
+    {
+        std::string condition, order;
+        std::vector<std::string> fields;
+        std::string sql;
+        size_t rows;
+    } const cases[] = {
+        {"", "Codigo", {"Codigo", "Nombre"}, "SELECT Codigo,Nombre FROM Articulos ORDER BY Codigo", 2},
+        {"", "", {}, "SELECT * FROM Articulos", 2},
+        {"Precio > 0.2", "", {"Nombre"}, "SELECT Nombre FROM Articulos WHERE Precio > 0.2", 1},
+    };
+    for (const Case &c : cases) {
+        auto query = db.OpenTable("Articulos", c.condition, c.order, c.fields);
+        ASSERT_TRUE(query) << c.sql;
+        EXPECT_EQ(query->cSql, c.sql);
+        EXPECT_EQ(query->RecCount(), c.rows) << c.sql;
+        EXPECT_EQ(query->AFields().size(), c.fields.empty() ? 6u : c.fields.size());
+    }
+}
+
+TEST(SQLiteDataSource, DatasetRowsAreEditedAndWrittenBack)
+{
+    TempDir dir;
+    TSQLiteDataSource db(dir.file("d.db"));
+    ASSERT_TRUE(db.Connect());
+    createArticulos(db);
+    auto table = db.Table("Articulos");
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->FieldPos("nombre"), 2);
+    EXPECT_EQ(table->FieldGet("Nombre"), Value("Tornillo"));
+    const int64_t first = table->RowId();
+    table->Skip();
+    EXPECT_EQ(table->FieldGet("Codigo"), Value("B2"));
+    ASSERT_TRUE(table->FastEdit());
+    EXPECT_TRUE(table->FieldPut("Nombre", "Tuerca M6 'larga'"));
+    EXPECT_FALSE(table->FieldPut("NoExiste", 1));
+    ASSERT_TRUE(table->FastUpdate());
+    EXPECT_EQ(db.QueryValue("SELECT Nombre FROM Articulos WHERE Codigo='B2'").text(), "Tuerca M6 'larga'");
+
+    ASSERT_TRUE(table->FastAddNew());
+    table->FieldPut("Codigo", "D4");
+    table->FieldPut("Alta", makeDate(2025, 1, 2));
+    ASSERT_TRUE(table->FastUpdate());
+    EXPECT_EQ(db.QueryValue("SELECT Alta FROM Articulos WHERE Codigo='D4'"), Value(makeDate(2025, 1, 2)));
+    EXPECT_EQ(table->RowId(), db.LastInsertRowId());
+
+    EXPECT_TRUE(table->GotoRowId(first));
+    EXPECT_EQ(table->FieldGet("Codigo"), Value("A1"));
+    table->GoBottom();
+    table->Skip();
+    EXPECT_TRUE(table->Eof());
+    EXPECT_TRUE(table->Refresh());
+    EXPECT_EQ(table->RecCount(), 3u);
+
+    // A query without a known table is read-only.
+    auto query = db.Query("SELECT Codigo FROM Articulos");
+    ASSERT_TRUE(query);
+    EXPECT_FALSE(query->FastEdit());
+}
+
+TEST(SQLiteDataSource, BusyCounterReadyAndPreparedStatements)
+{
+    RecordingUi ui;
+    TempDir dir;
+    TSQLiteDataSource db(dir.file("d.db"));
+    ASSERT_TRUE(db.Connect());
+    ui.busy = true;
+    EXPECT_EQ(db.SetBusy(-3), 0);
+    EXPECT_FALSE(ui.busy);
+
+    db.SetBusy(1);
+    EXPECT_FALSE(db.Ready());
+    EXPECT_TRUE(ui.busy);
+    EXPECT_EQ(ui.beeps, 1);
+    db.SetBusy(0);
+    ui.busy = true;
+    EXPECT_TRUE(db.Ready());
+    EXPECT_FALSE(ui.busy);
+
+    sqlite3_stmt *statement = db.Prepare("SELECT ?", {5});
+    ASSERT_TRUE(statement);
+    EXPECT_EQ(db.nBusy(), 1);
+    EXPECT_EQ(db.Finalize(statement), 0);
+    EXPECT_EQ(db.nBusy(), 0);
+    EXPECT_THROW(db.Prepare("SELEC"), ErrorObject);
+    EXPECT_EQ(db.nBusy(), 0);
+    EXPECT_THROW(db.Table("NoExiste"), ErrorObject);
+    EXPECT_EQ(db.nBusy(), 0);
+}
+
+TEST(SQLiteDataSource, AbortInterruptsALongStatement)
+{
+    RecordingUi ui;
+    TempDir dir;
+    TSQLiteDataSource db(dir.file("d.db"));
+    ASSERT_TRUE(db.Connect());
+    int calls = 0;
+    dataSourceUi().processEvents = [&] {
+        if (++calls == 3)
+            db.Abort();
+    };
+    db.lAbortOnErrors = false;
+    EXPECT_FALSE(db.Execute("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM k WHERE i<10000000)"
+                            " SELECT count(*) FROM k"));
+    EXPECT_EQ(db.nLastError, SQLITE_INTERRUPT);
+    db.CheckError();
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{"Proceso interrumpido"}));
+    // The next statement starts with the flag cleared.
+    EXPECT_EQ(db.QueryValue("SELECT 1").number(), 1);
+}
