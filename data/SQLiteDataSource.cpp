@@ -399,7 +399,8 @@ sqlite3_stmt *TSQLiteDataSource::Prepare(const std::string &sql, const Params &p
     bool ok = false;
     try {
         const std::string text = prepareText(sql);
-        ok = prepareWithRetry(text.c_str(), &statement, nullptr, waits) && statement && bindAll(statement, params, next);
+        ok = prepareWithRetry(text.c_str(), &statement, nullptr, waits) && statement &&
+             (params.empty() || bindAll(statement, params, next));
     } catch (...) {
         sqlite3_finalize(statement);
         SetBusy(nBusy() - 1);

@@ -49,8 +49,9 @@ public:
     List GetTables(const std::string &mask = "*") override;
     int64_t LastInsertRowId() override;
 
-    // A prepared statement with its values bound (nullptr on failure when errors are not
-    // raised); the source counts as busy until Finalize.
+    // A prepared statement with its values bound, or left for the caller to bind when
+    // none are given (nullptr on failure when errors are not raised); the source counts
+    // as busy until Finalize.
     sqlite3_stmt *Prepare(const std::string &sql, const Params &params = {});
     int Finalize(sqlite3_stmt *statement);
 
