@@ -1,6 +1,7 @@
 #include "data/ModuleRegistry.h"
 
 #include "common/CallByName.h"
+#include "common/ProgramName.h"
 #include "data/BaseModule.h"
 #include "data/DataSource.h"
 
@@ -14,7 +15,6 @@ struct Registry
     ModulePtr main;
     ModuleList all;
     bool allBuilt = false;
-    std::function<void(const std::string &)> nameHandler;
 };
 
 Registry &registry()
@@ -43,8 +43,7 @@ ModulePtr REGISTERMODULE(ModulePtr module)
         r.registered.push_back(module);
     if (module->lPrincipal && !r.main) {
         r.main = module;
-        if (r.nameHandler)
-            r.nameHandler(module->cName);
+        SELFNAME(module->cName);
     }
     return module;
 }
@@ -173,14 +172,7 @@ void BASEADDICONS(const Value &imageList, const std::function<int()> &imageCount
     }
 }
 
-void setRegisteredNameHandler(std::function<void(const std::string &)> handler)
-{
-    registry().nameHandler = std::move(handler);
-}
-
 void resetModuleRegistry()
 {
-    auto handler = registry().nameHandler;
     registry() = Registry();
-    registry().nameHandler = std::move(handler);
 }

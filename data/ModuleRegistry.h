@@ -46,11 +46,7 @@ void BASEADDICONS(const Value &imageList, const std::function<int()> &imageCount
 // The schema version stored for a module in the source's VersionDB, -1 when none.
 int storedModuleVersion(TDataSource &source, const std::string &moduleName);
 
-// Receives the main module's name when it registers, to make it the program's
-// registered name (the start-up installs the program-name setter here).
-void setRegisteredNameHandler(std::function<void(const std::string &)> handler);
-
-// Empties the registry (the name handler stays); for tests that register modules of their own.
+// Empties the registry; for tests that register modules of their own.
 void resetModuleRegistry();
 
 // --- Merges on explicit module lists (what the functions above run on ALLMODULES) ----

@@ -1,4 +1,5 @@
 // The registry and the merges of the modules' tables, views and permissions.
+#include "common/ProgramName.h"
 #include "data/BaseModule.h"
 #include "data/ModuleRegistry.h"
 #include "data/MurvexModule.h"
@@ -203,8 +204,6 @@ TEST(PermissionMerge, GroupsRemovalsAndUnknownNames)
 TEST(ModuleRegistry, RegistrationAndMainModule)
 {
     resetModuleRegistry();
-    std::string registered;
-    setRegisteredNameHandler([&](const std::string &name) { registered = name; });
     auto scanner = std::make_shared<TMurvexModule>();
     auto other = std::make_shared<TMurvexModule>();
     other->cName = "Other";
@@ -213,7 +212,7 @@ TEST(ModuleRegistry, RegistrationAndMainModule)
     REGISTERMODULE(other);
     EXPECT_EQ(MODULES().size(), 2u);
     EXPECT_EQ(MAINMODULE(), scanner);
-    EXPECT_EQ(registered, "Murvex");
+    EXPECT_EQ(SELFNAME(), "Murvex");
     ASSERT_EQ(ALLMODULES().size(), 3u);
     EXPECT_NE(dynamic_cast<TQZBaseModule *>(ALLMODULES()[0].get()), nullptr);
     // Built once: the same base module on every call.
@@ -221,7 +220,6 @@ TEST(ModuleRegistry, RegistrationAndMainModule)
     EXPECT_EQ(ALLMODULES()[0], base);
     EXPECT_FALSE(BASESGD());
     EXPECT_FALSE(BASEMULTIEMPRESA());
-    setRegisteredNameHandler({});
     resetModuleRegistry();
 }
 

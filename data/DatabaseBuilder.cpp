@@ -1,0 +1,393 @@
+#include "data/DatabaseBuilder.h"
+
+#include "common/PathProcs.h"
+#include "common/RotatingLog.h"
+#include "common/SqlErrorReport.h"
+#include "common/Transform.h"
+#include "data/DataSource.h"
+#include "data/FileLock.h"
+#include "data/ModuleRegistry.h"
+#include "data/TableSql.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+BuildWindowFactory &windowFactory()
+{
+    static BuildWindowFactory factory;
+    return factory;
+}
+
+DataSourceOpener &opener()
+{
+    static DataSourceOpener function;
+    return function;
+}
+
+std::function<int(const char *, const char *)> &renameFunction()
+{
+    static std::function<int(const char *, const char *)> function = [](const char *from, const char *to) {
+        return std::rename(from, to);
+    };
+    return function;
+}
+
+bool fileExists(const std::string &path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+void eraseFile(const std::string &path)
+{
+    ::unlink(path.c_str());
+}
+
+// Flushes a file, or a folder's entries, to the disk.
+void syncPath(const std::string &path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::string folderOf(const std::string &file)
+{
+    const size_t slash = file.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : file.substr(0, slash);
+}
+
+std::string baseName(const std::string &file)
+{
+    const size_t slash = file.find_last_of('/');
+    return slash == std::string::npos ? file : file.substr(slash + 1);
+}
+
+std::string countText(double count)
+{
+    return Transform(Value(count), "@E ###,###,###");
+}
+
+std::string padded(std::string text, size_t width)
+{
+    if (text.size() < width)
+        text.append(width - text.size(), ' ');
+    return text;
+}
+
+// Without a build window: the log goes to the rotating log and the build never accepts
+// a partial copy of a damaged database on its own.
+class HeadlessBuildWindow : public BuildWindow
+{
+public:
+    void write(const std::string &text) override { m_log += text; }
+    bool askYesNo(const std::string &) override { return false; }
+    void message(const std::string &text) override { m_log += "\r\n" + text; }
+    bool forcedCopyRequested() override { return false; }
+    bool run(const std::function<bool(bool)> &build, bool) override
+    {
+        const bool result = build(false);
+        SAVELOG(m_log);
+        return result;
+    }
+
+private:
+    std::string m_log;
+};
+
+struct BuildFiles
+{
+    std::string database, newCopy, backup;
+};
+
+BuildFiles filesOf(const std::string &database)
+{
+    return {database, NEWFILEEXT(database, "db$"), NEWFILEEXT(database, "bak")};
+}
+
+// Builds one file: the new copy of files.database with the given tables (and views).
+// Returns whether every statement ran; allClean is cleared when a table lost rows.
+bool buildFile(const BuildFiles &files, const TableList &tables, const std::vector<NamedSql> &views,
+               BuildConsole &console, bool forced, bool &allClean, bool &ended)
+{
+    console.write(baseName(files.database) + "\r\n");
+    eraseFile(files.newCopy);
+    if (fileExists(files.newCopy)) {
+        console.write(BuildWords::problemText);
+        ended = true;
+        return false;
+    }
+    std::unique_ptr<TDataSource> oldDb;
+    if (fileExists(files.database)) {
+        oldDb = openBuildDataSource(files.database);
+        // A database that cannot be read is never replaced by an empty copy.
+        if (!oldDb)
+            return false;
+    }
+    std::unique_ptr<TDataSource> newDb = openBuildDataSource(files.newCopy);
+    if (!newDb)
+        return false;
+
+    bool success = protectedBlock(
+        [&] {
+            newDb->Execute("PRAGMA synchronous = OFF");
+            newDb->Execute("PRAGMA journal_mode = OFF");
+            if (oldDb)
+                newDb->Execute("ATTACH DATABASE ? AS DBOld", {files.database});
+            for (const TableDef &table : tables) {
+                if (table.isDrop())
+                    continue;
+                if (!CREATETABLE(oldDb.get(), *newDb, table.name, table.columns, table.indexes, console, true, forced))
+                    allClean = false;
+            }
+            for (const TableDef &table : {versionDbTable(), loggingTable()}) {
+                if (!CREATETABLE(oldDb.get(), *newDb, table.name, table.columns, table.indexes, console, true, forced))
+                    allClean = false;
+            }
+            for (const NamedSql &view : views)
+                newDb->Execute(view.sql);
+        },
+        [](const ErrorObject &error) { SQLERROR(error); });
+
+    if (success && oldDb && oldDb->File("sqlite_sequence")) {
+        // Numbers handed out before stay used: the copied sequences do not fall back.
+        silentBlock([&] {
+            newDb->Execute("INSERT INTO sqlite_sequence(name,seq) SELECT o.name,o.seq FROM DBOld.sqlite_sequence o"
+                           " WHERE o.name IN (SELECT name FROM sqlite_sequence)"
+                           " AND o.seq>(SELECT max(s.seq) FROM sqlite_sequence s WHERE s.name=o.name)");
+            newDb->Execute("DELETE FROM sqlite_sequence WHERE rowid NOT IN"
+                           " (SELECT max(rowid) FROM sqlite_sequence GROUP BY name)");
+        });
+    }
+    if (oldDb)
+        silentBlock([&] { newDb->Execute("DETACH DATABASE DBOld"); });
+    if (success) {
+        const std::string info = oldDb ? BuildWords::rebuiltLog : BuildWords::createdLog;
+        success = protectedBlock(
+            [&] { newDb->Execute("INSERT INTO Logging(Fecha,Info) VALUES(local_timestamp(),?)", {info}); },
+            [](const ErrorObject &error) { SQLERROR(error); });
+    }
+    newDb->Disconnect();
+    if (oldDb)
+        oldDb->Disconnect();
+    return success;
+}
+
+// Puts the new copy in the database's place, the database becoming the backup. Every
+// step is checked; when the copy cannot take the name, the old database is put back.
+bool swapFiles(const BuildFiles &files)
+{
+    const std::string folder = folderOf(files.database);
+    syncPath(files.newCopy);
+    syncPath(folder);
+    const bool hadDatabase = fileExists(files.database);
+    if (hadDatabase) {
+        eraseFile(files.backup);
+        if (renameFunction()(files.database.c_str(), files.backup.c_str()) != 0 || fileExists(files.database))
+            return false;
+    }
+    if (renameFunction()(files.newCopy.c_str(), files.database.c_str()) != 0 || !fileExists(files.database)) {
+        if (hadDatabase && !fileExists(files.database))
+            std::rename(files.backup.c_str(), files.database.c_str());
+        syncPath(folder);
+        return false;
+    }
+    syncPath(folder);
+    return true;
+}
+
+// The new copy goes unless it is all that is left of the database.
+void eraseNewCopy(const BuildFiles &files)
+{
+    if (fileExists(files.newCopy) && fileExists(files.database))
+        eraseFile(files.newCopy);
+}
+
+}  // namespace
+
+void setBuildWindowFactory(BuildWindowFactory factory)
+{
+    windowFactory() = std::move(factory);
+}
+
+void setDataSourceOpener(DataSourceOpener function)
+{
+    opener() = std::move(function);
+}
+
+std::unique_ptr<TDataSource> openBuildDataSource(const std::string &file)
+{
+    if (!opener())
+        return nullptr;
+    return opener()(file);
+}
+
+void setBuildRenameFunction(std::function<int(const char *, const char *)> rename)
+{
+    renameFunction() = rename ? std::move(rename)
+                              : [](const char *from, const char *to) { return std::rename(from, to); };
+}
+
+bool CREARTABLAS(const DatabaseFiles &files, bool buildMain, bool buildDocumentStore, bool autoClose)
+{
+    std::unique_ptr<BuildWindow> window =
+        windowFactory() ? windowFactory()() : std::make_unique<HeadlessBuildWindow>();
+    BuildWindow &console = *window;
+    return window->run(
+        [&](bool forced) {
+            bool success = false;
+            CREARSQLITE(success, console, files, buildMain, buildDocumentStore, forced);
+            return success;
+        },
+        autoClose);
+}
+
+void CREARSQLITE(bool &success, BuildConsole &console, const DatabaseFiles &files, bool buildMain,
+                 bool buildDocumentStore, bool forced)
+{
+    success = false;
+    bool allClean = true;
+    const BuildFiles mainFiles = filesOf(files.database);
+    const bool withStore = buildDocumentStore && !files.documentStore.empty();
+    const BuildFiles storeFiles = filesOf(withStore ? files.documentStore : files.database);
+
+    FileLock buildLock;
+    if (!buildLock.lockExclusive(NEWFILEEXT(files.database, "$$$"), true)) {
+        console.write(BuildWords::lockedText);
+        return;
+    }
+    // Another instance that has the database open holds it shared.
+    FileLock mainLock, storeLock;
+    if ((fileExists(mainFiles.database) && !mainLock.lockExclusive(mainFiles.database)) ||
+        (withStore && fileExists(storeFiles.database) && !storeLock.lockExclusive(storeFiles.database))) {
+        console.write(BuildWords::lockedText);
+        buildLock.release(true);
+        return;
+    }
+    if (forced)
+        console.setAlert(true);
+
+    bool ended = false;
+    bool builtMain = false, builtStore = false;
+    if (buildMain) {
+        success = buildFile(mainFiles, BASETABLAS(), BASEVISTAS(), console, forced, allClean, ended);
+        builtMain = true;
+        if (ended) {
+            buildLock.release(true);
+            return;
+        }
+    }
+    if (withStore && (success || !buildMain)) {
+        success = buildFile(storeFiles, BASETABLASSGD(), {}, console, forced, allClean, ended);
+        builtStore = true;
+        if (ended) {
+            if (builtMain)
+                eraseNewCopy(mainFiles);
+            buildLock.release(true);
+            return;
+        }
+    }
+
+    if (success && !allClean) {
+        if (!console.askYesNo(BuildWords::firstQuestion) || !console.askYesNo(BuildWords::secondQuestion)) {
+            success = false;
+            console.message(BuildWords::keepOriginalText);
+        }
+    }
+    if (success && builtMain)
+        success = swapFiles(mainFiles);
+    if (success && builtStore)
+        success = swapFiles(storeFiles);
+    if (builtMain)
+        eraseNewCopy(mainFiles);
+    if (builtStore)
+        eraseNewCopy(storeFiles);
+    if (!success)
+        console.write(std::string("\r\n") + BuildWords::problemText);
+    console.write(BuildWords::finishedText);
+    mainLock.release();
+    storeLock.release();
+    buildLock.release(true);
+}
+
+bool CREATETABLE(TDataSource *oldDb, TDataSource &newDb, const std::string &table, const std::vector<ColumnDef> &columns,
+                 const std::vector<IndexDef> &indexes, BuildConsole &console, bool copyRows, bool forced)
+{
+    console.write(" " + padded(table + ".", 20));
+    console.processEvents();
+
+    PreparedTable prepared = prepareColumns(table, columns);
+    newDb.Execute(createTableSql(table, prepared.columns));
+    for (const IndexDef &index : indexes)
+        newDb.Execute(createIndexSql(table, index));
+
+    bool errors = false;
+    long lost = 0;
+    if (copyRows && oldDb && oldDb->File(table)) {
+        console.write(BuildWords::addingText);
+        console.processEvents();
+        std::vector<std::string> oldColumns;
+        for (const Row &row : oldDb->QueryArray("PRAGMA table_info(" + table + ")"))
+            oldColumns.push_back(row.at(1).text());
+        CopyColumns copy = copyColumns(prepared.columns, oldColumns);
+        if (!copy.targets.empty()) {
+            const std::string targets = joined(copy.targets, ",");
+            const std::string sources = joined(copy.sources, ",");
+            if (!forced) {
+                newDb.Execute("INSERT OR REPLACE INTO " + table + "(" + targets + ") SELECT " + sources +
+                              " FROM DBOld." + table);
+            } else {
+                const std::string insert = "INSERT INTO " + table + "(" + targets + ") VALUES(" +
+                                           joined(std::vector<std::string>(copy.targets.size(), "?"), ",") + ")";
+                if (!silentBlock([&] {
+                        int64_t limit = 0;
+                        if (!silentBlock([&] {
+                                limit = int64_t(oldDb->QueryValue("SELECT Max(_RowId_) FROM " + table, 0).number());
+                            })) {
+                            errors = true;
+                            limit = 1000;
+                            silentBlock([&] {
+                                limit = int64_t(
+                                    oldDb->QueryValue("SELECT _RowId_ FROM " + table + " LIMIT 1", 1000).number());
+                            });
+                        }
+                        newDb.BeginTrans();
+                        for (int64_t id = 1; id <= limit; ++id) {
+                            if (!silentBlock([&] {
+                                    Row row = oldDb->QueryRow("SELECT " + sources + " FROM " + table +
+                                                              " WHERE _RowId_=" + std::to_string(id));
+                                    if (row.empty())
+                                        return;
+                                    if (errors)
+                                        limit = std::max(limit, id + 1000);
+                                    newDb.Execute(insert, row);
+                                }))
+                                ++lost;
+                        }
+                        newDb.CommitTrans();
+                    }))
+                    errors = true;
+            }
+        }
+        const double count = newDb.QueryValue("SELECT Count(_ROWID_) FROM " + table, 0).number();
+        std::string report = countText(count);
+        if (errors)
+            report += "*";
+        if (lost)
+            report += "\r\n" + std::string(31, ' ') + BuildWords::lostText + countText(double(lost));
+        console.write(report);
+    }
+    console.processEvents();
+    for (const std::string &trigger : prepared.triggers)
+        newDb.Execute(trigger);
+    console.write("\r\n");
+    return !errors && lost == 0;
+}

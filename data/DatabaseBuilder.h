@@ -1,0 +1,107 @@
+#pragma once
+// Building a database file from the merged table definitions. A database is never
+// altered in place: a new copy is built beside it with every table, the rows of the old
+// file are copied over column by column, and only when everything succeeded does the
+// copy take the database's name, the old file becoming the backup. The same build
+// creates a company database, upgrades one whose schema is behind and repairs a damaged
+// one (the forced copy reads the old tables row by row and counts the rows it loses).
+//
+// Files, named from the database file by replacing its extension: "db" the database,
+// "db$" the copy being built, "bak" the previous database, "$$$" the lock file.
+#include "data/TableDefinition.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class TDataSource;
+
+// Where a build writes its log and asks its questions: the build window, or a test.
+// Texts are Windows-1252 with "\r\n" line breaks.
+class BuildConsole
+{
+public:
+    virtual ~BuildConsole() = default;
+    virtual void write(const std::string &text) = 0;
+    // The forced copy shows its log in red.
+    virtual void setAlert(bool) {}
+    // Lets the log repaint and pending window events run.
+    virtual void processEvents() {}
+    // A Yes/No question with No preselected; true for Yes.
+    virtual bool askYesNo(const std::string &question) = 0;
+    virtual void message(const std::string &text) = 0;
+};
+
+// The build window: a console that runs the build when it is shown and stays modal
+// until the user (or, with automatic closing after a success, the program) presses
+// "Continuar". The desktop layer installs one (setBuildWindowFactory).
+class BuildWindow : public BuildConsole
+{
+public:
+    // Whether the user asks for the forced copy (Shift and Ctrl held as the build starts).
+    virtual bool forcedCopyRequested() = 0;
+    // Shows the window, runs build and returns its result once the window has closed.
+    virtual bool run(const std::function<bool(bool forced)> &build, bool autoClose) = 0;
+};
+using BuildWindowFactory = std::function<std::unique_ptr<BuildWindow>()>;
+// Installs the factory of build windows; without one builds run headless: the log goes
+// to the rotating log and questions about a damaged database are answered No.
+void setBuildWindowFactory(BuildWindowFactory factory);
+
+// The company database files a build works on (document store: empty when none).
+struct DatabaseFiles
+{
+    std::string database;
+    std::string documentStore;
+};
+
+// Opens an SQLite data source on a file with the main module's password, connected;
+// none when it does not connect. The default opens the system's SQLite data source.
+using DataSourceOpener = std::function<std::unique_ptr<TDataSource>(const std::string &file)>;
+void setDataSourceOpener(DataSourceOpener opener);
+std::unique_ptr<TDataSource> openBuildDataSource(const std::string &file);
+
+// The build in the build window; true when it succeeded.
+bool CREARTABLAS(const DatabaseFiles &files, bool buildMain = true, bool buildDocumentStore = true,
+                 bool autoClose = false);
+// The build itself.
+void CREARSQLITE(bool &success, BuildConsole &console, const DatabaseFiles &files, bool buildMain,
+                 bool buildDocumentStore, bool forced);
+// Creates one table in the new database, copies its rows from the old one (attached as
+// DBOld to the new one) and reports to the log. True when no row was lost and no error
+// occurred.
+bool CREATETABLE(TDataSource *oldDb, TDataSource &newDb, const std::string &table, const std::vector<ColumnDef> &columns,
+                 const std::vector<IndexDef> &indexes, BuildConsole &console, bool copyRows, bool forced);
+
+namespace BuildWords {
+inline constexpr const char *lockedText =
+    "No se puede reconstruir la base de datos.\r\n\r\n"
+    "En este momento est\xE1 siendo reconstruida por otro proceso o usuario.";
+inline constexpr const char *problemText = "Se ha producido un problema al intentar reconstruir la base de datos.";
+inline constexpr const char *addingText = "A\xF1" "adiendo registros...";
+inline constexpr const char *lostText = "perdidos... ";
+inline constexpr const char *finishedText = "\r\nProceso finalizado.";
+inline constexpr const char *firstQuestion =
+    "La base de datos ten\xED" "a errores y no se ha podido recuperar\r\n"
+    "completamente. Tiene dos opciones:\r\n\r\n"
+    "1) Puede intentar repararla pero no estar\xE1 completa.\r\n\r\n"
+    "2) Puede mantener la base de datos original y enviarla al\r\n"
+    "   soporte t\xE9" "cnico para intentar recuperarla.\r\n\r\n"
+    "\xBF Desea repararla aunque se pierda parte de la informaci\xF3n ?";
+inline constexpr const char *secondQuestion =
+    "Se ha reparado la base de datos, pero la informaci\xF3n que\r\n"
+    "conten\xED" "a no est\xE1 completa.\r\n\r\n"
+    "Si contin\xFA" "a, la informaci\xF3n que no se ha podido recuperar\r\n"
+    "se perder\xE1 definitivamente.\r\n\r\n"
+    "\xBF Est\xE1 seguro de continuar ?";
+inline constexpr const char *keepOriginalText =
+    "Deber\xE1 hacer una copia de seguridad y enviarla al soporte\r\n"
+    "t\xE9" "cnico para intentar recuperar la informaci\xF3n.";
+inline constexpr const char *windowCaption = "Creando tablas...";
+inline constexpr const char *continueCaption = "Continuar";
+inline constexpr const char *createdLog = "BD creada.";
+inline constexpr const char *rebuiltLog = "BD reconstruida.";
+}  // namespace BuildWords
+
+// For tests: replaces rename(2) in the final swap of files.
+void setBuildRenameFunction(std::function<int(const char *, const char *)> rename);
