@@ -1,0 +1,53 @@
+#include "forms/TToolBar.h"
+
+#include "common/Ansi.h"
+#include "kit/Pictures.h"
+
+#include <QToolButton>
+
+void TToolButton::Click()
+{
+    if (OnClick)
+        OnClick(this);
+}
+
+TToolBar::TToolBar(QWidget *parent) : QToolBar(parent)
+{
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setMovable(false);
+    setFloatable(false);
+}
+
+TToolButton *TToolBar::AddButton(const std::string &caption, const std::string &pictureName, Value cargo,
+                                 std::function<void(TToolButton *)> onClick)
+{
+    auto *button = new TToolButton(this);
+    button->setText(toQt(caption));
+    const QPixmap pixmap = picture(pictureName);
+    if (!pixmap.isNull())
+        button->setIcon(QIcon(pixmap));
+    button->Cargo = std::move(cargo);
+    button->OnClick = std::move(onClick);
+    connect(button, &QAction::triggered, button, [button] { button->Click(); });
+    addAction(button);
+    return button;
+}
+
+TToolButton *TToolBar::AddMenuButton(const std::string &caption, QMenu *menu, const std::string &pictureName)
+{
+    TToolButton *button = AddButton(caption, pictureName);
+    button->oMenu = menu;
+    button->setMenu(menu);
+    if (auto *tool = qobject_cast<QToolButton *>(widgetForAction(button)))
+        tool->setPopupMode(QToolButton::InstantPopup);
+    return button;
+}
+
+QList<TToolButton *> TToolBar::buttons() const
+{
+    QList<TToolButton *> result;
+    for (QAction *action : actions())
+        if (auto *button = dynamic_cast<TToolButton *>(action))
+            result.append(button);
+    return result;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The toolbar of a form's top band. Its buttons are actions that carry a Cargo: a key code
+// (or a list of codes, 16 standing for Shift and 17 for Ctrl) that presses the button from
+// the keyboard; a button may drop down a menu whose entries show their shortcut after a TAB.
+#include "common/Value.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolBar>
+#include <functional>
+#include <string>
+
+class TToolButton : public QAction
+{
+public:
+    explicit TToolButton(QObject *parent) : QAction(parent) {}
+
+    Value Cargo;
+    std::function<void(TToolButton *)> OnClick;
+    QMenu *oMenu = nullptr;
+
+    // Presses the button: runs its OnClick.
+    void Click();
+};
+
+class TToolBar : public QToolBar
+{
+public:
+    explicit TToolBar(QWidget *parent);
+
+    // A button with a caption (Windows-1252), an optional picture name and a Cargo.
+    TToolButton *AddButton(const std::string &caption, const std::string &pictureName = {}, Value cargo = {},
+                           std::function<void(TToolButton *)> onClick = {});
+    // A button that drops down a menu.
+    TToolButton *AddMenuButton(const std::string &caption, QMenu *menu, const std::string &pictureName = {});
+    QList<TToolButton *> buttons() const;
+};

@@ -1,0 +1,51 @@
+#pragma once
+// The application object of the kit: the display scale in percent that turns design units
+// into pixels, the title and icon, the description, the main form and the open forms.
+#include <QIcon>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <string>
+
+class XApplication
+{
+public:
+    // Display scale in percent (100 = design units are pixels).
+    int nScale() const { return m_scale; }
+    void setScale(int percent);
+
+    // The application's title (Windows-1252), also the desktop's name of the program.
+    const std::string &cTitle() const { return m_title; }
+    void setTitle(const std::string &title);
+    // The application's description; the title when none was set.
+    std::string cDescription() const { return m_description.empty() ? m_title : m_description; }
+    void setDescription(const std::string &description) { m_description = description; }
+
+    // The program's icon; the default icon of every window.
+    QIcon icon() const { return m_icon; }
+    void setIcon(const QIcon &icon);
+
+    QWidget *mainForm() const { return m_mainForm; }
+    void setMainForm(QWidget *form) { m_mainForm = form; }
+
+    // The open forms: every top-level window of the program except pop-ups and tool tips.
+    QList<QWidget *> aForms() const;
+    // The window that has the focus, or the main form.
+    QWidget *activeForm() const;
+
+private:
+    int m_scale = 100;
+    std::string m_title;
+    std::string m_description;
+    QIcon m_icon;
+    QPointer<QWidget> m_mainForm;
+};
+
+XApplication &Application();
+
+// MulDiv(units, scale, 100) rounded like the system's MulDiv: a design size in pixels.
+int scaled(int units);
+// The reverse: pixels to design units.
+int descaled(int pixels);
+int mulDiv(int number, int numerator, int denominator);

@@ -1,0 +1,20 @@
+#pragma once
+// Colours as the forms give them: an RGB triple packed as red + green * 256 + blue * 65536,
+// and -1 for "no colour".
+#include <QColor>
+
+constexpr int noColour = -1;
+
+constexpr int rgbColour(int red, int green, int blue)
+{
+    return (red & 0xFF) | ((green & 0xFF) << 8) | ((blue & 0xFF) << 16);
+}
+
+// An invalid QColor for noColour.
+QColor toQColor(int colour);
+int fromQColor(const QColor &colour);
+
+// The system colours the forms name.
+enum class SystemColour { Window, WindowText, ButtonFace, ButtonShadow, ButtonHighlight, DarkShadow, Light,
+                          Highlight, HighlightText, Menu };
+int systemColour(SystemColour which);

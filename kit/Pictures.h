@@ -1,0 +1,11 @@
+#pragma once
+// Named pictures of the program's resources (":/pictures/<name>.png" and other formats)
+// and the kit's own small bitmaps ("BMP_CANCEL", "BMP_CANCEL16", "BMP_REFRESH", "BMP_OK"),
+// drawn here when the resources do not carry them.
+#include <QPixmap>
+#include <string>
+
+// The picture of that name, or a null pixmap.
+QPixmap picture(const std::string &name);
+// Lets the program (or a test) supply a picture under a name.
+void registerPicture(const std::string &name, const QPixmap &pixmap);
