@@ -207,6 +207,28 @@ TEST(EncVfs, RekeyToAnotherPasswordAndToNone)
     EXPECT_TRUE(ok);
 }
 
+TEST(EncVfs, HeaderCheckIgnoresCase)
+{
+    TempDir dir;
+    const std::string path = dir.file("h.db");
+    sqlite3 *db = openKeyed(path, "clave");
+    makeSampleDatabase(db);
+    EncVfsClose(db);
+    // Rewrite the first 16 bytes so that they decrypt to the header text in capitals.
+    std::string bytes = fileBytes(path);
+    std::string header("SQLITE FORMAT 3\0", 16);
+    EncKeyTable table;
+    ASSERT_TRUE(EncBuildKeyTable("clave", 5, table));
+    EncApplyKeyStream(table, reinterpret_cast<unsigned char *>(header.data()), 16, 0);
+    bytes.replace(0, 16, header);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+
+    ASSERT_EQ(EncVfsRegister(path, &db), SQLITE_OK);
+    EXPECT_FALSE(EncSetKey(db, "otra", 4));
+    EXPECT_TRUE(EncSetKey(db, "clave", 5));
+    EncVfsClose(db);
+}
+
 TEST(EncVfs, ShortReadLeavesTheTailBeyondTheEndZero)
 {
     TempDir dir;
