@@ -85,11 +85,13 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration)
+            if (run.run_type == Run::RT_Iteration) {
                 times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                cpuTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> times;
+    std::map<std::string, double> times, cpuTimes;
 };
 }
 
@@ -98,10 +100,11 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double plain = reporter.times["BM_PlainDatabase/min_time:3.000"];
-    const double protectedTime = reporter.times["BM_ProtectedDatabase/min_time:3.000"];
-    if (plain > 0 && protectedTime > 0)
-        std::printf("\nProtected / plain time: %.3f\n", protectedTime / plain);
+    const std::string plain = "BM_PlainDatabase/min_time:3.000", protectedName = "BM_ProtectedDatabase/min_time:3.000";
+    if (reporter.times[plain] > 0 && reporter.cpuTimes[plain] > 0)
+        std::printf("\nProtected / plain: %.3f wall time, %.3f CPU time\n",
+                    reporter.times[protectedName] / reporter.times[plain],
+                    reporter.cpuTimes[protectedName] / reporter.cpuTimes[plain]);
     std::filesystem::remove_all(std::filesystem::temp_directory_path() / "murvex-bench");
     return 0;
 }
