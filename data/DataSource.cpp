@@ -113,8 +113,13 @@ std::string TDataSource::ExpandParams(const std::string &sql, const Params &para
         const char c = sql[i];
         if (c == '\'' || c == '"' || c == '`' || c == '[') {
             const char close = c == '[' ? ']' : c;
+            const bool escapes = backslashEscapes() && (c == '\'' || c == '"');
             size_t j = i + 1;
             while (j < n) {
+                if (escapes && sql[j] == '\\') {
+                    j += 2;
+                    continue;
+                }
                 if (sql[j] == close) {
                     if (close != ']' && j + 1 < n && sql[j + 1] == close) {
                         j += 2;

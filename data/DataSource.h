@@ -115,6 +115,9 @@ public:
 
 protected:
     bool lConnected = false;
+    // Whether a backslash escapes the next character inside quoted literals of this
+    // source's SQL dialect (MySQL's does); ExpandParams then skips escaped quotes.
+    virtual bool backslashEscapes() const { return false; }
     // Error subsystem name of this source's errors ("SQLITE", "WEBDB", ...).
     virtual std::string errorSubsystem() const { return "DATA"; }
 

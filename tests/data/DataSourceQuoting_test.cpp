@@ -16,6 +16,12 @@ public:
     List GetTables(const std::string &) override { return {}; }
     int64_t LastInsertRowId() override { return 0; }
 };
+
+class BackslashDialectSource : public QuotingOnlySource
+{
+protected:
+    bool backslashEscapes() const override { return true; }
+};
 }
 
 TEST(DataSourceQuoting, ParametersBecomeQuotedLiteralsOutsideQuotesAndComments)
@@ -35,6 +41,14 @@ TEST(DataSourceQuoting, ParametersBecomeQuotedLiteralsOutsideQuotesAndComments)
     };
     for (const Case &c : cases)
         EXPECT_EQ(source.ExpandParams(c.sql, c.params), c.expected) << c.sql;
+}
+
+TEST(DataSourceQuoting, BackslashEscapedQuotesInDialectsThatHaveThem)
+{
+    BackslashDialectSource mysqlLike;
+    EXPECT_EQ(mysqlLike.ExpandParams("SELECT 'it\\'s ?', ?", {1}), "SELECT 'it\\'s ?', 1");
+    QuotingOnlySource sqliteLike;
+    EXPECT_EQ(sqliteLike.ExpandParams("SELECT 'a\\', ?", {1}), "SELECT 'a\\', 1");
 }
 
 TEST(DataSourceQuoting, ParameterCountMismatchIsAnError)

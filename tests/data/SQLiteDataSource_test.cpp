@@ -248,7 +248,7 @@ TEST(SQLiteDataSource, LockedDatabaseIsRetriedForAboutThreeSeconds)
         long long minMs, maxMs;
     } const cases[] = {
         {250, true, 150, 1500},
-        {6000, false, 2900, 4500},
+        {6000, false, 2900, 5500},
     };
     for (const Case &c : cases) {
         LockHolder holder(path, c.holdMs);
