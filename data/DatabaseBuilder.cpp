@@ -7,6 +7,7 @@
 #include "data/DataSource.h"
 #include "data/FileLock.h"
 #include "data/ModuleRegistry.h"
+#include "data/SQLiteDataSource.h"
 #include "data/TableSql.h"
 
 #include <cstdio>
@@ -225,9 +226,21 @@ void setDataSourceOpener(DataSourceOpener function)
 
 std::unique_ptr<TDataSource> openBuildDataSource(const std::string &file)
 {
-    if (!opener())
-        return nullptr;
-    return opener()(file);
+    std::unique_ptr<TDataSource> source;
+    protectedBlock(
+        [&] {
+            if (opener()) {
+                source = opener()(file);
+                return;
+            }
+            auto sqlite = std::make_unique<TSQLiteDataSource>(file);
+            if (ModulePtr main = MAINMODULE())
+                main->SetPassword(sqlite.get());
+            if (sqlite->Connect())
+                source = std::move(sqlite);
+        },
+        [](const ErrorObject &error) { SQLERROR(error); });
+    return source;
 }
 
 void setBuildRenameFunction(std::function<int(const char *, const char *)> rename)

@@ -56,7 +56,8 @@ struct DatabaseFiles
 };
 
 // Opens an SQLite data source on a file with the main module's password, connected;
-// none when it does not connect. The default opens the system's SQLite data source.
+// none when it does not connect (the error is reported). The default opens a
+// TSQLiteDataSource; another opener replaces it (none to go back to the default).
 using DataSourceOpener = std::function<std::unique_ptr<TDataSource>(const std::string &file)>;
 void setDataSourceOpener(DataSourceOpener opener);
 std::unique_ptr<TDataSource> openBuildDataSource(const std::string &file);

@@ -1,12 +1,12 @@
 // Building company databases: creation, rebuild by copy, locks, damaged files and the
 // final swap of files.
-#include "BuildTestSource.h"
 #include "TempDir.h"
 #include "common/ErrorObject.h"
 #include "data/DatabaseBuilder.h"
 #include "data/FileLock.h"
 #include "data/ModuleRegistry.h"
 #include "data/MurvexModule.h"
+#include "data/SQLiteDataSource.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -85,7 +85,6 @@ protected:
     {
         std::filesystem::current_path(m_folder);
         setBuildRenameFunction({});
-        setDataSourceOpener({});
         TMurvexModule::setPasswordSource({});
         resetModuleRegistry();
     }
@@ -95,7 +94,6 @@ protected:
         resetModuleRegistry();
         MURVEXINIT();
         TMurvexModule::setPasswordSource([secret] { return secret; });
-        useBuildTestSources(secret);
         m_secret = secret;
     }
 
@@ -114,7 +112,7 @@ protected:
 
     std::unique_ptr<TDataSource> open()
     {
-        auto source = std::make_unique<BuildTestSource>(db, m_secret);
+        auto source = std::make_unique<TSQLiteDataSource>(db, m_secret);
         EXPECT_TRUE(source->Connect());
         return source;
     }
