@@ -4,6 +4,7 @@
 #include "data/DataSourceUi.h"
 #include "data/SQLDataset.h"
 #include "data/SQLiteDataSource.h"
+#include "data/SqliteRows.h"
 
 #include <gtest/gtest.h>
 
@@ -402,4 +403,38 @@ TEST(SQLiteDataSource, AbortInterruptsALongStatement)
     EXPECT_EQ(ui.messages, (std::vector<std::string>{"Proceso interrumpido"}));
     // The next statement starts with the flag cleared.
     EXPECT_EQ(db.QueryValue("SELECT 1").number(), 1);
+}
+
+TEST(SqliteRows, StoredAndDeclaredTypesGiveValues)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    execText(db, "CREATE TABLE t(id INTEGER PRIMARY KEY, d DATE, r REAL, j JSON, b BLOB, n TEXT, s DATETIME, l LOGICAL);"
+                 "INSERT INTO t VALUES(7, 45366, 1.5, '{\"a\":[1,\"x\"],\"b\":true}', x'0001', NULL,"
+                 " '2024-03-15 10:30:05.250', 1)");
+    sqlite3_stmt *statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT id, d, r, j, b, n, s, l, '2024-03-15', 'x', d + 0.7 FROM t", -1,
+                                 &statement, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    std::string types;
+    Value first;
+    Row row = SqliteRowToItems(statement, false, &types, &first);
+    EXPECT_EQ(first, Value(7));
+    EXPECT_EQ(types, "1234531332");
+    ASSERT_EQ(row.size(), 10u);
+    EXPECT_EQ(row[0], Value(Date{45366}));
+    EXPECT_EQ(row[1], Value(1.5));
+    ASSERT_TRUE(row[2].isHash());
+    EXPECT_EQ(row[2].hash()->at("a"), Value(List{1, "x"}));
+    EXPECT_EQ(row[2].hash()->at("b"), Value(true));
+    EXPECT_EQ(row[3], Value(std::string("\0\1", 2)));
+    EXPECT_TRUE(row[4].isNil());
+    EXPECT_EQ(row[5], Value(makeTimestamp(makeDate(2024, 3, 15), 10, 30, 5, 250)));
+    EXPECT_EQ(row[6], Value(true));
+    EXPECT_EQ(row[7], Value(makeDate(2024, 3, 15)));  // no declared type, date shape
+    EXPECT_EQ(row[8], Value("x"));
+    EXPECT_EQ(row[9], Value(45366.7));  // an expression has no declared type
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
 }
