@@ -72,7 +72,7 @@ void SQLERROR(std::source_location where)
 {
     const ErrorObject error = OSQLERROR();
     const std::string subsystem = UPPER(error.subsystem);
-    if (subsystem != SqlErrorWords::sqliteSubsystem && subsystem != SqlErrorWords::webSubsystem) {
+    if (subsystem != SqlErrorWords::sqliteSubsystem && subsystem != SqlErrorWords::mysqlSubsystem) {
         raiseToHandler(error);
         return;
     }

@@ -10,9 +10,10 @@
 #include <string_view>
 
 namespace SqlErrorWords {
-// Subsystems of the data sources whose errors are reported here.
+// Subsystems of the data sources whose errors are reported here: the SQLite source and a
+// MySQL server source (this program builds no MySQL tables, so only the first occurs).
 inline constexpr std::string_view sqliteSubsystem = "SQLITE";
-inline constexpr std::string_view webSubsystem = "SQLWEB";
+inline constexpr std::string_view mysqlSubsystem = "MYSQLD";
 // Statements that build tables; a failure of one gets the added sentence.
 inline constexpr std::string_view createWord = "CREATE ";
 inline constexpr std::string_view insertWord = "INSERT ";

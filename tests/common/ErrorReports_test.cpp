@@ -156,7 +156,7 @@ TEST(SqlErrorReport, ReportTextWindowAndLog)
     EXPECT_EQ(log.substr(0, 11), DTOC(today()) + " ");
     EXPECT_NE(log.find("\r\n\r\n" + expected + "\r\n\r\n" + std::string(80, '-') + "\r\n\r\n"), std::string::npos);
 
-    SQLERROR(ErrorObject("SQLWEB", 2, "otra", {}, List{"SELECT 1"}));
+    SQLERROR(ErrorObject("MysqlD", 2, "otra", {}, List{"SELECT 1"}));
     const std::string twice = readFile(dir.file("SQLError.log"));
     EXPECT_GT(twice.size(), log.size());
     EXPECT_EQ(twice.find("incompleta", log.size()), std::string::npos);  // a SELECT gets no added sentence
@@ -168,7 +168,7 @@ TEST(SqlErrorReport, OtherSubsystemsGoToTheErrorHandler)
     InFolder here(dir.path());
     std::string handled;
     auto previous = setErrorHandler([&](const ErrorObject &e) { handled = e.description; });
-    OSQLERROR() = ErrorObject("BASE", 5, "no es SQL");
+    OSQLERROR() = ErrorObject("WEBDB", 5, "no es SQL");
     SQLERROR();
     setErrorHandler(previous);
     EXPECT_EQ(handled, "no es SQL");
