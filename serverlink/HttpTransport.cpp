@@ -1,0 +1,97 @@
+#include "serverlink/HttpTransport.h"
+
+#include "common/Ansi.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+HttpTransport::HttpTransport(std::string host, int port, bool https, int timeoutMs)
+    : m_host(std::move(host)), m_port(port), m_https(https), m_timeoutMs(timeoutMs),
+      m_manager(std::make_unique<QNetworkAccessManager>())
+{
+    m_manager->setAutoDeleteReplies(false);
+}
+
+HttpTransport::~HttpTransport() = default;
+
+HttpReply HttpTransport::get(const std::string &object)
+{
+    return send(object, nullptr);
+}
+
+HttpReply HttpTransport::post(const std::string &object, const QByteArray &body)
+{
+    return send(object, &body);
+}
+
+HttpReply HttpTransport::send(const std::string &object, const QByteArray *body)
+{
+    const QString address = QString::fromLatin1(m_https ? "https://" : "http://") + toQt(m_host) + ':' +
+                            QString::number(m_port) + toQt(object);
+    QNetworkRequest request{QUrl(address, QUrl::TolerantMode)};
+    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Murvex"));
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setRawHeader("Connection", "Keep-Alive");
+    // Aborts when nothing moves for this long: connecting, sending or receiving.
+    request.setTransferTimeout(m_timeoutMs);
+
+    std::unique_ptr<QNetworkReply> reply;
+    if (body) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+        reply.reset(m_manager->post(request, *body));
+    } else {
+        reply.reset(m_manager->get(request));
+    }
+
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // A last guard in case the transfer time-out never fires: twice the time-out overall
+    // is more than any single stage may take.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
+    if (!reply->isFinished()) {
+        guard.start(std::max(m_timeoutMs, 1000) * 2);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+
+    HttpReply result;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid()) {
+        result.answered = true;
+        result.status = status.toInt();
+        result.body = reply->readAll();
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        result.errorCode = int(reply->error());
+        result.errorText = fromQt(reply->errorString());
+    }
+    return result;
+}
+
+bool HttpTransport::checkConnection(std::string &errorText)
+{
+    std::unique_ptr<QTcpSocket> socket;
+    bool ok;
+    if (m_https) {
+        auto *ssl = new QSslSocket;
+        socket.reset(ssl);
+        ssl->connectToHostEncrypted(toQt(m_host), quint16(m_port));
+        ok = ssl->waitForEncrypted(m_timeoutMs);
+    } else {
+        socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(toQt(m_host), quint16(m_port));
+        ok = socket->waitForConnected(m_timeoutMs);
+    }
+    if (!ok)
+        errorText = fromQt(socket->errorString());
+    socket->abort();
+    return ok;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Synchronous HTTP(S) for the gateway requests: one session per connected data source,
+// kept-alive connections, and a time-out that applies to connecting, sending and
+// receiving alike. A request waits in a local event loop, so it works whether or not the
+// calling thread already runs one.
+#include <QByteArray>
+
+#include <memory>
+#include <string>
+
+class QNetworkAccessManager;
+
+struct HttpReply
+{
+    // An answer arrived (any HTTP status); false when the transport made no exchange at
+    // all (refused, unreachable, timed out ...).
+    bool answered = false;
+    int status = 0;
+    QByteArray body;  // also the body of a non-2xx answer
+    int errorCode = 0;
+    std::string errorText;  // Windows-1252
+};
+
+class HttpTransport
+{
+public:
+    // https: TLS (port 443 of the gateway); timeoutMs: per connect, send and receive.
+    HttpTransport(std::string host, int port, bool https, int timeoutMs);
+    ~HttpTransport();
+    HttpTransport(const HttpTransport &) = delete;
+    HttpTransport &operator=(const HttpTransport &) = delete;
+
+    void setTimeout(int timeoutMs) { m_timeoutMs = timeoutMs; }
+    int timeout() const { return m_timeoutMs; }
+
+    // object: path and query string as they go on the request line.
+    HttpReply get(const std::string &object);
+    // A form POST (application/x-www-form-urlencoded).
+    HttpReply post(const std::string &object, const QByteArray &body);
+
+    // A real connection attempt to the host and port (TCP, plus the TLS handshake for https).
+    bool checkConnection(std::string &errorText);
+
+    const std::string &host() const { return m_host; }
+    int port() const { return m_port; }
+
+private:
+    HttpReply send(const std::string &object, const QByteArray *body);
+
+    std::string m_host;
+    int m_port;
+    bool m_https;
+    int m_timeoutMs;
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+};

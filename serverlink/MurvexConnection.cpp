@@ -1,0 +1,179 @@
+#include "serverlink/MurvexConnection.h"
+
+#include "common/CallByName.h"
+#include "common/KeyFile.h"
+#include "serverlink/MurvexAlerts.h"
+#include "serverlink/ServerSchema.h"
+#include "serverlink/ServerTableBuild.h"
+
+namespace {
+
+bool blank(const std::string &text)
+{
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+std::string padded(const std::string &text, size_t width)
+{
+    std::string out = text.substr(0, width);
+    out.resize(width, ' ');
+    return out;
+}
+
+// Creates the version table when missing, and brings every table up to date when the
+// stored version is behind.
+void updateServerSchema(TMurvexDataSource &client)
+{
+    using namespace ServerSchema;
+    const std::string versionTable = std::string("`") + VersionTable + "`";
+    int version = 0;
+    if (client.File(VersionTable)) {
+        version = int(client.QueryValue("SELECT `" + std::string(VersionColumn) + "` FROM " + versionTable, 0).number());
+    } else {
+        client.Execute("CREATE TABLE " + versionTable + " (`" + VersionColumn + "` INT NOT NULL DEFAULT 0) ENGINE=" +
+                       ServerWords::Engine);
+        client.Execute("INSERT INTO " + versionTable + " (`" + VersionColumn + "`) VALUES (0)");
+    }
+    if (version >= Version)
+        return;
+    for (const TableDef &table : tables())
+        ServerLink::CREATETABLEMYSQL(client, table.name, table.columns, table.indexes, ServerWords::Engine);
+    client.Execute("UPDATE " + versionTable + " SET `" + VersionColumn + "` = " + std::to_string(Version));
+}
+
+struct RememberedTest
+{
+    std::string server, https, userName, passwordDigest;
+    bool result = false;
+};
+
+RememberedTest &rememberedTest()
+{
+    static RememberedTest remembered;
+    return remembered;
+}
+
+}  // namespace
+
+MurvexEnvironment &murvexEnvironment()
+{
+    static MurvexEnvironment environment;
+    return environment;
+}
+
+std::shared_ptr<TMurvexDataSource> OPENMURVEX(bool show, bool checkVersion)
+{
+    const MurvexEnvironment &environment = murvexEnvironment();
+    const MurvexSettings settings = environment.settings ? environment.settings() : MurvexSettings{};
+    if (blank(settings.server) || blank(settings.userName)) {
+        if (show)
+            murvexAlert(MurvexAlerts::NotConfigured);
+        return nullptr;
+    }
+
+    std::shared_ptr<TMurvexDataSource> client;
+    protectedBlock(
+        [&] {
+            client = std::make_shared<TMurvexDataSource>();
+            client->cConnect = settings.server;
+            client->nPort = settings.https == ServerWords::HttpsMark ? inetHTTPS : inetHTTP;
+            if (environment.port > 0)
+                client->nPort = environment.port;
+            client->cPhpModule = environment.scriptPath;
+            client->cCryptKey = environment.sharedKey ? environment.sharedKey()
+                                                      : installationKey(InstallationKeys::ServerKey);
+
+            for (int retries = 0;;) {
+                const bool ran = protectedBlock(
+                    [&] {
+                        client->cDatabase = environment.database;
+                        if (!client->Connect()) {
+                            // The ping of the connection failed without raising an error.
+                            if (show)
+                                murvexAlert(MurvexAlerts::NoAnswer);
+                            return;
+                        }
+                        if (client->Ping())
+                            updateServerSchema(*client);
+                        else if (show)
+                            murvexAlert(MurvexAlerts::NoAnswer);
+                    },
+                    [](const ErrorObject &) {});
+                if (ran)
+                    break;
+                if (show && retries == 0 && FUNCEXISTS("RECONECTAR")) {
+                    ++retries;
+                    FUNCEXECUTE("RECONECTAR");
+                    continue;
+                }
+                if (show)
+                    murvexAlert(MurvexAlerts::ConnectionError);
+                break;
+            }
+
+            if (client->Connected()) {
+                const std::string credentials = padded(settings.userName, 100) + settings.passwordDigest;
+                if (!client->Login(credentials, show)) {
+                    CLOSEMURVEX(client);
+                    client.reset();
+                }
+            } else {
+                CLOSEMURVEX(client);
+                client.reset();
+            }
+        },
+        [&](const ErrorObject &error) {
+            CLOSEMURVEX(client);
+            client.reset();
+            // A missing shared key says so in Spanish; other failures say the server failed.
+            if (show)
+                murvexAlert(error.description.empty() ? MurvexAlerts::ConnectionError : error.description);
+        });
+    if (!client)
+        return nullptr;
+
+    if (environment.priceListDate && environment.storePriceListDate) {
+        silentBlock([&] {
+            const std::optional<Date> stored = environment.priceListDate();
+            if (stored && client->dLastUpdate > *stored)
+                environment.storePriceListDate(client->dLastUpdate);
+        });
+    }
+    if (checkVersion && FUNCEXISTS("MURVEXUPDATE"))
+        FUNCEXECUTE("MURVEXUPDATE",
+                    {Value(client->cUserVersion), Value(double(client->nUserBuild)), Value(client->dLastUpdate)});
+    return client;
+}
+
+bool TESTMURVEX(bool show, bool force)
+{
+    RememberedTest &remembered = rememberedTest();
+    const MurvexEnvironment &environment = murvexEnvironment();
+    const MurvexSettings settings = environment.settings ? environment.settings() : MurvexSettings{};
+    if (blank(settings.server) || blank(settings.userName))
+        return remembered.result;
+    if (!force && settings.server == remembered.server && settings.https == remembered.https &&
+        settings.userName == remembered.userName && settings.passwordDigest == remembered.passwordDigest)
+        return remembered.result;
+    remembered.server = settings.server;
+    remembered.https = settings.https;
+    remembered.userName = settings.userName;
+    remembered.passwordDigest = settings.passwordDigest;
+    remembered.result = false;
+    if (auto client = OPENMURVEX(show, force)) {
+        CLOSEMURVEX(client);
+        remembered.result = true;
+    }
+    return remembered.result;
+}
+
+void CLOSEMURVEX(const std::shared_ptr<TMurvexDataSource> &client)
+{
+    if (client && client->Connected())
+        client->Disconnect();
+}
+
+void resetMurvexTest()
+{
+    rememberedTest() = RememberedTest{};
+}

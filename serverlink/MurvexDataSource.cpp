@@ -1,0 +1,108 @@
+#include "serverlink/MurvexDataSource.h"
+
+#include "common/Ansi.h"
+#include "serverlink/MurvexAlerts.h"
+#include "serverlink/PayloadCipher.h"
+#include "serverlink/ServerTableBuild.h"
+#include "serverlink/ServerWords.h"
+
+TMurvexDataSource::TMurvexDataSource()
+{
+    lAbortOnErrors = true;
+    lDisplayErrors = false;
+}
+
+TMurvexDataSource::~TMurvexDataSource() = default;
+
+const PayloadCipher &TMurvexDataSource::cipher()
+{
+    if (!m_cipher || m_cipherKey != cCryptKey) {
+        m_cipher = std::make_unique<PayloadCipher>(cCryptKey);
+        m_cipherKey = cCryptKey;
+    }
+    return *m_cipher;
+}
+
+bool TMurvexDataSource::Request(const std::string &command, std::string &payload)
+{
+    if (!payload.empty())
+        payload = cipher().encrypt(payload);
+    return XWebDataSource::Request(command, payload);
+}
+
+bool TMurvexDataSource::XmlLoad(const std::string &answer)
+{
+    if (!XWebDataSource::XmlLoad(answer))
+        return false;
+    XmlElement *element = oXMLDoc->find(ServerWords::EncryptedElement);
+    if (!element || element->text.empty())
+        return true;
+    auto plain = cipher().decryptAnswer(element->text, ServerWords::FillCharacter);
+    if (!plain) {
+        oXMLDoc.reset();
+        return NewError("La respuesta cifrada del servidor no es v\xE1lida.", 0, "WEBDB:XMLLoad( Invalid encrypted data )");
+    }
+    element->text = std::move(*plain);
+    return true;
+}
+
+bool TMurvexDataSource::CreateTable(const std::string &table, const std::vector<ColumnDef> &columns,
+                                    const std::string &engine)
+{
+    return Execute(ServerLink::createTableSql(table, columns, engine));
+}
+
+bool TMurvexDataSource::Ping(const std::string &payload)
+{
+    bool answered = false;
+    silentBlock([&] {
+        answered = requestAndLoad(ServerWords::PingCommand, payload);
+        XmlEnd();
+    });
+    return answered;
+}
+
+bool TMurvexDataSource::Login(const std::string &credentials, bool show)
+{
+    bool loggedIn = false;
+    protectedBlock(
+        [&] {
+            if (!requestAndLoad(ServerWords::LoginCommand, credentials))
+                return;
+            const Rows rows = XmlData();
+            XmlEnd();
+            if (rows.empty() || rows.front().size() < 3) {
+                NewError("El servidor no ha devuelto los datos del usuario.", 0, "WEBDB:Login");
+                return;
+            }
+            const Row &user = rows.front();
+            nIdUser = int64_t(user[0].number());
+            cUserVersion = user[1].text();
+            nUserBuild = int64_t(user[2].number());
+            dLastUpdate = today();
+            loggedIn = true;
+        },
+        [](const ErrorObject &) {});
+    if (!loggedIn && show)
+        murvexAlert(MurvexAlerts::LoginFailed);
+    return loggedIn;
+}
+
+std::string STRWEB(const std::string &text, int length)
+{
+    std::string cut = length > 0 && text.size() > size_t(length) ? text.substr(0, size_t(length)) : text;
+    std::string kept;
+    kept.reserve(cut.size());
+    for (char c : cut)
+        if (c != ServerWords::BatchSeparator)
+            kept += c;
+    std::string utf8 = ansiToUtf8(kept);
+    std::string quoted;
+    quoted.reserve(utf8.size() + 8);
+    for (char c : utf8) {
+        quoted += c;
+        if (c == '\'' || c == '\\')
+            quoted += c;
+    }
+    return quoted;
+}

@@ -1,0 +1,541 @@
+#include "serverlink/WebDataSource.h"
+
+#include "common/Ansi.h"
+#include "common/Dates.h"
+#include "serverlink/HttpTransport.h"
+#include "serverlink/RequestSignature.h"
+
+#include <QRandomGenerator>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+std::string upper(std::string text)
+{
+    for (char &c : text)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return text;
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The number at the start of the text, as the runtime's VAL reads it; 0 without one.
+double numberOf(const std::string &text)
+{
+    return std::strtod(text.c_str(), nullptr);
+}
+
+int digitsAt(const std::string &text, size_t at, size_t count)
+{
+    int value = 0;
+    for (size_t i = at; i < at + count && i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return -1;
+        value = value * 10 + (text[i] - '0');
+    }
+    return at + count <= text.size() ? value : -1;
+}
+
+Date dateOf(const std::string &text)
+{
+    const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+    if (year <= 0 || month <= 0 || day <= 0 || !isValidDate(year, month, day))
+        return {};
+    return makeDate(year, month, day);
+}
+
+// "YYYY-MM-DD HH:MM:SS.FFF"; missing time parts count as 0.
+Value timestampOf(const std::string &text)
+{
+    const Date date = dateOf(text);
+    if (date.isEmpty())
+        return date;
+    const int hour = std::max(digitsAt(text, 11, 2), 0), minute = std::max(digitsAt(text, 14, 2), 0),
+              second = std::max(digitsAt(text, 17, 2), 0);
+    int msec = 0;
+    if (text.size() > 20 && text[19] == '.') {
+        std::string fraction = text.substr(20, 3);
+        fraction.resize(3, '0');
+        msec = std::max(digitsAt(fraction, 0, 3), 0);
+    }
+    return makeTimestamp(date, hour, minute, second, msec);
+}
+
+}  // namespace
+
+std::string hexToBytes(const std::string &hex)
+{
+    std::string bytes;
+    bytes.reserve(hex.size() / 2);
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+        const int high = hexDigit(hex[i]), low = hexDigit(hex[i + 1]);
+        if (high < 0 || low < 0)
+            break;
+        bytes += char(high * 16 + low);
+    }
+    return bytes;
+}
+
+std::string bytesToHex(const std::string &bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex;
+}
+
+XWebDataSource::XWebDataSource() = default;
+XWebDataSource::~XWebDataSource() = default;
+
+// --- Connection ----------------------------------------------------------------
+
+bool XWebDataSource::Connect()
+{
+    return Connect({});
+}
+
+bool XWebDataSource::Connect(const std::string &host)
+{
+    if (!host.empty())
+        cConnect = host;
+    if (m_connection)
+        Disconnect();
+    m_connection.reset();
+    lConnected = false;
+    if (cCryptKey.empty() || cCryptKey == PlaceholderKey)
+        return NewError("No se ha configurado la clave compartida del servidor.", 0,
+                        "WEBDB:oConnection:Params");
+    m_connection = std::make_unique<HttpTransport>(cConnect, nPort, nPort == inetHTTPS, nTimeOut * 1000);
+    if (OnConnect)
+        OnConnect(*this);
+    std::string transportError;
+    if (!m_connection->checkConnection(transportError)) {
+        m_connection.reset();
+        return NewError("URL inacessible", 0, "WEBDB:oConnection:CheckConnection( '" + cConnect + "' )");
+    }
+    if (!Ping()) {
+        m_connection.reset();
+        return false;
+    }
+    lConnected = true;
+    if (OnConnected)
+        OnConnected(*this);
+    return true;
+}
+
+bool XWebDataSource::Disconnect()
+{
+    if (!lConnected || !m_connection)
+        return false;
+    if (OnDisconnect)
+        OnDisconnect(*this);
+    m_connection.reset();
+    if (OnDisconnected)
+        OnDisconnected(*this);
+    XmlEnd();
+    lConnected = false;
+    ClearErrors();
+    return true;
+}
+
+std::string XWebDataSource::Protocol() const
+{
+    return nPort == inetHTTPS ? "https://" : "http://";
+}
+
+bool XWebDataSource::Ping()
+{
+    if (!requestAndLoad("PING", "ping"))
+        return false;
+    const bool answered = XmlTag("Pong").text() == "ping";
+    XmlEnd();
+    return answered;
+}
+
+bool XWebDataSource::Ready(bool reportErrors)
+{
+    cLastError.clear();
+    if (!m_connection) {
+        if (reportErrors)
+            NewError("WEBDB:Connection not stablished", 0, "WEBDB:Ready");
+        return false;
+    }
+    if (cDatabase.empty()) {
+        if (reportErrors)
+            NewError("WEBDB:Database not defined", 0, "WEBDB:Ready");
+        return false;
+    }
+    return true;
+}
+
+// --- Statements ----------------------------------------------------------------
+
+bool XWebDataSource::Execute(const std::string &sql, const Params &params, Rows *rows)
+{
+    if (!Ready())
+        return false;
+    const std::string statement = params.empty() ? sql : ExpandParams(sql, params);
+    if (!aTransactions.empty() && upper(statement).find("SELECT ") == std::string::npos) {
+        AddTransaction(statement);
+        return true;
+    }
+    if (!requestAndLoad("execute", statement))
+        return false;
+    if (rows)
+        *rows = XmlData();
+    XmlEnd();
+    return true;
+}
+
+bool XWebDataSource::BulkExecute(const std::vector<std::string> &statements)
+{
+    if (!Ready() || statements.empty())
+        return false;
+    std::string payload;
+    for (const std::string &statement : statements)
+        payload += statement + ";";
+    return Request("bulkexecute", payload);
+}
+
+Rows XWebDataSource::QueryArray(const std::string &sql, const Params &params, ColumnNames *columnNames)
+{
+    if (!Ready() || sql.empty())
+        return {};
+    if (!requestAndLoad("QueryArray", params.empty() ? sql : ExpandParams(sql, params)))
+        return {};
+    Rows rows = XmlData();
+    if (columnNames) {
+        columnNames->clear();
+        for (const Value &field : XmlFieldInfo())
+            columnNames->push_back(field.hash() ? (*field.hash())["name"].text() : std::string());
+    }
+    XmlEnd();
+    return rows;
+}
+
+bool XWebDataSource::QueryForDataset(const std::string &select)
+{
+    if (!Ready())
+        return false;
+    return requestAndLoad("querydataset", select);
+}
+
+Rows XWebDataSource::FetchDataset(const std::string &sql, const Params &params, const std::string &,
+                                  ColumnNames &columnNames, std::vector<int64_t> &rowIds)
+{
+    rowIds.clear();
+    columnNames.clear();
+    if (!QueryForDataset(params.empty() ? sql : ExpandParams(sql, params)))
+        return {};
+    Rows rows = XmlData();
+    for (const Value &field : XmlFieldInfo())
+        columnNames.push_back(field.hash() ? (*field.hash())["name"].text() : std::string());
+    return rows;
+}
+
+List XWebDataSource::PrimaryKey() const
+{
+    auto *self = const_cast<XWebDataSource *>(this);
+    return *self->XmlTag("Primary_key", nullptr, List{}).list();
+}
+
+std::string XWebDataSource::PrimaryTable() const
+{
+    return const_cast<XWebDataSource *>(this)->XmlTag("Primary_Table").text();
+}
+
+List XWebDataSource::GetTables(const std::string &mask)
+{
+    return GetTables(mask, true);
+}
+
+List XWebDataSource::GetTables(const std::string &mask, bool flag)
+{
+    if (!requestAndLoad("gettables", mask + "," + (flag ? "1" : "0")))
+        return {};
+    const Value tables = XmlTag("Tables", nullptr, List{});
+    XmlEnd();
+    return tables.isList() ? *tables.list() : List{};
+}
+
+bool XWebDataSource::File(const std::string &table)
+{
+    if (table.empty())
+        return false;
+    return !GetTables(table, true).empty();
+}
+
+// --- Transactions --------------------------------------------------------------
+
+bool XWebDataSource::BeginTrans()
+{
+    aTransactions.emplace_back();
+    return true;
+}
+
+bool XWebDataSource::CommitTrans()
+{
+    if (aTransactions.empty())
+        return false;
+    std::vector<std::string> statements = std::move(aTransactions.back());
+    aTransactions.pop_back();
+    if (statements.empty())
+        return true;
+    return BulkExecute(statements);
+}
+
+bool XWebDataSource::RollBackTrans()
+{
+    if (!aTransactions.empty())
+        aTransactions.pop_back();
+    return true;
+}
+
+void XWebDataSource::AddTransaction(const std::string &statement)
+{
+    if (aTransactions.empty())
+        aTransactions.emplace_back();
+    aTransactions.back().push_back(statement);
+}
+
+bool XWebDataSource::InTransaction(const std::string &operation)
+{
+    if (aTransactions.empty())
+        return false;
+    if (!operation.empty())
+        NewError("WEBDB:Operation not supported inside a transaction", 0, operation);
+    return true;
+}
+
+// --- Quoting -------------------------------------------------------------------
+
+std::string XWebDataSource::StrSql(const std::string &text) const
+{
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        out += c;
+        if (c == '\'' || c == '\\')
+            out += c;
+    }
+    return out;
+}
+
+std::string XWebDataSource::DToSql(const Value &date) const
+{
+    if (date.isTimestamp())
+        return timestampToSql(date.timestamp());
+    if (date.isDate() && !date.date().isEmpty())
+        return dateToSql(date.date());
+    return "0000-00-00";
+}
+
+std::string XWebDataSource::DTToSql(const Value &stamp) const
+{
+    if (stamp.isTimestamp())
+        return timestampToSql(stamp.timestamp());
+    if (stamp.isDate() && !stamp.date().isEmpty())
+        return timestampToSql(makeTimestamp(stamp.date()));
+    return "0000-00-00 00:00";
+}
+
+// --- Protocol ------------------------------------------------------------------
+
+uint64_t XWebDataSource::Validate(const std::string &payload)
+{
+    if (OnValidate)
+        return OnValidate(*this, payload);
+    return requestSignature(payload, cCryptKey);
+}
+
+bool XWebDataSource::Request(const std::string &command, std::string &payload)
+{
+    if (!Ready(true))
+        return false;
+    std::string object = cPhpModule + "?command=" + upper(command) + "&validate=" + std::to_string(Validate(payload)) +
+                         "&random=" + std::to_string(QRandomGenerator::global()->generate());
+    if (!cDatabase.empty())
+        object += "&dbName=" + cDatabase;
+    nAffectedRows = 0;
+
+    HttpReply reply;
+    if (payload.empty()) {
+        reply = m_connection->get(object);
+    } else {
+        QByteArray body = "data=";
+        body += QByteArray::fromStdString(payload).toHex().toUpper();
+        reply = m_connection->post(object, body);
+    }
+    payload.clear();
+
+    if (!reply.answered)
+        return NewError(reply.errorText.empty() ? "Sin respuesta del servidor" : reply.errorText, reply.errorCode,
+                        "WEBDB:PostRequest( '" + command + "' )");
+    std::string answer = reply.body.toStdString();
+    if (answer.empty()) {
+        const std::string description =
+            reply.errorText.empty() ? "Respuesta vac\xED" "a del servidor (HTTP " + std::to_string(reply.status) + ")"
+                                    : reply.errorText;
+        return NewError(description, reply.errorCode ? reply.errorCode : reply.status,
+                        "WEBDB:Request-Post( '" + command + "' )");
+    }
+    if (!XmlLoad(answer)) {
+        payload = std::move(answer);
+        return false;
+    }
+    const std::string errorHex = XmlTag("Error").text();
+    if (!errorHex.empty()) {
+        std::string message = utf8ToAnsi(hexToBytes(errorHex));
+        if (message.compare(0, 15, "POST data empty") == 0)
+            message = "Possible error for requiring HTTPS connection. Check the nPort property";
+        payload = std::move(answer);
+        return NewError(message, 0, "WEBDB:Request-Read( '" + command + "' )");
+    }
+    const auto counter = [this](const char *name) -> int64_t {
+        const Value value = XmlTag(name, nullptr, 0);
+        return int64_t(value.isNumber() ? value.number() : numberOf(value.text()));
+    };
+    nAffectedRows = counter("Affected_rows");
+    if (OnExecute)
+        OnExecute(*this, answer);
+    nInsertId = counter("Insert_Id");
+    payload = std::move(answer);
+    return true;
+}
+
+bool XWebDataSource::requestAndLoad(const std::string &command, const std::string &payload)
+{
+    std::string exchange = payload;
+    // A successful Request leaves its answer parsed in oXMLDoc.
+    return Request(command, exchange) && oXMLDoc;
+}
+
+bool XWebDataSource::XmlLoad(const std::string &answer)
+{
+    oXMLDoc = XmlAnswer::parse(answer);
+    if (!oXMLDoc || !oXMLDoc->find("Query")) {
+        oXMLDoc.reset();
+        // The answer is the operation; a long one is cut, as it may end up in a report.
+        return NewError("WEBDB:XMLLoad( Invalid XML )", 0, answer.substr(0, 4096));
+    }
+    return true;
+}
+
+Value XWebDataSource::XmlTag(const std::string &name, const XmlAnswer *document, const Value &defaultValue)
+{
+    if (!document)
+        document = oXMLDoc.get();
+    if (!document)
+        return defaultValue;
+    const XmlElement *element = document->find(name);
+    if (!element || element->text.empty())
+        return defaultValue;
+    const std::string type = element->hasAttribute("type") ? element->attribute("type") : "C";
+    if (type == "A") {
+        List list;
+        size_t start = 0;
+        const std::string &text = element->text;
+        while (start <= text.size()) {
+            size_t comma = text.find(',', start);
+            if (comma == std::string::npos)
+                comma = text.size();
+            list.push_back(XmlCast(text.substr(start, comma - start)));
+            start = comma + 1;
+        }
+        return list;
+    }
+    return XmlCast(element->text, type);
+}
+
+List XWebDataSource::XmlFieldInfo(const XmlAnswer *document)
+{
+    if (!document)
+        document = oXMLDoc.get();
+    List fields;
+    const XmlElement *info = document ? document->find("Fields_Info") : nullptr;
+    if (!info)
+        return fields;
+    for (const auto &child : info->children) {
+        auto attributes = std::make_shared<Hash>();
+        for (const auto &[name, value] : child->attributes)
+            (*attributes)[name] = Value(value);
+        fields.emplace_back(std::move(attributes));
+    }
+    return fields;
+}
+
+Rows XWebDataSource::XmlData(const XmlAnswer *document)
+{
+    if (!document)
+        document = oXMLDoc.get();
+    const XmlElement *data = document ? document->find("Data") : nullptr;
+    return data ? dataRows(data->text) : Rows{};
+}
+
+Rows XWebDataSource::dataRows(const std::string &text) const
+{
+    Rows rows;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(']', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const size_t opening = text.find("A[", start);
+        bool blank = true;
+        for (size_t i = start; i < end && blank; ++i)
+            blank = text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n';
+        if (blank || opening == std::string::npos || opening >= end)
+            break;
+        Row row;
+        size_t from = opening + 2;
+        while (from <= end) {
+            size_t comma = text.find(',', from);
+            if (comma == std::string::npos || comma > end)
+                comma = end;
+            row.push_back(XmlCast(text.substr(from, comma - from)));
+            from = comma + 1;
+        }
+        rows.push_back(std::move(row));
+        start = end + 1;
+    }
+    return rows;
+}
+
+Value XWebDataSource::XmlCast(const std::string &text, const std::string &type) const
+{
+    const bool embedded = type.empty();
+    std::string letter = type;
+    std::string value = text;
+    if (embedded) {
+        letter = text.substr(0, 1);
+        value = text.size() > 3 ? text.substr(2, text.size() - 3) : std::string();
+    }
+    if (letter == "N")
+        return numberOf(value);
+    if (letter == "L")
+        return lTinyIntAsBoolean ? Value(value == "1") : Value(numberOf(value));
+    if (letter == "C")
+        return embedded ? hexToBytes(value) : value;
+    if (letter == "D") {
+        if (value.size() <= 10 || value.compare(11, 8, "00:00:00") == 0)
+            return dateOf(value);
+        return timestampOf(value);
+    }
+    return value;
+}

@@ -1,0 +1,141 @@
+#pragma once
+// XWebDataSource: a data source whose database lives behind the server gateway. Every
+// operation is one HTTP(S) request ("?command=...&validate=...&random=...&dbName=...",
+// the payload as the hexadecimal form field "data" of a POST, a GET without payload)
+// answered by one XML document (see XmlAnswer.h).
+//
+// Texts go to the server and come back as bytes, unconverted: callers that hold program
+// text convert it to UTF-8 (STRWEB) and convert answers back where they need to.
+#include "data/DataSource.h"
+#include "serverlink/XmlAnswer.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class HttpTransport;
+
+inline constexpr int inetHTTP = 80;
+inline constexpr int inetHTTPS = 443;
+
+enum WebDbType { dtMYSQL = 0, dtSQLITE = 1, dtPOSTGRES = 2, dtORACLE = 3, dtSQLSERVER = 4, dtFIREBIRD = 5 };
+
+class XWebDataSource : public TDataSource
+{
+public:
+    // The base class's key: a placeholder that every real client replaces. A source
+    // still holding it (or no key at all) refuses to connect.
+    static constexpr const char *PlaceholderKey = "put your own word";
+
+    XWebDataSource();
+    ~XWebDataSource() override;
+
+    // --- Settings -------------------------------------------------------------
+    std::string cDatabase;
+    std::string cPhpModule = "/wds_mysql.php";
+    std::string cCryptKey = PlaceholderKey;
+    int nPort = inetHTTP;
+    int nDBType = dtMYSQL;
+    int nTimeOut = 30;      // seconds, connecting, sending and receiving
+    int nSendTimeOut = 30;  // seconds allowed to the mail command
+    bool lTinyIntAsBoolean = true;
+
+    // --- Events ---------------------------------------------------------------
+    // Replaces Validate's signature number.
+    std::function<uint64_t(XWebDataSource &, const std::string &)> OnValidate;
+    // Raised with the answer text of every successful request.
+    std::function<void(XWebDataSource &, const std::string &)> OnExecute;
+    std::function<void(XWebDataSource &)> OnConnect, OnConnected, OnDisconnect, OnDisconnected;
+
+    // --- State ----------------------------------------------------------------
+    std::shared_ptr<XmlAnswer> oXMLDoc;  // last parsed answer, until XmlEnd
+    int64_t nAffectedRows = 0;
+    int64_t nInsertId = 0;
+    std::vector<std::vector<std::string>> aTransactions;  // queued statements per level
+
+    // --- Connection -----------------------------------------------------------
+    bool Connect() override;
+    bool Connect(const std::string &host);
+    bool Disconnect() override;
+    // "https://" for port 443, else "http://".
+    std::string Protocol() const;
+    // Base ping: "PING" with the payload "ping", true when Pong holds it.
+    virtual bool Ping();
+    // No transport or no database: false; when reporting, the error is recorded.
+    bool Ready(bool reportErrors);
+    bool Ready() override { return Ready(false); }
+
+    // --- Statements -----------------------------------------------------------
+    // Inside a transaction, a statement without "SELECT " is only queued.
+    bool Execute(const std::string &sql, const Params &params = {}, Rows *rows = nullptr) override;
+    // One "bulkexecute" request: every statement followed by ";". False for an empty list.
+    virtual bool BulkExecute(const std::vector<std::string> &statements);
+    Rows QueryArray(const std::string &sql, const Params &params = {}, ColumnNames *columnNames = nullptr) override;
+    // "querydataset": on success the answer stays parsed in oXMLDoc for the dataset.
+    bool QueryForDataset(const std::string &select);
+    Rows FetchDataset(const std::string &sql, const Params &params, const std::string &table,
+                      ColumnNames &columnNames, std::vector<int64_t> &rowIds) override;
+    // Key columns and their table of the last QueryForDataset answer.
+    List PrimaryKey() const;
+    std::string PrimaryTable() const;
+
+    // Table names that match the mask ("*" and "?"); flag as the gateway's second argument.
+    List GetTables(const std::string &mask = "*") override;
+    List GetTables(const std::string &mask, bool flag);
+    bool File(const std::string &table) override;
+
+    // --- Transactions: client-side; the queued statements travel at commit --------
+    bool BeginTrans() override;
+    bool CommitTrans() override;
+    bool RollBackTrans() override;
+    void AddTransaction(const std::string &statement);
+    // True while a level exists; with an operation name it also records that the
+    // operation is not supported inside a transaction.
+    bool InTransaction(const std::string &operation = {});
+
+    // --- Quoting --------------------------------------------------------------
+    // Doubles single quotes and backslashes, as the server's literals need.
+    std::string StrSql(const std::string &text) const override;
+    // 'YYYY-MM-DD' / 'YYYY-MM-DD HH:MM:SS' without quotes; empty: "0000-00-00" /
+    // "0000-00-00 00:00".
+    std::string DToSql(const Value &date) const override;
+    std::string DTToSql(const Value &stamp) const;
+    int64_t LastInsertRowId() override { return nInsertId; }
+
+    // --- Protocol -------------------------------------------------------------
+    uint64_t Validate(const std::string &payload);
+    // On return payload holds the raw answer text. True only for an answer without Error.
+    virtual bool Request(const std::string &command, std::string &payload);
+    virtual bool XmlLoad(const std::string &answer);
+    // Decoded text of the first element of that name (its "type" attribute decides; "A"
+    // gives a list); defaultValue without document, element or text.
+    Value XmlTag(const std::string &name, const XmlAnswer *document = nullptr, const Value &defaultValue = {});
+    // The attribute sets (name -> value) of the children of Fields_Info.
+    List XmlFieldInfo(const XmlAnswer *document = nullptr);
+    Rows XmlData(const XmlAnswer *document = nullptr);
+    // Without a type letter the text is in the embedded form: letter, opening character,
+    // value, closing character.
+    Value XmlCast(const std::string &text, const std::string &type = {}) const;
+    void XmlEnd() { oXMLDoc.reset(); }
+
+    // The transport of the connected source (none before Connect).
+    HttpTransport *oConnection() const { return m_connection.get(); }
+
+protected:
+    std::string errorSubsystem() const override { return "WEBDB"; }
+    // The server's SQL (MySQL) lets a backslash escape a quote inside a literal.
+    bool backslashEscapes() const override { return true; }
+    // The rows of a Data text.
+    Rows dataRows(const std::string &text) const;
+    // Request + XmlLoad of the answer; true with oXMLDoc holding it.
+    bool requestAndLoad(const std::string &command, const std::string &payload);
+
+private:
+    std::unique_ptr<HttpTransport> m_connection;
+};
+
+// Whole-value conversions of the embedded form, shared with tests.
+std::string hexToBytes(const std::string &hex);
+std::string bytesToHex(const std::string &bytes);  // upper case

@@ -1,0 +1,34 @@
+#pragma once
+// A gateway answer parsed into a small element tree. Names, attributes and texts are
+// Windows-1252 program text (the answer's own elements are ASCII: hexadecimal, numbers,
+// Base64).
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct XmlElement
+{
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> attributes;
+    std::string text;
+    std::vector<std::unique_ptr<XmlElement>> children;
+
+    // The attribute's value, or empty.
+    std::string attribute(const std::string &attributeName) const;
+    bool hasAttribute(const std::string &attributeName) const;
+};
+
+class XmlAnswer
+{
+public:
+    // Null when the text is not well-formed XML.
+    static std::shared_ptr<XmlAnswer> parse(const std::string &text);
+
+    // The first element of that name anywhere in the document (document order), or null.
+    XmlElement *find(const std::string &name) const;
+    XmlElement *root() const { return m_root.get(); }
+
+private:
+    std::unique_ptr<XmlElement> m_root;
+};

@@ -1,0 +1,422 @@
+#!/usr/bin/python3
+"""Test server gateway: an HTTP server on 127.0.0.1 in front of MariaDB.
+
+Two scripts: the scanner client's (Blowfish payloads and answer rows) and the plain one of the
+base web data source. Every request carries command, validate, random and dbName in the query
+string and, for a POST, the payload as the hexadecimal form field "data". The answer is an XML
+document with a Query element; a failure adds Error with the message in hexadecimal.
+
+A test-only control path switches faults per database, so test cases running side by side do not
+disturb each other: no_query, empty_body, lose_post_data (as if a redirect dropped the body),
+drop_headers (document headers silently not stored), delay_ms (bounded), error_on (the N-th
+request from now fails), garble_data, login_no_row. It also counts and logs the requests and
+creates or drops the per-test databases.
+
+Usage: gateway.py --socket MARIADB_SOCKET --port-file FILE [--port N]
+"""
+import argparse
+import json
+import os
+import re
+import sys
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import parse_qs, urlsplit
+
+import pymysql
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from contract import Contract  # noqa: E402
+import wire  # noqa: E402
+
+CONTRACT = Contract()
+MAX_DELAY_MS = 35000
+MAX_BODY = 64 * 1024 * 1024
+NAME_PATTERN = re.compile(r"^[A-Za-z0-9_]{1,64}$")
+
+
+class GatewayError(Exception):
+    pass
+
+
+class DatabaseState:
+    """Fault switches and request log of one database name."""
+
+    def __init__(self):
+        self.requests = 0
+        self.log = []
+        self.no_query = False
+        self.empty_body = False
+        self.lose_post_data = False
+        self.drop_headers = False
+        self.delay_ms = 0
+        self.garble_data = False   # the encrypted element cannot be deciphered
+        self.login_no_row = False  # the login succeeds without a user row
+        self.error_on = 0  # the error_on-th request from the switch on fails; 0 = off
+
+
+STATES = {}
+STATES_LOCK = threading.Lock()
+
+
+def state_of(database):
+    with STATES_LOCK:
+        return STATES.setdefault(database, DatabaseState())
+
+
+def connect(socket_path, database):
+    if not database:
+        raise GatewayError("Database not defined")
+    if not NAME_PATTERN.match(database):
+        raise GatewayError("Invalid database name")
+    return pymysql.connect(unix_socket=socket_path, user=CONTRACT.db_user, password=CONTRACT.db_password,
+                           database=database, charset="utf8mb4", autocommit=True, connect_timeout=10,
+                           read_timeout=600, write_timeout=600)
+
+
+def payload_text(payload: bytes) -> str:
+    try:
+        return payload.decode("utf-8")
+    except UnicodeDecodeError:
+        return payload.decode("cp1252", errors="replace")
+
+
+def split_statements(text: str, separator: str):
+    """Splits at the separator outside quoted texts; blank pieces are dropped."""
+    pieces, current, quote, index = [], [], None, 0
+    while index < len(text):
+        char = text[index]
+        if quote:
+            current.append(char)
+            if char == "\\" and index + 1 < len(text):
+                current.append(text[index + 1])
+                index += 1
+            elif char == quote:
+                quote = None
+        elif char in ("'", '"', "`"):
+            quote = char
+            current.append(char)
+        elif text.startswith(separator, index):
+            pieces.append("".join(current))
+            current = []
+            index += len(separator) - 1
+        else:
+            current.append(char)
+        index += 1
+    pieces.append("".join(current))
+    return [piece.strip() for piece in pieces if piece.strip()]
+
+
+HEADER_INSERT = re.compile(r"^\s*INSERT\s+INTO\s+`?%s`?[\s(]" % re.escape(CONTRACT.headers_table), re.IGNORECASE)
+
+
+def run_batch(connection, statements, state):
+    with connection.cursor() as cursor:
+        connection.begin()
+        try:
+            for statement in statements:
+                if state.drop_headers and HEADER_INSERT.match(statement):
+                    continue
+                cursor.execute(statement)
+            connection.commit()
+        except Exception:
+            connection.rollback()
+            raise
+
+
+def field_letters(fields):
+    return [wire.type_letter(field.type_code, field.length) for field in fields]
+
+
+def fields_info(fields):
+    return [{"name": field.name, "orgname": field.org_name, "table": field.table_name,
+             "orgtable": field.org_table, "type": field.type_code, "length": field.length,
+             "decimals": field.scale, "flags": field.flags} for field in fields]
+
+
+class Exchange:
+    """One request: decoding, checks, the command and its answer."""
+
+    def __init__(self, server, encrypted, command, answer, state):
+        self.server = server
+        self.encrypted = encrypted
+        self.command = command
+        self.answer = answer
+        self.state = state
+
+    def data(self, letters, rows):
+        text = wire.data_text(letters, rows)
+        if self.encrypted and text:
+            text = wire.encrypt_answer(text.encode("ascii"), CONTRACT.key, CONTRACT.fill_character.encode("cp1252"))
+        if self.encrypted and self.state.garble_data:
+            text = "not*base64"
+        self.answer.element(CONTRACT.encrypted_element, text)
+
+    def rows_of(self, cursor):
+        if not cursor.description:
+            return [], []
+        return list(getattr(cursor._result, "fields", None) or []), cursor.fetchall()
+
+    def run(self, database, text):
+        command = self.command
+        if command == CONTRACT.ping_command:
+            connect(self.server.socket_path, database).close()
+            self.answer.element("Pong", text)
+            return
+        with connect(self.server.socket_path, database) as connection:
+            if command == CONTRACT.login_command:
+                self.login(connection, text)
+            elif command == "EXECUTE":
+                self.execute(connection, text)
+            elif command in ("QUERYARRAY", "QUERYDATASET"):
+                self.query(connection, text, command == "QUERYDATASET")
+            elif command == "GETTABLES":
+                self.get_tables(connection, database, text)
+            elif command == CONTRACT.batch_command:
+                run_batch(connection, split_statements(text.replace(CONTRACT.line_end, ""),
+                                                       CONTRACT.batch_separator), self.state)
+            elif command == "BULKEXECUTE":
+                run_batch(connection, split_statements(text, ";"), self.state)
+            else:
+                raise GatewayError("Unknown command " + command)
+
+    def login(self, connection, text):
+        name, digest = text[:100].rstrip(" "), text[100:]
+        query = "SELECT `%s`, `%s`, `%s` FROM `%s` WHERE `%s` = %%s AND `%s` = %%s" % (
+            CONTRACT.user_id_column, CONTRACT.user_version_column, CONTRACT.user_build_column,
+            CONTRACT.users_table, CONTRACT.user_name_column, CONTRACT.user_digest_column)
+        with connection.cursor() as cursor:
+            cursor.execute(query, (name, digest))
+            row = cursor.fetchone()
+        if self.state.login_no_row:
+            self.data([], [])
+            return
+        if row is None or not name:
+            raise GatewayError("Unknown user or wrong password")
+        self.data(["N", "C", "N"], [row])
+
+    def execute(self, connection, text):
+        if not text.strip():
+            raise GatewayError("Empty statement")
+        with connection.cursor() as cursor:
+            cursor.execute(text)
+            fields, rows = self.rows_of(cursor)
+            if fields:
+                self.data(field_letters(fields), rows)
+                self.answer.fields_info(fields_info(fields))
+            self.answer.element("Affected_rows", str(max(cursor.rowcount, 0)), "N")
+            self.answer.element("Insert_Id", str(cursor.lastrowid or 0), "N")
+
+    def query(self, connection, text, dataset):
+        if not text.strip():
+            raise GatewayError("Empty query")
+        with connection.cursor() as cursor:
+            cursor.execute(text)
+            fields, rows = self.rows_of(cursor)
+        self.data(field_letters(fields), rows)
+        self.answer.fields_info(fields_info(fields))
+        if dataset:
+            keys = [field for field in fields if field.flags & 2]
+            self.answer.element("Primary_key", wire.text_list(field.org_name for field in keys), "A")
+            self.answer.element("Primary_Table", keys[0].org_table if keys else "")
+
+    def get_tables(self, connection, database, text):
+        mask, _, flag = text.rpartition(",")
+        if not _:
+            mask, flag = text, "1"
+        mask = mask.strip() or "*"
+        like = mask.replace("\\", "\\\\").replace("%", "\\%").replace("_", "\\_")
+        like = like.replace("*", "%").replace("?", "_")
+        query = ("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = %s "
+                 "AND TABLE_NAME LIKE %s")
+        if flag.strip() == "0":
+            query += " AND TABLE_TYPE = 'BASE TABLE'"
+        with connection.cursor() as cursor:
+            cursor.execute(query + " ORDER BY TABLE_NAME", (database, like))
+            names = [row[0] for row in cursor.fetchall()]
+        self.answer.element("Tables", wire.text_list(names), "A")
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    timeout = 120
+    server_version = "MurvexTestGateway/1"
+
+    def log_message(self, format, *args):  # noqa: A002 - quiet; the request log is per database
+        pass
+
+    def do_GET(self):
+        self.handle_request("GET")
+
+    def do_POST(self):
+        self.handle_request("POST")
+
+    def send_body(self, status, body, content_type="text/xml; charset=UTF-8"):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def read_body(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        if length < 0 or length > MAX_BODY:
+            raise GatewayError("Request too large")
+        return self.rfile.read(length) if length else b""
+
+    def handle_request(self, method):
+        url = urlsplit(self.path)
+        try:
+            body = self.read_body()
+        except GatewayError:
+            self.send_body(413, b"")
+            self.close_connection = True
+            return
+        if url.path == CONTRACT.control_path:
+            self.control(parse_qs(url.query))
+            return
+        if url.path not in (CONTRACT.script_path, CONTRACT.plain_script_path):
+            self.send_body(404, b"Not found", "text/plain")
+            return
+        # The client does not escape the query string: split it as it stands.
+        params = dict(part.partition("=")[::2] for part in url.query.split("&") if part)
+        command = params.get("command", "").upper()
+        database = params.get("dbName", "")
+        state = state_of(database)
+        with STATES_LOCK:
+            state.requests += 1
+            state.log.append({"method": method, "command": command, "validate": params.get("validate", ""),
+                              "random": params.get("random", ""), "script": url.path, "body": len(body)})
+            del state.log[:-200]
+            forced_error = False
+            if state.error_on:
+                state.error_on -= 1
+                forced_error = state.error_on == 0
+            delay_ms = state.delay_ms
+            empty_body, no_query, lose_post_data = state.empty_body, state.no_query, state.lose_post_data
+        if delay_ms:
+            time.sleep(min(delay_ms, MAX_DELAY_MS) / 1000.0)
+        if empty_body:
+            self.send_body(200, b"")
+            return
+
+        answer = wire.Answer(command)
+        answer.omit_query = no_query
+        try:
+            payload = b""
+            if method == "POST":
+                form = parse_qs(body.decode("latin-1"), keep_blank_values=True)
+                data = "" if lose_post_data else form.get("data", [""])[0]
+                if not data:
+                    raise GatewayError("POST data empty")
+                try:
+                    payload = bytes.fromhex(data)
+                except ValueError:
+                    raise GatewayError("Invalid hexadecimal data") from None
+            if wire.signature(payload, CONTRACT.key) != params.get("validate", ""):
+                raise GatewayError("Invalid request signature")
+            if forced_error:
+                raise GatewayError("Forced failure")
+            encrypted = url.path == CONTRACT.script_path
+            if encrypted and payload:
+                try:
+                    payload = wire.decrypt_payload(payload, CONTRACT.key)
+                except ValueError as error:
+                    raise GatewayError(str(error)) from None
+            Exchange(self.server, encrypted, command, answer, state).run(database, payload_text(payload))
+        except GatewayError as error:
+            answer.error(str(error))
+        except pymysql.MySQLError as error:
+            code = error.args[0] if error.args else 0
+            message = error.args[1] if len(error.args) > 1 else str(error)
+            answer.error("MySQL error %s: %s" % (code, message))
+        except Exception as error:  # every failure is answered, never a broken connection
+            answer.error("Gateway failure: %s" % error)
+        self.send_body(200, answer.body())
+
+    def control(self, query):
+        def arg(name, default=""):
+            return query.get(name, [default])[0]
+
+        action, database = arg("action"), arg("db")
+        result = {"ok": True}
+        try:
+            if action in ("createdb", "dropdb"):
+                if not database.startswith(CONTRACT.test_database_prefix) or not NAME_PATTERN.match(database):
+                    raise GatewayError("Not a test database name")
+                with connect(self.server.socket_path, CONTRACT.database) as connection:
+                    with connection.cursor() as cursor:
+                        if action == "createdb":
+                            cursor.execute("CREATE DATABASE `%s` CHARACTER SET utf8mb4" % database)
+                        else:
+                            cursor.execute("DROP DATABASE IF EXISTS `%s`" % database)
+                with STATES_LOCK:
+                    STATES.pop(database, None)
+            elif action == "set":
+                state = state_of(database)
+                fault, value = arg("fault"), int(arg("value", "1") or 0)
+                with STATES_LOCK:
+                    if fault == "no_query":
+                        state.no_query = bool(value)
+                    elif fault == "empty_body":
+                        state.empty_body = bool(value)
+                    elif fault == "lose_post_data":
+                        state.lose_post_data = bool(value)
+                    elif fault == "drop_headers":
+                        state.drop_headers = bool(value)
+                    elif fault == "delay_ms":
+                        state.delay_ms = max(0, min(value, MAX_DELAY_MS))
+                    elif fault == "garble_data":
+                        state.garble_data = bool(value)
+                    elif fault == "login_no_row":
+                        state.login_no_row = bool(value)
+                    elif fault == "error_on":
+                        state.error_on = max(0, value)
+                    else:
+                        raise GatewayError("Unknown fault " + fault)
+            elif action == "clear":
+                with STATES_LOCK:
+                    STATES[database] = DatabaseState()
+            elif action == "stats":
+                state = state_of(database)
+                with STATES_LOCK:
+                    result.update(requests=state.requests, log=list(state.log))
+            else:
+                raise GatewayError("Unknown action " + action)
+        except (GatewayError, pymysql.MySQLError, ValueError) as error:
+            result = {"ok": False, "error": str(error)}
+        self.send_body(200, json.dumps(result).encode("utf-8"), "application/json")
+
+
+class GatewayServer(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self, port, socket_path):
+        super().__init__(("127.0.0.1", port), Handler)
+        self.socket_path = socket_path
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--socket", required=True)
+    parser.add_argument("--port-file", required=True)
+    parser.add_argument("--port", type=int, default=0)
+    args = parser.parse_args()
+    server = GatewayServer(args.port, args.socket)
+    temporary = args.port_file + ".part"
+    with open(temporary, "w") as stream:
+        stream.write(str(server.server_address[1]))
+    os.replace(temporary, args.port_file)
+    try:
+        server.serve_forever(poll_interval=0.5)
+    except KeyboardInterrupt:
+        pass
+    finally:
+        server.server_close()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,274 @@
+#!/usr/bin/python3
+"""Starts and stops the test MariaDB and the test gateway.
+
+    gatewayctl.py start STATE_DIR    MariaDB in a new temporary data folder on a free loopback port,
+                                      the base database and the test account, then the gateway;
+                                      writes STATE_DIR/gateway.ini and returns once both answer.
+    gatewayctl.py stop STATE_DIR     stops what start started and removes the data folder.
+    gatewayctl.py run STATE_DIR -- PROGRAM ARGS...
+                                      start, run the program, stop; exits with the program's code.
+
+Both servers listen on 127.0.0.1 only. A watchdog stops everything after MURVEX_GATEWAY_LIFETIME
+seconds (default 3600) in case the stop never comes. Every wait is bounded.
+"""
+import configparser
+import os
+import pwd
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+import pymysql
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, HERE)
+from contract import Contract  # noqa: E402
+
+CONTRACT = Contract()
+STATE_FILE = "gateway.ini"
+
+
+def free_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def server_user():
+    """mariadbd refuses to run as root: drop to the package's account then."""
+    if os.geteuid() != 0:
+        return None
+    try:
+        return pwd.getpwnam("mysql")
+    except KeyError:
+        return pwd.getpwnam("nobody")
+
+
+def chown_tree(path, user):
+    for root, folders, files in os.walk(path):
+        for name in [root] + [os.path.join(root, entry) for entry in folders + files]:
+            os.lchown(name, user.pw_uid, user.pw_gid)
+
+
+def alive(pid):
+    try:
+        finished, _ = os.waitpid(pid, os.WNOHANG)
+        if finished == pid:
+            return False
+    except ChildProcessError:
+        pass
+    try:
+        os.kill(pid, 0)
+        return True
+    except ProcessLookupError:
+        return False
+    except PermissionError:
+        return True
+
+
+def stop_process(pid, seconds):
+    """SIGTERM, a bounded wait, then SIGKILL."""
+    if not pid or not alive(pid):
+        return
+    try:
+        os.kill(pid, signal.SIGTERM)
+    except ProcessLookupError:
+        return
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline and alive(pid):
+        time.sleep(0.1)
+    if alive(pid):
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+
+
+def spawn(arguments, log_path, user=None):
+    log = open(log_path, "ab")
+    preexec = None
+    if user is not None:
+        def preexec():
+            os.setgid(user.pw_gid)
+            os.setuid(user.pw_uid)
+    process = subprocess.Popen(arguments, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                               start_new_session=True, close_fds=True, preexec_fn=preexec)
+    log.close()
+    return process.pid
+
+
+def write_state(state_dir, values):
+    parser = configparser.ConfigParser(interpolation=None)
+    parser.optionxform = str
+    parser["gateway"] = {key: str(value) for key, value in values.items()}
+    temporary = os.path.join(state_dir, STATE_FILE + ".part")
+    with open(temporary, "w") as stream:
+        parser.write(stream)
+    os.replace(temporary, os.path.join(state_dir, STATE_FILE))
+
+
+def read_state(state_dir):
+    path = os.path.join(state_dir, STATE_FILE)
+    if not os.path.exists(path):
+        return None
+    parser = configparser.ConfigParser(interpolation=None)
+    parser.optionxform = str
+    parser.read(path)
+    return dict(parser["gateway"])
+
+
+def setup_sql():
+    user, password = CONTRACT.db_user, CONTRACT.db_password.replace("'", "''")
+    prefix = CONTRACT.test_database_prefix.replace("_", "\\_")
+    lines = ["CREATE DATABASE IF NOT EXISTS `%s` CHARACTER SET utf8mb4;" % CONTRACT.database]
+    for host in ("localhost", "127.0.0.1"):
+        lines += ["CREATE USER IF NOT EXISTS '%s'@'%s' IDENTIFIED BY '%s';" % (user, host, password),
+                  "GRANT ALL PRIVILEGES ON `%s`.* TO '%s'@'%s';" % (CONTRACT.database, user, host),
+                  "GRANT ALL PRIVILEGES ON `%s%%`.* TO '%s'@'%s';" % (prefix, user, host)]
+    return "\n".join(lines) + "\n"
+
+
+def wait_for_mariadb(socket_path, pid, seconds):
+    deadline = time.monotonic() + seconds
+    last_error = None
+    while time.monotonic() < deadline:
+        if not alive(pid):
+            raise RuntimeError("MariaDB stopped during start-up")
+        try:
+            pymysql.connect(unix_socket=socket_path, user=CONTRACT.db_user, password=CONTRACT.db_password,
+                            database=CONTRACT.database, connect_timeout=2).close()
+            return
+        except pymysql.MySQLError as error:
+            last_error = error
+            time.sleep(0.2)
+    raise RuntimeError("MariaDB did not answer in time: %s" % last_error)
+
+
+def wait_for_file(path, pid, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if os.path.exists(path):
+            return
+        if not alive(pid):
+            raise RuntimeError("the gateway stopped during start-up")
+        time.sleep(0.05)
+    raise RuntimeError("the gateway did not start in time")
+
+
+def start(state_dir):
+    os.makedirs(state_dir, exist_ok=True)
+    stop(state_dir)  # what a crashed run may have left
+    base = tempfile.mkdtemp(prefix="murvex-mariadb-")
+    state = {"base": base}
+    try:
+        data_dir = os.path.join(base, "data")
+        socket_path = os.path.join(base, "mariadb.sock")
+        init_file = os.path.join(base, "setup.sql")
+        os.makedirs(data_dir)
+        with open(init_file, "w") as stream:
+            stream.write(setup_sql())
+        user = server_user()
+        install = ["mariadb-install-db", "--no-defaults", "--datadir=" + data_dir,
+                   "--auth-root-authentication-method=socket", "--skip-test-db"]
+        if user is not None:
+            install.append("--user=" + user.pw_name)
+            chown_tree(base, user)
+        with open(os.path.join(state_dir, "mariadb-install.log"), "wb") as log:
+            subprocess.run(install, stdin=subprocess.DEVNULL, stdout=log, stderr=log, check=True, timeout=120)
+        if user is not None:
+            chown_tree(base, user)
+        port = free_port()
+        server = ["mariadbd", "--no-defaults", "--datadir=" + data_dir, "--socket=" + socket_path,
+                  "--port=%d" % port, "--bind-address=127.0.0.1", "--pid-file=" + os.path.join(base, "mariadb.pid"),
+                  "--init-file=" + init_file, "--skip-log-bin", "--innodb-buffer-pool-size=64M",
+                  "--max-connections=300", "--character-set-server=utf8mb4", "--log-error=" + os.path.join(base, "error.log")]
+        if user is not None:
+            server.append("--user=" + user.pw_name)
+        state["mariadb_pid"] = spawn(server, os.path.join(state_dir, "mariadb.log"))
+        state.update(mariadb_port=port, socket=socket_path)
+        write_state(state_dir, state)
+        wait_for_mariadb(socket_path, state["mariadb_pid"], 60)
+
+        port_file = os.path.join(base, "gateway.port")
+        state["gateway_pid"] = spawn([sys.executable, os.path.join(HERE, "gateway.py"), "--socket", socket_path,
+                                      "--port-file", port_file], os.path.join(state_dir, "gateway.log"))
+        write_state(state_dir, state)
+        wait_for_file(port_file, state["gateway_pid"], 30)
+        with open(port_file) as stream:
+            state["gateway_port"] = int(stream.read().strip())
+        state["host"] = "127.0.0.1"
+        lifetime = int(os.environ.get("MURVEX_GATEWAY_LIFETIME", "3600"))
+        state["watchdog_pid"] = spawn([sys.executable, os.path.abspath(__file__), "watchdog", state_dir, str(lifetime)],
+                                      os.path.join(state_dir, "watchdog.log"))
+        write_state(state_dir, state)
+    except Exception:
+        stop(state_dir)
+        shutil.rmtree(base, ignore_errors=True)
+        raise
+    print("gateway on 127.0.0.1:%s, MariaDB on 127.0.0.1:%s" % (state["gateway_port"], state["mariadb_port"]))
+
+
+def stop(state_dir, keep_watchdog=False):
+    state = read_state(state_dir)
+    if state is None:
+        return
+    if not keep_watchdog:
+        stop_process(int(state.get("watchdog_pid") or 0), 5)
+    stop_process(int(state.get("gateway_pid") or 0), 10)
+    stop_process(int(state.get("mariadb_pid") or 0), 60)
+    base = state.get("base", "")
+    if base and os.path.basename(base).startswith("murvex-mariadb-"):
+        shutil.rmtree(base, ignore_errors=True)
+    try:
+        os.remove(os.path.join(state_dir, STATE_FILE))
+    except FileNotFoundError:
+        pass
+
+
+def watchdog(state_dir, lifetime):
+    deadline = time.monotonic() + lifetime
+    while time.monotonic() < deadline:
+        time.sleep(min(5, max(0.1, deadline - time.monotonic())))
+        state = read_state(state_dir)
+        if state is None or int(state.get("watchdog_pid") or 0) != os.getpid():
+            return
+    stop(state_dir, keep_watchdog=True)
+
+
+def run(state_dir, program):
+    start(state_dir)
+    try:
+        return subprocess.run(program).returncode
+    finally:
+        stop(state_dir)
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__)
+        return 2
+    action, state_dir = sys.argv[1], os.path.abspath(sys.argv[2])
+    if action == "start":
+        start(state_dir)
+    elif action == "stop":
+        stop(state_dir)
+    elif action == "watchdog":
+        watchdog(state_dir, int(sys.argv[3]))
+    elif action == "run":
+        program = sys.argv[3:]
+        if program and program[0] == "--":
+            program = program[1:]
+        return run(state_dir, program)
+    else:
+        print(__doc__)
+        return 2
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,264 @@
+// Opening, testing and closing the scanner's connection, with the server schema.
+#include "TestGateway.h"
+#include "common/CallByName.h"
+#include "common/Dates.h"
+#include "serverlink/MurvexAlerts.h"
+#include "serverlink/ServerSchema.h"
+#include "serverlink/ServerTableBuild.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string digest = "00FF00FF" + std::string(40, 'A');
+
+MurvexSettings settingsFor(const std::string &user = "tienda7", const std::string &password = digest)
+{
+    return {TestGateway::instance().host(), "N", user, password};
+}
+
+void seedUser(XWebDataSource &plain)
+{
+    ASSERT_TRUE(plain.Execute("INSERT INTO MvxUsuarios (IdUser, Usuario, Clave, Version, Build) "
+                              "VALUES (7, 'tienda7', ?, '3.01', 412)",
+                              {Value(digest)}));
+}
+
+// Records the alerts and the calls by name of one test.
+struct Recorder
+{
+    Recorder()
+    {
+        registerFunction("METROMSGALERT", [this](const Arguments &args) {
+            alerts.push_back(args.empty() ? std::string() : args[0].text());
+            return Value();
+        });
+    }
+    ~Recorder()
+    {
+        unregisterFunction("METROMSGALERT");
+        unregisterFunction("RECONECTAR");
+        unregisterFunction("MURVEXUPDATE");
+        murvexEnvironment() = MurvexEnvironment{};
+        resetMurvexTest();
+    }
+    std::vector<std::string> alerts;
+};
+
+std::vector<std::string> columnsOf(XWebDataSource &plain, const std::string &table)
+{
+    std::vector<std::string> names;
+    for (const Row &row : plain.QueryArray("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE "
+                                           "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? ORDER BY ORDINAL_POSITION",
+                                           {Value(table)}))
+        names.push_back(row.at(0).text());
+    return names;
+}
+
+bool hasColumn(XWebDataSource &plain, const std::string &table, const std::string &name)
+{
+    const auto names = columnsOf(plain, table);
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
+TEST(OpenMurvexGateway, EmptyServerGetsTheSchemaAndTheUserLogsIn)
+{
+    Recorder recorder;
+    DatabaseGuard db;
+    TestGateway &gateway = TestGateway::instance();
+    gateway.useForOpenMurvex(db.name(), settingsFor());
+
+    // No user yet: the schema is built, the login fails.
+    EXPECT_FALSE(OPENMURVEX(false));
+    auto plain = gateway.plainSource(db.name());
+    List expected = {Value(ServerSchema::VersionTable)};
+    for (const TableDef &table : ServerSchema::tables())
+        expected.push_back(Value(table.name));
+    List present = plain->GetTables("Mvx*");
+    auto byText = [](const Value &a, const Value &b) { return a.text() < b.text(); };
+    std::sort(expected.begin(), expected.end(), byText);
+    std::sort(present.begin(), present.end(), byText);
+    EXPECT_EQ(present, expected);
+    EXPECT_EQ(plain->QueryArray("SELECT Version FROM MvxVersion"), (Rows{{Value(9.0)}}));
+    EXPECT_EQ(columnsOf(*plain, ServerSchema::Articles).size(), 36u);
+    EXPECT_TRUE(recorder.alerts.empty());
+
+    seedUser(*plain);
+    std::vector<Value> updateCheck;
+    registerFunction("MURVEXUPDATE", [&](const Arguments &args) {
+        updateCheck = args;
+        return Value();
+    });
+    auto client = OPENMURVEX(false, true);
+    ASSERT_TRUE(client);
+    EXPECT_TRUE(client->Connected());
+    EXPECT_EQ(client->nIdUser, 7);
+    EXPECT_EQ(client->cUserVersion, "3.01");
+    EXPECT_EQ(client->nUserBuild, 412);
+    EXPECT_EQ(client->cDatabase, db.name());
+    EXPECT_EQ(updateCheck, (std::vector<Value>{Value("3.01"), Value(412.0), Value(today())}));
+    CLOSEMURVEX(client);
+    EXPECT_FALSE(client->Connected());
+    CLOSEMURVEX(nullptr);
+}
+
+TEST(OpenMurvexGateway, OlderSchemaIsReconciledCurrentOneIsLeftAlone)
+{
+    Recorder recorder;
+    DatabaseGuard db;
+    TestGateway &gateway = TestGateway::instance();
+    gateway.useForOpenMurvex(db.name(), settingsFor());
+    OPENMURVEX(false);
+    auto plain = gateway.plainSource(db.name());
+    seedUser(*plain);
+
+    struct Case
+    {
+        int version;
+        bool columnBack;
+    };
+    for (const Case c : {Case{9, false}, Case{8, true}}) {
+        ASSERT_TRUE(plain->Execute("ALTER TABLE MvxArticulos DROP COLUMN RefProveedor"));
+        ASSERT_TRUE(plain->Execute("UPDATE MvxVersion SET Version = ?", {Value(c.version)}));
+        auto client = OPENMURVEX(false);
+        ASSERT_TRUE(client) << c.version;
+        CLOSEMURVEX(client);
+        EXPECT_EQ(hasColumn(*plain, ServerSchema::Articles, "RefProveedor"), c.columnBack) << c.version;
+        EXPECT_EQ(plain->QueryValue("SELECT Version FROM MvxVersion"), Value(9.0));
+        if (!c.columnBack) {
+            ASSERT_TRUE(plain->Execute("ALTER TABLE MvxArticulos ADD COLUMN RefProveedor VARCHAR(30) DEFAULT ''"));
+        }
+    }
+    // The column came back in its place, after Proveedor.
+    const auto names = columnsOf(*plain, ServerSchema::Articles);
+    ASSERT_EQ(names.size(), 36u);
+    EXPECT_EQ(names[33], "RefProveedor");
+    // The user's row survived the reconciliation of its table.
+    EXPECT_EQ(plain->QueryValue("SELECT IdUser FROM MvxUsuarios WHERE Usuario = 'tienda7'"), Value(7.0));
+}
+
+TEST(OpenMurvexGateway, TablesAreReconciledColumnByColumn)
+{
+    DatabaseGuard db;
+    TestGateway &gateway = TestGateway::instance();
+    auto client = gateway.murvexSource(db.name());
+    ASSERT_TRUE(client->Connect());
+    auto plain = gateway.plainSource(db.name());
+
+    ServerLink::CREATETABLEMYSQL(*client, "Prueba",
+                                 {column("IdUser", "N*", 4), column("Codigo", "C*", 10), column("Viejo", "C", 5),
+                                  column("Sobra", "N", 4)},
+                                 {{"IdxViejo", {"Viejo"}}});
+    ASSERT_TRUE(plain->Execute("INSERT INTO Prueba (IdUser, Codigo, Viejo, Sobra) VALUES (1, 'A', 'vvv', 3)"));
+    const int requests = gateway.requestCount(db.name());
+    ServerLink::CREATETABLEMYSQL(*client, "Prueba",
+                                 {column("IdUser", "N*", 4), column("Codigo", "C*", 10), column("Viejo", "C", 5),
+                                  column("Sobra", "N", 4)},
+                                 {{"IdxViejo", {"Viejo"}}});
+    // Unchanged: the look-ups only, no ALTER.
+    EXPECT_EQ(gateway.requestCount(db.name()), requests + 2);
+
+    ServerLink::CREATETABLEMYSQL(*client, "Prueba",
+                                 {column("IdUser", "N*", 4), column("Nuevo", "N", 12, 2), column("Codigo", "C*", 20),
+                                  column("Nombre", "C", 8, 0, Value(""), {}, "Viejo")},
+                                 {{"IdxNombre", {"Nombre"}}});
+    EXPECT_EQ(columnsOf(*plain, "Prueba"), (std::vector<std::string>{"IdUser", "Nuevo", "Codigo", "Nombre"}));
+    EXPECT_EQ(plain->QueryArray("SELECT IdUser, Nuevo, Codigo, Nombre FROM Prueba"),
+              (Rows{{Value(1.0), Value(0.0), Value("A"), Value("vvv")}}));
+    EXPECT_EQ(plain->QueryValue("SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS WHERE "
+                                "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'Prueba' AND COLUMN_NAME = 'Codigo'"),
+              Value(20.0));
+    EXPECT_EQ(plain->QueryArray("SELECT DISTINCT INDEX_NAME FROM information_schema.STATISTICS WHERE "
+                                "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'Prueba' ORDER BY INDEX_NAME"),
+              (Rows{{Value("IdxNombre")}, {Value("PRIMARY")}}));
+}
+
+TEST(OpenMurvexGateway, WrongPasswordAndMissingSettings)
+{
+    Recorder recorder;
+    DatabaseGuard db;
+    TestGateway &gateway = TestGateway::instance();
+    gateway.useForOpenMurvex(db.name(), settingsFor());
+    OPENMURVEX(false);
+    auto plain = gateway.plainSource(db.name());
+    seedUser(*plain);
+
+    gateway.useForOpenMurvex(db.name(), settingsFor("tienda7", "00FF00FF" + std::string(40, 'B')));
+    EXPECT_FALSE(OPENMURVEX(true));
+    EXPECT_EQ(recorder.alerts, (std::vector<std::string>{MurvexAlerts::LoginFailed}));
+
+    recorder.alerts.clear();
+    const int requests = gateway.requestCount(db.name());
+    gateway.useForOpenMurvex(db.name(), settingsFor(""));
+    EXPECT_FALSE(OPENMURVEX(true));
+    EXPECT_EQ(recorder.alerts, (std::vector<std::string>{MurvexAlerts::NotConfigured}));
+    EXPECT_FALSE(OPENMURVEX(false));
+    EXPECT_EQ(recorder.alerts.size(), 1u);
+    EXPECT_EQ(gateway.requestCount(db.name()), requests);
+}
+
+TEST(OpenMurvexGateway, TestRemembersItsSettings)
+{
+    Recorder recorder;
+    DatabaseGuard db;
+    TestGateway &gateway = TestGateway::instance();
+    gateway.useForOpenMurvex(db.name(), settingsFor());
+    OPENMURVEX(false);
+    auto plain = gateway.plainSource(db.name());
+    seedUser(*plain);
+
+    EXPECT_TRUE(TESTMURVEX());
+    const int requests = gateway.requestCount(db.name());
+    EXPECT_TRUE(TESTMURVEX());  // same settings, not forced: no request
+    EXPECT_EQ(gateway.requestCount(db.name()), requests);
+    EXPECT_TRUE(TESTMURVEX(false, true));  // forced
+    EXPECT_GT(gateway.requestCount(db.name()), requests);
+
+    // New settings are tested; an empty user name gives the remembered result untested.
+    gateway.useForOpenMurvex(db.name(), settingsFor("tienda7", "00FF00FF" + std::string(40, 'C')));
+    EXPECT_FALSE(TESTMURVEX());
+    gateway.useForOpenMurvex(db.name(), settingsFor(""));
+    const int untested = gateway.requestCount(db.name());
+    EXPECT_FALSE(TESTMURVEX(false, true));
+    EXPECT_EQ(gateway.requestCount(db.name()), untested);
+}
+
+TEST(OpenMurvexGateway, ClosedPortRenewsTheConnectionOnceThenAlerts)
+{
+    Recorder recorder;
+    DatabaseGuard db;
+    TestGateway &gateway = TestGateway::instance();
+    gateway.useForOpenMurvex(db.name(), settingsFor());
+    murvexEnvironment().port = closedLoopbackPort();
+    int renewals = 0;
+    registerFunction("RECONECTAR", [&](const Arguments &) {
+        ++renewals;
+        return Value();
+    });
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(OPENMURVEX(true));
+    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_EQ(renewals, 1);
+    EXPECT_EQ(recorder.alerts, (std::vector<std::string>{MurvexAlerts::ConnectionError}));
+
+    // Without messages: no renewal, no alert.
+    recorder.alerts.clear();
+    EXPECT_FALSE(OPENMURVEX(false));
+    EXPECT_EQ(renewals, 1);
+    EXPECT_TRUE(recorder.alerts.empty());
+
+    // A failure that the renewal cures: the second attempt connects and logs in.
+    gateway.useForOpenMurvex(db.name(), settingsFor());
+    OPENMURVEX(false);  // builds the schema
+    seedUser(*gateway.plainSource(db.name()));
+    gateway.setFault(db.name(), "error_on", 3);  // the look-up of the version table, after two pings
+    auto client = OPENMURVEX(true);
+    EXPECT_TRUE(client);
+    EXPECT_EQ(renewals, 2);
+    EXPECT_TRUE(recorder.alerts.empty());
+}
