@@ -86,6 +86,31 @@ public:
     List GetTables(const std::string &mask, bool flag);
     bool File(const std::string &table) override;
 
+    // Rows as hashes column name -> value; the first row as a hash (defaultValue without one).
+    List QueryArrayHash(const std::string &select, const Params &params = {});
+    Hash QueryRowHash(const std::string &select, const Params &params = {}, const Hash &defaultValue = {});
+    bool DelTable(const std::string &table);
+    List GetCatalogs();
+
+    // --- Files, folders and mail on the server (names relative to the gateway's folder).
+    // toUtf8 / fromUtf8: names sent in UTF-8 / answers converted back.
+    bool UploadFile(const std::string &name, const std::string &contents, bool toUtf8 = false);
+    std::string DnloadFile(const std::string &name, bool toUtf8 = false);
+    bool DeleteFile(const std::string &name, bool toUtf8 = false);
+    Value RenameFile(const std::string &oldName, const std::string &newName, bool toUtf8 = false);
+    std::string MyIP();
+    std::string MyLocation();
+    Value CurrentDir(bool fromUtf8 = false);
+    Value IsDir(const std::string &folder = {}, bool toUtf8 = false);
+    Value IsFile(const std::string &name, bool toUtf8 = false);
+    Value MkDir(const std::string &folder, bool toUtf8 = false);
+    bool ForceDir(const std::string &path, bool toUtf8 = false);
+    Value RemoveDir(const std::string &folder, bool toUtf8 = false);
+    List ADirs(const std::string &folder = ".", bool utf8 = false);
+    List AFiles(const std::string &folder = ".", bool utf8 = false);
+    bool SendMail(const std::string &to, const std::string &from = {}, const std::string &subject = "No subject",
+                  const std::string &body = "No body", bool html = true);
+
     // --- Transactions: client-side; the queued statements travel at commit --------
     bool BeginTrans() override;
     bool CommitTrans() override;
@@ -131,6 +156,9 @@ protected:
     Rows dataRows(const std::string &text) const;
     // Request + XmlLoad of the answer; true with oXMLDoc holding it.
     bool requestAndLoad(const std::string &command, const std::string &payload);
+    // A request whose answer is one element: its value, or defaultValue when the request fails.
+    Value requestTag(const std::string &command, const std::string &payload, const std::string &tag,
+                     const Value &defaultValue = {});
 
 private:
     std::unique_ptr<HttpTransport> m_connection;

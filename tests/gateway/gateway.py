@@ -12,7 +12,10 @@ drop_headers (document headers silently not stored), delay_ms (bounded), error_o
 request from now fails), garble_data, login_no_row. It also counts and logs the requests and
 creates or drops the per-test databases.
 
-Usage: gateway.py --socket MARIADB_SOCKET --port-file FILE [--port N]
+Remote file and folder commands work inside a folder of their own (--files); a GET of any other
+path serves the files of that folder.
+
+Usage: gateway.py --socket MARIADB_SOCKET --port-file FILE --files FOLDER [--port N]
 """
 import argparse
 import json
@@ -22,7 +25,7 @@ import sys
 import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
-from urllib.parse import parse_qs, urlsplit
+from urllib.parse import parse_qs, unquote, urlsplit
 
 import pymysql
 
@@ -161,6 +164,16 @@ class Exchange:
 
     def run(self, database, text):
         command = self.command
+        if command in FILE_COMMANDS:
+            FILE_COMMANDS[command](self, text)
+            return
+        if command == "GETCATALOGS":
+            with connect(self.server.socket_path, CONTRACT.database) as connection:
+                with connection.cursor() as cursor:
+                    cursor.execute("SHOW DATABASES")
+                    names = [row[0] for row in cursor.fetchall() if row[0] != "information_schema"]
+            self.answer.element("Catalogs", wire.text_list(names), "A")
+            return
         if command == CONTRACT.ping_command:
             connect(self.server.socket_path, database).close()
             self.answer.element("Pong", text)
@@ -239,6 +252,110 @@ class Exchange:
         self.answer.element("Tables", wire.text_list(names), "A")
 
 
+def sandboxed(server, name):
+    root = os.path.realpath(server.files_root)
+    path = os.path.realpath(os.path.join(root, name.lstrip("/")))
+    if path != root and not path.startswith(root + os.sep):
+        raise GatewayError("Path outside the gateway folder")
+    return path
+
+
+def logical(value):
+    return "1" if value else "0"
+
+
+def upload_file(exchange, text):
+    name, _, hex_contents = text.partition("|")
+    path = sandboxed(exchange.server, name)
+    try:
+        contents = bytes.fromhex(hex_contents)
+    except ValueError:
+        raise GatewayError("Invalid hexadecimal contents") from None
+    with open(path, "wb") as stream:
+        stream.write(contents)
+
+
+def delete_file(exchange, text):
+    path = sandboxed(exchange.server, text)
+    if not os.path.isfile(path):
+        raise GatewayError("File not found")
+    os.remove(path)
+
+
+def rename_file(exchange, text):
+    old, _, new = text.partition("|")
+    try:
+        os.rename(sandboxed(exchange.server, old), sandboxed(exchange.server, new))
+        done = True
+    except OSError:
+        done = False
+    exchange.answer.element("Rename", logical(done), "L")
+
+
+def folder_test(tag, test):
+    def command(exchange, text):
+        path = sandboxed(exchange.server, text)
+        try:
+            result = test(path)
+        except OSError:
+            result = False
+        exchange.answer.element(tag, logical(result), "L")
+    return command
+
+
+def make_folder(path):
+    os.mkdir(path)
+    return True
+
+
+def remove_folder(path):
+    os.rmdir(path)
+    return True
+
+
+def list_entries(tag, wanted):
+    def command(exchange, text):
+        path = sandboxed(exchange.server, text or ".")
+        names = sorted(entry for entry in os.listdir(path) if wanted(os.path.join(path, entry)))
+        exchange.answer.element(tag, wire.text_list(names), "A")
+    return command
+
+
+def my_ip(exchange, text):
+    exchange.answer.element("ip", exchange.client_address)
+
+
+def my_location(exchange, text):
+    for tag, value in (("city", "Bucle local"), ("region", "Red interna"), ("country", "--")):
+        exchange.answer.element(tag, value)
+
+
+def current_dir(exchange, text):
+    exchange.answer.element("Dir", ".")
+
+
+def send_mail(exchange, text):
+    exchange.answer.element("SendMail", "0", "L")
+    exchange.answer.element("SendError", "Mail is not available on the test gateway")
+
+
+FILE_COMMANDS = {
+    "UPLOADFILE": upload_file,
+    "DELETEFILE": delete_file,
+    "RENAMEFILE": rename_file,
+    "ISFILE": folder_test("File", os.path.isfile),
+    "ISDIR": folder_test("Dir", os.path.isdir),
+    "MKDIR": folder_test("Dir", make_folder),
+    "REMOVEDIR": folder_test("Dir", remove_folder),
+    "ADIRS": list_entries("Folders", os.path.isdir),
+    "AFILES": list_entries("Files", os.path.isfile),
+    "MYIP": my_ip,
+    "MYLOCATION": my_location,
+    "CURRENTDIR": current_dir,
+    "SENDMAIL": send_mail,
+}
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     timeout = 120
@@ -278,7 +395,7 @@ class Handler(BaseHTTPRequestHandler):
             self.control(parse_qs(url.query))
             return
         if url.path not in (CONTRACT.script_path, CONTRACT.plain_script_path):
-            self.send_body(404, b"Not found", "text/plain")
+            self.serve_file(unquote(url.path))
             return
         # The client does not escape the query string: split it as it stands.
         params = dict(part.partition("=")[::2] for part in url.query.split("&") if part)
@@ -325,7 +442,9 @@ class Handler(BaseHTTPRequestHandler):
                     payload = wire.decrypt_payload(payload, CONTRACT.key)
                 except ValueError as error:
                     raise GatewayError(str(error)) from None
-            Exchange(self.server, encrypted, command, answer, state).run(database, payload_text(payload))
+            exchange = Exchange(self.server, encrypted, command, answer, state)
+            exchange.client_address = self.client_address[0]
+            exchange.run(database, payload_text(payload))
         except GatewayError as error:
             answer.error(str(error))
         except pymysql.MySQLError as error:
@@ -335,6 +454,17 @@ class Handler(BaseHTTPRequestHandler):
         except Exception as error:  # every failure is answered, never a broken connection
             answer.error("Gateway failure: %s" % error)
         self.send_body(200, answer.body())
+
+    def serve_file(self, name):
+        try:
+            path = sandboxed(self.server, name)
+        except GatewayError:
+            path = None
+        if path is None or not os.path.isfile(path):
+            self.send_body(404, b"Not found", "text/plain")
+            return
+        with open(path, "rb") as stream:
+            self.send_body(200, stream.read(), "application/octet-stream")
 
     def control(self, query):
         def arg(name, default=""):
@@ -394,18 +524,21 @@ class GatewayServer(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
-    def __init__(self, port, socket_path):
+    def __init__(self, port, socket_path, files_root):
         super().__init__(("127.0.0.1", port), Handler)
         self.socket_path = socket_path
+        self.files_root = files_root
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--socket", required=True)
     parser.add_argument("--port-file", required=True)
+    parser.add_argument("--files", required=True)
     parser.add_argument("--port", type=int, default=0)
     args = parser.parse_args()
-    server = GatewayServer(args.port, args.socket)
+    os.makedirs(args.files, exist_ok=True)
+    server = GatewayServer(args.port, args.socket, args.files)
     temporary = args.port_file + ".part"
     with open(temporary, "w") as stream:
         stream.write(str(server.server_address[1]))

@@ -196,7 +196,8 @@ def start(state_dir):
 
         port_file = os.path.join(base, "gateway.port")
         state["gateway_pid"] = spawn([sys.executable, os.path.join(HERE, "gateway.py"), "--socket", socket_path,
-                                      "--port-file", port_file], os.path.join(state_dir, "gateway.log"))
+                                      "--port-file", port_file, "--files", os.path.join(base, "files")],
+                                     os.path.join(state_dir, "gateway.log"))
         write_state(state_dir, state)
         wait_for_file(port_file, state["gateway_pid"], 30)
         with open(port_file) as stream:
