@@ -4,6 +4,7 @@
 #include "touch/FocusTyping.h"
 #include "touch/KeyIcons.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -23,6 +24,11 @@ XKeyboard::XKeyboard(QWidget *parent) : QWidget(parent)
     m_timer.setInterval(longPressMsec);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &XKeyboard::Timer);
+    m_typingTarget = QApplication::focusWidget();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && now != this && !now->isAncestorOf(this))
+            m_typingTarget = now;
+    });
     SetImages();
     resize(800, 230);
     SetKeyboardType(m_keyboardType);
@@ -203,8 +209,19 @@ void XKeyboard::leaveEvent(QEvent *)
     update();
 }
 
+void XKeyboard::keepTypingTarget()
+{
+    // A click passes the focus to the first container up the chain that accepts it; give it
+    // back to the field being typed into.
+    QWidget *focus = QApplication::focusWidget();
+    if (m_typingTarget && focus != m_typingTarget && (!focus || focus->isAncestorOf(this)) &&
+        m_typingTarget->isVisible() && m_typingTarget->window() == window())
+        m_typingTarget->setFocus(Qt::OtherFocusReason);
+}
+
 void XKeyboard::mousePressEvent(QMouseEvent *event)
 {
+    keepTypingTarget();
     if (event->button() == Qt::LeftButton) {
         m_leftDown = true;
         pressAt(event->position().toPoint());

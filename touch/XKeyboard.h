@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -71,6 +72,7 @@ protected:
 
 private:
     void SetImages();
+    void keepTypingTarget();
     void trackPointer(const QPoint &pos);
     void pressAt(const QPoint &pos);
     void releaseAt(const QPoint &pos);
@@ -97,4 +99,6 @@ private:
     QPixmap m_iconStrip;     // white glyphs (metro keys)
     QPixmap m_iconStripDark; // the same glyphs in the text colour of the light styles
     QTimer m_timer;
+    // The widget being typed into: the last focus outside the keyboard and its containers.
+    QPointer<QWidget> m_typingTarget;
 };

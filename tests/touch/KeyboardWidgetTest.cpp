@@ -20,6 +20,7 @@ struct KeyboardWindow
 
     KeyboardWindow()
     {
+        window.setFocusPolicy(Qt::StrongFocus); // a container that takes the focus on a click
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);

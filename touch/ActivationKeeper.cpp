@@ -1,0 +1,22 @@
+#include "touch/ActivationKeeper.h"
+
+#include <QApplication>
+
+ActivationKeeper::ActivationKeeper()
+    : m_active(QApplication::activeWindow()), m_focus(QApplication::focusWidget())
+{
+}
+
+void ActivationKeeper::restore()
+{
+    if (!m_active || !m_active->isVisible())
+        return;
+    // Activation arrives from the window system after the show: let it come first.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (QApplication::activeWindow() != m_active) {
+        m_active->activateWindow();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (m_focus && m_focus->window() == m_active && m_focus->isVisible())
+        m_focus->setFocus(Qt::OtherFocusReason);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The touch message box: a text over one or two large buttons ("Aceptar" with the corner
+// label "Enter", "Cancelar" with "Esc"), on a dimmed backdrop that ignores clicks.
+#include "touch/TMetroForm.h"
+
+#include <functional>
+
+class TBevel;
+class TButtonEx;
+class TLabel;
+
+class TMetroMsg : public TMetroForm
+{
+public:
+    explicit TMetroMsg(QWidget *parentForm = nullptr);
+
+    TBevel *oBevel1 = nullptr;
+    TButtonEx *oBtnOk = nullptr;
+    TButtonEx *oBtnCancel = nullptr;
+    TLabel *oTexto = nullptr;
+
+    // Narrows a box wider than its monitor's work area, then shows it.
+    bool Show(int mode) override;
+    using TMetroForm::Show;
+    void SetStyle(int style) override;
+    // Enter or the OK button's Cargo key clicks OK; Esc or the cancel button's Cargo key
+    // clicks cancel. Hidden buttons are not clicked.
+    bool FormKeyDown(int key);
+    void BtnOkClick();
+    void BtnCancelClick();
+
+    // Told the modal result (1 OK, 2 cancel) when a button closes the box.
+    std::function<void(int)> OnAnswer;
+
+private:
+    void CreateForm();
+};

@@ -1,0 +1,51 @@
+#include "kit/Colour.h"
+#include "kit/TButtonEx.h"
+#include "kit/TLabel.h"
+#include "touch/TMetroForm.h"
+#include "touch/XKeyboard.h"
+
+namespace {
+
+// Pictures come in pairs for the two styles: "...1" for the light one, "...2" for the dark.
+std::string pictureForStyle(const std::string &name, int style)
+{
+    if (name.empty())
+        return name;
+    std::string result = name;
+    if (style == 0 && result.back() == '2')
+        result.back() = '1';
+    else if (style == 2 && result.back() == '1')
+        result.back() = '2';
+    return result;
+}
+
+void styleButton(TButtonEx *button, int style)
+{
+    button->setStyle(style);
+    const std::string picture = pictureForStyle(button->cBitmap(), style);
+    if (picture != button->cBitmap())
+        button->setBitmap(picture);
+}
+
+} // namespace
+
+void SETSTYLE(QWidget *controls, int style)
+{
+    if (!controls)
+        return;
+    for (QObject *object : controls->children()) {
+        auto *control = qobject_cast<QWidget *>(object);
+        if (!control || control->isWindow())
+            continue;
+        if (auto *button = dynamic_cast<TButtonEx *>(control)) {
+            styleButton(button, style);
+        } else if (auto *label = dynamic_cast<TLabel *>(control)) {
+            label->setTextColour(style == 2 ? rgbColour(255, 255, 255) : rgbColour(96, 96, 96));
+        } else if (auto *keyboard = dynamic_cast<XKeyboard *>(control)) {
+            keyboard->SetStyle(style);
+        } else {
+            SETSTYLE(control, style);
+        }
+        control->update();
+    }
+}
