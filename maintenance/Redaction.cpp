@@ -1,6 +1,7 @@
 #include "maintenance/Redaction.h"
 
 #include "common/Ansi.h"
+#include "common/KeyFile.h"
 
 #include <QRegularExpression>
 
@@ -21,15 +22,27 @@ SecretStore &store()
     return secrets;
 }
 
+// The values of the installation's key file.
+std::vector<std::string> installationSecrets()
+{
+    std::vector<std::string> values;
+    const KeyFile keys = KeyFile::inProgramFolder();
+    for (const char *name : {InstallationKeys::CompanyPassword, InstallationKeys::PriceListPassword,
+                             InstallationKeys::RecoveryPassword, InstallationKeys::ServerKey,
+                             InstallationKeys::HashKey, InstallationKeys::CipherKey}) {
+        if (auto value = keys.find(name))
+            values.push_back(std::move(*value));
+    }
+    return values;
+}
+
 std::vector<std::string> knownSecrets()
 {
     SecretStore &secrets = store();
     std::lock_guard guard(secrets.lock);
     std::vector<std::string> all = secrets.values;
-    if (secrets.source) {
-        for (auto &value : secrets.source())
-            all.push_back(std::move(value));
-    }
+    for (auto &value : secrets.source ? secrets.source() : installationSecrets())
+        all.push_back(std::move(value));
     return all;
 }
 

@@ -9,8 +9,8 @@
 
 inline constexpr const char *redactedMark = "********";
 
-// The secret values to look for: the key file's values. Called on every redaction, so
-// keys read after start-up are found too. Values shorter than four characters are
+// The secret values to look for; without a source, the values of the installation's key
+// file. Asked on every redaction, so keys written after start-up are found too. Values shorter than four characters are
 // ignored (they would blank ordinary words).
 void setSecretSource(std::function<std::vector<std::string>()> source);
 void addSecret(std::string value);

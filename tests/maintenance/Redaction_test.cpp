@@ -1,4 +1,8 @@
+#include "TempDir.h"
+#include "common/ProgramFolder.h"
 #include "maintenance/Redaction.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -41,4 +45,19 @@ TEST(Redaction, SourceIsAskedOnEveryCall)
     current = "segunda-clave";
     EXPECT_EQ(redactSecrets("x segunda-clave y"), std::string("x ") + redactedMark + " y");
     setSecretSource({});
+}
+
+TEST(Redaction, KeyFileValuesAreSecretsByDefault)
+{
+    TempDir folder;
+    const std::string previousFolder = programFolder();
+    setProgramFolder(folder.path());
+    {
+        QFile keys(QString::fromStdString(folder.file("Murvex.key")));
+        ASSERT_TRUE(keys.open(QIODevice::WriteOnly));
+        keys.write("PriceListPassword=TarifasClave16x\nCipherKey=otra-cosa-secreta\n");
+    }
+    EXPECT_EQ(redactSecrets("abrir con TarifasClave16x y otra-cosa-secreta"),
+              std::string("abrir con ") + redactedMark + " y " + redactedMark);
+    setProgramFolder(previousFolder);
 }
