@@ -1,0 +1,81 @@
+#pragma once
+// Fixed texts, queries and marks of the company object.
+#include <string_view>
+
+namespace EmpresaWords {
+// Messages and event-log lines (Windows-1252).
+inline constexpr const char *openingText = "Abriendo la base de datos. Por favor, espere...";
+inline constexpr const char *openedLog = "Apertura de la base de datos de empresa.";
+inline constexpr const char *closedLog = "Cierre de la base de datos de la empresa";
+inline constexpr const char *trimmedLog = "Registro recortado: se han borrado las entradas m\xE1s antiguas del log.";
+inline constexpr const char *repairedLog = "Base de datos reparada.";
+inline constexpr const char *repairFailedLog = "No se ha podido reparar la base de datos.";
+inline constexpr const char *integrityAlert =
+    "La comprobaci\xF3n de la base de datos de la empresa ha encontrado errores. "
+    "Puede seguir trabajando, pero haga cuanto antes una copia de seguridad y repare la base de datos "
+    "arrancando el programa con la palabra REPARAR o llame al soporte t\xE9" "cnico.";
+inline constexpr const char *integrityDetail = "\r\n\r\nDetalle del error: ";
+inline constexpr const char *integrityNoAnswer = "la comprobaci\xF3n no ha devuelto ning\xFAn resultado";
+inline constexpr const char *cannotEncrypt = "No se ha podido cifrar la base de datos de la empresa.";
+inline constexpr const char *accessDenied = "Acceso no autorizado.";
+
+// The engine's wording for a file that is not a readable database (besides code 26).
+inline constexpr std::string_view notADatabase1 = "file is encrypted or is not a database";
+inline constexpr std::string_view notADatabase2 = "file is not a database";
+
+// Queries.
+inline constexpr const char *nameQuery = "SELECT Nombre FROM Config";
+inline constexpr const char *integrityQuery = "PRAGMA integrity_check";
+inline constexpr const char *probeQuery = "SELECT * FROM sqlite_master";
+inline constexpr const char *configCountQuery = "SELECT Count(*) FROM Config";
+inline constexpr const char *defaultIvaRow =
+    "INSERT INTO IVA(NLin,IVA11,IVA12,IVA13,IVA21,REC21,IVA22,REC22,IVA23,REC23,IVA31,IVA32,IVA33) "
+    "VALUES(1,21,10,4,21,5.2,10,1.4,4,0.5,21,10,4)";
+
+// Files: the document store's infix, and the copy a plain file is encrypted in.
+inline constexpr const char *documentStoreInfix = "SGD";
+inline constexpr const char *encryptingSuffix = ".cif$";
+
+// Permissions the company object checks.
+inline constexpr const char *openPermission = "TEmpresa:Abrir";
+inline constexpr const char *closePermission = "TEmpresa:Cerrar";
+// Action letters: access, add ("A"lta), delete ("B"aja), modify, list.
+inline constexpr std::string_view actionLetters = "CABML";
+
+// How long a close waits for the database to finish its work.
+inline constexpr int closeWaitMsec = 3000;
+
+// Event log: trimmed above this many rows down to about the newest keptLogRows.
+inline constexpr int maxLogRows = 65536;
+inline constexpr int keptLogRows = 49152;
+
+// Profile in the INI file.
+inline constexpr const char *profileSection = "PERFIL";
+inline constexpr const char *engineKey = "BD";
+inline constexpr const char *serverKey = "Server";
+inline constexpr const char *userKey = "User";
+inline constexpr const char *passwordKey = "Password";
+inline constexpr const char *mysqlMarker = "MYSQL";
+inline constexpr const char *sqliteMarker = "SQLITE";
+inline constexpr char profilePasswordEnd = '\x01';
+
+// Named pictures built from the configuration record.
+inline constexpr const char *picturePrefix = "@E ";
+inline constexpr const char *zeroPicturePrefix = "@EZ ";
+inline constexpr const char *zeroNamePrefix = "z";
+inline constexpr const char *totalNamePrefix = "t";
+inline constexpr const char *editPicture = "@E 999,999,999";
+inline constexpr const char *zeroEditPicture = "@EZ 999,999,999";
+inline constexpr char codePictureCharacter = 'X';
+inline constexpr char decimalPlaceholder = '9';
+
+// Listing heading.
+inline constexpr const char *yesLetter = "S";
+inline constexpr const char *defaultListingFont = "Arial";
+
+// Transient errors of the data-change register: texts found in the lower-cased
+// description of an error worth another try.
+inline constexpr std::string_view transientErrors[] = {"not unique", "database is locked", "unique constraint"};
+// How long the register keeps trying.
+inline constexpr int registerRetryMsec = 3000;
+}  // namespace EmpresaWords

@@ -1,0 +1,608 @@
+// The company object's life: files, open, create, upgrade, repair and close.
+#include "data/Empresas.h"
+
+#include "common/Ansi.h"
+#include "common/CallByName.h"
+#include "common/DebugLog.h"
+#include "common/ErrorObject.h"
+#include "common/IniFile.h"
+#include "common/ProgramName.h"
+#include "common/TextProcs.h"
+#include "data/DataSourceUi.h"
+#include "data/DatabaseBuilder.h"
+#include "data/EmpresaWords.h"
+#include "data/ModuleRegistry.h"
+#include "data/SQLDataset.h"
+#include "data/SQLiteDataSource.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+std::shared_ptr<TEmpresa> OEMPRESA;
+std::shared_ptr<TDataSource> ODB;
+std::shared_ptr<TDataSource> OSGD;
+std::string CTIENDA;
+Value DFCAJA;
+Value NNCAJA;
+Value NTURNO;
+
+namespace {
+
+bool isNotADatabase(const ErrorObject &error)
+{
+    return error.subcode == 26 || error.description == EmpresaWords::notADatabase1 ||
+           error.description == EmpresaWords::notADatabase2;
+}
+
+bool fileExists(const std::string &file)
+{
+    return QFileInfo::exists(toQt(file));
+}
+
+void setBusy(bool busy)
+{
+    if (dataSourceUi().setBusy)
+        dataSourceUi().setBusy(busy);
+}
+
+void processEvents()
+{
+    if (dataSourceUi().processEvents)
+        dataSourceUi().processEvents();
+}
+
+void updateMainWindow()
+{
+    if (FUNCEXISTS(EmpresaNames::updateMainWindow))
+        FUNCEXECUTE(EmpresaNames::updateMainWindow);
+}
+
+void showAlert(const std::string &text)
+{
+    if (FUNCEXISTS(EmpresaNames::alert))
+        FUNCEXECUTE(EmpresaNames::alert, {text});
+    else if (dataSourceUi().showMessage)
+        dataSourceUi().showMessage(text);
+    else
+        debugLog(text);
+}
+
+// Flushes a file to the disk; false when it cannot.
+bool syncFile(const std::string &file)
+{
+    int fd = ::open(QFile::encodeName(toQt(file)).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+// The class is known by name, so that its permissions ("TEmpresa:Abrir" ...) are kept.
+const FunctionRegistration registerCompanyClass("TEmpresa", [](const std::vector<Value> &) {
+    return Value(std::shared_ptr<Object>(TEmpresa::New()));
+});
+
+TEmpresa::TEmpresa() = default;
+TEmpresa::~TEmpresa() = default;
+
+std::shared_ptr<TEmpresa> TEmpresa::New()
+{
+    auto company = std::make_shared<TEmpresa>();
+    company->LoadPerfil();
+    return company;
+}
+
+bool TEmpresa::isGlobalCompany() const
+{
+    return OEMPRESA.get() == this;
+}
+
+std::vector<std::string> &TEmpresa::cachedCompanies()
+{
+    static std::vector<std::string> codes;
+    return codes;
+}
+
+// --- Files ----------------------------------------------------------------------------
+
+std::string TEmpresa::DbName() const
+{
+    auto main = MAINMODULE();
+    if (main && !main->cDatabase.empty())
+        return main->cDatabase;
+    return SELFNAME();
+}
+
+std::string TEmpresa::FileName(std::optional<std::string> code) const
+{
+    std::string name = DbName() + code.value_or(cCodigo);
+    return lMySQL ? name : name + ".db";
+}
+
+std::string TEmpresa::FileSGD(std::optional<std::string> code) const
+{
+    return DbName() + EmpresaWords::documentStoreInfix + code.value_or(cCodigo) + ".db";
+}
+
+void TEmpresa::SetFileName(std::optional<std::string> code)
+{
+    cCodigo = code.value_or(cCodigo);
+    cFileName = FileName(cCodigo);
+    if (lSGD)
+        cFileSGD = FileSGD(cCodigo);
+    updateMainWindow();
+}
+
+void TEmpresa::ClearFileName()
+{
+    cFileName.clear();
+    cFileSGD.clear();
+    updateMainWindow();
+}
+
+std::shared_ptr<TDataSource> TEmpresa::CrearDataSource(bool documentStore) const
+{
+    auto source = std::make_shared<TSQLiteDataSource>();
+    source->cConnect = documentStore ? cFileSGD : cFileName;
+    return source;
+}
+
+bool TEmpresa::CanOpen(std::optional<std::string> code)
+{
+    auto main = MAINMODULE();
+    if (main && !main->lMultiEmpresa)
+        cCodigo.clear();
+    setBusy(true);
+    bool exists = fileExists(FileName(code.value_or(cCodigo)));
+    setBusy(false);
+    return exists;
+}
+
+int TEmpresa::storedVersion(const std::string &module) const
+{
+    return storedModuleVersion(*oDb, module);
+}
+
+// --- Open -------------------------------------------------------------------------------
+
+bool TEmpresa::Abrir(std::optional<std::string> code, bool check, bool automatic)
+{
+    auto main = MAINMODULE();
+    if (main && !main->lMultiEmpresa)
+        code = "";
+    if (main) {
+        Value answer = main->AbrirEmpresa(code.value_or(""));
+        if (!answer.isNil())
+            return answer.logical();
+    }
+    if (!code && !Acceder(EmpresaWords::openPermission)) {
+        code = cCodigo;
+        if (code->empty())
+            code = SELFINI().GetEntry("EMPRESAS", "Default");
+    }
+
+    bool result = false;
+    if (code && CanOpen(code)) {
+        SetFileName(code);
+        result = Open(check, automatic);
+    } else if (!automatic && Acceder(EmpresaWords::openPermission, {}, true) &&
+               FUNCEXISTS(EmpresaNames::openCompanyDialog)) {
+        Value chosen = FUNCEXECUTE(EmpresaNames::openCompanyDialog, {lCanDefault});
+        if (!chosen.isNil()) {
+            SetFileName(CEROS(chosen, 2));
+            result = Open(check, automatic);
+        }
+    }
+
+    lReady = result;
+    updateMainWindow();
+    if (result && FUNCEXISTS(EmpresaNames::loadOnlineData))
+        FUNCEXECUTE(EmpresaNames::loadOnlineData);
+    return result;
+}
+
+bool TEmpresa::readCompanyName(std::string &name)
+{
+    name = oDb->QueryValue(EmpresaWords::nameQuery, std::string()).text();
+    return true;
+}
+
+// A plain company file gets the main module's password. The file is encrypted as a copy
+// beside it that then takes its name, so a crash at any moment leaves either the plain
+// file or the encrypted one, never a file half of each.
+void TEmpresa::encryptPlainFile()
+{
+    auto main = MAINMODULE();
+    if (!main || !main->SetPassword(nullptr))
+        return;
+    const std::string copy = cFileName + EmpresaWords::encryptingSuffix;
+    oDb->Disconnect();
+    QFile::remove(toQt(copy));
+    if (!QFile::copy(toQt(cFileName), toQt(copy)))
+        throw ErrorObject("EMPRESA", 0, EmpresaWords::cannotEncrypt, "Encrypt", {cFileName});
+
+    bool encrypted = false;
+    {
+        auto source = std::make_shared<TSQLiteDataSource>(copy);
+        if (source->Connect()) {
+            source->QueryValue(EmpresaWords::probeQuery);
+            main->Encrypt(source.get());
+            source->Disconnect();
+        }
+        // The copy may take the file's place only when it reads under the password and no
+        // longer without it.
+        auto withPassword = std::make_shared<TSQLiteDataSource>(copy);
+        main->SetPassword(withPassword.get());
+        bool readsWithPassword = silentBlock([&] {
+            if (!withPassword->Connect())
+                throw ErrorObject("EMPRESA", 0, EmpresaWords::cannotEncrypt);
+            withPassword->QueryValue(EmpresaWords::nameQuery);
+        });
+        silentBlock([&] { withPassword->Disconnect(); });
+        bool plainRefused = false;
+        auto plain = std::make_shared<TSQLiteDataSource>(copy);
+        protectedBlock(
+            [&] {
+                if (plain->Connect())
+                    plain->QueryValue(EmpresaWords::probeQuery);
+            },
+            [&](const ErrorObject &error) { plainRefused = isNotADatabase(error); });
+        silentBlock([&] { plain->Disconnect(); });
+        encrypted = readsWithPassword && plainRefused;
+    }
+    if (!encrypted || !syncFile(copy) ||
+        std::rename(QFile::encodeName(toQt(copy)).constData(), QFile::encodeName(toQt(cFileName)).constData()) != 0) {
+        QFile::remove(toQt(copy));
+        oDb->Connect();
+        throw ErrorObject("EMPRESA", 0, EmpresaWords::cannotEncrypt, "Encrypt", {cFileName});
+    }
+    main->SetPassword(oDb.get());
+    oDb->Connect();
+}
+
+// The whole-file check; anything but exactly one row "ok" is a failure.
+void TEmpresa::checkIntegrity()
+{
+    std::string problem;
+    bool ok = protectedBlock(
+        [&] {
+            Rows rows = oDb->QueryArray(EmpresaWords::integrityQuery);
+            if (rows.size() == 1 && !rows[0].empty() && rows[0][0].text() == "ok")
+                return;
+            for (const auto &row : rows) {
+                if (!row.empty() && problem.size() < 200)
+                    problem += (problem.empty() ? "" : "; ") + row[0].text();
+            }
+            if (problem.empty())
+                problem = EmpresaWords::integrityNoAnswer;
+            throw ErrorObject("EMPRESA", 11, problem, "PRAGMA integrity_check");
+        },
+        [&](const ErrorObject &error) { problem = error.description; });
+    if (ok)
+        return;
+    std::string text = EmpresaWords::integrityAlert;
+    if (!problem.empty())
+        text += EmpresaWords::integrityDetail + problem;
+    showAlert(text);
+}
+
+bool TEmpresa::Open(bool check, bool automatic)
+{
+    bool result = false;
+    Value pleaseWait;
+    auto main = MAINMODULE();
+    protectedBlock([&] {
+        if (lOpen && !Close())
+            return;
+        if (main && main->lVisible && FUNCEXISTS(EmpresaNames::pleaseWait))
+            pleaseWait = FUNCEXECUTE(EmpresaNames::pleaseWait, {EmpresaWords::openingText});
+
+        oDb = CrearDataSource();
+        if (!oDb->Connect())
+            return;
+
+        std::string name;
+        std::optional<ErrorObject> failure;
+        protectedBlock(
+            [&] {
+                readCompanyName(name);
+                if (lSQLite)
+                    encryptPlainFile();
+            },
+            [&](const ErrorObject &error) { failure = error; });
+        if (failure) {
+            if (!isNotADatabase(*failure)) {
+                raiseToHandler(*failure);
+                return;
+            }
+            if (main)
+                main->SetPassword(oDb.get());
+            readCompanyName(name);
+        }
+
+        if (!name.empty()) {
+            cNombre = name;
+            if (lSQLite && !debugMode())
+                checkIntegrity();
+        }
+
+        if (check && !ChkCrear(automatic))
+            return;
+
+        ForceCache();
+        SaveLog(Value(EmpresaWords::openedLog));
+        SaveLog();
+        if (!oDb)
+            return;
+        oConfig = oDb->Table("Config");
+        if (!oConfig)
+            return;
+        oIva = oDb->File("IVA") ? oDb->Table("IVA") : nullptr;
+        if (oConfig->FieldPos("TiendasCompartir") > 0 && FUNCEXISTS(EmpresaNames::shopExchange))
+            FUNCEXECUTE(EmpresaNames::shopExchange, {oConfig->FieldGet("TiendasCompartir")});
+        lOpen = true;
+        if (isGlobalCompany()) {
+            ODB = oDb;
+            OSGD = oSGD;
+        }
+        Refresh();
+        result = automatic ? true : PedirUsuario();
+    });
+    if (!result)
+        Close();
+    pleaseWait = Value();
+    return result;
+}
+
+// --- Upgrade and build ------------------------------------------------------------------
+
+bool TEmpresa::ChkCrear(bool automatic)
+{
+    auto main = MAINMODULE();
+    if (!main || !main->lCreateDB)
+        return true;
+
+    bool upgradeMain = false;
+    silentBlock([&] {
+        for (const auto &module : ALLMODULES()) {
+            if (!oDb || !oDb->Connected() || storedVersion(module->cName) < module->nVersionDB)
+                upgradeMain = true;
+        }
+    });
+    if (!upgradeMain)
+        return true;
+
+    if (oDb)
+        oDb->Disconnect();
+    if (oSGD)
+        oSGD->Disconnect();
+    processEvents();
+
+    bool result = false;
+    if (PreInicializar()) {
+        result = CREARTABLAS({cFileName, lSGD ? cFileSGD : std::string()}, upgradeMain, false, automatic);
+        if (result) {
+            if (!oDb)
+                oDb = CrearDataSource();
+            result = oDb->Connect();
+            if (result)
+                Inicializar();
+        }
+    }
+    auto &cached = cachedCompanies();
+    if (std::find(cached.begin(), cached.end(), cCodigo) == cached.end())
+        cached.push_back(cCodigo);
+    return result;
+}
+
+bool TEmpresa::PreInicializar()
+{
+    if (!fileExists(cFileName))
+        return true;
+    auto main = MAINMODULE();
+    if (!oDb)
+        oDb = CrearDataSource();
+    const bool wasConnected = oDb->Connected();
+    if (!wasConnected) {
+        if (!oDb->Connect())
+            return false;
+        if (lSQLite) {
+            protectedBlock([&] { oDb->QueryValue(EmpresaWords::probeQuery); },
+                           [&](const ErrorObject &error) {
+                               if (isNotADatabase(error)) {
+                                   if (main)
+                                       main->SetPassword(oDb.get());
+                               } else {
+                                   raiseToHandler(error);
+                               }
+                           });
+        }
+    }
+
+    bool result = protectedBlock(
+        [&] {
+            oDb->BeginTrans();
+            for (const auto &module : ALLMODULES())
+                module->PreInitDB(*oDb, storedVersion(module->cName));
+            oDb->CommitTrans();
+        },
+        [&](const ErrorObject &error) {
+            silentBlock([&] { oDb->RollBackTrans(); });
+            raiseToHandler(error);
+        });
+
+    if (!wasConnected)
+        oDb->Disconnect();
+    return result;
+}
+
+void TEmpresa::Inicializar()
+{
+    if (oDb->QueryValue(EmpresaWords::configCountQuery, 0).number() == 0)
+        oDb->Execute("INSERT INTO Config(Nombre) VALUES(?)", {cNombre});
+    else if (!cNombre.empty())
+        oDb->Execute("UPDATE Config SET Nombre=?", {cNombre});
+
+    if (oDb->File("IVA") && oDb->QueryValue("SELECT Count(*) FROM IVA", 0).number() == 0)
+        oDb->Execute(EmpresaWords::defaultIvaRow);
+
+    for (const auto &module : ALLMODULES()) {
+        module->InitDB(*oDb, storedVersion(module->cName));
+        oDb->Execute("INSERT OR REPLACE INTO VersionDB(Modulo,Version,VersionDB) VALUES(?,?,?)",
+                     {module->cName, APPVERSION(), module->nVersionDB});
+    }
+    Refresh();
+}
+
+bool TEmpresa::Crear(const std::string &code, const std::string &name)
+{
+    auto main = MAINMODULE();
+    if (main) {
+        Value answer = main->CrearEmpresa(code);
+        if (!answer.isNil())
+            return answer.logical();
+    }
+    // Only single-company programs exist here: the create-company dialog of the
+    // multi-company shell is not part of this program.
+    if (!name.empty())
+        cNombre = name;
+    SetFileName("");
+    bool result = PreInicializar() && CREARTABLAS({cFileName, lSGD ? cFileSGD : std::string()}, true, lSGD, false) &&
+                  Open(false);
+    if (result) {
+        Inicializar();
+        lReady = true;
+        updateMainWindow();
+    } else {
+        Cerrar(true);
+    }
+    lReady = result;
+    return result;
+}
+
+namespace {
+
+// The repair's log goes to the debug output; its questions go to the program's yes/no box.
+class RepairConsole : public BuildConsole
+{
+public:
+    void write(const std::string &text) override { m_log += text; }
+    void processEvents() override { ::processEvents(); }
+    bool askYesNo(const std::string &question) override
+    {
+        return FUNCEXISTS(EmpresaNames::askYesNo) && FUNCEXECUTE(EmpresaNames::askYesNo, {question}).logical();
+    }
+    void message(const std::string &text) override { showAlert(text); }
+    ~RepairConsole() override
+    {
+        if (!m_log.empty())
+            debugLog(m_log);
+    }
+
+private:
+    std::string m_log;
+};
+
+}  // namespace
+
+bool TEmpresa::Reparar()
+{
+    if (lOpen && !Close())
+        return false;
+    if (cFileName.empty())
+        SetFileName();
+    if (!fileExists(cFileName) || !PreInicializar())
+        return false;
+    if (oDb && oDb->Connected())
+        oDb->Disconnect();
+    bool success = false;
+    RepairConsole console;
+    CREARSQLITE(success, console, {cFileName, lSGD ? cFileSGD : std::string()}, true, false, true);
+    return success;
+}
+
+void TEmpresa::ForceCache()
+{
+    if (!lSQLite)
+        return;
+    auto &cached = cachedCompanies();
+    if (std::find(cached.begin(), cached.end(), cCodigo) != cached.end())
+        return;
+    setBusy(true);
+    QFile file(toQt(cFileName));
+    if (file.open(QIODevice::ReadOnly)) {
+        QByteArray block;
+        do {
+            block = file.read(1048576);
+        } while (!block.isEmpty());
+    }
+    setBusy(false);
+    cached.push_back(cCodigo);
+}
+
+// --- Close ----------------------------------------------------------------------------------
+
+bool TEmpresa::Close()
+{
+    CTIENDA.clear();
+    DFCAJA = Value();
+    NNCAJA = Value();
+    NTURNO = Value();
+
+    QElapsedTimer waited;
+    waited.start();
+    while (oDb && oDb->Connected() && oDb->nBusy() != 0 && waited.elapsed() < EmpresaWords::closeWaitMsec) {
+        processEvents();
+        QThread::msleep(10);
+    }
+
+    if (FUNCEXISTS(EmpresaNames::closeMainWindowPages) && !FUNCEXECUTE(EmpresaNames::closeMainWindowPages).logical())
+        return !lOpen;
+    if (oDb && !oDb->Ready())
+        return !lOpen;
+
+    lReady = false;
+    if (lOpen) {
+        oAvisoAlmacen = Value();
+        SaveLog(Value(EmpresaWords::closedLog));
+        lOpen = false;
+    }
+    // The datasets read through the data source and go before it.
+    oConfig.reset();
+    oIva.reset();
+    if (oDb && oDb->Connected())
+        oDb->Disconnect();
+    if (oSGD && oSGD->Connected())
+        oSGD->Disconnect();
+    oDb.reset();
+    oSGD.reset();
+    if (isGlobalCompany()) {
+        ODB.reset();
+        OSGD.reset();
+    }
+    if (FUNCEXISTS(EmpresaNames::deleteRecoveryStore))
+        FUNCEXECUTE(EmpresaNames::deleteRecoveryStore);
+    return !lOpen;
+}
+
+bool TEmpresa::Cerrar(bool force)
+{
+    if (!force && !Acceder(EmpresaWords::closePermission, {}, true))
+        return false;
+    if (!Close())
+        return false;
+    cCodigo.clear();
+    cNombre.clear();
+    ClearFileName();
+    return true;
+}

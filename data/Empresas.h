@@ -1,0 +1,176 @@
+#pragma once
+// TEmpresa: the company database and what the program keeps of it while it is open:
+// its data source, the configuration record, users and permissions, the event log and
+// the change marks. One company object lives for the whole run (OEMPRESA); while the
+// database is open its data source is also ODB.
+//
+// The desktop layer is reached by name (CallByName.h), so this library needs no widgets;
+// a name that the program does not register is skipped. The names are in EmpresaNames.
+#include "common/Value.h"
+#include "data/Permission.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <vector>
+
+class TDataSource;
+class TSQLTable;
+
+namespace EmpresaNames {
+// (text) -> a handle whose release closes the window: the please-wait window.
+inline constexpr const char *pleaseWait = "MSGNOWAIT";
+// (text): the program's alert.
+inline constexpr const char *alert = "METROMSGALERT";
+// (list of {name, picture}): installs the named pictures.
+inline constexpr const char *setPictures = "SETPICTURES";
+// (): the main window's UpdateTasks and UpdateToolbar.
+inline constexpr const char *updateMainWindow = "ACTUALIZARPRINCIPAL";
+// () -> logical: closes the main window's pages from the last; false when one refuses.
+inline constexpr const char *closeMainWindowPages = "CERRARPAGINAS";
+// (text, style, seconds): a message on the main window's message line.
+inline constexpr const char *mainWindowMessage = "MENSAJEPRINCIPAL";
+// (can default) -> the chosen code or none: the open-company dialog.
+inline constexpr const char *openCompanyDialog = "BASEABRIREMPRESA";
+// (users) -> none when cancelled, else {name, new password}: the login dialog.
+inline constexpr const char *loginDialog = "TPEDIRCLAVE";
+// (question) -> logical: the program's yes/no box.
+inline constexpr const char *askYesNo = "METROMSGYESNO";
+// Hooks the desktop programs provide.
+inline constexpr const char *loadOnlineData = "LOADDATOSONLINE";
+inline constexpr const char *shopExchange = "SETINTERCAMBIO";
+inline constexpr const char *deleteRecoveryStore = "TEMPDELETE";
+}  // namespace EmpresaNames
+
+// What a listing takes from the configuration record for its heading.
+struct ListingHeader
+{
+    std::string font;
+    std::string heading;  // empty when no heading is printed
+    bool printDate = false;
+};
+
+class TEmpresa : public Object
+{
+public:
+    TEmpresa();
+    ~TEmpresa() override;
+    TEmpresa(const TEmpresa &) = delete;
+    TEmpresa &operator=(const TEmpresa &) = delete;
+
+    std::string cCodigo;  // always "" for a single-company program
+    std::string cNombre;
+    bool lOpen = false;   // open, with oConfig loaded
+    bool lReady = false;  // the last open or create succeeded
+    bool lSGD = false;
+    bool lSQLite = true;
+    bool lMySQL = false;
+    std::string cDbServer;
+    std::string cDbUser;
+    std::string cFileName;
+    std::string cFileSGD;
+    bool lCanDefault = true;
+    std::shared_ptr<TDataSource> oDb;
+    std::shared_ptr<TDataSource> oSGD;
+    std::shared_ptr<TSQLTable> oConfig;
+    std::shared_ptr<TSQLTable> oIva;
+    PermissionList aPermisos;  // empty: no permissions in force
+    Rows aUsers;               // {Usuario, Nivel, Clave, CambiarClave}
+    std::string cUsuario;
+    int nNivelAcceso = 99;
+    Value oAvisoAlmacen;
+    List aVendedoresTareas;
+    std::string cVendedoresTareas;
+
+    // A new company object with its profile loaded.
+    static std::shared_ptr<TEmpresa> New();
+
+    // --- Open, create, close ------------------------------------------------------
+    // Opens the company of the code (none: the default one); see Empresas.cpp.
+    bool Abrir(std::optional<std::string> code = std::nullopt, bool check = true, bool automatic = false);
+    bool Cerrar(bool force = false);
+    bool Crear(const std::string &code = {}, const std::string &name = {});
+    bool PreInicializar();
+    void Inicializar();
+    bool CanOpen(std::optional<std::string> code = std::nullopt);
+    bool Open(bool check = true, bool automatic = false);
+    bool Close();
+    // Repairs the company database: the rebuild by copy with the forced copy, which reads
+    // the old tables row by row and asks before accepting a partial copy.
+    bool Reparar();
+
+    // --- Files ---------------------------------------------------------------------
+    std::string DbName() const;
+    std::string FileName(std::optional<std::string> code = std::nullopt) const;
+    std::string FileSGD(std::optional<std::string> code = std::nullopt) const;
+    // With a code (default cCodigo) stores it and the file names; ClearFileName empties them.
+    void SetFileName(std::optional<std::string> code = std::nullopt);
+    void ClearFileName();
+    // A new SQLite data source on the company file (or the document store), not connected
+    // and without a password.
+    std::shared_ptr<TDataSource> CrearDataSource(bool documentStore = false) const;
+    bool ChkCrear(bool automatic = false);
+    void ForceCache();
+    void SetDbPassword(const std::string &password) { m_dbPassword = password; }
+
+    // --- Profile ---------------------------------------------------------------------
+    void LoadPerfil();
+    void SavePerfil();
+
+    // --- Configuration record ----------------------------------------------------------
+    void Refresh();
+    ListingHeader LstCabecera() const;
+    // The named pictures that Refresh builds from a configuration record.
+    static List buildPictures(const TSQLTable &config);
+
+    // --- Passwords, users and permissions ------------------------------------------------
+    std::string HashClave(std::string_view password, const Value &salt = {}) const;
+    bool Permisos();
+    bool Acceder(const std::string &name, const std::string &action = {}, bool message = false);
+    bool PedirUsuario();
+
+    // --- Event log, data-change register, change marks ------------------------------------
+    // Trims the event log.
+    void SaveLog(std::source_location where = std::source_location::current());
+    void SaveLog(const Value &info, std::source_location where = std::source_location::current());
+    void SaveLog(const std::string &op, const std::string &table, const Value &info,
+                 std::source_location where = std::source_location::current());
+    bool Registrar(const std::string &op, const std::string &table, const std::string &record,
+                   const Value &info = {});
+    bool SetUpdated(const std::string &table, const Value &key, bool deleted = false,
+                    std::optional<Timestamp> time = std::nullopt);
+
+    // --- Company management of the desktop shell ---------------------------------------------
+    // {code, name} of every company file of the program folder, sorted by code.
+    List GetEmpresas() const;
+
+    // Process-wide: the codes whose file ForceCache has read in this run.
+    static std::vector<std::string> &cachedCompanies();
+
+private:
+    bool isGlobalCompany() const;
+    bool readCompanyName(std::string &name);
+    void encryptPlainFile();
+    void checkIntegrity();
+    int storedVersion(const std::string &module) const;
+    void writeLog(const std::string &op, const std::string &table, const std::string &info,
+                  const std::source_location &where);
+
+    std::string m_dbPassword;
+    Timestamp m_lastRegister{};
+    Timestamp m_lastUpdated{};
+};
+
+// The program's company object and the company database's data sources while it is open.
+extern std::shared_ptr<TEmpresa> OEMPRESA;
+extern std::shared_ptr<TDataSource> ODB;
+extern std::shared_ptr<TDataSource> OSGD;
+// The desktop system's current shop, cash-desk date, cash-desk number and shift; the
+// company object clears them when it closes.
+extern std::string CTIENDA;
+extern Value DFCAJA;
+extern Value NNCAJA;
+extern Value NTURNO;
+

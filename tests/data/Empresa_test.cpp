@@ -1,0 +1,397 @@
+#include "data/Empresas.h"
+
+#include "DataTestSupport.h"
+#include "common/CallByName.h"
+#include "common/DebugLog.h"
+#include "common/ErrorObject.h"
+#include "common/ProgramFolder.h"
+#include "data/DataSourceUi.h"
+#include "data/DatabaseBuilder.h"
+#include "data/EmpresaWords.h"
+#include "data/ModuleRegistry.h"
+#include "data/MurvexModule.h"
+#include "data/SQLDataset.h"
+#include "data/SQLiteDataSource.h"
+#include "tests/support/TempDir.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+const std::string companyPassword = "Clave-Empresa-16";
+
+// A program folder of its own (also the current folder, as at start-up), a key file,
+// and the scanner's module as the main module.
+class CompanyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_oldCurrent = QDir::currentPath();
+        m_oldFolder = programFolder();
+        QDir::setCurrent(QString::fromStdString(m_dir.path()));
+        setProgramFolder(m_dir.path());
+        std::ofstream(m_dir.file("Murvex.key"))
+            << "CompanyPassword=" << companyPassword << "\nHashKey=0123456789ABCDEF\nProfileKey=perfil-16-chars!\n";
+        setDebugMode(false);
+        resetModuleRegistry();
+        TMurvexModule::setPasswordSource({});
+        REGISTERMODULE(std::make_shared<TMurvexModule>());
+        setDataSourceOpener({});  // the build opens the program's own SQLite sources
+        company = TEmpresa::New();
+        OEMPRESA = company;
+    }
+
+    void TearDown() override
+    {
+        if (company->lOpen)
+            company->Cerrar(true);
+        OEMPRESA.reset();
+        company.reset();
+        TMurvexModule::setPasswordSource({});
+        resetModuleRegistry();
+        QDir::setCurrent(m_oldCurrent);
+        setProgramFolder(m_oldFolder);
+    }
+
+    std::string path(const std::string &name) const { return m_dir.file(name); }
+    bool exists(const std::string &name) const { return QFile::exists(QString::fromStdString(path(name))); }
+
+    // A connection of our own to the company file.
+    std::shared_ptr<TSQLiteDataSource> connect(const std::string &password = companyPassword) const
+    {
+        auto source = std::make_shared<TSQLiteDataSource>();
+        source->cConnect = path("Murvex.db");
+        if (!password.empty())
+            source->SetPassword(password);
+        EXPECT_TRUE(source->Connect());
+        return source;
+    }
+
+    int rebuildsLogged(TDataSource &db) const
+    {
+        return int(db.QueryValue("SELECT Count(*) FROM Logging WHERE Info=?", 0, {"BD reconstruida."}).number());
+    }
+
+    TempDir m_dir;
+    QString m_oldCurrent;
+    std::string m_oldFolder;
+    std::shared_ptr<TEmpresa> company;
+};
+
+}  // namespace
+
+TEST_F(CompanyTest, CreatesTheMissingDatabaseAndOpensIt)
+{
+    EXPECT_FALSE(company->CanOpen());
+    ASSERT_TRUE(company->Crear("", "Mi tienda"));
+    EXPECT_TRUE(company->lOpen);
+    EXPECT_TRUE(company->lReady);
+    EXPECT_EQ(company->cFileName, "Murvex.db");
+    EXPECT_EQ(ODB, company->oDb);
+    EXPECT_TRUE(company->CanOpen());
+    EXPECT_FALSE(exists("Murvex.bak"));
+    ASSERT_TRUE(company->oConfig);
+    EXPECT_EQ(company->oConfig->FieldGet("Nombre").text(), "Mi tienda");
+    for (const auto &module : ALLMODULES())
+        EXPECT_EQ(company->oDb->QueryValue("SELECT VersionDB FROM VersionDB WHERE Modulo=?", -1, {module->cName}).number(),
+                  module->nVersionDB)
+            << module->cName;
+
+    ASSERT_TRUE(company->Cerrar());
+    EXPECT_FALSE(company->lOpen);
+    EXPECT_FALSE(ODB);
+    EXPECT_EQ(company->cFileName, "");
+
+    // Open again: no rebuild when every stored version equals the declared one.
+    ASSERT_TRUE(company->Abrir());
+    EXPECT_EQ(company->cNombre, "Mi tienda");
+    EXPECT_FALSE(exists("Murvex.bak"));
+    EXPECT_EQ(rebuildsLogged(*company->oDb), 0);
+}
+
+TEST_F(CompanyTest, AMissingOrLowerModuleVersionRebuildsOnce)
+{
+    ASSERT_TRUE(company->Crear("", "Tienda"));
+    company->oDb->Execute("INSERT INTO Articulos(Codigo,Nombre) VALUES('A1','Camisa')");
+    ASSERT_TRUE(company->Cerrar());
+
+    struct Case { const char *change; };
+    const Case cases[] = {
+        {"UPDATE VersionDB SET VersionDB=7 WHERE Modulo='Murvex'"},
+        {"DELETE FROM VersionDB WHERE Modulo='QZBase'"},
+    };
+    int expectedRebuilds = 0;
+    for (const auto &c : cases) {
+        connect()->Execute(c.change);
+        QFile::remove(QString::fromStdString(path("Murvex.bak")));
+        ASSERT_TRUE(company->Abrir()) << c.change;
+        ++expectedRebuilds;
+        EXPECT_TRUE(exists("Murvex.bak")) << c.change;
+        EXPECT_EQ(rebuildsLogged(*company->oDb), expectedRebuilds) << c.change;
+        EXPECT_EQ(company->oDb->QueryValue("SELECT Nombre FROM Articulos WHERE Codigo='A1'").text(), "Camisa");
+        for (const auto &module : ALLMODULES())
+            EXPECT_EQ(company->oDb->QueryValue("SELECT VersionDB FROM VersionDB WHERE Modulo=?", -1, {module->cName})
+                          .number(),
+                      module->nVersionDB);
+        ASSERT_TRUE(company->Cerrar());
+    }
+}
+
+TEST_F(CompanyTest, CreatingOverAnExistingFileKeepsItsRows)
+{
+    ASSERT_TRUE(company->Crear("", "Tienda"));
+    company->oDb->Execute("INSERT INTO Documentos(Tipo,Fecha,Hora) VALUES('IN','2026-01-02','10:00')");
+    ASSERT_TRUE(company->Cerrar());
+    ASSERT_TRUE(company->Crear("", ""));
+    EXPECT_EQ(company->oDb->QueryValue("SELECT Count(*) FROM Documentos", 0).number(), 1);
+    EXPECT_EQ(company->cNombre, "Tienda");
+    EXPECT_EQ(company->oDb->QueryValue("SELECT Count(*) FROM Config", 0).number(), 1);
+}
+
+TEST_F(CompanyTest, APlainFileIsEncryptedAtOpenAndReopens)
+{
+    TMurvexModule::setPasswordSource([] { return std::string(); });
+    ASSERT_TRUE(company->Crear("", "Sin cifrar"));
+    ASSERT_TRUE(company->Cerrar());
+    bool ok = false;
+    EXPECT_EQ(runSqliteCli(path("Murvex.db"), "SELECT Nombre FROM Config", &ok), "Sin cifrar");
+    ASSERT_TRUE(ok);
+    // A copy left behind by an encryption that was cut short does no harm.
+    std::ofstream(path("Murvex.db.cif$")) << "half written";
+
+    TMurvexModule::setPasswordSource({});
+    ASSERT_TRUE(company->Abrir());
+    EXPECT_EQ(company->cNombre, "Sin cifrar");
+    ASSERT_TRUE(company->Cerrar());
+    EXPECT_FALSE(exists("Murvex.db.cif$"));
+
+    // No longer readable as a plain file; the independent decryptor reads it with the password.
+    runSqliteCli(path("Murvex.db"), "SELECT Nombre FROM Config", &ok);
+    EXPECT_FALSE(ok);
+    runEncStream(companyPassword, "decrypt " + shellQuote(path("Murvex.db")) + " " + shellQuote(path("plain.db")), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(runEncStream("", "query " + shellQuote(path("plain.db")) + " 'SELECT Nombre FROM Config'"), "Sin cifrar");
+    EXPECT_EQ(runEncStream("", "check " + shellQuote(path("plain.db"))), "ok");
+
+    // The next open needs the password and gets it through the not-a-database retry.
+    ASSERT_TRUE(company->Abrir());
+    EXPECT_EQ(company->cNombre, "Sin cifrar");
+}
+
+TEST_F(CompanyTest, ClosingWhileBusyRefusesAfterAboutThreeSeconds)
+{
+    ASSERT_TRUE(company->Crear("", "Tienda"));
+    int beeps = 0;
+    auto oldBeep = dataSourceUi().beep;
+    dataSourceUi().beep = [&] { ++beeps; };
+    company->oDb->SetBusy(1);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(company->Cerrar());
+    const qint64 waited = timer.elapsed();
+    EXPECT_GE(waited, 2900);
+    EXPECT_LT(waited, 6000);
+    EXPECT_TRUE(company->lOpen);
+    EXPECT_EQ(ODB, company->oDb);
+    EXPECT_GE(beeps, 1);
+    company->oDb->SetBusy(0);
+    dataSourceUi().beep = oldBeep;
+    EXPECT_TRUE(company->Cerrar());
+    EXPECT_FALSE(company->lOpen);
+}
+
+TEST_F(CompanyTest, TheEventLogIsTrimmedAboveSixtyFiveThousandFiveHundredThirtySixRows)
+{
+    ASSERT_TRUE(company->Crear("", "Tienda"));
+    TDataSource &db = *company->oDb;
+    const std::string fill = "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n WHERE x<?) "
+                             "INSERT INTO Logging(Info) SELECT 'fila '||x FROM n";
+    struct Case { int rows; int expected; };
+    // 65537 rows keep the newest 49153 plus the line about the trim; 65536 are left alone.
+    const Case cases[] = {{65537, 49153 + 1}, {65536, 65536}};
+    for (const auto &c : cases) {
+        db.Execute("DELETE FROM Logging");
+        db.Execute(fill, {c.rows});
+        company->SaveLog();
+        EXPECT_EQ(db.QueryValue("SELECT Count(*) FROM Logging", 0).number(), c.expected) << c.rows;
+    }
+    EXPECT_EQ(db.QueryValue("SELECT Min(Info) FROM Logging WHERE Info LIKE 'fila %'").text(), "fila 1");
+
+    db.Execute("DELETE FROM Logging");
+    db.Execute(fill, {65537});
+    company->SaveLog();
+    EXPECT_EQ(db.QueryValue("SELECT Count(*) FROM Logging WHERE Info='fila 16384'", 0).number(), 0);
+    EXPECT_EQ(db.QueryValue("SELECT Count(*) FROM Logging WHERE Info='fila 16385'", 0).number(), 1);
+    EXPECT_EQ(db.QueryValue("SELECT Count(*) FROM Logging WHERE Info=?", 0, {EmpresaWords::trimmedLog}).number(), 1);
+}
+
+TEST_F(CompanyTest, LogLinesAreCutToTheirColumns)
+{
+    ASSERT_TRUE(company->Crear("", "Tienda"));
+    company->SaveLog("UPDX", std::string(40, 'T'), std::string(100, 'i'));
+    Row row = company->oDb->QueryRow("SELECT Op,Tabla,Info,Proc FROM Logging ORDER BY N DESC LIMIT 1");
+    ASSERT_EQ(row.size(), 4u);
+    EXPECT_EQ(row[0].text(), "UPD");
+    EXPECT_EQ(row[1].text(), std::string(32, 'T'));
+    EXPECT_EQ(row[2].text(), std::string(80, 'i'));
+    EXPECT_NE(row[3].text().find("TestBody"), std::string::npos) << row[3].text();
+}
+
+TEST_F(CompanyTest, RefreshInstallsTheNamedPicturesOfTheConfiguration)
+{
+    List installed;
+    registerFunction(EmpresaNames::setPictures, [&](const std::vector<Value> &args) {
+        installed = *args.at(0).list();
+        return Value();
+    });
+    ASSERT_TRUE(company->Crear("", "Tienda"));
+    company->oDb->Execute("UPDATE Config SET PictureCantidad='999,999.99', PictureImporte='99,999,999', "
+                          "PicturePrecio='999,999.999', LenCodArt=6");
+    company->Refresh();
+    unregisterFunction(EmpresaNames::setPictures);
+
+    auto picture = [&](const std::string &name) {
+        for (const auto &pair : installed)
+            if (pair.at(0).text() == name)
+                return pair.at(1).text();
+        return std::string("<missing>");
+    };
+    struct Case { const char *name, *picture; };
+    const Case cases[] = {
+        {"cantidad", "@E 999,999.99"},       {"zcantidad", "@EZ 999,999.99"},
+        {"tcantidad", "@E 999,999,999.99"},  {"ztcantidad", "@EZ 999,999,999.99"},
+        {"importe", "@E 99,999,999"},        {"timporte", "@E 999,999,999"},  // no decimals
+        {"ztimporte", "@EZ 999,999,999"},    {"precio", "@E 999,999.999"},
+        {"zprecio", "@EZ 999,999.999"},      {"stock", "@E 999,999.99"},
+        {"zstock", "@EZ 999,999.99"},        {"codart", "XXXXXX"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(picture(c.name), c.picture) << c.name;
+    // No name twice from the other picture columns.
+    int quantities = 0;
+    for (const auto &pair : installed)
+        quantities += pair.at(0).text() == "cantidad";
+    EXPECT_EQ(quantities, 1);
+}
+
+TEST_F(CompanyTest, WithoutUsersEverythingIsAllowed)
+{
+    ASSERT_TRUE(company->Crear("", "Tienda"));
+    EXPECT_FALSE(company->Permisos());
+    EXPECT_TRUE(company->Acceder("TEmpresa:Borrar", "B", true));
+    EXPECT_TRUE(company->Acceder("Nadie:LoDeclara"));
+    EXPECT_TRUE(company->PedirUsuario());
+    EXPECT_EQ(company->nNivelAcceso, 99);
+}
+
+TEST_F(CompanyTest, WithUsersPermissionsFollowTheLevels)
+{
+    ASSERT_TRUE(company->Crear("", "Tienda"));
+    MAINMODULE()->lPermisos = true;
+    company->oDb->Execute("INSERT INTO Usuarios(Usuario,Nivel,Clave,CambiarClave) VALUES('ana',2,'','')");
+    company->oDb->Execute("INSERT INTO Permisos(Clase,Nombre,Acceso,Alta,Baja) VALUES('tempresa:compactar','',3,NULL,1)");
+    ASSERT_TRUE(company->Permisos());
+    company->nNivelAcceso = 2;
+    struct Case { const char *name, *action; bool granted; };
+    const Case cases[] = {
+        {"TEmpresa:Abrir", "", true},        // level 2
+        {"TEmpresa:Borrar", "", false},      // level 0: administrators only
+        {"TEmpresa:Compactar", "", true},    // overridden to 3
+        {"TEmpresa:Compactar", "A", false},  // add: none, nobody
+        {"TEmpresa:Compactar", "B", false},  // delete: 1
+        {"TEmpresa:Compactar", "Q", true},   // unknown letter: access
+        {"Nadie:LoDeclara", "", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(company->Acceder(c.name, c.action), c.granted) << c.name << " " << c.action;
+    company->nNivelAcceso = 0;
+    EXPECT_TRUE(company->Acceder("TEmpresa:Borrar"));
+
+    // No login dialog in this program: the prompt cannot succeed.
+    EXPECT_FALSE(company->PedirUsuario());
+    EXPECT_EQ(company->nNivelAcceso, 99);
+    // A login dialog that answers a known user (any case) lets the user in and stores a new password.
+    company->oDb->Execute("UPDATE Usuarios SET CambiarClave='S'");
+    registerFunction(EmpresaNames::loginDialog, [](const std::vector<Value> &) { return Value(List{"ANA", "nueva"}); });
+    EXPECT_TRUE(company->PedirUsuario());
+    unregisterFunction(EmpresaNames::loginDialog);
+    EXPECT_EQ(company->cUsuario, "ana");
+    EXPECT_EQ(company->nNivelAcceso, 2);
+    Row user = company->oDb->QueryRow("SELECT Clave,CambiarClave FROM Usuarios");
+    EXPECT_EQ(user.at(0).text(), company->HashClave("nueva", user.at(0).text().substr(0, 8)));
+    EXPECT_EQ(user.at(1).text(), "");
+}
+
+TEST_F(CompanyTest, RegisterAndChangeMarksGetDistinctTimes)
+{
+    ASSERT_TRUE(company->Crear("", "Tienda"));
+    TDataSource &db = *company->oDb;
+    // The scanner's database does not keep these tables; this test makes them.
+    db.Execute("CREATE TABLE RegistroDatos(Fecha DATETIME, Tienda VARCHAR(1), Usuario VARCHAR(40), "
+               "Dispositivo VARCHAR(20), Origen VARCHAR(15), Op VARCHAR(3), Tabla VARCHAR(32), Registro VARCHAR(40), "
+               "Info MEMOTEXT, PRIMARY KEY(Fecha,Tienda))");
+    db.Execute("CREATE TABLE Sincronizar(Tabla VARCHAR(20), Clave VARCHAR(20), Borrado VARCHAR(1), "
+               "LastUpdate DATETIME, PRIMARY KEY(Tabla,Clave))");
+    ASSERT_TRUE(company->Registrar("New", "Articulos", std::string(50, 'R'), "alta"));
+    ASSERT_TRUE(company->Registrar("Upd", "Articulos", "A1", Value()));
+    Rows rows = db.QueryArray("SELECT Fecha,Registro FROM RegistroDatos ORDER BY Fecha");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_GE(rows[1][0].timestamp().msec - rows[0][0].timestamp().msec, 1);
+    EXPECT_EQ(rows[0][1].text(), std::string(40, 'R'));
+
+    ASSERT_TRUE(company->SetUpdated("Articulos", "A1"));
+    ASSERT_TRUE(company->SetUpdated("Articulos", 7, true));
+    ASSERT_TRUE(company->SetUpdated("Articulos", "A1"));  // replaces the first mark
+    rows = db.QueryArray("SELECT Clave,Borrado,LastUpdate FROM Sincronizar ORDER BY Clave");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0].text(), "7");
+    EXPECT_EQ(rows[0][1].text(), "S");
+    EXPECT_EQ(rows[1][0].text(), "A1");
+    EXPECT_EQ(rows[1][1].text(), "");
+    EXPECT_GT(rows[1][2].timestamp().msec, rows[0][2].timestamp().msec);
+
+    // An error that another try cannot mend reaches the error handler once and ends the call.
+    db.Execute("DROP TABLE RegistroDatos");
+    int reported = 0;
+    ErrorHandler before = setErrorHandler([&](const ErrorObject &) { ++reported; });
+    EXPECT_FALSE(company->Registrar("Del", "Articulos", "A1"));
+    setErrorHandler(before);
+    EXPECT_GE(reported, 1);
+    EXPECT_LE(reported, 2);
+}
+
+TEST_F(CompanyTest, ProfileRoundTripsThroughTheIniFileWithAnEncipheredPassword)
+{
+    company->cDbServer = "db.example";
+    company->cDbUser = "tienda";
+    company->SetDbPassword("s3creto");
+    company->SavePerfil();
+    std::ifstream in(path("Murvex.cfg"));
+    std::string content((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(content.find("s3creto"), std::string::npos);
+    EXPECT_NE(content.find("Server=db.example"), std::string::npos);
+
+    auto loaded = TEmpresa::New();
+    EXPECT_EQ(loaded->cDbServer, "db.example");
+    EXPECT_EQ(loaded->cDbUser, "tienda");
+    EXPECT_TRUE(loaded->lSQLite);  // the scanner's module supports SQLite only
+    EXPECT_FALSE(loaded->lMySQL);
+}
+
+TEST_F(CompanyTest, RepairRebuildsTheExistingDatabaseKeepingItsRows)
+{
+    ASSERT_TRUE(company->Crear("", "Tienda"));
+    company->oDb->Execute("INSERT INTO Articulos(Codigo,Nombre) VALUES('A1','Camisa')");
+    ASSERT_TRUE(company->Cerrar());
+    ASSERT_TRUE(company->Reparar());
+    EXPECT_TRUE(exists("Murvex.bak"));
+    ASSERT_TRUE(company->Abrir());
+    EXPECT_EQ(company->oDb->QueryValue("SELECT Nombre FROM Articulos WHERE Codigo='A1'").text(), "Camisa");
+    EXPECT_EQ(rebuildsLogged(*company->oDb), 1);
+}
