@@ -1,6 +1,7 @@
 #include "touch/FocusTyping.h"
 
 #include "common/Ansi.h"
+#include "kit/VirtualKeys.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -8,37 +9,6 @@
 #include <QWidget>
 
 namespace {
-
-// The few virtual-key codes that the keyboards and their handlers send.
-int qtKeyForVirtualKey(int code)
-{
-    switch (code) {
-    case 8: return Qt::Key_Backspace;
-    case 9: return Qt::Key_Tab;
-    case 13: return Qt::Key_Return;
-    case 16: return Qt::Key_Shift;
-    case 17: return Qt::Key_Control;
-    case 18: return Qt::Key_Alt;
-    case 27: return Qt::Key_Escape;
-    case 32: return Qt::Key_Space;
-    case 33: return Qt::Key_PageUp;
-    case 34: return Qt::Key_PageDown;
-    case 35: return Qt::Key_End;
-    case 36: return Qt::Key_Home;
-    case 37: return Qt::Key_Left;
-    case 38: return Qt::Key_Up;
-    case 39: return Qt::Key_Right;
-    case 40: return Qt::Key_Down;
-    case 45: return Qt::Key_Insert;
-    case 46: return Qt::Key_Delete;
-    default: break;
-    }
-    if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z'))
-        return code;
-    if (code >= 112 && code <= 123)
-        return Qt::Key_F1 + (code - 112);
-    return Qt::Key_unknown;
-}
 
 // Control characters act as their keys; printable ones carry the Qt key of their upper-case
 // Latin-1 form where there is one.
@@ -76,7 +46,7 @@ void sendStroke(QWidget *target, const KeyStroke &stroke)
     if (!target || stroke.isEmpty())
         return;
     if (stroke.keyCode != 0) {
-        const int key = qtKeyForVirtualKey(stroke.keyCode);
+        const int key = qtKeyFromVk(stroke.keyCode);
         QString text;
         if (stroke.keyCode == 8 || stroke.keyCode == 9 || stroke.keyCode == 13 || stroke.keyCode == 27)
             text = QChar(stroke.keyCode);
