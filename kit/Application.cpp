@@ -1,9 +1,10 @@
 #include "kit/Application.h"
 
 #include "common/Ansi.h"
+#include "common/ApplicationInfo.h"
+#include "common/Scaling.h"
 
 #include <QApplication>
-#include <cmath>
 
 XApplication &Application()
 {
@@ -11,14 +12,24 @@ XApplication &Application()
     return application;
 }
 
+int XApplication::nScale() const
+{
+    return applicationInfo().scale;
+}
+
 void XApplication::setScale(int percent)
 {
-    m_scale = percent > 0 ? percent : 100;
+    applicationInfo().scale = percent > 0 ? percent : 100;
+}
+
+std::string XApplication::cTitle() const
+{
+    return applicationInfo().title;
 }
 
 void XApplication::setTitle(const std::string &title)
 {
-    m_title = title;
+    applicationInfo().title = title;
     QApplication::setApplicationDisplayName(toQt(title));
 }
 
@@ -51,21 +62,15 @@ QWidget *XApplication::activeForm() const
 
 int mulDiv(int number, int numerator, int denominator)
 {
-    if (denominator == 0)
-        return -1;
-    const long long product = (long long)number * numerator;
-    const long long half = std::llabs(denominator) / 2;
-    long long result = (product >= 0) == (denominator > 0) ? (std::llabs(product) + half) / std::llabs(denominator)
-                                                           : -((std::llabs(product) + half) / std::llabs(denominator));
-    return int(result);
+    return MulDiv(number, numerator, denominator);
 }
 
 int scaled(int units)
 {
-    return mulDiv(units, Application().nScale(), 100);
+    return SCALE(units);
 }
 
 int descaled(int pixels)
 {
-    return mulDiv(pixels, 100, Application().nScale());
+    return DESCALE(pixels);
 }

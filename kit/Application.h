@@ -12,14 +12,15 @@ class XApplication
 {
 public:
     // Display scale in percent (100 = design units are pixels).
-    int nScale() const { return m_scale; }
+    // Shared with the non-GUI procedures (SCALE of common/Scaling.h).
+    int nScale() const;
     void setScale(int percent);
 
     // The application's title (Windows-1252), also the desktop's name of the program.
-    const std::string &cTitle() const { return m_title; }
+    std::string cTitle() const;
     void setTitle(const std::string &title);
     // The application's description; the title when none was set.
-    std::string cDescription() const { return m_description.empty() ? m_title : m_description; }
+    std::string cDescription() const { return m_description.empty() ? cTitle() : m_description; }
     void setDescription(const std::string &description) { m_description = description; }
 
     // The program's icon; the default icon of every window.
@@ -35,8 +36,6 @@ public:
     QWidget *activeForm() const;
 
 private:
-    int m_scale = 100;
-    std::string m_title;
     std::string m_description;
     QIcon m_icon;
     QPointer<QWidget> m_mainForm;
@@ -44,8 +43,8 @@ private:
 
 XApplication &Application();
 
-// MulDiv(units, scale, 100) rounded like the system's MulDiv: a design size in pixels.
+// A design size in pixels at the application's scale (SCALE), and back (DESCALE).
 int scaled(int units);
-// The reverse: pixels to design units.
 int descaled(int pixels);
+// number * numerator / denominator, rounded half away from zero (MulDiv).
 int mulDiv(int number, int numerator, int denominator);

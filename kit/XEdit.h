@@ -41,9 +41,11 @@ public:
     std::function<void(XEdit *, QWidget *next)> OnExit;
     std::function<void(XEdit *)> OnClick;
 
+    // The check when the field is left; false refuses the value.
+    virtual bool Valid();
+
 protected:
     virtual void GotFocus();
-    virtual bool Valid();
     virtual bool WMKeyDown(int vk, Qt::KeyboardModifiers modifiers);
     virtual bool WMChar(char ch);
     virtual bool WMLButtonDown();
