@@ -1,0 +1,529 @@
+#include "serverlink/CatalogueUpdate.h"
+
+#include "common/Ansi.h"
+#include "common/CallByName.h"
+#include "common/Dates.h"
+#include "common/DebugLog.h"
+#include "common/TimeProcs.h"
+#include "data/SQLiteDataSource.h"
+#include "serverlink/DocumentUpload.h"
+#include "serverlink/MurvexDataSource.h"
+#include "serverlink/ServerSchema.h"
+#include "serverlink/ServerWords.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+const char *const WaitText = "Actualizando el cat\xE1logo del servidor...";
+
+// How a server value goes into the local database.
+enum class Kind { Utf8Text, Text, Number, Number4, Stamp };
+
+struct Column
+{
+    const char *name;
+    Kind kind;
+};
+
+// The article columns in the order the server query returns them; DeleteReg follows Codigo
+// there and is not stored.
+const Column articleColumns[] = {
+    {"Codigo", Kind::Utf8Text},     {"CBarras", Kind::Utf8Text},   {"Nombre", Kind::Utf8Text},
+    {"Descripcion", Kind::Utf8Text}, {"Familia", Kind::Text},       {"Precio1", Kind::Number},
+    {"Precio2", Kind::Number},      {"Precio3", Kind::Number},     {"Precio4", Kind::Number},
+    {"Precio5", Kind::Number},      {"Dto1", Kind::Number},        {"Dto2", Kind::Number},
+    {"Dto3", Kind::Number},         {"Dto4", Kind::Number},        {"Dto5", Kind::Number},
+    {"TipoIva", Kind::Text},        {"IvaIncluido", Kind::Text},   {"CStock", Kind::Text},
+    {"Ubicacion", Kind::Utf8Text},  {"Temporada", Kind::Utf8Text}, {"Baja", Kind::Text},
+    {"Stock", Kind::Number},        {"StockPenC", Kind::Number},   {"StockPenV", Kind::Number},
+    {"StockPenT", Kind::Number},    {"StockRes", Kind::Number},    {"Existencias", Kind::Number},
+    {"Beneficio", Kind::Number},    {"Margen", Kind::Number},      {"PMC", Kind::Number},
+    {"Costo", Kind::Number},        {"Proveedor", Kind::Utf8Text}, {"RefProveedor", Kind::Utf8Text},
+    {"LastUpdate", Kind::Stamp},
+};
+// The quantities that the store's own stock row replaces when there is one.
+const char *const storeQuantities[] = {"Stock", "StockPenC", "StockPenV", "StockPenT", "StockRes", "Existencias"};
+
+const Column barcodeColumns[] = {{"Articulo", Kind::Utf8Text}, {"NLinea", Kind::Number}, {"CBarras", Kind::Utf8Text}};
+const Column variationColumns[] = {
+    {"Articulo", Kind::Utf8Text}, {"NLinea", Kind::Number},    {"Variacion", Kind::Utf8Text},
+    {"Nombre", Kind::Utf8Text},   {"CBarras", Kind::Utf8Text}, {"Precio", Kind::Number4},
+    {"Stock", Kind::Number4},     {"StockRes", Kind::Number4},
+};
+// Cards as the server query returns them; DeleteReg is the second column.
+const Column cardColumns[] = {{"Codigo", Kind::Text}, {"Nombre", Kind::Utf8Text}, {"Tarjeta", Kind::Utf8Text}};
+
+Value localValue(const Value &value, Kind kind)
+{
+    switch (kind) {
+    case Kind::Utf8Text:
+        return utf8ToAnsi(value.text());
+    case Kind::Text:
+        return value.text();
+    case Kind::Number:
+        return value.number();
+    case Kind::Number4:
+        return std::round(value.number() * 10000) / 10000;
+    case Kind::Stamp:
+        if (value.isTimestamp())
+            return timestampToSql(value.timestamp());
+        if (value.isDate() && !value.date().isEmpty())
+            return timestampToSql(makeTimestamp(value.date()));
+        return Value();
+    }
+    return Value();
+}
+
+template <size_t N>
+std::string columnList(const Column (&columns)[N], const char *prefix = "")
+{
+    std::string list;
+    for (const Column &column : columns)
+        list += (list.empty() ? "" : ", ") + std::string(prefix) + column.name;
+    return list;
+}
+
+template <size_t N>
+std::string placeholders(const Column (&)[N])
+{
+    std::string list;
+    for (size_t i = 0; i < N; ++i)
+        list += i ? ",?" : "?";
+    return list;
+}
+
+bool isDeleteMark(const Value &value)
+{
+    return value.text() == ServerWords::DeleteMark;
+}
+
+bool isBlank(const std::string &text)
+{
+    return text.find_first_not_of(' ') == std::string::npos;
+}
+
+// A local statement run once per row: prepared once on a SQLite source, otherwise run
+// through the source with its values bound. A failure is raised even when the source
+// does not raise its errors, so the download rolls back.
+class LocalStatement
+{
+public:
+    LocalStatement(TDataSource &db, std::string sql)
+        : m_db(db), m_sqlite(dynamic_cast<TSQLiteDataSource *>(&db)), m_sql(std::move(sql))
+    {
+    }
+    ~LocalStatement() { release(); }
+    LocalStatement(const LocalStatement &) = delete;
+    LocalStatement &operator=(const LocalStatement &) = delete;
+
+    void run(const Params &params)
+    {
+        if (!m_sqlite) {
+            if (!m_db.Execute(m_sql, params))
+                fail(0, m_db.cLastError);
+            return;
+        }
+        if (!m_statement) {
+            m_statement = m_sqlite->Prepare(m_sql);
+            if (!m_statement)
+                fail(0, m_db.cLastError);
+        }
+        for (size_t i = 0; i < params.size(); ++i)
+            bind(int(i) + 1, params[i]);
+        for (int waits = 0;; ++waits) {
+            const int rc = sqlite3_step(m_statement);
+            if (rc == SQLITE_DONE || rc == SQLITE_ROW)
+                break;
+            sqlite3_reset(m_statement);
+            if ((rc & 0xFF) == SQLITE_BUSY && waits < TSQLiteDataSource::busyRetries) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(TSQLiteDataSource::busyWaitMs));
+                continue;
+            }
+            fail(rc & 0xFF, sqlite3_errmsg(m_sqlite->Handle()));
+        }
+        sqlite3_reset(m_statement);
+    }
+
+    // Finalizes the prepared statement (before statements that need none open).
+    void release()
+    {
+        if (m_statement)
+            m_sqlite->Finalize(m_statement);
+        m_statement = nullptr;
+    }
+
+private:
+    void bind(int index, const Value &value)
+    {
+        int rc = SQLITE_OK;
+        switch (value.type()) {
+        case Value::Type::Text: {
+            const std::string text = value.text();
+            rc = sqlite3_bind_text(m_statement, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case Value::Type::Number:
+            rc = sqlite3_bind_double(m_statement, index, value.number());
+            break;
+        case Value::Type::Logical:
+            rc = sqlite3_bind_int(m_statement, index, value.logical() ? 1 : 0);
+            break;
+        default:
+            rc = sqlite3_bind_null(m_statement, index);
+            break;
+        }
+        if (rc != SQLITE_OK)
+            fail(rc, sqlite3_errmsg(m_sqlite->Handle()));
+    }
+
+    [[noreturn]] void fail(int code, const std::string &message)
+    {
+        m_db.NewError(message, code, m_sql);
+        throw ErrorObject("SQLITE", code, message, m_sql);
+    }
+
+    TDataSource &m_db;
+    TSQLiteDataSource *m_sqlite;
+    std::string m_sql;
+    sqlite3_stmt *m_statement = nullptr;
+};
+
+// The local statements of one download.
+struct LocalCatalogue
+{
+    explicit LocalCatalogue(TDataSource &db)
+        : storeArticle(db, "INSERT OR REPLACE INTO Articulos (" + columnList(articleColumns) + ") VALUES (" +
+                               placeholders(articleColumns) + ")"),
+          deleteArticle(db, "DELETE FROM Articulos WHERE Codigo = ?"),
+          deleteArticleBarcodes(db, "DELETE FROM CodBarras WHERE Articulo = ?"),
+          deleteArticleVariations(db, "DELETE FROM Variaciones WHERE Articulo = ?"),
+          storeBarcode(db, "INSERT OR REPLACE INTO CodBarras (" + columnList(barcodeColumns) + ") VALUES (" +
+                               placeholders(barcodeColumns) + ")"),
+          storeVariation(db, "INSERT OR REPLACE INTO Variaciones (" + columnList(variationColumns) + ") VALUES (" +
+                                 placeholders(variationColumns) + ")"),
+          deleteCard(db, "DELETE FROM Tarjetas WHERE Codigo = ?"),
+          storeCard(db, "INSERT OR REPLACE INTO Tarjetas (" + columnList(cardColumns) + ") VALUES (" +
+                            placeholders(cardColumns) + ")")
+    {
+    }
+
+    void release()
+    {
+        for (LocalStatement *statement : {&storeArticle, &deleteArticle, &deleteArticleBarcodes,
+                                          &deleteArticleVariations, &storeBarcode, &storeVariation, &deleteCard,
+                                          &storeCard})
+            statement->release();
+    }
+
+    LocalStatement storeArticle, deleteArticle, deleteArticleBarcodes, deleteArticleVariations, storeBarcode,
+        storeVariation, deleteCard, storeCard;
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string quotedText(const std::string &text)
+{
+    return "'" + STRWEB(text) + "'";
+}
+
+std::string table(const char *name)
+{
+    return std::string("`") + name + "`";
+}
+
+// Changes made in the second of the bound are fetched again rather than missed: the bound
+// is the server time taken before the previous download read anything.
+std::string articlePageSql(const std::string &tienda, int64_t user, const std::string &bound, int offset)
+{
+    std::string select = "SELECT a.`Codigo`, a.`DeleteReg`";
+    for (size_t i = 1; i < std::size(articleColumns); ++i) {
+        const std::string name = articleColumns[i].name;
+        bool fromStore = false;
+        for (const char *quantity : storeQuantities)
+            fromStore = fromStore || name == quantity;
+        select += fromStore ? ", COALESCE(s.`" + name + "`, a.`" + name + "`) AS `" + name + "`"
+                            : ", a.`" + name + "`";
+    }
+    const std::string userText = std::to_string(user);
+    return select + " FROM " + table(ServerSchema::Articles) + " a LEFT JOIN " + table(ServerSchema::Stocks) +
+           " s ON s.`IdUser` = a.`IdUser` AND s.`Articulo` = a.`Codigo` AND s.`Variacion` = '' AND s.`Tienda` = " +
+           quotedText(tienda) + " AND (s.`DeleteReg` IS NULL OR s.`DeleteReg` <> " +
+           quotedText(ServerWords::DeleteMark) + ") WHERE a.`IdUser` = " + userText + " AND (a.`LastUpdate` >= '" +
+           bound + "' OR s.`LastUpdate` >= '" + bound + "') ORDER BY a.`Codigo` LIMIT " +
+           std::to_string(CatalogueUpdate::PageRows) + " OFFSET " + std::to_string(offset);
+}
+
+// Barcodes and variations come grouped by article, in a stable order, page by page.
+std::string groupedPageSql(const char *tableName, const std::string &columns, const std::string &order,
+                           int64_t user, const std::string &bound, int offset)
+{
+    return "SELECT " + columns + " FROM " + table(tableName) + " WHERE `IdUser` = " + std::to_string(user) +
+           " AND `LastUpdate` >= '" + bound + "' ORDER BY " + order + " LIMIT " +
+           std::to_string(CatalogueUpdate::PageRows) + " OFFSET " + std::to_string(offset);
+}
+
+class Download
+{
+public:
+    Download(TMurvexDataSource &client, TDataSource &db) : m_client(client), m_db(db), m_local(db) {}
+
+    void openWindow()
+    {
+        if (!FUNCEXISTS(CatalogueUpdate::WaitWindowFunction))
+            return;
+        const Value window = FUNCEXECUTE(CatalogueUpdate::WaitWindowFunction, {Value(WaitText)});
+        m_window = std::dynamic_pointer_cast<CatalogueWaitWindow>(window.object());
+    }
+
+    bool windowOpen() const { return !m_window || m_window->IsOpen(); }
+
+    void closeWindow()
+    {
+        if (m_window && m_window->IsOpen())
+            m_window->Close();
+    }
+
+    void run(const std::function<void()> &refreshConfig)
+    {
+        const Row config = m_db.QueryRow("SELECT Tienda, MurvexUpdate FROM Config LIMIT 1");
+        const std::string tienda = config.size() > 0 ? config[0].text() : std::string();
+        const std::string bound = boundText(config.size() > 1 ? config[1] : Value());
+
+        m_client.BeginTrans();
+        m_clientOpen = true;
+        beginLocal();
+        const Timestamp serverTime = askServerTime();
+
+        articles(tienda, bound);
+        grouped(ServerSchema::Barcodes, barcodeColumns, "`Articulo`, `NLinea`, `CBarras`", bound,
+                m_local.deleteArticleBarcodes, m_local.storeBarcode);
+        grouped(ServerSchema::Variations, variationColumns, "`Articulo`, `NLinea`", bound,
+                m_local.deleteArticleVariations, m_local.storeVariation);
+        cards(bound);
+
+        const bool complete = windowOpen();
+        if (complete) {
+            LocalStatement store(m_db, "UPDATE Config SET MurvexUpdate = ?");
+            store.run({Value(timestampToSql(serverTime))});
+        }
+        m_local.release();
+        m_clientOpen = false;
+        m_client.CommitTrans();
+        commitLocal();
+        if (complete && refreshConfig)
+            refreshConfig();
+    }
+
+    // After an error: both transactions are dropped.
+    void rollBack()
+    {
+        m_local.release();
+        if (m_clientOpen)
+            silentBlock([&] { m_client.RollBackTrans(); });
+        m_clientOpen = false;
+        if (m_localOpen)
+            silentBlock([&] { m_db.RollBackTrans(); });
+        m_localOpen = false;
+    }
+
+private:
+    static std::string boundText(const Value &stored)
+    {
+        if (stored.isTimestamp())
+            return timestampToSql(stored.timestamp());
+        if (stored.isDate() && !stored.date().isEmpty())
+            return timestampToSql(makeTimestamp(stored.date()));
+        if (stored.isText() && !isBlank(stored.text())) {
+            const Timestamp stamp = sqlToTimestamp(stored.text());
+            if (stamp.msec != 0)
+                return timestampToSql(stamp);
+        }
+        return "0000-00-00 00:00:00";
+    }
+
+    Timestamp askServerTime()
+    {
+        const Value time = m_client.QueryValue("SELECT NOW()");
+        if (time.isTimestamp())
+            return time.timestamp();
+        if (time.isDate() && !time.date().isEmpty())
+            return makeTimestamp(time.date());
+        throw ErrorObject("WEBDB", 0, "El servidor no ha devuelto su hora.", "GetUpdate");
+    }
+
+    void beginLocal()
+    {
+        if (!m_db.BeginTrans())
+            throw ErrorObject("SQLITE", 0, m_db.cLastError, "BEGIN");
+        m_localOpen = true;
+    }
+
+    void commitLocal()
+    {
+        if (!m_db.CommitTrans())
+            throw ErrorObject("SQLITE", 0, m_db.cLastError, "COMMIT");
+        m_localOpen = false;
+    }
+
+    void localExecute(const std::string &sql)
+    {
+        if (!m_db.Execute(sql))
+            throw ErrorObject("SQLITE", 0, m_db.cLastError, sql);
+    }
+
+    void stepRow()
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
+    }
+
+    Rows fetch(const std::string &sql)
+    {
+        ColumnNames names;
+        std::vector<int64_t> rowIds;
+        Rows rows = m_client.FetchDataset(sql, {}, {}, names, rowIds);
+        m_client.XmlEnd();
+        return rows;
+    }
+
+    void fullReload()
+    {
+        m_local.release();
+        localExecute("DELETE FROM Articulos");
+        localExecute("DELETE FROM CodBarras");
+        localExecute("DELETE FROM Variaciones");
+        commitLocal();
+        localExecute("VACUUM");
+        beginLocal();
+    }
+
+    void articles(const std::string &tienda, const std::string &bound)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (int offset = 0;;) {
+            Rows page = fetch(articlePageSql(tienda, m_client.nIdUser, bound, offset));
+            debugLog("Cat\xE1logo: art\xED" "culos desde " + std::to_string(offset) + ", " +
+                     SEGUNDOS2LETRA(secondsSince(start)));
+            size_t first = 0;
+            if (!page.empty() && !page.front().empty() && isBlank(page.front()[0].text())) {
+                fullReload();
+                first = 1;
+            }
+            Params values(std::size(articleColumns));
+            for (size_t r = first; r < page.size() && windowOpen(); ++r) {
+                stepRow();
+                const Row &row = page[r];
+                if (row.size() < std::size(articleColumns) + 1)
+                    continue;
+                if (isDeleteMark(row[1])) {
+                    const Params code{localValue(row[0], Kind::Utf8Text)};
+                    m_local.deleteArticle.run(code);
+                    m_local.deleteArticleBarcodes.run(code);
+                    m_local.deleteArticleVariations.run(code);
+                    continue;
+                }
+                if (isBlank(row[0].text()))
+                    continue;
+                for (size_t c = 0; c < std::size(articleColumns); ++c)
+                    values[c] = localValue(row[c == 0 ? 0 : c + 1], articleColumns[c].kind);
+                m_local.storeArticle.run(values);
+            }
+            offset += int(page.size());
+            if (page.size() < size_t(CatalogueUpdate::PageRows) || !windowOpen())
+                break;
+        }
+    }
+
+    template <size_t N>
+    void grouped(const char *tableName, const Column (&columns)[N], const std::string &order, const std::string &bound,
+                 LocalStatement &deleteOfArticle, LocalStatement &store)
+    {
+        std::string serverColumns;
+        for (const Column &column : columns)
+            serverColumns += (serverColumns.empty() ? "`" : ", `") + std::string(column.name) + "`";
+        std::string previousArticle;
+        bool first = true;
+        Params values(N);
+        for (int offset = 0; windowOpen();) {
+            const Rows page = fetch(groupedPageSql(tableName, serverColumns, order, m_client.nIdUser, bound, offset));
+            for (size_t r = 0; r < page.size() && windowOpen(); ++r) {
+                stepRow();
+                const Row &row = page[r];
+                if (row.size() < N)
+                    continue;
+                for (size_t c = 0; c < N; ++c)
+                    values[c] = localValue(row[c], columns[c].kind);
+                const std::string article = values[0].text();
+                if (first || article != previousArticle)
+                    deleteOfArticle.run({values[0]});
+                first = false;
+                previousArticle = article;
+                store.run(values);
+            }
+            offset += int(page.size());
+            if (page.size() < size_t(CatalogueUpdate::PageRows))
+                break;
+        }
+    }
+
+    void cards(const std::string &bound)
+    {
+        const std::string columns = "`Codigo`, `DeleteReg`, `Nombre`, `Tarjeta`";
+        Params values(std::size(cardColumns));
+        for (int offset = 0; windowOpen();) {
+            const Rows page = fetch(groupedPageSql(ServerSchema::Cards, columns, "`Codigo`", m_client.nIdUser, bound,
+                                                   offset));
+            for (size_t r = 0; r < page.size() && windowOpen(); ++r) {
+                stepRow();
+                const Row &row = page[r];
+                if (row.size() < 4)
+                    continue;
+                if (isDeleteMark(row[1])) {
+                    m_local.deleteCard.run({localValue(row[0], Kind::Text)});
+                    continue;
+                }
+                values[0] = localValue(row[0], cardColumns[0].kind);
+                values[1] = localValue(row[2], cardColumns[1].kind);
+                values[2] = localValue(row[3], cardColumns[2].kind);
+                m_local.storeCard.run(values);
+            }
+            offset += int(page.size());
+            if (page.size() < size_t(CatalogueUpdate::PageRows))
+                break;
+        }
+    }
+
+    TMurvexDataSource &m_client;
+    TDataSource &m_db;
+    LocalCatalogue m_local;
+    std::shared_ptr<CatalogueWaitWindow> m_window;
+    bool m_clientOpen = false;
+    bool m_localOpen = false;
+};
+
+}  // namespace
+
+void GetUpdate(TMurvexDataSource &client, TDataSource &companyDb, const std::function<void()> &refreshConfig)
+{
+    const auto start = std::chrono::steady_clock::now();
+    Download download(client, companyDb);
+    download.openWindow();
+    try {
+        download.run(refreshConfig);
+    } catch (...) {
+        download.rollBack();
+        download.closeWindow();
+        debugLog("Cat\xE1logo: descarga interrumpida por un error, " + SEGUNDOS2LETRA(secondsSince(start)));
+        throw;
+    }
+    download.closeWindow();
+    debugLog("Cat\xE1logo: descarga terminada, " + SEGUNDOS2LETRA(secondsSince(start)));
+}

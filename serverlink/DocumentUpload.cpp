@@ -1,0 +1,178 @@
+#include "serverlink/DocumentUpload.h"
+
+#include "common/Dates.h"
+#include "data/DataSource.h"
+#include "serverlink/ServerSchema.h"
+#include "serverlink/ServerWords.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+// Values of the closing line in the columns from the article to the variation: no
+// article, nothing counted.
+constexpr const char *ClosingArticle = "";
+constexpr const char *ClosingBarcode = "";
+constexpr const char *ClosingState = "";
+constexpr const char *ClosingVariation = "";
+
+std::string quoted(const std::string &text, int length = 0)
+{
+    return "'" + STRWEB(text, length) + "'";
+}
+
+std::string capped(const Value &value)
+{
+    return serverNumber(std::min(value.number(), DocumentUpload::NumberCap));
+}
+
+std::string dateLiteral(TMurvexDataSource &client, const Value &date)
+{
+    return "'" + client.DToSql(date) + "'";
+}
+
+std::string table(const char *name)
+{
+    return std::string("`") + name + "`";
+}
+
+// "IdUser = .. AND IdScanner = .. AND Numero = ..": the document on the server.
+std::string documentKey(const TMurvexDataSource &client, const MurvexStation &station, double nDoc)
+{
+    return std::string("`") + ServerSchema::UserId + "` = " + serverNumber(double(client.nIdUser)) +
+           " AND `IdScanner` = " + serverNumber(station.idScanner) + " AND `Numero` = " + serverNumber(nDoc);
+}
+
+const char *const LineColumns = "(`IdUser`, `IdScanner`, `Tienda`, `Numero`, `NLinea`, `Fecha`, `Hora`, `Articulo`,"
+                                " `CBarras`, `Cantidad`, `Precio`, `Importe`, `Estado`, `Variacion`, `FechaIni`,"
+                                " `HoraIni`, `StockIni`)";
+
+bool sendBuffer(TMurvexDataSource &client)
+{
+    if (client.cBatchData.empty())
+        return true;
+    std::string exchange = client.cBatchData;
+    if (!client.Request(ServerWords::BatchCommand, exchange))
+        return false;
+    client.cBatchData.clear();
+    return true;
+}
+
+}  // namespace
+
+std::string serverNumber(double value)
+{
+    if (!std::isfinite(value))
+        return "0";
+    if (value == 0)
+        return "0";
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return std::string(buffer, result.ptr);
+}
+
+MurvexStation murvexStation(TDataSource &companyDb)
+{
+    MurvexStation station;
+    const Row config = companyDb.QueryRow("SELECT IdScanner, Tienda FROM Config LIMIT 1");
+    if (config.size() >= 2) {
+        station.idScanner = config[0].number();
+        station.tienda = config[1].text();
+    }
+    return station;
+}
+
+bool ExecuteBatch(TMurvexDataSource &client, const std::string &statement)
+{
+    if (client.cBatchData.size() > DocumentUpload::BatchLimit && !sendBuffer(client))
+        return false;
+    client.cBatchData += statement;
+    client.cBatchData += ServerWords::BatchSeparator;
+    client.cBatchData += ServerWords::LineEnd;
+    return true;
+}
+
+bool ExecuteBatch(TMurvexDataSource &client)
+{
+    return sendBuffer(client);
+}
+
+std::optional<bool> MurvexBulkExecute(TMurvexDataSource &client, const std::vector<std::string> &statements)
+{
+    if (!client.Ready() || statements.empty())
+        return std::nullopt;
+    for (size_t first = 0; first < statements.size(); first += DocumentUpload::BulkGroup) {
+        const size_t last = std::min(statements.size(), first + DocumentUpload::BulkGroup);
+        std::string payload;
+        for (size_t i = first; i < last; ++i) {
+            payload += statements[i];
+            payload += ServerWords::BatchSeparator;
+        }
+        if (!client.Request(ServerWords::BatchCommand, payload))
+            return false;
+    }
+    return true;
+}
+
+bool SendDocument(TMurvexDataSource &client, const MurvexStation &station, double nDoc, const std::string &cTipo,
+                  Date dFecha, const std::string &cHora, const std::string &cVendedor, const Rows &lines)
+{
+    const std::string key = documentKey(client, station, nDoc);
+    const std::string headerValues = serverNumber(double(client.nIdUser)) + ", " + serverNumber(station.idScanner) +
+                                     ", " + quoted(station.tienda) + ", " + serverNumber(nDoc);
+    const std::string fecha = dateLiteral(client, dFecha);
+    bool complete = false;
+    protectedBlock(
+        [&] {
+            for (int attemptsLeft = DocumentUpload::Attempts + 1;;) {
+                client.Execute("DELETE FROM " + table(ServerSchema::Lines) + " WHERE " + key);
+                client.Execute("DELETE FROM " + table(ServerSchema::Headers) + " WHERE " + key);
+                if (--attemptsLeft == 0)
+                    return;
+                client.Execute("INSERT INTO " + table(ServerSchema::Headers) +
+                               " (`IdUser`, `IdScanner`, `Tienda`, `Numero`, `Tipo`, `Fecha`, `Hora`, `Vendedor`)"
+                               " VALUES (" +
+                               headerValues + ", " + quoted(cTipo) + ", " + fecha + ", " + quoted(cHora) + ", " +
+                               quoted(cVendedor) + ")");
+                const Value stored = client.QueryValue(
+                    "SELECT `Numero` FROM " + table(ServerSchema::Headers) + " WHERE " + key, Value(0));
+                if (stored.number() != nDoc)
+                    continue;
+
+                double lastLine = 0;
+                for (const Row &line : lines) {
+                    auto at = [&](int field) { return size_t(field) < line.size() ? line[size_t(field)] : Value(); };
+                    ExecuteBatch(client, "INSERT INTO " + table(ServerSchema::Lines) + " " + LineColumns + " VALUES (" +
+                                             headerValues + ", " + serverNumber(at(LineNLinea).number()) + ", " +
+                                             dateLiteral(client, at(LineFecha)) + ", " +
+                                             quoted(at(LineHora).text()) + ", " +
+                                             quoted(at(LineArticulo).text(), 20) + ", " +
+                                             quoted(at(LineCBarras).text(), 20) + ", " + capped(at(LineCantidad)) +
+                                             ", " + capped(at(LinePrecio)) + ", " + capped(at(LineImporte)) + ", " +
+                                             quoted(at(LineEstado).text(), 15) + ", " +
+                                             quoted(at(LineVariacion).text(), 20) + ", " +
+                                             dateLiteral(client, at(LineFechaIni)) + ", " +
+                                             quoted(at(LineHoraIni).text()) + ", " +
+                                             serverNumber(at(LineStockIni).number()) + ")");
+                    lastLine = at(LineNLinea).number();
+                }
+                ExecuteBatch(client, "INSERT INTO " + table(ServerSchema::Lines) + " " + LineColumns + " VALUES (" +
+                                         headerValues + ", " + serverNumber(lastLine + 1) + ", " + fecha + ", " +
+                                         quoted(cHora) + ", '" + ClosingArticle + "', '" + ClosingBarcode +
+                                         "', 0, 0, 0, '" + ClosingState + "', '" + ClosingVariation + "', " + fecha +
+                                         ", " + quoted(cHora) + ", 0)");
+                ExecuteBatch(client);
+
+                const Value counted = client.QueryValue(
+                    "SELECT COUNT(*) FROM " + table(ServerSchema::Lines) + " WHERE " + key, Value(0));
+                if (counted.number() > double(lines.size())) {
+                    complete = true;
+                    return;
+                }
+            }
+        },
+        [](const ErrorObject &) {});
+    return complete;
+}

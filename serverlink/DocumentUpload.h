@@ -1,0 +1,68 @@
+#pragma once
+// Sending statements to the scanner server in batches, and uploading one captured
+// document (header and lines) into the server's document tables.
+//
+//   auto client = OPENMURVEX();
+//   bool sent = client && SendDocument(*client, murvexStation(*ODB), nDoc, cTipo, dFecha, cHora, cVendedor, lines);
+//   CLOSEMURVEX(client);
+#include "common/Value.h"
+#include "serverlink/MurvexDataSource.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class TDataSource;
+
+namespace DocumentUpload {
+// A buffer that already holds more than this many characters is sent before the next
+// statement is appended.
+inline constexpr size_t BatchLimit = 65536;
+// Statements per request of MurvexBulkExecute.
+inline constexpr size_t BulkGroup = 100;
+// Quantities, prices and amounts above this are sent as this.
+inline constexpr double NumberCap = 999999;
+// Uploads tried before giving up (each attempt deletes the server copy first).
+inline constexpr int Attempts = 4;
+}  // namespace DocumentUpload
+
+// The positions (0-based) of the 13 values of a document line.
+enum DocumentLineField {
+    LineNLinea, LineFecha, LineHora, LineArticulo, LineCBarras, LineCantidad, LinePrecio, LineImporte,
+    LineEstado, LineVariacion, LineFechaIni, LineHoraIni, LineStockIni, LineFieldCount
+};
+
+// Where a document comes from: IdScanner and Tienda of the configuration record.
+struct MurvexStation
+{
+    double idScanner = 0;
+    std::string tienda;
+};
+
+// IdScanner and Tienda of the configuration record of a local company database.
+MurvexStation murvexStation(TDataSource &companyDb);
+
+// With a statement: sends the buffer first when it already holds more than
+// DocumentUpload::BatchLimit characters, then appends the statement, the batch separator
+// and the line end. Without one: sends the buffer. The buffer (client.cBatchData) is
+// emptied only by a successful send, so a failed one keeps every statement. Errors are
+// raised by the client. False when a send failed without raising.
+bool ExecuteBatch(TMurvexDataSource &client, const std::string &statement);
+bool ExecuteBatch(TMurvexDataSource &client);
+
+// The statements, each followed by the batch separator, in groups of
+// DocumentUpload::BulkGroup, one batch request per group, stopping at the first failed
+// group. None when the client is not ready or the list is empty; otherwise whether every
+// group went through.
+std::optional<bool> MurvexBulkExecute(TMurvexDataSource &client, const std::vector<std::string> &statements);
+
+// Uploads a document: deletes the server copy, inserts the header and checks that the
+// server holds it, sends the lines and a closing line in batches and checks that the
+// server counts more lines than given; tried DocumentUpload::Attempts times. lines: rows
+// of the 13 values of DocumentLineField. True when the server holds the whole document;
+// false after the last attempt or at the first raised error (never raised from here).
+bool SendDocument(TMurvexDataSource &client, const MurvexStation &station, double nDoc, const std::string &cTipo,
+                  Date dFecha, const std::string &cHora, const std::string &cVendedor, const Rows &lines);
+
+// A number for the server's SQL: decimal, no blanks, the decimals the value carries.
+std::string serverNumber(double value);
