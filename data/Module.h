@@ -69,6 +69,10 @@ public:
     virtual void InitDB(TDataSource &, int) {}
     virtual PermissionList Permisos() { return {}; }
 
+    // The desktop update check with this module's addresses (by name, when the program
+    // has it); no caller in the scanner.
+    Value Actualizar(bool force = false);
+
 protected:
     // The database password. Modules that keep it outside the program override this.
     virtual std::string password() const { return m_password; }

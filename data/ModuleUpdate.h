@@ -1,0 +1,34 @@
+#pragma once
+// What a module offers for the desktop update check and its change-log window: the text
+// conversion of the change log, the comparison of the published version with the
+// program's, and the start of the update check. The window itself belongs to the desktop
+// forms; none of this has a caller in the scanner.
+#include <string>
+
+namespace ChangeLogWords {
+// A change-log line that starts with this tag heads a version; the published version
+// file starts with it too, followed by the version in characters 11 to 30.
+inline constexpr const char *versionTag = "Versi\xF3n:  ";
+inline constexpr const char *headingOpen = "<b>";
+inline constexpr const char *headingClose = "</b>";
+inline constexpr const char *itemOpen = "<li>";
+inline constexpr const char *itemClose = "</li>";
+inline constexpr const char *itemBreak = "<br>";
+inline constexpr const char *lineEnd = "\r\n";
+inline constexpr const char *bulletMark = "- ";
+inline constexpr char bulletCharacter = '-';
+inline constexpr char versionSeparator = '.';
+// The installer's file name: prefix + registered name + suffix.
+inline constexpr const char *installerPrefix = "Instalar";
+inline constexpr const char *installerSuffix = ".run";
+}  // namespace ChangeLogWords
+
+// The change-log text as the window's label shows it.
+std::string TXT2HTML(const std::string &text);
+
+// The program's version in the change log's form: the whole part of the version number,
+// the separator and the second part of the version text in two digits ("1.2.3" gives "1.02").
+std::string changeLogProgramVersion(const std::string &versionText);
+// Whether a downloaded version file announces a version above the program's; the window
+// then shortens its text by 20 pixels and shows its banner.
+bool CHKVERSION(bool downloaded, const std::string &download, const std::string &programVersionText);
