@@ -175,6 +175,11 @@ int TEmpresa::storedVersion(const std::string &module) const
 
 // --- Open -------------------------------------------------------------------------------
 
+bool integrityCheckPassed(const Rows &rows)
+{
+    return rows.size() == 1 && rows[0].size() == 1 && rows[0][0].isText() && rows[0][0].text() == "ok";
+}
+
 bool TEmpresa::Abrir(std::optional<std::string> code, bool check, bool automatic)
 {
     auto main = MAINMODULE();
@@ -277,7 +282,7 @@ void TEmpresa::checkIntegrity()
     bool ok = protectedBlock(
         [&] {
             Rows rows = oDb->QueryArray(EmpresaWords::integrityQuery);
-            if (rows.size() == 1 && !rows[0].empty() && rows[0][0].text() == "ok")
+            if (integrityCheckPassed(rows))
                 return;
             for (const auto &row : rows) {
                 if (!row.empty() && problem.size() < 200)
@@ -298,12 +303,13 @@ void TEmpresa::checkIntegrity()
 
 bool TEmpresa::Open(bool check, bool automatic)
 {
+    // Opening while open closes first; a close that is refused ends the open.
+    if (lOpen && !Close())
+        return false;
     bool result = false;
     Value pleaseWait;
     auto main = MAINMODULE();
     protectedBlock([&] {
-        if (lOpen && !Close())
-            return;
         if (main && main->lVisible && FUNCEXISTS(EmpresaNames::pleaseWait))
             pleaseWait = FUNCEXECUTE(EmpresaNames::pleaseWait, {EmpresaWords::openingText});
 

@@ -163,6 +163,9 @@ private:
     Timestamp m_lastUpdated{};
 };
 
+// Whether the rows of the integrity check say the file is sound: exactly one row "ok".
+bool integrityCheckPassed(const Rows &rows);
+
 // The program's company object and the company database's data sources while it is open.
 extern std::shared_ptr<TEmpresa> OEMPRESA;
 extern std::shared_ptr<TDataSource> ODB;

@@ -395,3 +395,44 @@ TEST_F(CompanyTest, RepairRebuildsTheExistingDatabaseKeepingItsRows)
     EXPECT_EQ(company->oDb->QueryValue("SELECT Nombre FROM Articulos WHERE Codigo='A1'").text(), "Camisa");
     EXPECT_EQ(rebuildsLogged(*company->oDb), 1);
 }
+
+TEST(CompanyIntegrity, OnlyExactlyOneRowOkPasses)
+{
+    struct Case { Rows rows; bool passed; };
+    const Case cases[] = {
+        {{{Value("ok")}}, true},
+        {{}, false},
+        {{{Value("ok")}, {Value("ok")}}, false},
+        {{{Value("OK")}}, false},
+        {{{Value("ok ")}}, false},
+        {{{Value("*** in database main ***")}, {Value("Page 5: never used")}}, false},
+        {{{Value()}}, false},
+        {{{Value("ok"), Value("extra")}}, false},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(integrityCheckPassed(cases[i].rows), cases[i].passed) << "case " << i;
+}
+
+TEST_F(CompanyTest, AnEncryptionThatCannotFinishLeavesThePlainFileAsItWas)
+{
+    TMurvexModule::setPasswordSource([] { return std::string(); });
+    ASSERT_TRUE(company->Crear("", "Sin cifrar"));
+    ASSERT_TRUE(company->Cerrar());
+    TMurvexModule::setPasswordSource({});
+    // The place of the encrypted copy is taken by a folder: the copy cannot be made.
+    ASSERT_TRUE(QDir(QString::fromStdString(m_dir.path())).mkdir("Murvex.db.cif$"));
+    int reported = 0;
+    ErrorHandler before = setErrorHandler([&](const ErrorObject &) { ++reported; });
+    EXPECT_FALSE(company->Abrir());
+    setErrorHandler(before);
+    EXPECT_EQ(reported, 1);
+    EXPECT_FALSE(company->lOpen);
+    bool ok = false;
+    EXPECT_EQ(runSqliteCli(path("Murvex.db"), "SELECT Nombre FROM Config", &ok), "Sin cifrar");
+    EXPECT_TRUE(ok);
+
+    ASSERT_TRUE(QDir(QString::fromStdString(m_dir.path())).rmdir("Murvex.db.cif$"));
+    ASSERT_TRUE(company->Abrir());
+    runSqliteCli(path("Murvex.db"), "SELECT Nombre FROM Config", &ok);
+    EXPECT_FALSE(ok);
+}
