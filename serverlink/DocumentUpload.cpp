@@ -131,11 +131,13 @@ bool SendDocument(TMurvexDataSource &client, const MurvexStation &station, doubl
                 client.Execute("DELETE FROM " + table(ServerSchema::Headers) + " WHERE " + key);
                 if (--attemptsLeft == 0)
                     return;
-                client.Execute("INSERT INTO " + table(ServerSchema::Headers) +
-                               " (`IdUser`, `IdScanner`, `Tienda`, `Numero`, `Tipo`, `Fecha`, `Hora`, `Vendedor`)"
-                               " VALUES (" +
-                               headerValues + ", " + quoted(cTipo) + ", " + fecha + ", " + quoted(cHora) + ", " +
-                               quoted(cVendedor) + ")");
+                // The header travels as a batch of its own, like the lines.
+                ExecuteBatch(client, "INSERT INTO " + table(ServerSchema::Headers) +
+                                         " (`IdUser`, `IdScanner`, `Tienda`, `Numero`, `Tipo`, `Fecha`, `Hora`,"
+                                         " `Vendedor`) VALUES (" +
+                                         headerValues + ", " + quoted(cTipo) + ", " + fecha + ", " + quoted(cHora) +
+                                         ", " + quoted(cVendedor) + ")");
+                ExecuteBatch(client);
                 const Value stored = client.QueryValue(
                     "SELECT `Numero` FROM " + table(ServerSchema::Headers) + " WHERE " + key, Value(0));
                 if (stored.number() != nDoc)

@@ -1,0 +1,220 @@
+// The catalogue download against the test gateway and MariaDB.
+#include "CatalogueFixture.h"
+#include "common/CallByName.h"
+#include "common/Dates.h"
+#include "serverlink/CatalogueUpdate.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The wait window's headless stand-in: "closed by the user" after a number of looks.
+class StandInWindow : public CatalogueWaitWindow
+{
+public:
+    explicit StandInWindow(int looksBeforeCancel) : m_looksLeft(looksBeforeCancel), m_never(looksBeforeCancel < 0) {}
+    bool IsOpen() const override { return !m_closed && (m_never || m_looksLeft-- > 0); }
+    void Close() override { m_closed = true; }
+    bool closedByProgram() const { return m_closed; }
+
+private:
+    mutable int m_looksLeft;
+    bool m_never;
+    bool m_closed = false;
+};
+
+// Installs the stand-in for the scope: every download gets a new window, cancelled after
+// that many looks (looks < 0: never).
+class WindowGuard
+{
+public:
+    explicit WindowGuard(int looks = -1)
+    {
+        registerFunction(CatalogueUpdate::WaitWindowFunction, [this, looks](const Arguments &arguments) {
+            text = arguments.empty() ? std::string() : arguments[0].text();
+            window = std::make_shared<StandInWindow>(looks);
+            return Value(std::static_pointer_cast<Object>(window));
+        });
+    }
+    ~WindowGuard() { unregisterFunction(CatalogueUpdate::WaitWindowFunction); }
+    std::shared_ptr<StandInWindow> window;
+    std::string text;
+};
+
+std::string article(const std::string &code, const std::string &name, const std::string &stamp = "",
+                    const std::string &deleted = "")
+{
+    return "INSERT INTO MvxArticulos (IdUser, Codigo, Nombre, Familia, Precio1, Stock, DeleteReg" +
+           std::string(stamp.empty() ? "" : ", LastUpdate") + ") VALUES (42, '" + code + "', '" + name +
+           "', 'FA', 12.5, 3, '" + deleted + "'" + (stamp.empty() ? "" : ", '" + stamp + "'") + ")";
+}
+
+Rows localRows(CatalogueFixture &f, const std::string &sql)
+{
+    return f.local->QueryArray(sql);
+}
+
+double count(CatalogueFixture &f, const std::string &table)
+{
+    return f.local->QueryValue("SELECT COUNT(*) FROM " + table).number();
+}
+
+std::string storedBound(CatalogueFixture &f)
+{
+    return f.local->QueryValue("SELECT MurvexUpdate FROM Config").toString();
+}
+
+}  // namespace
+
+TEST(CatalogueUpdateGateway, SeededCatalogueLandsLocallyAndTheBoundAdvances)
+{
+    CatalogueFixture f;
+    WindowGuard guard;
+    f.server(article("A1", "Camisa") );
+    f.server(article("PI\xC3\x91" "A", "Pi\xC3\xB1" "a colada"));
+    f.server("INSERT INTO MvxArticulos (IdUser, Codigo, Nombre) VALUES (7, 'OTRO', 'other user')");
+    // The store's own stock replaces the article's quantities.
+    f.server("INSERT INTO MvxStocks (IdUser, Articulo, Variacion, Tienda, Stock, Existencias) "
+             "VALUES (42, 'A1', '', '1', 8, 9)");
+    f.server("INSERT INTO MvxCodBarras (IdUser, Articulo, NLinea, CBarras) VALUES (42, 'A1', 1, '8400000000011'), "
+             "(42, 'A1', 2, '8400000000028'), (42, 'PI\xC3\x91" "A', 1, '8400000000035')");
+    f.server("INSERT INTO MvxVariaciones (IdUser, Articulo, NLinea, Variacion, Nombre, CBarras, Precio, Stock, "
+             "StockRes) VALUES (42, 'A1', 1, 'XL', 'Grande', '8400000000042', 1.23456, 2, 0)");
+    f.server("INSERT INTO MvxTarjetas (IdUser, Codigo, Nombre, Tarjeta) VALUES (42, 'T1', 'Jos\xC3\xA9', '9000')");
+
+    GetUpdate(*f.client, *f.local);
+
+    EXPECT_EQ(guard.text.size(), 40u);
+    EXPECT_TRUE(guard.window->closedByProgram());
+    EXPECT_EQ(localRows(f, "SELECT Codigo, Nombre, Familia, Precio1, Stock, Existencias FROM Articulos ORDER BY Codigo"),
+              (Rows{{Value("A1"), Value("Camisa"), Value("FA"), Value(12.5), Value(8.0), Value(9.0)},
+                    {Value("PI\xD1" "A"), Value("Pi\xF1" "a colada"), Value("FA"), Value(12.5), Value(3.0), Value(0.0)}}));
+    EXPECT_EQ(localRows(f, "SELECT Articulo, NLinea, CBarras FROM CodBarras ORDER BY Articulo, NLinea"),
+              (Rows{{Value("A1"), Value(1.0), Value("8400000000011")},
+                    {Value("A1"), Value(2.0), Value("8400000000028")},
+                    {Value("PI\xD1" "A"), Value(1.0), Value("8400000000035")}}));
+    EXPECT_EQ(localRows(f, "SELECT Articulo, Variacion, Nombre, Precio FROM Variaciones"),
+              (Rows{{Value("A1"), Value("XL"), Value("Grande"), Value(1.2346)}}));
+    EXPECT_EQ(localRows(f, "SELECT Codigo, Nombre, Tarjeta FROM Tarjetas"),
+              (Rows{{Value("T1"), Value("Jos\xE9"), Value("9000")}}));
+    const std::string bound = storedBound(f);
+    EXPECT_FALSE(bound.empty());
+
+    // A change stamped in the very second of the bound is not missed; older ones are not
+    // fetched again.
+    f.local->Execute("DELETE FROM Articulos");
+    const std::string serverNow = timestampToSql(f.client->QueryValue("SELECT NOW()").timestamp());
+    f.local->Execute("UPDATE Config SET MurvexUpdate = ?", {Value(serverNow)});
+    f.server("UPDATE MvxArticulos SET Nombre = 'Camisa azul', LastUpdate = '" + serverNow + "' WHERE Codigo = 'A1'");
+    f.server("UPDATE MvxArticulos SET LastUpdate = '2001-01-01 00:00:00' WHERE Codigo <> 'A1'");
+    f.server("UPDATE MvxStocks SET LastUpdate = '2001-01-01 00:00:00'");
+    GetUpdate(*f.client, *f.local);
+    EXPECT_EQ(localRows(f, "SELECT Codigo, Nombre FROM Articulos"), (Rows{{Value("A1"), Value("Camisa azul")}}));
+}
+
+TEST(CatalogueUpdateGateway, PageOfExactlyTenThousandAsksForOneMorePage)
+{
+    for (const int articles : {CatalogueUpdate::PageRows, CatalogueUpdate::PageRows - 1}) {
+        CatalogueFixture f;
+        f.server("INSERT INTO MvxArticulos (IdUser, Codigo, Nombre) SELECT 42, CONCAT('C', LPAD(seq, 6, '0')), "
+                 "'x' FROM seq_1_to_" + std::to_string(articles));
+        const int before = f.requests("QUERYDATASET");
+        GetUpdate(*f.client, *f.local);
+        // Article pages, then one request each for barcodes, variations and cards.
+        const int articlePages = f.requests("QUERYDATASET") - before - 3;
+        EXPECT_EQ(articlePages, articles == CatalogueUpdate::PageRows ? 2 : 1) << articles;
+        EXPECT_EQ(count(f, "Articulos"), articles);
+    }
+}
+
+TEST(CatalogueUpdateGateway, FullReloadMarkerAloneEmptiesTheThreeTables)
+{
+    CatalogueFixture f;
+    f.local->Execute("INSERT INTO Articulos (Codigo, Nombre) VALUES ('OLD', 'old')");
+    f.local->Execute("INSERT INTO CodBarras (Articulo, NLinea, CBarras) VALUES ('OLD', 1, '1')");
+    f.local->Execute("INSERT INTO Variaciones (Articulo, NLinea, Variacion) VALUES ('OLD', 1, 'S')");
+    f.local->Execute("INSERT INTO Tarjetas (Codigo, Nombre, Tarjeta) VALUES ('T9', 'kept', '1')");
+    f.server(article("", ""));
+
+    GetUpdate(*f.client, *f.local);
+
+    EXPECT_EQ(count(f, "Articulos"), 0);
+    EXPECT_EQ(count(f, "CodBarras"), 0);
+    EXPECT_EQ(count(f, "Variaciones"), 0);
+    EXPECT_EQ(count(f, "Tarjetas"), 1);
+    EXPECT_FALSE(storedBound(f).empty());
+}
+
+TEST(CatalogueUpdateGateway, CancelledDownloadKeepsWhatItStoredAndTheOldBound)
+{
+    CatalogueFixture f;
+    f.local->Execute("UPDATE Config SET MurvexUpdate = '2000-01-01 00:00:00'");
+    for (const char *code : {"A1", "A2", "A3", "A4", "A5"})
+        f.server(article(code, code));
+    f.server("INSERT INTO MvxCodBarras (IdUser, Articulo, NLinea, CBarras) VALUES (42, 'A1', 1, '1')");
+    const std::string before = storedBound(f);
+    {
+        WindowGuard guard(2);  // the user closes the window while the third article waits
+        GetUpdate(*f.client, *f.local);
+    }
+    EXPECT_EQ(localRows(f, "SELECT Codigo FROM Articulos ORDER BY Codigo"), (Rows{{Value("A1")}, {Value("A2")}}));
+    EXPECT_EQ(count(f, "CodBarras"), 0);
+    EXPECT_EQ(storedBound(f), before);
+
+    // The next download starts again from the old bound and brings everything.
+    GetUpdate(*f.client, *f.local);
+    EXPECT_EQ(count(f, "Articulos"), 5);
+    EXPECT_EQ(count(f, "CodBarras"), 1);
+    EXPECT_NE(storedBound(f), before);
+}
+
+TEST(CatalogueUpdateGateway, DeleteMarkRemovesArticleBarcodesAndVariationsUnderTheConvertedCode)
+{
+    CatalogueFixture f;
+    for (const std::string code : {"PI\xC3\x91" "A", "KEEP"}) {
+        f.server(article(code, "n"));
+        f.server("INSERT INTO MvxCodBarras (IdUser, Articulo, NLinea, CBarras) VALUES (42, '" + code + "', 1, '1'), "
+                 "(42, '" + code + "', 2, '2')");
+        f.server("INSERT INTO MvxVariaciones (IdUser, Articulo, NLinea, Variacion) VALUES (42, '" + code + "', 1, 'S')");
+    }
+    GetUpdate(*f.client, *f.local);
+    ASSERT_EQ(count(f, "CodBarras"), 4);
+    ASSERT_EQ(count(f, "Variaciones"), 2);
+
+    f.server("UPDATE MvxArticulos SET DeleteReg = 'S', LastUpdate = NOW() WHERE Codigo = 'PI\xC3\x91" "A'");
+    f.server("DELETE FROM MvxCodBarras WHERE Articulo = 'PI\xC3\x91" "A'");
+    f.server("DELETE FROM MvxVariaciones WHERE Articulo = 'PI\xC3\x91" "A'");
+    f.local->Execute("UPDATE Config SET MurvexUpdate = '2000-01-01 00:00:00'");
+    GetUpdate(*f.client, *f.local);
+
+    EXPECT_EQ(localRows(f, "SELECT Codigo FROM Articulos"), (Rows{{Value("KEEP")}}));
+    EXPECT_EQ(localRows(f, "SELECT DISTINCT Articulo FROM CodBarras"), (Rows{{Value("KEEP")}}));
+    EXPECT_EQ(localRows(f, "SELECT DISTINCT Articulo FROM Variaciones"), (Rows{{Value("KEEP")}}));
+}
+
+TEST(CatalogueUpdateGateway, BarcodesOfOneArticleReplaceTheLocalOnesOnce)
+{
+    CatalogueFixture f;
+    f.local->Execute("INSERT INTO CodBarras (Articulo, NLinea, CBarras) VALUES ('A1', 9, 'stale'), ('B2', 1, 'kept')");
+    f.server("INSERT INTO MvxCodBarras (IdUser, Articulo, NLinea, CBarras) VALUES (42, 'A1', 1, '11'), (42, 'A1', 2, '12')");
+    GetUpdate(*f.client, *f.local);
+    EXPECT_EQ(localRows(f, "SELECT Articulo, CBarras FROM CodBarras ORDER BY Articulo, NLinea"),
+              (Rows{{Value("A1"), Value("11")}, {Value("A1"), Value("12")}, {Value("B2"), Value("kept")}}));
+}
+
+TEST(CatalogueUpdateGateway, ServerErrorRollsBothTransactionsBack)
+{
+    CatalogueFixture f;
+    f.server(article("A1", "n"));
+    f.server("INSERT INTO MvxCodBarras (IdUser, Articulo, NLinea, CBarras) VALUES (42, 'A1', 1, '1')");
+    const Value before = f.local->QueryValue("SELECT MurvexUpdate FROM Config");
+    // Server time, article page, then the barcode page fails.
+    TestGateway::instance().setFault(f.database.name(), "error_on", 3);
+    EXPECT_THROW(GetUpdate(*f.client, *f.local), ErrorObject);
+    EXPECT_EQ(count(f, "Articulos"), 0);
+    EXPECT_EQ(f.local->QueryValue("SELECT MurvexUpdate FROM Config"), before);
+    EXPECT_TRUE(f.client->aTransactions.empty());
+    // The local database is usable again: no transaction left open.
+    EXPECT_TRUE(f.local->BeginTrans());
+    EXPECT_TRUE(f.local->CommitTrans());
+}
