@@ -1,0 +1,56 @@
+#include "maintenance/TActualizarTarifas.h"
+
+#include "common/Ansi.h"
+#include "kit/Colour.h"
+#include "kit/TButtonEx.h"
+#include "maintenance/UpdateFlow.h"
+
+TActualizarTarifas::TActualizarTarifas(const PriceListInfo &info, QWidget *parentForm)
+    : TUpdateWizard(parentForm, new PriceListUpdateFlow(info))
+{
+    CreateForm();
+}
+
+void TActualizarTarifas::CreateForm()
+{
+    cClassName = "TActualizarTarifas";
+    buildPages(620, {"Actualizar tarifas",
+                     utf8ToAnsi("Hay una nueva lista de tarifas. ¿Desea instalarla ahora?"),
+                     "Actualizar",
+                     utf8ToAnsi("Descargando las tarifas. Espere, por favor..."),
+                     "Detener",
+                     utf8ToAnsi("La descarga ha terminado. Pulse Instalar para sustituir las tarifas actuales "
+                                "por las nuevas."),
+                     "Instalar",
+                     "No se ha podido descargar:",
+                     "Salir"});
+    oBtnOk = makeButton(oPage1, "Actualizar", 29, greenText, greenPane, "Enter");
+    oBtnOk->OnClick = [this](TButtonEx *) { BtnOkClick(); };
+    oBtnDespues = makeButton(oPage1, utf8ToAnsi("Más tarde"), 225, rgbColour(148, 74, 7), rgbColour(183, 91, 9), "");
+    oBtnDespues->OnClick = [this](TButtonEx *) { BtnDespuesClick(); };
+    oBtnCancelar = makeButton(oPage1, "No actualizar", 419, redText, redPane, "Esc");
+    oBtnCancelar->OnClick = [this](TButtonEx *) { BtnCancelClick(); };
+}
+
+void TActualizarTarifas::BtnInstalarClick()
+{
+    if (static_cast<PriceListUpdateFlow *>(m_flow)->install()) {
+        nModalResult = 1;
+        Close();
+    }
+}
+
+void TActualizarTarifas::BtnDespuesClick()
+{
+    nModalResult = 2;
+    Close();
+}
+
+bool TActualizarTarifas::FormKeyDown(int key)
+{
+    if (m_flow->page() == UpdateFlow::Question && key == Qt::Key_Escape) {
+        oBtnCancelar->click();
+        return true;
+    }
+    return TUpdateWizard::FormKeyDown(key);
+}

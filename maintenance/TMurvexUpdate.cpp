@@ -1,0 +1,43 @@
+#include "maintenance/TMurvexUpdate.h"
+
+#include "common/Ansi.h"
+#include "kit/TButtonEx.h"
+#include "maintenance/UpdateFlow.h"
+
+TMurvexUpdate::TMurvexUpdate(QWidget *parentForm) : TUpdateWizard(parentForm, new ProgramUpdateFlow)
+{
+    CreateForm();
+}
+
+void TMurvexUpdate::CreateForm()
+{
+    cClassName = "TMurvexUpdate";
+    buildPages(500, {utf8ToAnsi("Actualizar Murvex"),
+                     utf8ToAnsi("Hay una nueva versión del programa. ¿Desea instalarla ahora?"),
+                     "Actualizar",
+                     utf8ToAnsi("Descargando la nueva versión. Espere, por favor..."),
+                     "Detener",
+                     utf8ToAnsi("La descarga ha terminado. Pulse Instalar para cerrar el programa e instalar la "
+                                "nueva versión."),
+                     "Instalar",
+                     "No se ha podido descargar:",
+                     "Salir"});
+    oBtnOk = makeButton(oPage1, "Actualizar", 57, greenText, greenPane, "Enter");
+    oBtnOk->OnClick = [this](TButtonEx *) { BtnOkClick(); };
+    oBtnCancel = makeButton(oPage1, "Cancelar", 271, redText, redPane, "Esc");
+    oBtnCancel->OnClick = [this](TButtonEx *) { BtnCancelClick(); };
+}
+
+void TMurvexUpdate::BtnInstalarClick()
+{
+    static_cast<ProgramUpdateFlow *>(m_flow)->install();
+}
+
+bool TMurvexUpdate::FormKeyDown(int key)
+{
+    if (m_flow->page() == UpdateFlow::Question && key == Qt::Key_Escape) {
+        oBtnCancel->click();
+        return true;
+    }
+    return TUpdateWizard::FormKeyDown(key);
+}
