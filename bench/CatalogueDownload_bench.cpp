@@ -1,0 +1,252 @@
+// The catalogue download from the local test gateway (MariaDB behind it), against a bulk
+// insert of rows of the same shape into plain SQLite with prepared statements, in one run.
+//
+//   catalogue_bench [articles=100000]
+//
+// Starts its own gateway and MariaDB in a temporary folder (tests/gateway/gatewayctl.py)
+// and stops them at the end. Prints the download time, the client's own share of it (CPU
+// time of this process while downloading; the gateway and MariaDB run in other
+// processes), the bulk insert time and the peak memory after a quarter-size and a
+// full-size download.
+#include "TestGateway.h"
+#include "TempDir.h"
+#include "data/MurvexModule.h"
+#include "data/SQLiteDataSource.h"
+#include "data/TableSql.h"
+#include "serverlink/CatalogueUpdate.h"
+#include "serverlink/ServerSchema.h"
+#include "serverlink/ServerTableBuild.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/resource.h>
+
+namespace {
+
+const std::string gatewayctl = std::string(PROJECT_SOURCE_DIR) + "/tests/gateway/gatewayctl.py";
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double peakMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+double seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void check(bool ok, const std::string &what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "failed: %s\n", what.c_str());
+        std::exit(1);
+    }
+}
+
+std::shared_ptr<TSQLiteDataSource> localCompany(const std::string &file)
+{
+    auto local = std::make_shared<TSQLiteDataSource>(file);
+    local->Connect();
+    TMurvexModule module;
+    for (const TableDef &table : module.Tablas()) {
+        const std::string &name = table.name;
+        if (name == "Articulos" || name == "CodBarras" || name == "Variaciones" || name == "Tarjetas")
+            local->Execute(createTableSql(name, table.columns));
+        if (name == "Config") {
+            std::vector<ColumnDef> columns = table.columns;
+            columns.push_back(column("Tienda", "C", 1));
+            local->Execute(createTableSql("Config", columns));
+        }
+    }
+    local->Execute("INSERT INTO Config (Tienda, IdScanner) VALUES ('1', 7)");
+    return local;
+}
+
+// The server catalogue: articles, one barcode each, a variation for every second one.
+void seedServer(XWebDataSource &plain, int articles)
+{
+    const std::string sequence = " FROM seq_1_to_" + std::to_string(articles);
+    check(plain.Execute("DELETE FROM MvxArticulos"), "clear");
+    check(plain.Execute("DELETE FROM MvxCodBarras"), "clear");
+    check(plain.Execute("DELETE FROM MvxVariaciones"), "clear");
+    check(plain.Execute("INSERT INTO MvxArticulos (IdUser, Codigo, CBarras, Nombre, Descripcion, Familia, Precio1, "
+                        "Precio2, Dto1, TipoIva, IvaIncluido, CStock, Ubicacion, Temporada, Baja, Stock, Costo, "
+                        "Proveedor, RefProveedor) SELECT 42, CONCAT('A', LPAD(seq, 7, '0')), "
+                        "CONCAT('84', LPAD(seq, 11, '0')), CONCAT('Art\xC3\xAD" "culo de prueba n\xC3\xBAmero ', seq), "
+                        "'Desc', CONCAT('F', seq % 50), seq % 1000 + 0.99, seq % 700 + 0.5, 5, 'G', 'S', 'S', "
+                        "'P1-E2', 'V26', '', seq % 37, seq % 500 + 0.25, 'PR001', CONCAT('REF-', seq)" +
+                            sequence),
+          "articles");
+    check(plain.Execute("INSERT INTO MvxCodBarras (IdUser, Articulo, NLinea, CBarras) SELECT 42, "
+                        "CONCAT('A', LPAD(seq, 7, '0')), 1, CONCAT('99', LPAD(seq, 11, '0'))" +
+                            sequence),
+          "barcodes");
+    check(plain.Execute("INSERT INTO MvxVariaciones (IdUser, Articulo, NLinea, Variacion, Nombre, CBarras, Precio, "
+                        "Stock, StockRes) SELECT 42, CONCAT('A', LPAD(seq, 7, '0')), 1, 'XL', 'Talla grande', "
+                        "CONCAT('77', LPAD(seq, 11, '0')), seq % 1000 + 0.99, seq % 37, 0" +
+                            sequence + " WHERE seq % 2 = 0"),
+          "variations");
+}
+
+struct DownloadFigures
+{
+    double wall = 0, cpu = 0;
+};
+
+DownloadFigures download(TMurvexDataSource &client, const std::string &file, int articles)
+{
+    auto local = localCompany(file);
+    const double cpu = cpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    GetUpdate(client, *local);
+    DownloadFigures figures{seconds(start), cpuSeconds() - cpu};
+    check(local->QueryValue("SELECT COUNT(*) FROM Articulos").number() == articles, "articles stored");
+    check(local->QueryValue("SELECT COUNT(*) FROM CodBarras").number() == articles, "barcodes stored");
+    check(local->QueryValue("SELECT COUNT(*) FROM Variaciones").number() == articles / 2, "variations stored");
+    return figures;
+}
+
+// The same rows into plain SQLite: one transaction, one prepared statement per table.
+double bulkInsert(const std::string &file, int articles)
+{
+    auto local = localCompany(file);
+    sqlite3 *db = local->Handle();
+    const auto start = std::chrono::steady_clock::now();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt *article = nullptr, *barcode = nullptr, *variation = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT OR REPLACE INTO Articulos (Codigo, CBarras, Nombre, Descripcion, Familia, Precio1, "
+                       "Precio2, Precio3, Precio4, Precio5, Dto1, Dto2, Dto3, Dto4, Dto5, TipoIva, IvaIncluido, CStock, "
+                       "Ubicacion, Temporada, Baja, Stock, StockPenC, StockPenV, StockPenT, StockRes, Existencias, "
+                       "Beneficio, Margen, PMC, Costo, Proveedor, RefProveedor, LastUpdate) VALUES (?,?,?,?,?,?,?,?,?,"
+                       "?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                       -1, &article, nullptr);
+    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO CodBarras (Articulo, NLinea, CBarras) VALUES (?,?,?)", -1, &barcode,
+                       nullptr);
+    sqlite3_prepare_v2(db,
+                       "INSERT OR REPLACE INTO Variaciones (Articulo, NLinea, Variacion, Nombre, CBarras, Precio, "
+                       "Stock, StockRes) VALUES (?,?,?,?,?,?,?,?)",
+                       -1, &variation, nullptr);
+    auto text = [](sqlite3_stmt *s, int i, const std::string &t) {
+        sqlite3_bind_text(s, i, t.data(), int(t.size()), SQLITE_TRANSIENT);
+    };
+    char digits[32];
+    for (int i = 1; i <= articles; ++i) {
+        std::snprintf(digits, sizeof digits, "A%07d", i);
+        const std::string code = digits;
+        std::snprintf(digits, sizeof digits, "84%011d", i);
+        text(article, 1, code);
+        text(article, 2, digits);
+        text(article, 3, "Art\xED" "culo de prueba n\xFA" "mero " + std::to_string(i));
+        text(article, 4, "Desc");
+        text(article, 5, "F" + std::to_string(i % 50));
+        for (int p = 6; p <= 15; ++p)
+            sqlite3_bind_double(article, p, p == 6 ? i % 1000 + 0.99 : p == 7 ? i % 700 + 0.5 : p == 11 ? 5 : 0);
+        text(article, 16, "G");
+        text(article, 17, "S");
+        text(article, 18, "S");
+        text(article, 19, "P1-E2");
+        text(article, 20, "V26");
+        text(article, 21, "");
+        for (int q = 22; q <= 31; ++q)
+            sqlite3_bind_double(article, q, q == 22 ? i % 37 : q == 31 ? i % 500 + 0.25 : 0);
+        text(article, 32, "PR001");
+        text(article, 33, "REF-" + std::to_string(i));
+        text(article, 34, "2026-12-14 17:00:00");
+        sqlite3_step(article);
+        sqlite3_reset(article);
+
+        text(barcode, 1, code);
+        sqlite3_bind_double(barcode, 2, 1);
+        std::snprintf(digits, sizeof digits, "99%011d", i);
+        text(barcode, 3, digits);
+        sqlite3_step(barcode);
+        sqlite3_reset(barcode);
+
+        if (i % 2 == 0) {
+            text(variation, 1, code);
+            sqlite3_bind_double(variation, 2, 1);
+            text(variation, 3, "XL");
+            text(variation, 4, "Talla grande");
+            std::snprintf(digits, sizeof digits, "77%011d", i);
+            text(variation, 5, digits);
+            sqlite3_bind_double(variation, 6, i % 1000 + 0.99);
+            sqlite3_bind_double(variation, 7, i % 37);
+            sqlite3_bind_double(variation, 8, 0);
+            sqlite3_step(variation);
+            sqlite3_reset(variation);
+        }
+    }
+    sqlite3_finalize(article);
+    sqlite3_finalize(barcode);
+    sqlite3_finalize(variation);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    const double elapsed = seconds(start);
+    check(local->QueryValue("SELECT COUNT(*) FROM Articulos").number() == articles, "bulk articles");
+    return elapsed;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    const int articles = argc > 1 ? std::atoi(argv[1]) : 100000;
+    TempDir folder;
+    const std::string stateDir = folder.file("gateway-run");
+    qputenv("MURVEX_GATEWAY_STATE_DIR", QByteArray::fromStdString(stateDir));
+    check(std::system(("/usr/bin/python3 " + gatewayctl + " start " + stateDir + " > /dev/null").c_str()) == 0,
+          "gateway start");
+    struct Stop
+    {
+        std::string command;
+        ~Stop() { [[maybe_unused]] int rc = std::system(command.c_str()); }
+    } stop{"/usr/bin/python3 " + gatewayctl + " stop " + stateDir + " > /dev/null"};
+
+    {
+        DatabaseGuard database;
+        TestGateway &gateway = TestGateway::instance();
+        auto client = gateway.murvexSource(database.name());
+        check(client->Connect(), "connect");
+        for (const TableDef &table : ServerSchema::tables())
+            ServerLink::CREATETABLEMYSQL(*client, table.name, table.columns, table.indexes);
+        client->nIdUser = 42;
+        auto plain = gateway.plainSource(database.name());
+
+        const int quarter = articles / 4;
+        seedServer(*plain, quarter);
+        const DownloadFigures small = download(*client, folder.file("quarter.db"), quarter);
+        const double peakQuarter = peakMiB();
+        std::printf("download of %d articles, %d barcodes, %d variations: %.2f s (client CPU %.2f s); peak memory "
+                    "%.1f MiB\n",
+                    quarter, quarter, quarter / 2, small.wall, small.cpu, peakQuarter);
+
+        seedServer(*plain, articles);
+        const DownloadFigures full = download(*client, folder.file("full.db"), articles);
+        const double peakFull = peakMiB();
+        std::printf("download of %d articles, %d barcodes, %d variations: %.2f s (client CPU %.2f s, %.0f%% of the "
+                    "download); peak memory %.1f MiB\n",
+                    articles, articles, articles / 2, full.wall, full.cpu, 100.0 * full.cpu / full.wall, peakFull);
+
+        const double bulk = bulkInsert(folder.file("bulk.db"), articles);
+        std::printf("bulk insert of the same rows into plain SQLite with prepared statements: %.2f s\n", bulk);
+        std::printf("client's own work / bulk insert: %.2f; download / bulk insert: %.2f; peak memory growth from "
+                    "a quarter to the full catalogue: %.1f MiB\n",
+                    full.cpu / bulk, full.wall / bulk, peakFull - peakQuarter);
+    }
+    return 0;
+}
