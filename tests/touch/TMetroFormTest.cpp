@@ -136,16 +136,24 @@ TEST_F(TouchFormTest, RefusedCloseLeavesTheFormShown)
 
 TEST_F(TouchFormTest, ResizePostsTheDeferredRelayoutButNotForAnEmptySize)
 {
+    // The relayout message posts its follow-up: deliver posted events until none are left.
+    auto settle = [] {
+        for (int round = 0; round < 5; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    };
     QPointer<SampleForm> form = new SampleForm;
     form->Show();
     QTest::qWait(10);
+    settle();
     form->kitMessages.clear();
     form->resize(500, 320);
-    QTest::qWait(10);
+    settle();
     EXPECT_EQ(form->kitMessages, (std::vector<int>{TMetroForm::kmRelayout, TMetroForm::kmRelayoutDone}));
     form->kitMessages.clear();
     form->resize(0, 0);
-    QTest::qWait(10);
+    settle();
     EXPECT_TRUE(form->kitMessages.empty());
 }
 
