@@ -4,7 +4,7 @@
 // since the configuration record's MurvexUpdate, or reloads it whole when the server
 // asks for it.
 //
-//   if (auto client = OPENMURVEX()) { GetUpdate(*client, *ODB, [] { OEMPRESA->Refresh(); }); CLOSEMURVEX(client); }
+//   if (auto client = OPENMURVEX()) { GetUpdate(*client); CLOSEMURVEX(client); }
 //
 // While it runs, a cancellable wait window is open; it is made by the function registered
 // under CatalogueUpdate::WaitWindowFunction (common/CallByName.h), called with the
@@ -37,3 +37,5 @@ public:
 // stored (the company object's Refresh). Errors of the server or of the local database
 // roll back both transactions and reach the caller as ErrorObject; nothing is shown here.
 void GetUpdate(TMurvexDataSource &client, TDataSource &companyDb, const std::function<void()> &refreshConfig = {});
+// The same on the open company: ODB, then OEMPRESA's Refresh. Nothing without an open company.
+void GetUpdate(TMurvexDataSource &client);

@@ -3,7 +3,7 @@
 // document (header and lines) into the server's document tables.
 //
 //   auto client = OPENMURVEX();
-//   bool sent = client && SendDocument(*client, murvexStation(*ODB), nDoc, cTipo, dFecha, cHora, cVendedor, lines);
+//   bool sent = client && SendDocument(*client, nDoc, cTipo, dFecha, cHora, cVendedor, lines);
 //   CLOSEMURVEX(client);
 #include "common/Value.h"
 #include "serverlink/MurvexDataSource.h"
@@ -63,6 +63,11 @@ std::optional<bool> MurvexBulkExecute(TMurvexDataSource &client, const std::vect
 // false after the last attempt or at the first raised error (never raised from here).
 bool SendDocument(TMurvexDataSource &client, const MurvexStation &station, double nDoc, const std::string &cTipo,
                   Date dFecha, const std::string &cHora, const std::string &cVendedor, const Rows &lines);
+
+// The same for the open company: IdScanner and Tienda of ODB's configuration record.
+// False without an open company.
+bool SendDocument(TMurvexDataSource &client, double nDoc, const std::string &cTipo, Date dFecha,
+                  const std::string &cHora, const std::string &cVendedor, const Rows &lines);
 
 // A number for the server's SQL: decimal, no blanks, the decimals the value carries.
 std::string serverNumber(double value);
