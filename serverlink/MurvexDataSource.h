@@ -42,6 +42,9 @@ public:
     // showing, an alert tells the user.
     bool Login(const std::string &credentials, bool show = true);
 
+    // The scanner client never keeps answers on disk: the cache stays off.
+    bool SetCachedQueries(bool on) override { return !on; }
+
 private:
     const PayloadCipher &cipher();
     std::unique_ptr<PayloadCipher> m_cipher;

@@ -3,6 +3,8 @@
 #include "common/Ansi.h"
 #include "common/Dates.h"
 #include "serverlink/HttpTransport.h"
+#include "common/Sha1.h"
+#include "data/SQLiteDataSource.h"
 #include "serverlink/RequestSignature.h"
 
 #include <QRandomGenerator>
@@ -151,6 +153,7 @@ bool XWebDataSource::Disconnect()
     XmlEnd();
     lConnected = false;
     ClearErrors();
+    SetCachedQueries(false);
     return true;
 }
 
@@ -368,6 +371,18 @@ bool XWebDataSource::Request(const std::string &command, std::string &payload)
 {
     if (!Ready(true))
         return false;
+    std::string cacheKey;
+    if (m_cache) {
+        invalidateCache(payload);
+        if (!payload.empty() && upper(command.substr(0, 5)) == "QUERY") {
+            cacheKey = sha1Hex(command + payload);
+            std::string cached;
+            if (seekCachedQuery(cacheKey, cached) && XmlLoad(cached)) {
+                payload = std::move(cached);
+                return true;
+            }
+        }
+    }
     std::string object = cPhpModule + "?command=" + upper(command) + "&validate=" + std::to_string(Validate(payload)) +
                          "&random=" + std::to_string(QRandomGenerator::global()->generate());
     if (!cDatabase.empty())
@@ -415,6 +430,8 @@ bool XWebDataSource::Request(const std::string &command, std::string &payload)
     if (OnExecute)
         OnExecute(*this, answer);
     nInsertId = counter("Insert_Id");
+    if (!cacheKey.empty())
+        addCachedQuery(cacheKey, answer);
     payload = std::move(answer);
     return true;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 class HttpTransport;
+class TSQLiteDataSource;
 
 inline constexpr int inetHTTP = 80;
 inline constexpr int inetHTTPS = 443;
@@ -111,6 +112,19 @@ public:
     bool SendMail(const std::string &to, const std::string &from = {}, const std::string &subject = "No subject",
                   const std::string &body = "No body", bool html = true);
 
+    // --- Query cache: answers of "query..." commands kept in a local SQLite file ----------
+    // Off by default. The file lies in a folder of the user's own (mode 0700).
+    std::string cCacheDB;
+    int nCacheTTL = 3600;  // seconds an answer stays valid; 0: for ever
+    int nCachedTries = 0;
+    int nCachedSucess = 0;
+    bool lCachedQueries() const { return m_cache != nullptr; }
+    virtual bool SetCachedQueries(bool on);
+    // Drops the cached answers that read the table (all of them for an empty name).
+    bool DelCachedQueries(const std::string &table = {});
+    // Hits x 100 / look-ups, 2 decimals; 0 before any look-up.
+    double CacheRatio() const;
+
     // --- Transactions: client-side; the queued statements travel at commit --------
     bool BeginTrans() override;
     bool CommitTrans() override;
@@ -161,7 +175,12 @@ protected:
                      const Value &defaultValue = {});
 
 private:
+    bool seekCachedQuery(const std::string &key, std::string &answer);
+    void addCachedQuery(const std::string &key, const std::string &answer);
+    void invalidateCache(const std::string &payload);
+
     std::unique_ptr<HttpTransport> m_connection;
+    std::unique_ptr<TSQLiteDataSource> m_cache;
 };
 
 // Whole-value conversions of the embedded form, shared with tests.
