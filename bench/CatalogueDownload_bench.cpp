@@ -120,6 +120,30 @@ DownloadFigures download(TMurvexDataSource &client, const std::string &file, int
     return figures;
 }
 
+// Only the answers: the same pages fetched and decoded, nothing written locally.
+DownloadFigures fetchOnly(TMurvexDataSource &client)
+{
+    const double cpu = cpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    for (const char *select : {"SELECT * FROM MvxArticulos ORDER BY Codigo", "SELECT Articulo, NLinea, CBarras FROM "
+                               "MvxCodBarras ORDER BY Articulo, NLinea, CBarras",
+                               "SELECT Articulo, NLinea, Variacion, Nombre, CBarras, Precio, Stock, StockRes FROM "
+                               "MvxVariaciones ORDER BY Articulo, NLinea"}) {
+        for (int offset = 0;; offset += CatalogueUpdate::PageRows) {
+            ColumnNames names;
+            std::vector<int64_t> ids;
+            const Rows rows = client.FetchDataset(std::string(select) + " LIMIT " +
+                                                      std::to_string(CatalogueUpdate::PageRows) + " OFFSET " +
+                                                      std::to_string(offset),
+                                                  {}, {}, names, ids);
+            client.XmlEnd();
+            if (rows.size() < size_t(CatalogueUpdate::PageRows))
+                break;
+        }
+    }
+    return {seconds(start), cpuSeconds() - cpu};
+}
+
 // The same rows into plain SQLite: one transaction, one prepared statement per table.
 double bulkInsert(const std::string &file, int articles)
 {
@@ -241,6 +265,11 @@ int main(int argc, char **argv)
         std::printf("download of %d articles, %d barcodes, %d variations: %.2f s (client CPU %.2f s, %.0f%% of the "
                     "download); peak memory %.1f MiB\n",
                     articles, articles, articles / 2, full.wall, full.cpu, 100.0 * full.cpu / full.wall, peakFull);
+
+        const DownloadFigures answers = fetchOnly(*client);
+        std::printf("the same pages fetched and decoded without writing: %.2f s (client CPU %.2f s); the local "
+                    "writing of the download: about %.2f s CPU\n",
+                    answers.wall, answers.cpu, full.cpu - answers.cpu);
 
         const double bulk = bulkInsert(folder.file("bulk.db"), articles);
         std::printf("bulk insert of the same rows into plain SQLite with prepared statements: %.2f s\n", bulk);
