@@ -94,8 +94,9 @@ void TCardList::updateScrollBar()
     const int margin = scaled(m_cardMargin);
     const int total = int(aData.size()) * (scaled(m_cardHeight) + margin) + margin;
     QScrollBar *bar = verticalScrollBar();
-    bar->setRange(0, std::max(0, total - viewport()->height()));
-    bar->setPageStep(viewport()->height());
+    const int visible = maximumViewportSize().height();
+    bar->setRange(0, std::max(0, total - visible));
+    bar->setPageStep(visible);
     bar->setSingleStep(scaled(m_scrollStep));
 }
 
