@@ -249,7 +249,7 @@ void setBuildRenameFunction(std::function<int(const char *, const char *)> renam
                               : [](const char *from, const char *to) { return std::rename(from, to); };
 }
 
-bool CREARTABLAS(const DatabaseFiles &files, bool buildMain, bool buildDocumentStore, bool autoClose)
+bool CREARTABLAS(const DatabaseFiles &files, bool buildMain, bool buildDocumentStore, bool autoClose, bool forceCopy)
 {
     std::unique_ptr<BuildWindow> window =
         windowFactory() ? windowFactory()() : std::make_unique<HeadlessBuildWindow>();
@@ -257,7 +257,7 @@ bool CREARTABLAS(const DatabaseFiles &files, bool buildMain, bool buildDocumentS
     return window->run(
         [&](bool forced) {
             bool success = false;
-            CREARSQLITE(success, console, files, buildMain, buildDocumentStore, forced);
+            CREARSQLITE(success, console, files, buildMain, buildDocumentStore, forced || forceCopy);
             return success;
         },
         autoClose);

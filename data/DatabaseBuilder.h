@@ -62,9 +62,10 @@ using DataSourceOpener = std::function<std::unique_ptr<TDataSource>(const std::s
 void setDataSourceOpener(DataSourceOpener opener);
 std::unique_ptr<TDataSource> openBuildDataSource(const std::string &file);
 
-// The build in the build window; true when it succeeded.
+// The build in the build window; true when it succeeded. The forced copy runs when the
+// user asks for it in the window or when forceCopy is set (the repair of a damaged file).
 bool CREARTABLAS(const DatabaseFiles &files, bool buildMain = true, bool buildDocumentStore = true,
-                 bool autoClose = false);
+                 bool autoClose = false, bool forceCopy = false);
 // The build itself.
 void CREARSQLITE(bool &success, BuildConsole &console, const DatabaseFiles &files, bool buildMain,
                  bool buildDocumentStore, bool forced);

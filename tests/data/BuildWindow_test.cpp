@@ -21,6 +21,11 @@ public:
     {
     }
     void write(const std::string &text) override { m_log += text; }
+    void setAlert(bool on) override
+    {
+        if (alertOut)
+            *alertOut = on;
+    }
     bool askYesNo(const std::string &) override { return false; }
     void message(const std::string &) override {}
     bool forcedCopyRequested() override { return m_forced; }
@@ -30,6 +35,8 @@ public:
         m_autoClosed = autoClose && result;
         return result;
     }
+
+    bool *alertOut = nullptr;
 
 private:
     bool m_forced;
@@ -79,6 +86,17 @@ TEST_F(BuildWindowTest, RunsTheBuildInTheInstalledWindow)
         // The forced copy reads every table row by row, so nothing is lost on a sound file.
         EXPECT_EQ(log.find("perdidos"), std::string::npos);
     }
+    // The repair asks for the forced copy itself.
+    std::string log;
+    bool autoClosed = false;
+    bool alert = false;
+    setBuildWindowFactory([&] {
+        auto window = std::make_unique<ScriptedWindow>(false, log, autoClosed);
+        window->alertOut = &alert;
+        return window;
+    });
+    EXPECT_TRUE(CREARTABLAS({dir.file("Murvex.db"), {}}, true, false, false, true));
+    EXPECT_TRUE(alert);
     // Headless, without a window.
     setBuildWindowFactory({});
     EXPECT_TRUE(CREARTABLAS({dir.file("Murvex.db"), {}}));
