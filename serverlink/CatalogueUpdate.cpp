@@ -241,7 +241,10 @@ std::string table(const char *name)
 
 // Changes made in the second of the bound are fetched again rather than missed: the bound
 // is the server time taken before the previous download read anything.
-std::string articlePageSql(const std::string &tienda, int64_t user, const std::string &bound, int offset)
+// Pages follow the key: each page starts after the last key of the previous one (after is
+// empty for the first page), so rows added on the server while a download runs cannot
+// shift rows of the bound's range past a page boundary.
+std::string articlePageSql(const std::string &tienda, int64_t user, const std::string &bound, const std::string &after)
 {
     std::string select = "SELECT a.`Codigo`, a.`DeleteReg`";
     for (size_t i = 1; i < std::size(articleColumns); ++i) {
@@ -257,17 +260,30 @@ std::string articlePageSql(const std::string &tienda, int64_t user, const std::s
            " s ON s.`IdUser` = a.`IdUser` AND s.`Articulo` = a.`Codigo` AND s.`Variacion` = '' AND s.`Tienda` = " +
            quotedText(tienda) + " AND (s.`DeleteReg` IS NULL OR s.`DeleteReg` <> " +
            quotedText(ServerWords::DeleteMark) + ") WHERE a.`IdUser` = " + userText + " AND (a.`LastUpdate` >= '" +
-           bound + "' OR s.`LastUpdate` >= '" + bound + "') ORDER BY a.`Codigo` LIMIT " +
-           std::to_string(CatalogueUpdate::PageRows) + " OFFSET " + std::to_string(offset);
+           bound + "' OR s.`LastUpdate` >= '" + bound + "')" + after + " ORDER BY a.`Codigo` LIMIT " +
+           std::to_string(CatalogueUpdate::PageRows);
 }
 
 // Barcodes and variations come grouped by article, in a stable order, page by page.
 std::string groupedPageSql(const char *tableName, const std::string &columns, const std::string &order,
-                           int64_t user, const std::string &bound, int offset)
+                           int64_t user, const std::string &bound, const std::string &after)
 {
     return "SELECT " + columns + " FROM " + table(tableName) + " WHERE `IdUser` = " + std::to_string(user) +
-           " AND `LastUpdate` >= '" + bound + "' ORDER BY " + order + " LIMIT " +
-           std::to_string(CatalogueUpdate::PageRows) + " OFFSET " + std::to_string(offset);
+           " AND `LastUpdate` >= '" + bound + "'" + after + " ORDER BY " + order + " LIMIT " +
+           std::to_string(CatalogueUpdate::PageRows);
+}
+
+// " AND (k1, k2) > (v1, v2)" for the key columns, from the server values of the last row
+// of a page (texts as the server sent them, quoted for its SQL).
+std::string afterKey(const XWebDataSource &client, const std::vector<std::string> &keyColumns, const Row &last)
+{
+    std::string columns, values;
+    for (size_t i = 0; i < keyColumns.size() && i < last.size(); ++i) {
+        columns += (i ? ", " : "") + keyColumns[i];
+        values += i ? ", " : "";
+        values += last[i].isNumber() ? serverNumber(last[i].number()) : "'" + client.StrSql(last[i].text()) + "'";
+    }
+    return " AND (" + columns + ") > (" + values + ")";
 }
 
 class Download
@@ -303,9 +319,9 @@ public:
         const Timestamp serverTime = askServerTime();
 
         articles(tienda, bound);
-        grouped(ServerSchema::Barcodes, barcodeColumns, "`Articulo`, `NLinea`, `CBarras`", bound,
+        grouped(ServerSchema::Barcodes, barcodeColumns, {"`Articulo`", "`NLinea`", "`CBarras`"}, bound,
                 m_local.deleteArticleBarcodes, m_local.storeBarcode);
-        grouped(ServerSchema::Variations, variationColumns, "`Articulo`, `NLinea`", bound,
+        grouped(ServerSchema::Variations, variationColumns, {"`Articulo`", "`NLinea`"}, bound,
                 m_local.deleteArticleVariations, m_local.storeVariation);
         cards(bound);
 
@@ -408,8 +424,9 @@ private:
     void articles(const std::string &tienda, const std::string &bound)
     {
         const auto start = std::chrono::steady_clock::now();
+        std::string after;
         for (int offset = 0;;) {
-            Rows page = fetch(articlePageSql(tienda, m_client.nIdUser, bound, offset));
+            Rows page = fetch(articlePageSql(tienda, m_client.nIdUser, bound, after));
             debugLog("Cat\xE1logo: art\xED" "culos desde " + std::to_string(offset) + ", " +
                      SEGUNDOS2LETRA(secondsSince(start)));
             size_t first = 0;
@@ -439,21 +456,25 @@ private:
             offset += int(page.size());
             if (page.size() < size_t(CatalogueUpdate::PageRows) || !windowOpen())
                 break;
+            after = afterKey(m_client, {"a.`Codigo`"}, page.back());
         }
     }
 
     template <size_t N>
-    void grouped(const char *tableName, const Column (&columns)[N], const std::string &order, const std::string &bound,
-                 LocalStatement &deleteOfArticle, LocalStatement &store)
+    void grouped(const char *tableName, const Column (&columns)[N], const std::vector<std::string> &key,
+                 const std::string &bound, LocalStatement &deleteOfArticle, LocalStatement &store)
     {
         std::string serverColumns;
         for (const Column &column : columns)
             serverColumns += (serverColumns.empty() ? "`" : ", `") + std::string(column.name) + "`";
         std::string previousArticle;
         bool first = true;
+        std::string order;
+        for (const std::string &column : key)
+            order += (order.empty() ? "" : ", ") + column;
         Params values(N);
-        for (int offset = 0; windowOpen();) {
-            const Rows page = fetch(groupedPageSql(tableName, serverColumns, order, m_client.nIdUser, bound, offset));
+        for (std::string after; windowOpen();) {
+            const Rows page = fetch(groupedPageSql(tableName, serverColumns, order, m_client.nIdUser, bound, after));
             for (size_t r = 0; r < page.size() && windowOpen(); ++r) {
                 stepRow();
                 const Row &row = page[r];
@@ -468,9 +489,9 @@ private:
                 previousArticle = article;
                 store.run(values);
             }
-            offset += int(page.size());
             if (page.size() < size_t(CatalogueUpdate::PageRows))
                 break;
+            after = afterKey(m_client, key, page.back());
         }
     }
 
@@ -478,9 +499,9 @@ private:
     {
         const std::string columns = "`Codigo`, `DeleteReg`, `Nombre`, `Tarjeta`";
         Params values(std::size(cardColumns));
-        for (int offset = 0; windowOpen();) {
+        for (std::string after; windowOpen();) {
             const Rows page = fetch(groupedPageSql(ServerSchema::Cards, columns, "`Codigo`", m_client.nIdUser, bound,
-                                                   offset));
+                                                   after));
             for (size_t r = 0; r < page.size() && windowOpen(); ++r) {
                 stepRow();
                 const Row &row = page[r];
@@ -495,9 +516,9 @@ private:
                 values[2] = localValue(row[3], cardColumns[2].kind);
                 m_local.storeCard.run(values);
             }
-            offset += int(page.size());
             if (page.size() < size_t(CatalogueUpdate::PageRows))
                 break;
+            after = afterKey(m_client, {"`Codigo`"}, page.back());
         }
     }
 

@@ -218,3 +218,15 @@ TEST(CatalogueUpdateGateway, ServerErrorRollsBothTransactionsBack)
     EXPECT_TRUE(f.local->BeginTrans());
     EXPECT_TRUE(f.local->CommitTrans());
 }
+
+TEST(CatalogueUpdateGateway, ArticleWhoseBarcodesSpanTwoPagesKeepsThemAll)
+{
+    CatalogueFixture f;
+    f.local->Execute("INSERT INTO CodBarras (Articulo, NLinea, CBarras) VALUES ('B', 99999, 'stale')");
+    f.server("INSERT INTO MvxCodBarras (IdUser, Articulo, NLinea, CBarras) SELECT 42, 'B', seq, CONCAT('C', seq) "
+             "FROM seq_1_to_" + std::to_string(CatalogueUpdate::PageRows + 1));
+    f.server("INSERT INTO MvxCodBarras (IdUser, Articulo, NLinea, CBarras) VALUES (42, 'C', 1, 'last')");
+    GetUpdate(*f.client, *f.local);
+    EXPECT_EQ(count(f, "CodBarras"), CatalogueUpdate::PageRows + 2);
+    EXPECT_EQ(f.local->QueryValue("SELECT COUNT(*) FROM CodBarras WHERE CBarras = 'stale'").number(), 0);
+}
