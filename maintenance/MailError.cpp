@@ -2,6 +2,7 @@
 
 #include "common/Ansi.h"
 #include "common/Dates.h"
+#include "common/ErrorInfo.h"
 #include "common/IniFile.h"
 #include "maintenance/ErrorReport.h"
 #include "maintenance/LocalFiles.h"
@@ -56,17 +57,7 @@ std::string lastErrorText(const ErrorObject &error)
 {
     std::string text = "Fecha: " + TTOC(now()) + "\r\n";
     text += "Programa: " + maintenanceSettings().programFile + "\r\n";
-    text += "* Error: " + error.subsystem + "/" + std::to_string(error.subcode) + "\r\n";
-    text += "  " + error.description + "\r\n";
-    if (!error.fileName.empty())
-        text += "  " + error.fileName + "\r\n";
-    if (!error.operation.empty())
-        text += "  " + error.operation + "\r\n";
-    if (error.arguments.isList()) {
-        size_t position = 0;
-        for (const Value &argument : *error.arguments.list())
-            text += "  \t" + std::to_string(++position) + " (" + argument.typeLetter() + "): " + argument.toString() + "\r\n";
-    }
+    text += ERRORINFO(error) + "\r\n";
     return redactSecrets(text);
 }
 
