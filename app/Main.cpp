@@ -1,0 +1,41 @@
+#include "app/Main.h"
+
+#include "common/Ansi.h"
+#include "common/KeyFile.h"
+#include "common/ProgramFolder.h"
+#include "common/ProgramName.h"
+#include "data/MurvexModule.h"
+#include "kit/Application.h"
+#include "kit/Pictures.h"
+#include "resources/Resources.h"
+#include "scanner/Principal.h"
+#include "scanner/ScannerGlobals.h"
+#include "scanner/Start.h"
+
+#include <QApplication>
+#include <QDir>
+
+int MAIN(int argc, char **argv)
+{
+    // The scanner module is the main module: it fixes the registered name.
+    MURVEXINIT();
+
+    QApplication app(argc, argv);
+    initResources();
+    app.setApplicationName("Murvex");
+    Application().setTitle("Murvex");
+    Application().setIcon(QIcon(picture(applicationIconName)));
+    app.setWindowIcon(Application().icon());
+
+    // The program folder is the current folder, so the relative file names land there.
+    const std::string folder = findProgramFolder(SELFNAME());
+    setProgramFolder(folder);
+    QDir::setCurrent(QString::fromLocal8Bit(folder.c_str()));
+
+    if (!START())
+        return 1;
+    if (!OPRINCIPAL)
+        return 0;
+    QObject::connect(OPRINCIPAL.data(), &QObject::destroyed, &app, &QCoreApplication::quit);
+    return app.exec();
+}

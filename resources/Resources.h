@@ -1,0 +1,11 @@
+#pragma once
+// The program's built-in pictures (":/pictures/<name>.svg") and sounds
+// (":/sounds/<name>.wav"). The resources live in a static library, so the program calls
+// initResources() once before it uses them.
+
+void initResources();
+
+// The resource path of a built-in sound ("FOUND", "NOTFOUND").
+inline const char *soundResourcePrefix = ":/sounds/";
+// The picture name of the application icon.
+inline const char *applicationIconName = "Murvex";

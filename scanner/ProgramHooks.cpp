@@ -1,0 +1,164 @@
+#include "scanner/ProgramHooks.h"
+
+#include "common/CallByName.h"
+#include "common/Dates.h"
+#include "common/Parametros.h"
+#include "data/Empresas.h"
+#include "data/SQLDataset.h"
+#include "forms/FormsRegistration.h"
+#include "maintenance/MaintenanceHooks.h"
+#include "maintenance/ProgramUpdate.h"
+#include "scanner/Ajustes.h"
+#include "scanner/Principal.h"
+#include "scanner/ScannerGlobals.h"
+#include "scanner/ScannerParametros.h"
+#include "scanner/Tarifas.h"
+#include "serverlink/CatalogueUpdate.h"
+#include "serverlink/MurvexConnection.h"
+#include "touch/MetroMsgProcedures.h"
+#include "touch/TMetroMsg.h"
+#include "touch/TouchEffects.h"
+
+namespace {
+
+const std::vector<std::string_view> emptyNames = {
+    "TMARIADBDATASOURCE", "XMARIADBDATASOURCE", "XMARIADBRECORDS_DBSTRUCT", "XMARIADBDATASOURCE_CONNECT",
+    "XMARIADBDATASOURCE_DISCONNECT", "XMARIADBDATASOURCE_SETDATABASE", "XMARIADBDATASOURCE_EXECUTE",
+    "XMARIADBDATASOURCE_EXECUTE2", "XMARIADBDATASOURCE_SQLNEXTRESULT", "XMARIADBDATASOURCE_SQLPREPARE",
+    "XMARIADBDATASOURCE_GETCOLUMNNAMES", "XMARIADBDATASOURCE_SQLGETROWS", "XMARIADBDATASOURCE_SQLFINALIZE",
+    "XMARIADBDATASOURCE_LASTINSERTID", "XMARIADBDATASOURCE_GETTABLEPRIMARYKEY", "LOADFONDO", "TCOPIASEG",
+    "TPEDIRCLAVE", "TBASECOMPACTAREMPRESA", "TBASECAMBIAREMPRESA", "TBASEBORRAREMPRESA", "TPERFIL",
+    "INFOMENSAJEEMAIL", "SETINTERCAMBIO", "LOADDATOSONLINE", "REGISTRODATOS", "CONFIGTIENDA", "SHOWLOG",
+    "TIENDASINTERCAMBIO", "SAVEDATOSONLINE", "TIENDAS", "XTIENDASBRW", "EDITARLABELS", "CLIENTES",
+    "PROVEEDORES", "ARTICULOS", "FORMASPAGO", "ZONAS", "BANCOS", "SERIESFAC", "CPOSTALES", "COMPRAS",
+    "PEDIDOSCOMPRA", "FACTURASCOMPRA", "VENTAS", "RESERVAS", "CIERRECAJA", "VENDEDORES", "REPRESENTANTES",
+    "INVENTARIOS", "TRASPASOS", "PEDIDOSTRASPASO", "PEDIDOSVENTA", "PRESUPUESTOS", "FAMILIAS"};
+
+std::shared_ptr<TSQLTable> openConfig()
+{
+    if (OEMPRESA && OEMPRESA->lOpen && OEMPRESA->oConfig && OEMPRESA->oConfig->RecCount() > 0)
+        return OEMPRESA->oConfig;
+    return nullptr;
+}
+
+MurvexSettings configSettings()
+{
+    MurvexSettings settings;
+    if (auto config = openConfig()) {
+        settings.server = config->FieldGet("MurvexServer").text();
+        settings.https = config->FieldGet("MurvexHttps").text();
+        settings.userName = config->FieldGet("MurvexUsername").text();
+        settings.passwordDigest = config->FieldGet("MurvexPassword").text();
+    }
+    return settings;
+}
+
+std::optional<Date> configPriceListDate()
+{
+    auto config = openConfig();
+    if (!config || config->FieldPos("TarifasUpdate") == 0)
+        return std::nullopt;
+    return config->FieldGet("TarifasUpdate").date();
+}
+
+void storeConfigPriceListDate(Date date)
+{
+    auto config = openConfig();
+    if (config && config->FieldPos("TarifasUpdate") > 0 && config->FastEdit()) {
+        config->FieldPut("TarifasUpdate", date);
+        config->FastUpdate();
+    }
+}
+
+// The configuration record as the price-list update reads it.
+class CompanyMaintenanceConfig : public MaintenanceConfig
+{
+public:
+    double versionTarifas() const override
+    {
+        auto config = openConfig();
+        return config ? config->FieldGet("VersionTarifas").number() : 0;
+    }
+    Date tarifasUpdate() const override { return configPriceListDate().value_or(Date{}); }
+    void setVersionTarifas(double version) override
+    {
+        auto config = openConfig();
+        if (config && config->FastEdit()) {
+            config->FieldPut("VersionTarifas", version);
+            config->FastUpdate();
+        }
+    }
+};
+
+// The catalogue download's cancellable wait window: the touch box with its cancel button.
+class WaitBox : public CatalogueWaitWindow
+{
+public:
+    explicit WaitBox(const std::string &text) : m_box(METROMSGNOWAIT(text)) {}
+    ~WaitBox() override { Close(); }
+    bool IsOpen() const override { return isBoxOpen(m_box); }
+    void Close() override
+    {
+        if (m_box)
+            m_box->Close(true);
+    }
+
+private:
+    QPointer<TMetroMsg> m_box;
+};
+
+}  // namespace
+
+const std::vector<std::string_view> &emptyEntryPoints()
+{
+    return emptyNames;
+}
+
+void installProgramHooks()
+{
+    registerFormsProcedures();
+    registerSettingsForm();
+    registerMaintenanceFunctions();
+
+    for (std::string_view name : emptyNames)
+        registerFunction(name, [](const Arguments &) { return Value(); });
+
+    setEffectsReader([] {
+        const TParametros *prefs = scannerPreferences();
+        return prefs ? prefs->Efectos : true;
+    });
+
+    MurvexEnvironment &server = murvexEnvironment();
+    server.settings = configSettings;
+    server.priceListDate = configPriceListDate;
+    server.storePriceListDate = storeConfigPriceListDate;
+
+    static CompanyMaintenanceConfig maintenanceConfig;
+    maintenanceHooks().config = [] { return static_cast<MaintenanceConfig *>(&maintenanceConfig); };
+    maintenanceHooks().closePriceList = [] { OPENTARIFAS(true); };
+
+    registerFunction("RECONECTAR", [](const Arguments &) {
+        if (OPRINCIPAL)
+            OPRINCIPAL->Reconectar();
+        return Value();
+    });
+    registerFunction(EmpresaNames::updateMainWindow, [](const Arguments &) {
+        if (OPRINCIPAL) {
+            OPRINCIPAL->UpdateTasks();
+            OPRINCIPAL->UpdateToolbar();
+        }
+        return Value();
+    });
+    registerFunction(refreshMainWindowFunction, [](const Arguments &) {
+        if (OPRINCIPAL)
+            OPRINCIPAL->update();
+        return Value();
+    });
+    registerFunction(CatalogueUpdate::WaitWindowFunction, [](const Arguments &arguments) {
+        return Value(std::shared_ptr<Object>(
+            std::make_shared<WaitBox>(arguments.empty() ? std::string() : arguments[0].text())));
+    });
+    registerFunction("METROMSGYESNO", [](const Arguments &arguments) {
+        return Value(METROMSGYESNO(arguments.empty() ? std::string() : arguments[0].text()));
+    });
+}

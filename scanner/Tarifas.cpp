@@ -1,0 +1,102 @@
+#include "scanner/Tarifas.h"
+
+#include "common/Dates.h"
+#include "common/ErrorObject.h"
+#include "common/KeyFile.h"
+#include "common/ProgramFolder.h"
+#include "serverlink/MurvexConnection.h"
+
+#include <QFileInfo>
+
+std::shared_ptr<TSQLiteDataSource> OTARIFAS;
+
+PriceListEnvironment &priceListEnvironment()
+{
+    static PriceListEnvironment environment;
+    return environment;
+}
+
+namespace {
+
+std::string priceListPath()
+{
+    if (priceListEnvironment().path)
+        return priceListEnvironment().path();
+    return programFolder() + "/" + PriceListWords::fileName;
+}
+
+std::string priceListPassword()
+{
+    if (priceListEnvironment().password)
+        return priceListEnvironment().password();
+    return installationKey(InstallationKeys::PriceListPassword);
+}
+
+Date lastLoginDate()
+{
+    if (priceListEnvironment().lastLogin)
+        return priceListEnvironment().lastLogin();
+    if (murvexEnvironment().priceListDate)
+        if (std::optional<Date> date = murvexEnvironment().priceListDate())
+            return *date;
+    return Date{};
+}
+
+Date asDate(const Value &value)
+{
+    if (value.isDate())
+        return value.date();
+    if (value.isTimestamp())
+        return timestampDate(value.timestamp());
+    if (value.isText())
+        return sqlToDate(value.text());
+    return Date{};
+}
+
+void release()
+{
+    if (OTARIFAS) {
+        silentBlock([] { OTARIFAS->Disconnect(); });
+        OTARIFAS.reset();
+    }
+}
+
+bool acceptable(TSQLiteDataSource &db, Date lastLogin)
+{
+    if (db.QueryValue(PriceListWords::countQuery, 0).isEmpty())
+        return false;
+    const Date listDate = asDate(db.QueryValue(PriceListWords::dateQuery, Date{}));
+    // An empty last login is earlier than any date, so a dated list is refused then.
+    return !(listDate > lastLogin);
+}
+
+}  // namespace
+
+std::shared_ptr<TSQLiteDataSource> OPENTARIFAS(bool close)
+{
+    if (close) {
+        release();
+        return nullptr;
+    }
+    if (OTARIFAS)
+        return OTARIFAS;
+
+    const std::string path = priceListPath();
+    if (!QFileInfo(QString::fromLocal8Bit(path.c_str())).isFile())
+        return nullptr;
+
+    bool accepted = false;
+    silentBlock([&] {
+        // The password comes from the key file; without one the list is simply not used.
+        auto db = std::make_shared<TSQLiteDataSource>(path, priceListPassword());
+        db->lAbortOnErrors = true;
+        db->lDisplayErrors = false;
+        OTARIFAS = db;
+        if (!db->Connect())
+            return;
+        accepted = acceptable(*db, lastLoginDate());
+    });
+    if (!accepted)
+        release();
+    return OTARIFAS;
+}

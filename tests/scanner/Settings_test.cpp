@@ -1,0 +1,176 @@
+#include "scanner/Ajustes.h"
+
+#include "common/Parametros.h"
+#include "common/ProgramFolder.h"
+#include "common/ProgramName.h"
+#include "data/Empresas.h"
+#include "data/ModuleRegistry.h"
+#include "data/MurvexModule.h"
+#include "data/SQLDataset.h"
+#include "forms/TEdit.h"
+#include "kit/TSwitch.h"
+#include "scanner/ScannerParametros.h"
+#include "serverlink/MurvexConnection.h"
+#include "tests/support/TempDir.h"
+#include "touch/Monitor.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+
+#include <fstream>
+
+namespace {
+
+std::string fakeDigest(const std::string &text)
+{
+    return "DIGEST(" + text + ")";
+}
+
+// A company database of its own in a temporary program folder, open, and the scanner's
+// preferences loaded from there.
+class SettingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_oldCurrent = QDir::currentPath();
+        m_oldFolder = programFolder();
+        QDir::setCurrent(QString::fromStdString(m_dir.path()));
+        setProgramFolder(m_dir.path());
+        std::ofstream(m_dir.file("Murvex.key")) << "CompanyPassword=Clave-Empresa-16\nHashKey=0123456789ABCDEF\n";
+        resetModuleRegistry();
+        TMurvexModule::setPasswordSource({});
+        MURVEXINIT();
+        SELFNAME("Murvex");
+        setMonitorOverride(QRect(0, 0, 1280, 800));
+        auto prefs = std::make_shared<TParametros>();
+        prefs->Cargar();
+        OPARAMETROS = prefs;
+        OEMPRESA = TEmpresa::New();
+        ASSERT_TRUE(OEMPRESA->Crear());
+        ASSERT_TRUE(OEMPRESA->lOpen);
+        resetMurvexTest();
+    }
+
+    void TearDown() override
+    {
+        if (OEMPRESA && OEMPRESA->lOpen)
+            OEMPRESA->Cerrar(true);
+        OEMPRESA.reset();
+        OPARAMETROS.reset();
+        setMonitorOverride(std::nullopt);
+        resetModuleRegistry();
+        QDir::setCurrent(m_oldCurrent);
+        setProgramFolder(m_oldFolder);
+    }
+
+    Value config(const char *field) const { return OEMPRESA->oConfig->FieldGet(field); }
+    void setConfig(const char *field, const Value &value) const
+    {
+        ASSERT_TRUE(OEMPRESA->oConfig->FastEdit());
+        OEMPRESA->oConfig->FieldPut(field, value);
+        ASSERT_TRUE(OEMPRESA->oConfig->FastUpdate());
+    }
+
+    // Opens the form as the side menu does, lets edit change it, presses OK.
+    void acceptSettings(const std::function<void(TAjustes &)> &edit)
+    {
+        QPointer<TAjustes> form = new TAjustes(nullptr);
+        form->Show();
+        edit(*form);
+        form->BtnOkClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(!form || !form->isVisible());
+    }
+
+    TempDir m_dir;
+    QString m_oldCurrent;
+    std::string m_oldFolder;
+};
+
+}  // namespace
+
+TEST(SettingsPassword, WhatIsStored)
+{
+    const struct
+    {
+        const char *edited, *stored, *expected;
+    } cases[] = {
+        {"", "", ""},
+        {"", "0A0B0C0D1111", ""},                          // cleared: no password
+        {"0A0B0C0D1111", "0A0B0C0D1111", "0A0B0C0D1111"},  // untouched: the digest stays
+        {"secreto", "0A0B0C0D1111", "DIGEST(secreto)"},    // typed: its digest, never the text
+        {"secreto", "", "DIGEST(secreto)"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(settingsPasswordToStore(c.edited, c.stored, fakeDigest), c.expected) << c.edited << " / " << c.stored;
+}
+
+TEST_F(SettingsTest, OkStoresTheConnectionSettingsAndThePasswordOnlyAsItsDigest)
+{
+    acceptSettings([](TAjustes &form) {
+        form.oServer->SetValue(std::string("servidor.ejemplo"));
+        form.oUser->SetValue(std::string("lector"));
+        form.oPassword->SetValue(std::string("secreto"));
+        form.oIdScanner->SetValue(std::string("007"));
+        form.oTienda->SetValue(std::string("12"));
+    });
+    EXPECT_EQ(config("MurvexServer").text(), "servidor.ejemplo");
+    EXPECT_EQ(config("MurvexUsername").text(), "lector");
+    EXPECT_EQ(config("IdScanner").number(), 7);
+    EXPECT_EQ(config("Tienda").text(), "12");
+    const std::string digest = config("MurvexPassword").text();
+    EXPECT_EQ(digest.size(), 48u);
+    EXPECT_EQ(digest.find("secreto"), std::string::npos);
+    EXPECT_EQ(digest, OEMPRESA->HashClave("secreto", Value(std::string(SettingsWords::passwordSalt))));
+
+    // Untouched, the stored digest stays as it is (it is not hashed again).
+    acceptSettings([](TAjustes &form) { EXPECT_EQ(form.oPassword->xValue().text().size(), 48u); });
+    EXPECT_EQ(config("MurvexPassword").text(), digest);
+
+    // Cleared, no password is stored.
+    acceptSettings([](TAjustes &form) { form.oPassword->SetValue(std::string()); });
+    EXPECT_EQ(config("MurvexPassword").text(), "");
+}
+
+TEST_F(SettingsTest, TheScannerNumberKeepsAtMostFourDigits)
+{
+    acceptSettings([](TAjustes &form) {
+        form.oIdScanner->setText("123456");
+        EXPECT_EQ(form.oIdScanner->text(), "1234");
+    });
+    EXPECT_EQ(config("IdScanner").number(), 1234);
+}
+
+TEST_F(SettingsTest, SwitchesShowAndStoreThePreferences)
+{
+    acceptSettings([](TAjustes &form) {
+        EXPECT_TRUE(form.oEfectos->lValue());
+        EXPECT_TRUE(form.oScanner->lValue());
+        EXPECT_FALSE(form.oTarifas->lValue());
+        form.Label8Click();
+        form.Label9Click();
+    });
+    TParametros read;
+    read.Cargar();
+    EXPECT_FALSE(read.Efectos);
+    EXPECT_TRUE(read.ScannerIngles);
+    EXPECT_TRUE(read.TarifasInventarios);
+}
+
+TEST_F(SettingsTest, CancelStoresNothing)
+{
+    setConfig("MurvexServer", std::string("antes"));
+    QPointer<TAjustes> form = new TAjustes(nullptr);
+    form->Show();
+    form->oServer->SetValue(std::string("despues"));
+    form->oEfectos->setValue(false);
+    form->BtnCancelClick();
+    EXPECT_EQ(config("MurvexServer").text(), "antes");
+    TParametros read;
+    read.Cargar();
+    EXPECT_TRUE(read.Efectos);
+}
