@@ -421,7 +421,8 @@ TBtnBmp *TForm::AddButton(const std::string &pictureName, const std::string &tex
     setAlign(oToolbar, alCLIENT, margins);
     auto *button = new TBtnBmp(oBevel, text);
     button->setToolTip(toQt(toolTip));
-    button->setBitmapSize(SCALEIMAGESIZE(24), SCALEIMAGESIZE(24));
+    // SetBitmaps of TBtnBmp turns 24 into SCALEIMAGESIZE(24).
+    button->setBitmapSize(24, 24);
     button->SetBitmaps(pictureName);
     button->setFont(font);
     button->setTextColour(textColour >= 0 ? textColour : systemColour(SystemColour::WindowText));
