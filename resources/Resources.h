@@ -6,6 +6,6 @@
 void initResources();
 
 // The resource path of a built-in sound ("FOUND", "NOTFOUND").
-inline const char *soundResourcePrefix = ":/sounds/";
+inline constexpr const char *soundResourcePrefix = ":/sounds/";
 // The picture name of the application icon.
-inline const char *applicationIconName = "Murvex";
+inline constexpr const char *applicationIconName = "Murvex";
