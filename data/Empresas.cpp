@@ -496,31 +496,6 @@ bool TEmpresa::Crear(const std::string &code, const std::string &name)
     return result;
 }
 
-namespace {
-
-// The repair's log goes to the debug output; its questions go to the program's yes/no box.
-class RepairConsole : public BuildConsole
-{
-public:
-    void write(const std::string &text) override { m_log += text; }
-    void processEvents() override { ::processEvents(); }
-    bool askYesNo(const std::string &question) override
-    {
-        return FUNCEXISTS(EmpresaNames::askYesNo) && FUNCEXECUTE(EmpresaNames::askYesNo, {question}).logical();
-    }
-    void message(const std::string &text) override { showAlert(text); }
-    ~RepairConsole() override
-    {
-        if (!m_log.empty())
-            debugLog(m_log);
-    }
-
-private:
-    std::string m_log;
-};
-
-}  // namespace
-
 bool TEmpresa::Reparar()
 {
     if (lOpen && !Close())
@@ -531,10 +506,8 @@ bool TEmpresa::Reparar()
         return false;
     if (oDb && oDb->Connected())
         oDb->Disconnect();
-    bool success = false;
-    RepairConsole console;
-    CREARSQLITE(success, console, {cFileName, lSGD ? cFileSGD : std::string()}, true, false, true);
-    return success;
+    // The build window shows the repair's log and asks before a partial copy is accepted.
+    return CREARTABLAS({cFileName, lSGD ? cFileSGD : std::string()}, true, false, false, /*forceCopy=*/true);
 }
 
 void TEmpresa::ForceCache()

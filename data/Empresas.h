@@ -36,8 +36,6 @@ inline constexpr const char *mainWindowMessage = "MENSAJEPRINCIPAL";
 inline constexpr const char *openCompanyDialog = "BASEABRIREMPRESA";
 // (users) -> none when cancelled, else {name, new password}: the login dialog.
 inline constexpr const char *loginDialog = "TPEDIRCLAVE";
-// (question) -> logical: the program's yes/no box.
-inline constexpr const char *askYesNo = "METROMSGYESNO";
 // Hooks the desktop programs provide.
 inline constexpr const char *loadOnlineData = "LOADDATOSONLINE";
 inline constexpr const char *shopExchange = "SETINTERCAMBIO";
