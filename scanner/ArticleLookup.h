@@ -1,0 +1,26 @@
+#pragma once
+// The capture's article lookup over the company database (variations, articles and
+// barcode aliases) and, for codes the catalogue does not know, the price-list database.
+// Scanned and typed codes reach SQL only as bound values.
+#include "scanner/Tecla.h"
+
+class TDataSource;
+
+class TArticleLookup : public ArticleLookup
+{
+public:
+    // priceList may be none (no price-list database open).
+    TArticleLookup(TDataSource &company, TDataSource *priceList);
+
+    ArticleFound Find(const std::string &code) override;
+    std::vector<VariationRow> Variations(const std::string &article) override;
+    double CatalogPrice(const std::string &article) override;
+
+private:
+    // The first article whose column equals the value; the unknown row for code otherwise.
+    ArticleFound articleBy(const char *column, const std::string &value, const std::string &code);
+    ArticleFound fromPriceList(const std::string &code);
+
+    TDataSource &m_company;
+    TDataSource *m_priceList;
+};

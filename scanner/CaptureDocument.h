@@ -1,0 +1,64 @@
+#pragma once
+// A capture document in the company database: its header in Documentos, its lines in
+// Lineas, and once sent its archived copy in Enviados and EnviadosLineas.
+#include "common/Value.h"
+#include "scanner/Tecla.h"
+
+#include <string>
+#include <vector>
+
+class TDataSource;
+
+namespace CaptureWords {
+inline constexpr int archiveDays = 180;
+inline constexpr const char *totalPrefix = "Total:  ";
+}  // namespace CaptureWords
+
+class TCaptureDocument : public CaptureLineStore
+{
+public:
+    explicit TCaptureDocument(TDataSource &db);
+
+    int64_t nDoc = 0;
+    std::string cTipo = "IN";
+    Date dFecha;
+    std::string cHora;
+    std::string cVendedor;
+    // The article of the last saved line, how many saves of it came in a row and its name.
+    std::string cUltimo;
+    int nUltimo = 0;
+    std::string cUltimoNombre;
+
+    // A new document of the type, dated now.
+    void New(const std::string &tipo);
+    // Reads the header of an existing document; false when there is none.
+    bool Open(int64_t numero);
+    // The document's lines in line order; with filtrar only those whose quantity differs
+    // from the stock (articles missing from the catalogue included).
+    std::vector<LineaEntrada> LoadLines(bool filtrar = false);
+
+    // Inserts a new line (numbered after the document's highest) or updates a saved one.
+    void SaveLinea(LineaEntrada &line) override;
+    void DeleteLinea(const LineaEntrada &line) override;
+    // Removes the document and its lines in one transaction; false (rolled back) on error.
+    bool Delete();
+
+    // The lines as the upload sends them: NLinea, Fecha, Hora, Articulo, CBarras, Cantidad,
+    // Precio, Importe, Estado, Variacion, FechaIni, HoraIni, StockIni.
+    Rows SentLines();
+    // After a successful upload: purges old sent documents, keeps one copy of this one in
+    // Enviados and EnviadosLineas and removes it from Documentos and Lineas, all in one
+    // transaction. An error is reported, everything is rolled back and false comes back;
+    // the document then stays pending.
+    bool Archive();
+
+private:
+    TDataSource &m_db;
+};
+
+// "Total:  1.234,50" for the sum of the lines' amounts; the empty text for 0.
+std::string totalText(const std::vector<LineaEntrada> &lines);
+// A price or amount in the European form ("1.234,50").
+std::string europeanAmount(double amount);
+// The time of day as hours and minutes ("09:05").
+std::string hourMinute();

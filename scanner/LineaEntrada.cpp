@@ -1,0 +1,14 @@
+#include "scanner/LineaEntrada.h"
+
+#include <cmath>
+
+double roundCents(double amount)
+{
+    return std::round(amount * 100.0) / 100.0;
+}
+
+double wholeWhenIntegral(double number)
+{
+    const double rounded = std::round(number * 10000.0) / 10000.0;
+    return rounded == std::trunc(rounded) ? std::trunc(rounded) : number;
+}

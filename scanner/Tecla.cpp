@@ -1,0 +1,230 @@
+#include "scanner/Tecla.h"
+
+#include "common/ErrorObject.h"
+#include "common/Value.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace KeypadWords;
+
+double bufferValue(const std::string &buffer)
+{
+    std::string text = buffer;
+    std::replace(text.begin(), text.end(), ',', '.');
+    return std::strtod(text.c_str(), nullptr);
+}
+
+std::string priceEditText(double price)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", price);
+    std::string out = text;
+    std::replace(out.begin(), out.end(), '.', ',');
+    return out;
+}
+
+TCaptureKeypad::TCaptureKeypad(CaptureLineStore &store, ArticleLookup &lookup, CaptureQuestions &questions,
+                               CaptureSounds &sounds)
+    : m_store(store), m_lookup(lookup), m_questions(questions), m_sounds(sounds)
+{
+}
+
+LineaEntrada *TCaptureKeypad::current()
+{
+    if (nIndex < 0 || nIndex >= int(aData.size()))
+        return nullptr;
+    return &aData[size_t(nIndex)];
+}
+
+void TCaptureKeypad::Tecla(const std::string &key)
+{
+    if (key == deleteKey)
+        onDelete();
+    else if (key == quantityKey) {
+        if (nState == stIDLE && current()) {
+            nOldValue = current()->Cantidad;
+            cEntrada = numberToText(nOldValue);
+            lErase = true;
+            nState = stQUANTITY;
+        }
+    } else if (key == confirmKey)
+        onConfirm();
+    else
+        onType(key);
+
+    if (LineaEntrada *line = current()) {
+        if (nState == stCODE)
+            line->CBarras = cEntrada;
+        else if (nState == stQUANTITY)
+            line->Cantidad = bufferValue(cEntrada);
+    }
+    if (nState == stPRICE)
+        m_store.ShowPriceEdit(cEntrada);
+    m_store.Redraw();
+}
+
+void TCaptureKeypad::onDelete()
+{
+    if (nState == stIDLE) {
+        if (!current() || !m_questions.YesNo(deleteLineQuestion))
+            return;
+        protectedBlock([&] {
+            if (current()->NLinea != 0)
+                m_store.DeleteLinea(*current());
+            removeCurrentLine();
+            m_store.LineasCardChange();
+            m_store.CalculaTotales();
+        });
+        return;
+    }
+    if (!cEntrada.empty()) {
+        if (lErase)
+            cEntrada.clear();
+        else
+            cEntrada.pop_back();
+        return;
+    }
+    if (nState == stCODE)
+        removeCurrentLine();
+    else if (nState == stPRICE) {
+        if (current())
+            SavePrecio(m_lookup.CatalogPrice(current()->Articulo));
+        else
+            m_store.EndPriceEdit();
+    } else if (nState == stQUANTITY && current())
+        current()->Cantidad = nOldValue;
+    nState = stIDLE;
+}
+
+void TCaptureKeypad::onConfirm()
+{
+    if (nState == stCODE)
+        lookUpCode();
+    else if (nState == stQUANTITY)
+        SavePrecio();
+    else if (nState == stPRICE)
+        SavePrecio(bufferValue(cEntrada));
+    nState = stIDLE;
+}
+
+void TCaptureKeypad::onType(const std::string &key)
+{
+    if (nState == stIDLE) {
+        aData.push_back(LineaEntrada{});
+        nIndex = int(aData.size()) - 1;
+        cEntrada.clear();
+        lErase = true;
+        nState = stCODE;
+    }
+    if (lErase)
+        cEntrada.clear();
+    cEntrada += key;
+    lErase = false;
+}
+
+void TCaptureKeypad::lookUpCode()
+{
+    LineaEntrada *line = current();
+    if (!line)
+        return;
+    const std::string code = line->CBarras;
+    // Enter on an empty code drops the new line, as a delete on an empty buffer does.
+    if (code.empty()) {
+        removeCurrentLine();
+        return;
+    }
+    ArticleFound found = m_lookup.Find(code);
+    if (!found.lVariacion) {
+        m_sounds.Play(found.unknown() ? notFoundSound : foundSound);
+        if (!found.unknown()) {
+            std::vector<VariationRow> variations = m_lookup.Variations(found.Articulo);
+            std::optional<VariationRow> chosen;
+            if (variations.size() == 1)
+                chosen = variations.front();
+            else if (variations.size() > 1) {
+                chosen = m_questions.PickVariation(found.Articulo, variations);
+                if (!chosen) {
+                    removeCurrentLine();
+                    cEntrada.clear();
+                    return;
+                }
+            }
+            if (chosen) {
+                if (!chosen->CBarras.empty())
+                    found.CBarras = chosen->CBarras;
+                found.Nombre = chosen->Nombre;
+                found.Stock = chosen->Stock;
+                found.Precio = chosen->Precio;
+                found.Variacion = chosen->Variacion;
+            }
+        }
+    }
+
+    line = current();
+    for (size_t i = 0; i < aData.size(); ++i) {
+        LineaEntrada &other = aData[i];
+        if (int(i) == nIndex || other.CBarras != found.CBarras || other.Articulo != found.Articulo ||
+            other.Variacion != found.Variacion)
+            continue;
+        other.Cantidad += line->Cantidad;
+        other.Importe = roundCents(other.Cantidad * other.Precio);
+        const int equal = int(i) < nIndex ? int(i) : int(i) - 1;
+        aData.erase(aData.begin() + nIndex);
+        nIndex = equal;
+        m_store.Redraw();
+        m_store.SaveLinea(*current());
+        m_store.LineasCardChange();
+        m_store.CalculaTotales();
+        return;
+    }
+
+    line->Articulo = found.Articulo;
+    line->CBarras = found.CBarras;
+    line->Nombre = found.Nombre;
+    line->Stock = wholeWhenIntegral(found.Stock);
+    line->Precio = found.Precio;
+    line->Importe = roundCents(line->Cantidad * found.Precio);
+    line->Variacion = found.Variacion;
+    line->Baja = found.Baja;
+    m_store.LineasCardChange();
+    m_store.SaveLinea(*line);
+    m_store.CalculaTotales();
+}
+
+void TCaptureKeypad::PrecioClick()
+{
+    if (nState != stIDLE || !current())
+        return;
+    cEntrada = priceEditText(current()->Precio);
+    nState = stPRICE;
+    lErase = true;
+    m_store.ShowPriceEdit(cEntrada);
+}
+
+void TCaptureKeypad::SavePrecio(std::optional<double> price)
+{
+    m_store.EndPriceEdit();
+    LineaEntrada *line = current();
+    if (!line)
+        return;
+    if (price)
+        line->Precio = *price;
+    line->Importe = roundCents(line->Cantidad * line->Precio);
+    m_store.SaveLinea(*line);
+    m_store.LineasCardChange();
+    m_store.CalculaTotales();
+}
+
+void TCaptureKeypad::removeCurrentLine()
+{
+    if (current())
+        aData.erase(aData.begin() + nIndex);
+    clampIndex();
+}
+
+void TCaptureKeypad::clampIndex()
+{
+    nIndex = std::min(nIndex, int(aData.size()) - 1);
+}

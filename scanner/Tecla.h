@@ -1,0 +1,130 @@
+#pragma once
+// The capture keypad: every key of a capture (a scanner types the code and Enter, the
+// user taps the on-screen keypad) goes through Tecla, a four-state machine over the
+// current line of the line list. It opens a line and collects its code, looks the code
+// up on Enter, merges it with an equal line and saves it; it also edits the current
+// line's quantity and price. The form supplies the line store, the lookup, the
+// questions and the sounds; the machine itself touches no window and no database.
+#include "scanner/LineaEntrada.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+enum CaptureState { stIDLE = 0, stCODE = 1, stQUANTITY = 2, stPRICE = 3 };
+
+// What a lookup finds for a code: the unknown row has the article and name "?".
+struct ArticleFound
+{
+    std::string Articulo = "?";
+    std::string CBarras;
+    std::string Nombre = "?";
+    double Stock = 0;
+    double Precio = 0;
+    std::string Variacion;
+    std::string Baja;
+    bool lVariacion = false;  // found by a variation's own barcode
+
+    bool unknown() const { return Articulo == "?"; }
+};
+
+struct VariationRow
+{
+    std::string Variacion;
+    std::string CBarras;
+    std::string Nombre;
+    double Stock = 0;
+    double Precio = 0;
+};
+
+// The document's lines in the database and what the form shows of them.
+class CaptureLineStore
+{
+public:
+    virtual ~CaptureLineStore() = default;
+    // Saves the line (a new one gets its NLinea).
+    virtual void SaveLinea(LineaEntrada &line) = 0;
+    // Removes a saved line from the database; may raise an ErrorObject.
+    virtual void DeleteLinea(const LineaEntrada &line) = 0;
+    virtual void CalculaTotales() {}
+    virtual void LineasCardChange() {}
+    virtual void Redraw() {}
+    // The price label while a price is typed (editing) or back to normal.
+    virtual void ShowPriceEdit(const std::string &) {}
+    virtual void EndPriceEdit() {}
+};
+
+class ArticleLookup
+{
+public:
+    virtual ~ArticleLookup() = default;
+    // Variations, articles, barcode aliases and the price list, in this order.
+    virtual ArticleFound Find(const std::string &code) = 0;
+    virtual std::vector<VariationRow> Variations(const std::string &article) = 0;
+    // The catalogue price of an article, 0 when it is not there.
+    virtual double CatalogPrice(const std::string &article) = 0;
+};
+
+class CaptureQuestions
+{
+public:
+    virtual ~CaptureQuestions() = default;
+    virtual bool YesNo(const std::string &question) = 0;
+    // The variation picker; none when cancelled.
+    virtual std::optional<VariationRow> PickVariation(const std::string &article,
+                                                      const std::vector<VariationRow> &variations) = 0;
+};
+
+class CaptureSounds
+{
+public:
+    virtual ~CaptureSounds() = default;
+    virtual void Play(const std::string &name) = 0;
+};
+
+namespace KeypadWords {
+inline constexpr const char *deleteKey = "\x08";
+inline constexpr const char *quantityKey = "*";
+inline constexpr const char *confirmKey = "\x0D";
+inline constexpr const char *deleteLineQuestion = "\xBF" "Desea eliminar esta entrada?";
+inline constexpr const char *foundSound = "FOUND";
+inline constexpr const char *notFoundSound = "NOTFOUND";
+}  // namespace KeypadWords
+
+class TCaptureKeypad
+{
+public:
+    TCaptureKeypad(CaptureLineStore &store, ArticleLookup &lookup, CaptureQuestions &questions, CaptureSounds &sounds);
+
+    int nState = stIDLE;
+    std::string cEntrada;
+    bool lErase = true;
+    double nOldValue = 0;
+    std::vector<LineaEntrada> aData;
+    int nIndex = -1;  // current line, -1 for none
+
+    void Tecla(const std::string &key);
+    // The price label was clicked.
+    void PrecioClick();
+    void SavePrecio(std::optional<double> price = std::nullopt);
+
+    LineaEntrada *current();
+
+private:
+    void onDelete();
+    void onConfirm();
+    void onType(const std::string &key);
+    void lookUpCode();
+    void removeCurrentLine();
+    void clampIndex();
+
+    CaptureLineStore &m_store;
+    ArticleLookup &m_lookup;
+    CaptureQuestions &m_questions;
+    CaptureSounds &m_sounds;
+};
+
+// The numeric value of a typed buffer; a decimal comma reads as a decimal point.
+double bufferValue(const std::string &buffer);
+// A price as the price editor starts it: two decimals after a comma, no thousands ("12,50").
+std::string priceEditText(double price);

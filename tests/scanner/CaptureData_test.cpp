@@ -1,0 +1,358 @@
+#include "scanner/ArticleLookup.h"
+#include "scanner/CaptureDocument.h"
+#include "scanner/Tecla.h"
+
+#include "common/Dates.h"
+#include "common/ErrorObject.h"
+#include "data/DatabaseBuilder.h"
+#include "data/ModuleRegistry.h"
+#include "data/MurvexModule.h"
+#include "data/SQLiteDataSource.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+
+namespace {
+
+class QuietConsole : public BuildConsole
+{
+public:
+    void write(const std::string &) override {}
+    bool askYesNo(const std::string &) override { return false; }
+    void message(const std::string &) override {}
+};
+
+std::string rowsText(TDataSource &source, const std::string &sql)
+{
+    std::string out;
+    for (const Row &row : source.QueryArray(sql)) {
+        if (!out.empty())
+            out += "|";
+        for (size_t i = 0; i < row.size(); ++i)
+            out += (i ? "," : "") + (row[i].isNil() ? std::string("NULL") : row[i].toString());
+    }
+    return out;
+}
+
+// A freshly built scanner database with a small catalogue, and a price-list database.
+class CaptureData : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_folder = std::filesystem::current_path();
+        std::filesystem::current_path(m_dir.path());
+        resetModuleRegistry();
+        MURVEXINIT();
+        TMurvexModule::setPasswordSource([] { return std::string(); });
+        QuietConsole console;
+        bool success = false;
+        CREARSQLITE(success, console, {m_dir.file("Murvex.db"), {}}, true, false, false);
+        ASSERT_TRUE(success);
+        db = std::make_unique<TSQLiteDataSource>(m_dir.file("Murvex.db"), "");
+        ASSERT_TRUE(db->Connect());
+        db->Execute("INSERT INTO Articulos(Codigo,CBarras,Nombre,Precio1,Stock,RefProveedor,Baja) VALUES"
+                    "('A1','8410001','Agua',1.5,10,'REF1',''),('C1','8420002','Camisa',20,5,'',''),"
+                    "('D1','8430003','Gorra',9,4.00001,'',''),('Z9','8440004','Viejo',3,0,'','S')");
+        db->Execute("INSERT INTO CodBarras(Articulo,NLinea,CBarras) VALUES('A1',1,'ALIAS1')");
+        db->Execute("INSERT INTO Variaciones(Articulo,NLinea,Variacion,Nombre,CBarras,Precio,Stock) VALUES"
+                    "('C1',1,'R','Camisa roja','VARR',21,2),('C1',2,'B','Camisa azul','',22,1),"
+                    "('D1',1,'U','Gorra talla unica','',9.5,3)");
+
+        prices = std::make_unique<TSQLiteDataSource>(m_dir.file("Tarifas.db"), "");
+        ASSERT_TRUE(prices->Connect());
+        prices->Execute("CREATE TABLE Articulos(Referencia TEXT, EAN TEXT, Descripcion TEXT, PVP NUMERIC)");
+        prices->Execute("INSERT INTO Articulos VALUES('PL-7','8499999','Libro de tarifa',12.345678),"
+                        "('SINEAN','','Sin codigo',5)");
+    }
+
+    void TearDown() override
+    {
+        prices.reset();
+        db.reset();
+        TMurvexModule::setPasswordSource({});
+        resetModuleRegistry();
+        std::filesystem::current_path(m_folder);
+    }
+
+    TempDir m_dir;
+    std::filesystem::path m_folder;
+
+public:
+    std::unique_ptr<TSQLiteDataSource> db;
+    std::unique_ptr<TSQLiteDataSource> prices;
+};
+
+LineaEntrada makeLine(std::string article, std::string barcode, double quantity, double stock, std::string name)
+{
+    LineaEntrada line;
+    line.Articulo = std::move(article);
+    line.CBarras = std::move(barcode);
+    line.Cantidad = quantity;
+    line.Stock = stock;
+    line.Nombre = std::move(name);
+    return line;
+}
+
+std::string foundText(const ArticleFound &f)
+{
+    return f.Articulo + "/" + f.CBarras + "/" + f.Nombre + "/" + numberToText(f.Stock) + "/" +
+           numberToText(f.Precio) + "/" + f.Variacion + "/" + f.Baja + (f.lVariacion ? "/var" : "");
+}
+
+TEST_F(CaptureData, LookupOrderAndWhatEachSourceGives)
+{
+    TArticleLookup lookup(*db, prices.get());
+    const std::pair<const char *, const char *> cases[] = {
+        {"VARR", "C1/VARR/Camisa roja/2/21/R//var"},
+        {"8410001", "A1/8410001/Agua/10/1.5//"},
+        {"A1", "A1/8410001/Agua/10/1.5//"},
+        {"REF1", "A1/8410001/Agua/10/1.5//"},
+        {"ALIAS1", "A1/ALIAS1/Agua/10/1.5//"},
+        {"8440004", "Z9/8440004/Viejo/0/3//S"},
+        {"NOPE", "?/NOPE/?/0/0//"},
+        {"SINEAN", "?/SINEAN/?/0/0//"},
+        {"x' OR '1'='1", "?/x' OR '1'='1/?/0/0//"},
+        {"", "?//?/0/0//"},
+    };
+    for (auto [code, expected] : cases)
+        EXPECT_EQ(foundText(lookup.Find(code)), expected) << code;
+    EXPECT_EQ(rowsText(*db, "SELECT count(*) FROM Articulos"), "4");
+    EXPECT_EQ(lookup.Variations("C1").size(), 2u);
+    EXPECT_EQ(lookup.CatalogPrice("C1"), 20);
+    EXPECT_EQ(lookup.CatalogPrice("nada' OR 1=1 --"), 0);
+}
+
+TEST_F(CaptureData, APriceListCodeIsAddedOnceAndThenFoundLocally)
+{
+    TArticleLookup lookup(*db, prices.get());
+    EXPECT_EQ(foundText(lookup.Find("PL-7")), "8499999//Libro de tarifa/0/12.3457//T");
+    EXPECT_EQ(rowsText(*db, "SELECT Codigo,CBarras,Nombre,Precio1,Baja FROM Articulos WHERE Codigo='8499999'"),
+              "8499999,,Libro de tarifa,12.3457,T");
+    // Without the price list the article is now the catalogue's own.
+    TArticleLookup local(*db, nullptr);
+    EXPECT_EQ(foundText(local.Find("8499999")), "8499999//Libro de tarifa/0/12.3457//T");
+    EXPECT_EQ(foundText(lookup.Find("8499999")), "8499999//Libro de tarifa/0/12.3457//T");
+    EXPECT_EQ(rowsText(*db, "SELECT count(*) FROM Articulos WHERE Codigo='8499999'"), "1");
+}
+
+class ScriptedQuestions : public CaptureQuestions
+{
+public:
+    std::deque<int> picks;
+    int asked = 0;
+    bool YesNo(const std::string &) override { return true; }
+    std::optional<VariationRow> PickVariation(const std::string &, const std::vector<VariationRow> &v) override
+    {
+        ++asked;
+        int pick = picks.empty() ? -1 : picks.front();
+        if (!picks.empty())
+            picks.pop_front();
+        return pick < 0 ? std::nullopt : std::optional<VariationRow>(v.at(size_t(pick)));
+    }
+};
+
+class Silent : public CaptureSounds
+{
+public:
+    void Play(const std::string &) override {}
+};
+
+TEST_F(CaptureData, ScansThroughTheKeypadLandInLineas)
+{
+    TCaptureDocument document(*db);
+    document.New("IN");
+    TArticleLookup lookup(*db, prices.get());
+    ScriptedQuestions questions;
+    questions.picks = {-1, 1};
+    Silent sounds;
+    TCaptureKeypad keypad(document, lookup, questions, sounds);
+    auto scan = [&](const std::string &code) {
+        for (char c : code)
+            keypad.Tecla(std::string(1, c));
+        keypad.Tecla(KeypadWords::confirmKey);
+    };
+    for (const char *code : {"8410001", "8410001", "8410001", "ALIAS1", "8420002", "8420002", "8430003", "PL-7", "QQ",
+                             "QQ"})
+        scan(code);
+    const std::string lines = "SELECT NLinea,Articulo,CBarras,Cantidad,Precio,Importe,Variacion,StockIni FROM Lineas "
+                              "WHERE Numero=" + std::to_string(document.nDoc) + " ORDER BY NLinea";
+    // The first pick is cancelled and leaves nothing; the second takes the blue one.
+    EXPECT_EQ(rowsText(*db, lines), "1,A1,8410001,3,1.5,4.5,,10|2,A1,ALIAS1,1,1.5,1.5,,10|3,C1,8420002,1,22,22,B,1|"
+                                    "4,D1,8430003,1,9.5,9.5,U,3|5,8499999,,1,12.3457,12.35,,0|6,?,QQ,2,0,0,,0");
+    EXPECT_EQ(questions.asked, 2);
+    EXPECT_EQ(keypad.aData.size(), 6u);
+    EXPECT_EQ(keypad.nState, stIDLE);
+    EXPECT_EQ(totalText(keypad.aData), "Total:  49,85");
+    // What the form shows again after a restart is what was typed.
+    std::vector<LineaEntrada> loaded = document.LoadLines();
+    ASSERT_EQ(loaded.size(), 6u);
+    for (size_t i = 0; i < loaded.size(); ++i) {
+        EXPECT_EQ(loaded[i].NLinea, keypad.aData[i].NLinea);
+        EXPECT_EQ(loaded[i].Cantidad, keypad.aData[i].Cantidad);
+        EXPECT_EQ(loaded[i].Importe, keypad.aData[i].Importe);
+    }
+    EXPECT_EQ(loaded[4].Baja, "T");
+    EXPECT_EQ(loaded[5].Nombre, "?");
+}
+
+TEST_F(CaptureData, SaveLineaNumbersPerDocumentAndKeepsTheFirstSave)
+{
+    TCaptureDocument other(*db);
+    other.New("EN");
+    TCaptureDocument document(*db);
+    document.New("IN");
+    ASSERT_NE(other.nDoc, document.nDoc);
+    LineaEntrada otherLine = makeLine("A1", "8410001", 1, 10, "Agua");
+    for (int i = 0; i < 3; ++i) {
+        otherLine.NLinea = 0;
+        other.SaveLinea(otherLine);
+    }
+    LineaEntrada first = makeLine("A1", "8410001", 1, 10, "Agua");
+    LineaEntrada second = makeLine("C1", "8420002", 1, 5, "Camisa");
+    document.SaveLinea(first);
+    document.SaveLinea(second);
+    EXPECT_EQ(first.NLinea, 1);
+    EXPECT_EQ(second.NLinea, 2);
+    EXPECT_EQ(document.cUltimo, "C1");
+    EXPECT_EQ(document.nUltimo, 1);
+
+    db->Execute("UPDATE Lineas SET Fecha='2001-01-01',Hora='00:00',FechaIni='2000-01-01',HoraIni='01:02' "
+                "WHERE Numero=? AND NLinea=1",
+                {document.nDoc});
+    first.Cantidad = 4;
+    first.Precio = 2;
+    first.Importe = 8;
+    first.Stock = 99;  // a later stock never replaces the first one
+    document.SaveLinea(first);
+    document.SaveLinea(first);
+    EXPECT_EQ(document.cUltimo, "A1");
+    EXPECT_EQ(document.nUltimo, 2);
+    const Row row = db->QueryRow("SELECT Cantidad,Importe,FechaIni,HoraIni,StockIni,Fecha FROM Lineas WHERE Numero=? "
+                                 "AND NLinea=1",
+                                 {document.nDoc});
+    ASSERT_EQ(row.size(), 6u);
+    EXPECT_EQ(row[0].number(), 4);
+    EXPECT_EQ(row[1].number(), 8);
+    EXPECT_EQ(row[2].toString().substr(0, 0), "");
+    EXPECT_EQ(rowsText(*db, "SELECT FechaIni,HoraIni,StockIni,Fecha>'2001-01-01' FROM Lineas WHERE Numero=" +
+                                std::to_string(document.nDoc) + " AND NLinea=1"),
+              rowsText(*db, "SELECT '2000-01-01','01:02',10,1"));
+    EXPECT_EQ(rowsText(*db, "SELECT count(*) FROM Lineas WHERE Numero=" + std::to_string(document.nDoc)), "2");
+
+    // The next number follows the highest one left.
+    document.DeleteLinea(second);
+    LineaEntrada third = makeLine("D1", "8430003", 1, 4, "Gorra");
+    document.SaveLinea(third);
+    EXPECT_EQ(third.NLinea, 2);
+
+    // Gift lists keep no last-article count.
+    TCaptureDocument gifts(*db);
+    gifts.New("LR");
+    LineaEntrada gift = makeLine("A1", "8410001", 1, 10, "Agua");
+    gifts.SaveLinea(gift);
+    EXPECT_EQ(gifts.nUltimo, 0);
+}
+
+TEST(CaptureTotals, EuropeanFormatAndEmptyForZero)
+{
+    auto withAmounts = [](std::vector<double> amounts) {
+        std::vector<LineaEntrada> lines;
+        for (double amount : amounts) {
+            LineaEntrada line;
+            line.Importe = amount;
+            lines.push_back(line);
+        }
+        return totalText(lines);
+    };
+    EXPECT_EQ(withAmounts({}), "");
+    EXPECT_EQ(withAmounts({0, 0}), "");
+    EXPECT_EQ(withAmounts({5, -5}), "");
+    EXPECT_EQ(withAmounts({1000, 234.5}), "Total:  1.234,50");
+    EXPECT_EQ(withAmounts({0.1, 0.2}), "Total:  0,30");
+    EXPECT_EQ(withAmounts({-12.5}), "Total:  -12,50");
+    EXPECT_EQ(europeanAmount(12.5), "12,50");
+}
+
+class ArchiveTest : public CaptureData
+{
+protected:
+    int64_t documentWithLines(TCaptureDocument &document, int lines)
+    {
+        document.New("IN");
+        for (int i = 0; i < lines; ++i) {
+            LineaEntrada line = makeLine("A1", "8410001", double(i + 1), 10, "Agua");
+            document.SaveLinea(line);
+        }
+        return document.nDoc;
+    }
+    std::string count(const std::string &table, int64_t numero)
+    {
+        return rowsText(*db, "SELECT count(*) FROM " + table + " WHERE Numero=" + std::to_string(numero));
+    }
+};
+
+TEST_F(ArchiveTest, SendingTheSameNumberTwiceLeavesOneCopy)
+{
+    TCaptureDocument document(*db);
+    const int64_t numero = documentWithLines(document, 3);
+    ASSERT_TRUE(document.Archive());
+    EXPECT_EQ(count("Documentos", numero) + count("Lineas", numero), "00");
+    EXPECT_EQ(count("Enviados", numero) + count("EnviadosLineas", numero), "13");
+    // The same number pending again (an archive that failed half-way elsewhere).
+    db->Execute("INSERT INTO Documentos SELECT * FROM Enviados WHERE Numero=?", {numero});
+    db->Execute("INSERT INTO Lineas SELECT * FROM EnviadosLineas WHERE Numero=? AND NLinea<3", {numero});
+    ASSERT_TRUE(document.Archive());
+    EXPECT_EQ(count("Enviados", numero) + count("EnviadosLineas", numero), "12");
+    EXPECT_EQ(count("Documentos", numero) + count("Lineas", numero), "00");
+}
+
+TEST_F(ArchiveTest, PurgesSentDocumentsOlderThanHalfAYear)
+{
+    const Date day = today();
+    auto sql = [](Date d) { return "'" + dateToSql(d) + "'"; };
+    db->Execute("INSERT INTO Enviados(Numero,Tipo,Fecha,Hora) VALUES(901,'IN'," + sql(Date{day.day - 181}) +
+                ",'10:00'),(902,'IN'," + sql(Date{day.day - 180}) + ",'10:00')");
+    db->Execute("INSERT INTO EnviadosLineas(Numero,NLinea,Fecha) VALUES(901,1," + sql(Date{day.day - 181}) +
+                "),(902,1," + sql(Date{day.day - 180}) + "),(902,2," + sql(Date{day.day - 200}) + ")");
+    TCaptureDocument document(*db);
+    const int64_t numero = documentWithLines(document, 1);
+    ASSERT_TRUE(document.Archive());
+    EXPECT_EQ(rowsText(*db, "SELECT Numero FROM Enviados ORDER BY Numero"), std::to_string(numero) + "|902");
+    // Lines go by their own date.
+    EXPECT_EQ(rowsText(*db, "SELECT Numero,NLinea FROM EnviadosLineas ORDER BY Numero,NLinea"),
+              std::to_string(numero) + ",1|902,1");
+}
+
+TEST_F(ArchiveTest, AFailureInsideRollsEverythingBackAndTheDocumentStaysPending)
+{
+    db->Execute("INSERT INTO Enviados(Numero,Tipo,Fecha,Hora) VALUES(901,'IN','2000-01-01','10:00')");
+    TCaptureDocument document(*db);
+    const int64_t numero = documentWithLines(document, 2);
+    db->Execute("CREATE TRIGGER Breaks BEFORE INSERT ON EnviadosLineas BEGIN SELECT RAISE(ABORT,'disco lleno'); END");
+    std::vector<std::string> reported;
+    ErrorHandler old = setErrorHandler([&](const ErrorObject &e) { reported.push_back(e.description); });
+    EXPECT_FALSE(document.Archive());
+    setErrorHandler(old);
+    EXPECT_EQ(reported.size(), 1u);
+    EXPECT_EQ(count("Documentos", numero) + count("Lineas", numero), "12");
+    EXPECT_EQ(count("Enviados", numero) + count("EnviadosLineas", numero), "00");
+    EXPECT_EQ(count("Enviados", 901), "1");
+    // Not left inside a transaction: the next archive works.
+    db->Execute("DROP TRIGGER Breaks");
+    EXPECT_TRUE(document.Archive());
+    EXPECT_EQ(count("Enviados", numero) + count("EnviadosLineas", numero), "12");
+}
+
+TEST_F(ArchiveTest, DeleteRemovesTheDocumentAndItsLines)
+{
+    TCaptureDocument document(*db);
+    const int64_t numero = documentWithLines(document, 2);
+    EXPECT_TRUE(document.Delete());
+    EXPECT_EQ(count("Documentos", numero) + count("Lineas", numero), "00");
+}
+
+}  // namespace
