@@ -100,12 +100,17 @@ void TCaptureKeypad::onDelete()
 
 void TCaptureKeypad::onConfirm()
 {
-    if (nState == stCODE)
-        lookUpCode();
-    else if (nState == stQUANTITY)
-        SavePrecio();
-    else if (nState == stPRICE)
-        SavePrecio(bufferValue(cEntrada));
+    // A failed lookup or save goes to the error handler; the keypad still returns to idle,
+    // so that the next scan starts a line of its own instead of running into this code.
+    // An unsaved line stays in the list and is inserted by its next save.
+    protectedBlock([&] {
+        if (nState == stCODE)
+            lookUpCode();
+        else if (nState == stQUANTITY)
+            SavePrecio();
+        else if (nState == stPRICE)
+            SavePrecio(bufferValue(cEntrada));
+    });
     nState = stIDLE;
 }
 

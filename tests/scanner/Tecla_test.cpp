@@ -36,11 +36,16 @@ public:
     std::map<int, LineaEntrada> rows;
     int nextLine = 1;
     bool failDelete = false;
+    int failSaves = 0;
     int totals = 0;
     std::string priceLabel;
 
     void SaveLinea(LineaEntrada &line) override
     {
+        if (failSaves > 0) {
+            --failSaves;
+            throw ErrorObject("TEST", 5, "database is locked");
+        }
         if (line.NLinea == 0)
             line.NLinea = nextLine++;
         rows[line.NLinea] = line;
@@ -342,6 +347,28 @@ TEST(Keypad, AFailedDeleteKeepsTheLineAndItsRow)
     EXPECT_EQ(linesText(keypad.aData), lineText(agua));
     EXPECT_EQ(store.rows.size(), 1u);
     EXPECT_EQ(keypad.nState, stIDLE);
+}
+
+TEST(Keypad, AFailedSaveReturnsToIdleAndTheLineIsSavedByItsNextScan)
+{
+    FakeStore store;
+    store.failSaves = 1;
+    FakeLookup lookup;
+    ScriptedQuestions questions;
+    RecordedSounds sounds;
+    TCaptureKeypad keypad(store, lookup, questions, sounds);
+    std::vector<std::string> reported;
+    ErrorHandler old = setErrorHandler([&](const ErrorObject &e) { reported.push_back(e.description); });
+    for (const char *code : {"8410001", "8410001"}) {
+        for (const char *c = code; *c; ++c)
+            keypad.Tecla(std::string(1, *c));
+        keypad.Tecla(KeypadWords::confirmKey);
+        EXPECT_EQ(keypad.nState, stIDLE);
+    }
+    setErrorHandler(old);
+    EXPECT_EQ(reported, std::vector<std::string>{"database is locked"});
+    EXPECT_EQ(linesText(keypad.aData), "A1/8410001/2x1.5=3#1");
+    EXPECT_EQ(store.rowsText(), "A1/8410001/2x1.5=3#1");
 }
 
 TEST(Keypad, DeletingALineRecomputesTheTotals)
