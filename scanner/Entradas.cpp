@@ -1,0 +1,134 @@
+#include "scanner/Entradas.h"
+
+#include "common/Dates.h"
+#include "data/Empresas.h"
+#include "kit/Application.h"
+#include "kit/Colour.h"
+#include "kit/Fonts.h"
+#include "kit/Layout.h"
+#include "kit/ModalLoop.h"
+#include "kit/TBevel.h"
+#include "kit/TButtonEx.h"
+#include "kit/TCardList.h"
+#include "kit/TextAlign.h"
+#include "kit/VirtualKeys.h"
+#include "touch/MetroMsgProcedures.h"
+#include "touch/Monitor.h"
+
+#include <algorithm>
+
+Rows pendingDocuments(TDataSource &db)
+{
+    return db.QueryArray("SELECT Numero, Fecha, CASE WHEN Tipo='IN' THEN 'Inventario' ELSE CASE WHEN Tipo='EN' "
+                         "THEN 'Entrada de almac\xE9n' ELSE 'Lista de regalos' END END, Hora, Vendedor "
+                         "FROM Documentos ORDER BY Numero");
+}
+
+std::function<void(int)> &TEntradas::openCaptureForm()
+{
+    static std::function<void(int)> open;
+    return open;
+}
+
+TEntradas::TEntradas(QWidget *parentForm, TDataSource *db) : TMetroForm(parentForm), m_db(db)
+{
+    CreateForm();
+}
+
+void TEntradas::CreateForm()
+{
+    cClassName = "TEntradas";
+    nSlide = 8;
+    nBorderStyle = bsNONE;
+    nClientWidth = 800;
+    nClientHeight = 480;
+    lCentered = true;
+    setCaption("Entradas");
+    setFont(makeFont("Arial Narrow", 16));
+    setPaneColour(rgbColour(60, 99, 128));
+    Create();
+
+    oBevel2 = new TBevel(client());
+    setBounds(oBevel2, 0, 396, 800, 84);
+    oBevel2->setPaneColour(rgbColour(117, 152, 166));
+    setAlign(oBevel2, alBOTTOM);
+
+    oBtnOk = new TButtonEx(oBevel2, "Abrir");
+    oBtnOk->setPaneColour(rgbColour(69, 105, 90));
+    oBtnCancel = new TButtonEx(oBevel2, "Cancelar");
+    oBtnCancel->setPaneColour(rgbColour(143, 74, 67));
+    for (TButtonEx *button : {oBtnOk, oBtnCancel}) {
+        button->setFont(makeFont("Arial", 16, QFont::Bold));
+        button->setFocusPolicy(Qt::NoFocus);
+    }
+    oBtnOk->OnClick = [this](TButtonEx *) { BtnOkClick(); };
+    oBtnCancel->OnClick = [this](TButtonEx *) { BtnCancelClick(); };
+    setAlign(oBtnOk, alLEFT, QMargins(8, 4, 4, 8));
+    setAlign(oBtnCancel, alCLIENT, QMargins(4, 4, 8, 8));
+
+    oBevel1 = new TBevel(client());
+    oBevel1->setPaneColour(rgbColour(117, 152, 166));
+    setAlign(oBevel1, alCLIENT);
+
+    oLineas = new TCardList(oBevel1);
+    oLineas->setCardHeight(75);
+    oLineas->AddItem(1, 0, 0, 120, 0);
+    oLineas->AddItem(2, 0, 0, 150, 0, taRIGHT | taVCENTER);
+    oLineas->AddItem(3, 120, 0, 0, 0);
+    oLineas->OnCardPaint = [](TCardList *list, int item, std::string &value, int &, int &, int row) {
+        if (item == 2 && row >= 1 && row <= int(list->aData.size())) {
+            const Row &data = list->aData[size_t(row - 1)];
+            const Value &fecha = data.size() > 1 ? data[1] : Value();
+            const Date day = fecha.isDate() ? fecha.date() : sqlToDate(fecha.toString());
+            value = DTOC(day) + "\n" + (data.size() > 3 ? data[3].toString() : std::string());
+        }
+        return true;
+    };
+    setAlign(oLineas, alCLIENT, QMargins(8, 8, 8, 0));
+
+    OnKeyDown = [this](TForm *, int key, Qt::KeyboardModifiers) {
+        if (key == Vk::Escape)
+            BtnCancelClick();
+        else if (key == Vk::Return)
+            BtnOkClick();
+        else
+            return false;
+        return true;
+    };
+    OnShow = [](TForm *) { METROMSGBUSY(true); };
+    OnInitialize = [this](TForm *) { FormInitialize(); };
+}
+
+void TEntradas::FormInitialize()
+{
+    // Sized as the capture form: the monitor, at most 1280 x 800 (800 x 1280 upright).
+    const QRect monitor = monitorRect(this);
+    const bool portrait = monitor.width() < monitor.height();
+    const QSize size(std::min(monitor.width(), portrait ? 800 : 1280), std::min(monitor.height(), portrait ? 1280 : 800));
+    setGeometry(QRect(monitor.center() - QPoint(size.width() / 2, size.height() / 2), size));
+    // The item 2 sits at the card's right edge.
+    const int cardWidth = std::max(150, descaled(size.width()) - 16);
+    oLineas->item(2).bounds.moveLeft(cardWidth - 150);
+    TDataSource *db = m_db ? m_db : ODB.get();
+    oLineas->setData(db ? pendingDocuments(*db) : Rows{});
+    realign(client());
+}
+
+void TEntradas::BtnOkClick()
+{
+    const int row = oLineas->nIndex();
+    if (row >= 1 && row <= int(oLineas->aData.size()))
+        nDoc = int(oLineas->aData[size_t(row - 1)][0].number());
+    const int document = nDoc;
+    Close(true);
+    processMessages();
+    if (document && openCaptureForm()) {
+        METROMSGBUSY();
+        openCaptureForm()(document);
+    }
+}
+
+void TEntradas::BtnCancelClick()
+{
+    Close(true);
+}
