@@ -44,6 +44,7 @@ void TDetalle::CreateForm()
         auto *made = new TLabel(oBevel1, caption);
         made->setTextColour(rgbColour(216, 216, 216));
         made->setTransparent(true);
+        made->setAlignment(taLEFT | taVCENTER);
         setBounds(made, left, top, 80, 40);
         return made;
     };

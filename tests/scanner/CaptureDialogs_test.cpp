@@ -1,3 +1,4 @@
+#include "scanner/Detalle.h"
 #include "scanner/Entradas.h"
 #include "scanner/InputArticulo.h"
 #include "scanner/InputEstado.h"
@@ -9,6 +10,7 @@
 #include "kit/TButtonEx.h"
 #include "kit/TCardList.h"
 #include "kit/XEdit.h"
+#include "kit/XNoEdit.h"
 #include "kit/VirtualKeys.h"
 #include "touch/Monitor.h"
 #include "touch/TKeyboard.h"
@@ -343,4 +345,22 @@ TEST(PendingDocuments, OrderedByNumberWithTypeNames)
     EXPECT_EQ(opened, 0);
     EXPECT_TRUE(!watch || !watch->isVisible());
     TEntradas::openCaptureForm() = nullptr;
+}
+
+TEST(LineDetail, SizeFollowsTheMonitor)
+{
+    EXPECT_EQ(detalleClientSize(1280, 800), QSize(800, 350));
+    EXPECT_EQ(detalleClientSize(640, 300), QSize(640, 300));
+    EXPECT_EQ(detalleClientSize(800, 1280), QSize(350, 800));
+
+    NoEffects noEffects;
+    setMonitorOverride(QRect(0, 0, 1280, 800));
+    auto *detail = new TDetalle(nullptr);
+    detail->oStock->SetValue(Value(3));
+    detail->Show(0);
+    QTest::qWait(50);
+    EXPECT_EQ(detail->client()->size(), QSize(800, 350));
+    EXPECT_TRUE(detail->grab().save(QString(TEST_BINARY_DIR) + "/line-detail.png"));
+    detail->Close(true, false);
+    setMonitorOverride({});
 }
