@@ -262,6 +262,7 @@ TEST(ArticleSearch, SearchRunsFourHundredMsAfterTheLastKeystroke)
         EXPECT_TRUE(form->oLineas->aData.empty());
         QTest::qWait(300);
         EXPECT_EQ(form->oLineas->aData.size(), 2u);  // an inventory without the price list
+        EXPECT_TRUE(form->grab().save(QString(TEST_BINARY_DIR) + "/article-search.png"));
 
         // A click puts the code into the edit, which searches again for it.
         form->LineasCardClick(2);
