@@ -8,6 +8,7 @@
 #include "kit/Application.h"
 #include "maintenance/MailError.h"
 #include "maintenance/MaintenanceWindows.h"
+#include "scanner/BuildWindowForm.h"
 #include "scanner/Principal.h"
 #include "scanner/ProgramHooks.h"
 #include "scanner/ScannerGlobals.h"
@@ -57,6 +58,7 @@ bool START(const QStringList &arguments)
     SETMAILERROR();
     installMaintenanceWindows();
     installProgramHooks();
+    installBuildWindow();
 
     auto preferences = std::make_shared<TParametros>();
     preferences->Cargar();
