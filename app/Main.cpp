@@ -8,6 +8,7 @@
 #include "kit/Application.h"
 #include "kit/Pictures.h"
 #include "resources/Resources.h"
+#include "scanner/BuildWindowForm.h"
 #include "scanner/Principal.h"
 #include "scanner/ScannerGlobals.h"
 #include "scanner/Start.h"
@@ -32,6 +33,8 @@ int MAIN(int argc, char **argv)
     setProgramFolder(folder);
     QDir::setCurrent(QString::fromLocal8Bit(folder.c_str()));
 
+    // Database builds show their log and wait for "Continuar" in a window of their own.
+    installBuildWindow();
     if (!START())
         return 1;
     if (!OPRINCIPAL)

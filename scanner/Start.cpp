@@ -8,7 +8,6 @@
 #include "kit/Application.h"
 #include "maintenance/MailError.h"
 #include "maintenance/MaintenanceWindows.h"
-#include "scanner/BuildWindowForm.h"
 #include "scanner/Principal.h"
 #include "scanner/ProgramHooks.h"
 #include "scanner/ScannerGlobals.h"
@@ -58,7 +57,6 @@ bool START(const QStringList &arguments)
     SETMAILERROR();
     installMaintenanceWindows();
     installProgramHooks();
-    installBuildWindow();
 
     auto preferences = std::make_shared<TParametros>();
     preferences->Cargar();
