@@ -6,6 +6,7 @@
 #include "data/DataSource.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -14,6 +15,27 @@ void run(TDataSource &db, const std::string &sql, const Params &params = {})
 {
     if (!db.Execute(sql, params))
         throw ErrorObject("SCANNER", 0, "Sentencia no ejecutada");
+}
+
+// Runs body in one transaction: everything or, after an error (which goes to the
+// handler), nothing.
+bool inTransaction(TDataSource &db, const std::function<void()> &body)
+{
+    bool began = false;
+    return protectedBlock(
+        [&] {
+            if (!db.BeginTrans())
+                throw ErrorObject("SCANNER", 0, "Sentencia no ejecutada");
+            began = true;
+            body();
+            if (!db.CommitTrans())
+                throw ErrorObject("SCANNER", 0, "Sentencia no ejecutada");
+        },
+        [&](const ErrorObject &error) {
+            raiseToHandler(error);
+            if (began)
+                silentBlock([&] { db.RollBackTrans(); });
+        });
 }
 
 std::string trimLeft(std::string text)
@@ -142,22 +164,10 @@ void TCaptureDocument::DeleteLinea(const LineaEntrada &line)
 
 bool TCaptureDocument::Delete()
 {
-    bool began = false;
-    return protectedBlock(
-        [&] {
-            if (!m_db.BeginTrans())
-                throw ErrorObject("SCANNER", 0, "Sentencia no ejecutada");
-            began = true;
-            run(m_db, "DELETE FROM Documentos WHERE Numero=?", {nDoc});
-            run(m_db, "DELETE FROM Lineas WHERE Numero=?", {nDoc});
-            if (!m_db.CommitTrans())
-                throw ErrorObject("SCANNER", 0, "Sentencia no ejecutada");
-        },
-        [&](const ErrorObject &error) {
-            raiseToHandler(error);
-            if (began)
-                silentBlock([&] { m_db.RollBackTrans(); });
-        });
+    return inTransaction(m_db, [&] {
+        run(m_db, "DELETE FROM Documentos WHERE Numero=?", {nDoc});
+        run(m_db, "DELETE FROM Lineas WHERE Numero=?", {nDoc});
+    });
 }
 
 Rows TCaptureDocument::SentLines()
@@ -169,27 +179,15 @@ Rows TCaptureDocument::SentLines()
 
 bool TCaptureDocument::Archive()
 {
-    bool began = false;
     const Date oldest{today().day - CaptureWords::archiveDays};
-    return protectedBlock(
-        [&] {
-            if (!m_db.BeginTrans())
-                throw ErrorObject("SCANNER", 0, "Sentencia no ejecutada");
-            began = true;
-            run(m_db, "DELETE FROM Enviados WHERE Fecha<?", {oldest});
-            run(m_db, "DELETE FROM EnviadosLineas WHERE Fecha<?", {oldest});
-            run(m_db, "DELETE FROM Enviados WHERE Numero=?", {nDoc});
-            run(m_db, "DELETE FROM EnviadosLineas WHERE Numero=?", {nDoc});
-            run(m_db, "INSERT INTO Enviados SELECT * FROM Documentos WHERE Numero=?", {nDoc});
-            run(m_db, "INSERT INTO EnviadosLineas SELECT * FROM Lineas WHERE Numero=?", {nDoc});
-            run(m_db, "DELETE FROM Documentos WHERE Numero=?", {nDoc});
-            run(m_db, "DELETE FROM Lineas WHERE Numero=?", {nDoc});
-            if (!m_db.CommitTrans())
-                throw ErrorObject("SCANNER", 0, "Sentencia no ejecutada");
-        },
-        [&](const ErrorObject &error) {
-            raiseToHandler(error);
-            if (began)
-                silentBlock([&] { m_db.RollBackTrans(); });
-        });
+    return inTransaction(m_db, [&] {
+        run(m_db, "DELETE FROM Enviados WHERE Fecha<?", {oldest});
+        run(m_db, "DELETE FROM EnviadosLineas WHERE Fecha<?", {oldest});
+        run(m_db, "DELETE FROM Enviados WHERE Numero=?", {nDoc});
+        run(m_db, "DELETE FROM EnviadosLineas WHERE Numero=?", {nDoc});
+        run(m_db, "INSERT INTO Enviados SELECT * FROM Documentos WHERE Numero=?", {nDoc});
+        run(m_db, "INSERT INTO EnviadosLineas SELECT * FROM Lineas WHERE Numero=?", {nDoc});
+        run(m_db, "DELETE FROM Documentos WHERE Numero=?", {nDoc});
+        run(m_db, "DELETE FROM Lineas WHERE Numero=?", {nDoc});
+    });
 }
