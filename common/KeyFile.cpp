@@ -20,7 +20,8 @@
 
 namespace {
 
-const char *const localOnlyNames[] = {InstallationKeys::CompanyPassword, InstallationKeys::RecoveryPassword};
+const char *const localOnlyNames[] = {InstallationKeys::CompanyPassword, InstallationKeys::RecoveryPassword,
+                                      InstallationKeys::ProfileKey};
 
 bool sameName(std::string_view a, std::string_view b)
 {

@@ -2,8 +2,9 @@
 // The installation's key file, "Murvex.key" in the program folder: one "Name=value" a
 // line, mode 0600. It holds the passwords and keys that protect the program's files and
 // its server link, so that none of them is a constant of the code:
-//   CompanyPassword, RecoveryPassword   local to this installation; made at random on
-//                                       first use when missing
+//   CompanyPassword, RecoveryPassword,  local to this installation; made at random on
+//   ProfileKey                          first use when missing (ProfileKey enciphers the
+//                                       database server's password in the profile)
 //   PriceListPassword, ServerKey,       shared with the files and the server this
 //   HashKey, CipherKey                  installation talks to; the installer writes them
 // Values are never logged, shown or put in an error text; errors name only the key.
@@ -19,6 +20,7 @@ inline constexpr const char *RecoveryPassword = "RecoveryPassword";
 inline constexpr const char *ServerKey = "ServerKey";
 inline constexpr const char *HashKey = "HashKey";
 inline constexpr const char *CipherKey = "CipherKey";
+inline constexpr const char *ProfileKey = "ProfileKey";
 // Length of a generated password.
 inline constexpr size_t generatedLength = 16;
 

@@ -1,4 +1,5 @@
-// The configuration record: its refresh with the named pictures, and the listing heading.
+// The configuration record: its refresh with the named pictures, its forms, and the
+// listing heading.
 #include "data/Empresas.h"
 
 #include "common/CallByName.h"
@@ -93,6 +94,47 @@ void TEmpresa::Refresh()
         oIva->GoTop();
     }
     Permisos();
+}
+
+bool companyFormExists(const char *formName)
+{
+    const std::string name = formName;
+    return FUNCEXISTS("T" + name) || FUNCEXISTS("X" + name);
+}
+
+std::shared_ptr<CompanyForm> makeCompanyForm(const char *formName)
+{
+    if (!companyFormExists(formName))
+        return nullptr;
+    const Value form = FUNCEXECUTETX(formName);
+    return form.isObject() ? std::dynamic_pointer_cast<CompanyForm>(form.object()) : nullptr;
+}
+
+// Shows a configuration form when the program has it and the user may: loaded, shown
+// modally, saved when it ends with OK; then the company takes up the record again.
+bool TEmpresa::showForm(const char *formName, const char *permission)
+{
+    if (!companyFormExists(formName) || !Acceder(permission, {}, true))
+        return false;
+    auto form = makeCompanyForm(formName);
+    if (!form)
+        return false;
+    form->Cargar();
+    const bool accepted = form->ShowModal();
+    if (accepted)
+        form->Guardar();
+    Refresh();
+    return accepted;
+}
+
+bool TEmpresa::Config()
+{
+    return showForm(EmpresaNames::configForm, EmpresaWords::configPermission);
+}
+
+bool TEmpresa::ConfigLocal()
+{
+    return showForm(EmpresaNames::localConfigForm, EmpresaWords::localConfigPermission);
 }
 
 ListingHeader TEmpresa::LstCabecera() const

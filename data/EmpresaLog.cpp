@@ -153,10 +153,16 @@ bool TEmpresa::Registrar(const std::string &op, const std::string &table, const 
     }
 }
 
+// A database that keeps no change marks (the scanner's drops their table) has nothing to
+// mark: the call does nothing and succeeds. Whether the table is there is asked once per open.
 bool TEmpresa::SetUpdated(const std::string &table, const Value &key, bool deleted, std::optional<Timestamp> time)
 {
     if (!oDb || !oDb->Connected())
         return false;
+    if (!m_keepsChangeMarks)
+        m_keepsChangeMarks = oDb->File(EmpresaWords::changeMarksTable);
+    if (!*m_keepsChangeMarks)
+        return true;
     Timestamp stamp;
     if (time) {
         stamp = *time;

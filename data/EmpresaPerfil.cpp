@@ -2,6 +2,8 @@
 // database, its address, user and password (kept enciphered with the profile key).
 #include "data/Empresas.h"
 
+#include "common/CallByName.h"
+#include "common/ErrorObject.h"
 #include "common/IniFile.h"
 #include "common/KeyFile.h"
 #include "common/ProgramName.h"
@@ -14,9 +16,6 @@
 #include <memory>
 
 namespace {
-
-// The profile key's name in the key file; without it no server password is kept.
-constexpr const char *profileKeyName = "ProfileKey";
 
 // AES-256-ECB without padding over whole blocks, the key's bytes repeated to 32.
 std::string aes256Ecb(const std::string &input, const std::string &key, bool encrypt)
@@ -58,9 +57,33 @@ std::string fromHex(const std::string &hex)
     return bytes;
 }
 
-std::optional<std::string> profileKey()
+// The password and its terminator repeated to fill 32 bytes (a longer password: the
+// multiple of 32 that holds it and its terminator).
+std::string filledUnit(const std::string &password)
 {
-    return KeyFile::inProgramFolder().find(profileKeyName);
+    const std::string unit = password + EmpresaWords::profilePasswordEnd;
+    const size_t size = (unit.size() + 31) / 32 * 32;
+    std::string filled;
+    while (filled.size() < size)
+        filled += unit;
+    return filled.substr(0, size);
+}
+
+// The stored password, or none when it does not decipher under this installation's key
+// (written under another key, or altered): the deciphered unit must be the password's
+// own fill.
+std::optional<std::string> decipherPassword(const std::string &stored)
+{
+    if (stored.empty() || stored.size() % 64 != 0 || stored.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos)
+        return std::nullopt;
+    std::optional<std::string> password;
+    silentBlock([&] {
+        const std::string plain = aes256Ecb(fromHex(stored), installationKey(InstallationKeys::ProfileKey), false);
+        const size_t end = plain.find(EmpresaWords::profilePasswordEnd);
+        if (end != std::string::npos && filledUnit(plain.substr(0, end)) == plain)
+            password = plain.substr(0, end);
+    });
+    return password;
 }
 
 }  // namespace
@@ -74,12 +97,15 @@ void TEmpresa::LoadPerfil()
     cDbUser = ini.GetEntry(EmpresaWords::profileSection, EmpresaWords::userKey);
     m_dbPassword.clear();
     const std::string stored = ini.GetEntry(EmpresaWords::profileSection, EmpresaWords::passwordKey);
-    if (auto key = profileKey(); key && !stored.empty() && stored.size() % 32 == 0) {
-        std::string plain = aes256Ecb(fromHex(stored), *key, false);
-        m_dbPassword = plain.substr(0, plain.find(EmpresaWords::profilePasswordEnd));
-    }
+    if (!stored.empty())
+        m_dbPassword = decipherPassword(stored).value_or(std::string());
     lMySQL = !lSQLite;
-    // The main module decides what it supports.
+    applyEngineSupport();
+}
+
+// The main module decides which engines it supports.
+void TEmpresa::applyEngineSupport()
+{
     if (auto main = MAINMODULE()) {
         if (lSQLite && !main->lSQLite && main->lMySQL) {
             lSQLite = false;
@@ -98,14 +124,31 @@ void TEmpresa::SavePerfil()
                  lMySQL ? EmpresaWords::mysqlMarker : EmpresaWords::sqliteMarker);
     ini.SetEntry(EmpresaWords::profileSection, EmpresaWords::serverKey, cDbServer);
     ini.SetEntry(EmpresaWords::profileSection, EmpresaWords::userKey, cDbUser);
-    auto key = profileKey();
-    if (!key || m_dbPassword.empty()) {
+    if (m_dbPassword.empty()) {
         ini.DeleteEntry(EmpresaWords::profileSection, EmpresaWords::passwordKey);
         return;
     }
-    std::string unit = m_dbPassword + EmpresaWords::profilePasswordEnd;
-    std::string filled;
-    while (filled.size() < 32)
-        filled += unit;
-    ini.SetEntry(EmpresaWords::profileSection, EmpresaWords::passwordKey, toHex(aes256Ecb(filled.substr(0, 32), *key, true)));
+    ini.SetEntry(EmpresaWords::profileSection, EmpresaWords::passwordKey,
+                 toHex(aes256Ecb(filledUnit(m_dbPassword), installationKey(InstallationKeys::ProfileKey), true)));
+}
+
+bool TEmpresa::Perfil()
+{
+    LoadPerfil();
+    if (!FUNCEXISTS(EmpresaNames::profileDialog))
+        return false;
+    const Value answer = FUNCEXECUTE(EmpresaNames::profileDialog,
+                                     {Value(List{lMySQL ? EmpresaWords::mysqlMarker : EmpresaWords::sqliteMarker,
+                                                 cDbServer, cDbUser})});
+    if (!answer.isList() || answer.size() < 3)
+        return false;
+    lMySQL = answer.at(0).text() == EmpresaWords::mysqlMarker;
+    lSQLite = !lMySQL;
+    cDbServer = answer.at(1).text();
+    cDbUser = answer.at(2).text();
+    if (answer.size() > 3 && !answer.at(3).isNil())
+        m_dbPassword = answer.at(3).text();
+    SavePerfil();
+    applyEngineSupport();
+    return true;
 }

@@ -123,3 +123,19 @@ bool TEmpresa::PedirUsuario()
     }
     return false;
 }
+
+bool TEmpresa::Usuarios()
+{
+    if (!companyFormExists(EmpresaNames::usersForm) || !Acceder(EmpresaWords::usersPermission, {}, true))
+        return false;
+    // The first user turns the login on: the next open asks for a user and password.
+    if (aUsers.empty() && !(companyAskNoYes(EmpresaWords::noUsersQuestion1) && companyAskNoYes(EmpresaWords::noUsersQuestion2)))
+        return false;
+    auto form = makeCompanyForm(EmpresaNames::usersForm);
+    if (!form)
+        return false;
+    form->ShowModal();
+    if (form->Changed())
+        return Open();
+    return true;
+}

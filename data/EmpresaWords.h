@@ -19,6 +19,27 @@ inline constexpr const char *integrityNoAnswer = "la comprobaci\xF3n no ha devue
 inline constexpr const char *cannotEncrypt = "No se ha podido cifrar la base de datos de la empresa.";
 inline constexpr const char *accessDenied = "Acceso no autorizado.";
 
+// Company management.
+inline constexpr const char *deleteOpenCompany =
+    "No se puede borrar la empresa que est\xE1 abierta. Cierre la empresa o abra otra antes de borrarla.";
+inline constexpr const char *deleteQuestion1 =
+    "Se va a borrar la empresa %s con todos sus datos.\r\n\r\n\xBF" "Desea continuar?";
+inline constexpr const char *deleteQuestion2 =
+    "Los datos de la empresa borrada no se podr\xE1n recuperar.\r\n\r\n\xBF" "Est\xE1 seguro?";
+inline constexpr const char *companyInUse =
+    "La empresa %s est\xE1 en uso en otro programa o puesto. Int\xE9ntelo cuando nadie la tenga abierta.";
+inline constexpr const char *cannotDelete = "No se ha podido borrar el archivo %s de la empresa.";
+inline constexpr const char *deletedLog = "Empresa %s borrada.";
+inline constexpr const char *cannotCompact = "No se ha podido compactar la empresa %s.";
+inline constexpr const char *compactedLog = "Empresa compactada: %s KB antes, %s KB despu\xE9s.";
+inline constexpr const char *singleCompanyCode = "Este programa trabaja con una sola empresa: su c\xF3" "digo no se puede cambiar.";
+inline constexpr const char *codeInUse = "Ya existe una empresa con el c\xF3" "digo %s.";
+inline constexpr const char *cannotChangeCode = "No se ha podido cambiar el c\xF3" "digo de la empresa.";
+inline constexpr const char *changedCodeLog = "Cambio del c\xF3" "digo de empresa de %s a %s.";
+inline constexpr const char *noUsersQuestion1 =
+    "No hay usuarios definidos. Si crea alguno, el programa pedir\xE1 usuario y clave cada vez que se abra la empresa.";
+inline constexpr const char *noUsersQuestion2 = "\xBF" "Desea crear usuarios ahora?";
+
 // The engine's wording for a file that is not a readable database (besides code 26).
 inline constexpr std::string_view notADatabase1 = "file is encrypted or is not a database";
 inline constexpr std::string_view notADatabase2 = "file is not a database";
@@ -35,10 +56,22 @@ inline constexpr const char *defaultIvaRow =
 // Files: the document store's infix, and the copy a plain file is encrypted in.
 inline constexpr const char *documentStoreInfix = "SGD";
 inline constexpr const char *encryptingSuffix = ".cif$";
+// Files that SQLite and our file layer keep beside a database and apply to whatever file
+// has the database's name: they go and move with it.
+inline constexpr const char *companionSuffixes[] = {"-journal", "-wal", "-shm", "-rekey", "-rekey.tmp"};
+// The table of change marks.
+inline constexpr const char *changeMarksTable = "Sincronizar";
 
 // Permissions the company object checks.
 inline constexpr const char *openPermission = "TEmpresa:Abrir";
 inline constexpr const char *closePermission = "TEmpresa:Cerrar";
+inline constexpr const char *createPermission = "TEmpresa:Crear";
+inline constexpr const char *deletePermission = "TEmpresa:Borrar";
+inline constexpr const char *compactPermission = "TEmpresa:Compactar";
+inline constexpr const char *changeCodePermission = "TEmpresa:Cambiar";
+inline constexpr const char *configPermission = "TEmpresa:Config";
+inline constexpr const char *localConfigPermission = "TEmpresa:ConfigLocal";
+inline constexpr const char *usersPermission = "TEmpresa:Usuarios";
 // Action letters: access, add ("A"lta), delete ("B"aja), modify, list.
 inline constexpr std::string_view actionLetters = "CABML";
 

@@ -11,6 +11,7 @@
 #include "data/DataSourceUi.h"
 #include "data/DatabaseBuilder.h"
 #include "data/EmpresaWords.h"
+#include "data/EncVfs.h"
 #include "data/ModuleRegistry.h"
 #include "data/SQLDataset.h"
 #include "data/SQLiteDataSource.h"
@@ -21,6 +22,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -64,16 +66,6 @@ void updateMainWindow()
         FUNCEXECUTE(EmpresaNames::updateMainWindow);
 }
 
-void showAlert(const std::string &text)
-{
-    if (FUNCEXISTS(EmpresaNames::alert))
-        FUNCEXECUTE(EmpresaNames::alert, {text});
-    else if (dataSourceUi().showMessage)
-        dataSourceUi().showMessage(text);
-    else
-        debugLog(text);
-}
-
 // Flushes a file to the disk; false when it cannot.
 bool syncFile(const std::string &file)
 {
@@ -86,6 +78,21 @@ bool syncFile(const std::string &file)
 }
 
 }  // namespace
+
+void companyAlert(const std::string &text)
+{
+    if (FUNCEXISTS(EmpresaNames::alert))
+        FUNCEXECUTE(EmpresaNames::alert, {text});
+    else if (dataSourceUi().showMessage)
+        dataSourceUi().showMessage(text);
+    else
+        debugLog(text);
+}
+
+bool companyAskNoYes(const std::string &question)
+{
+    return FUNCEXISTS(EmpresaNames::askNoYes) && FUNCEXECUTE(EmpresaNames::askNoYes, {question}).logical();
+}
 
 // The class is known by name, so that its permissions ("TEmpresa:Abrir" ...) are kept.
 const FunctionRegistration registerCompanyClass("TEmpresa", [](const std::vector<Value> &) {
@@ -154,6 +161,7 @@ std::shared_ptr<TDataSource> TEmpresa::CrearDataSource(bool documentStore) const
 {
     auto source = std::make_shared<TSQLiteDataSource>();
     source->cConnect = documentStore ? cFileSGD : cFileName;
+    source->lWriteAheadLog = true;
     return source;
 }
 
@@ -202,9 +210,10 @@ bool TEmpresa::Abrir(std::optional<std::string> code, bool check, bool automatic
         result = Open(check, automatic);
     } else if (!automatic && Acceder(EmpresaWords::openPermission, {}, true) &&
                FUNCEXISTS(EmpresaNames::openCompanyDialog)) {
-        Value chosen = FUNCEXECUTE(EmpresaNames::openCompanyDialog, {lCanDefault});
-        if (!chosen.isNil()) {
-            SetFileName(CEROS(chosen, 2));
+        const Value chosen = FUNCEXECUTE(EmpresaNames::openCompanyDialog, {lCanDefault});
+        const std::optional<std::string> chosenCode = chosen.isNil() ? std::nullopt : companyCode(chosen);
+        if (chosenCode) {
+            SetFileName(*chosenCode);
             result = Open(check, automatic);
         }
     }
@@ -232,6 +241,12 @@ void TEmpresa::encryptPlainFile()
         return;
     const std::string copy = cFileName + EmpresaWords::encryptingSuffix;
     oDb->Disconnect();
+    // A write-ahead log still there after the last close of ours belongs to a connection
+    // elsewhere; a copy of the file alone would miss what it holds.
+    if (fileExists(cFileName + "-wal")) {
+        oDb->Connect();
+        throw ErrorObject("EMPRESA", 0, EmpresaWords::cannotEncrypt, "Encrypt", {cFileName});
+    }
     QFile::remove(toQt(copy));
     if (!QFile::copy(toQt(cFileName), toQt(copy)))
         throw ErrorObject("EMPRESA", 0, EmpresaWords::cannotEncrypt, "Encrypt", {cFileName});
@@ -298,7 +313,7 @@ void TEmpresa::checkIntegrity()
     std::string text = EmpresaWords::integrityAlert;
     if (!problem.empty())
         text += EmpresaWords::integrityDetail + problem;
-    showAlert(text);
+    companyAlert(text);
 }
 
 bool TEmpresa::Open(bool check, bool automatic)
@@ -314,6 +329,7 @@ bool TEmpresa::Open(bool check, bool automatic)
             pleaseWait = FUNCEXECUTE(EmpresaNames::pleaseWait, {EmpresaWords::openingText});
 
         oDb = CrearDataSource();
+        m_keepsChangeMarks.reset();
         if (!oDb->Connect())
             return;
 
@@ -478,11 +494,24 @@ bool TEmpresa::Crear(const std::string &code, const std::string &name)
         if (!answer.isNil())
             return answer.logical();
     }
-    // Only single-company programs exist here: the create-company dialog of the
-    // multi-company shell is not part of this program.
-    if (!name.empty())
-        cNombre = name;
-    SetFileName("");
+    if (main && main->lMultiEmpresa) {
+        // The create-company dialog gives the code and the name; a cancelled dialog, or a
+        // current company that refuses to close, leaves everything as it was.
+        if (!Acceder(EmpresaWords::createPermission, {}, true) || !FUNCEXISTS(EmpresaNames::createCompanyDialog))
+            return false;
+        const Value answer = FUNCEXECUTE(EmpresaNames::createCompanyDialog, {name});
+        if (!answer.isList() || answer.size() < 2)
+            return false;
+        const std::optional<std::string> chosen = companyCode(answer.at(0));
+        if (!chosen || chosen->empty() || !Cerrar())
+            return false;
+        cNombre = answer.at(1).text();
+        SetFileName(*chosen);
+    } else {
+        if (!name.empty())
+            cNombre = name;
+        SetFileName("");
+    }
     bool result = PreInicializar() && CREARTABLAS({cFileName, lSGD ? cFileSGD : std::string()}, true, lSGD, false) &&
                   Open(false);
     if (result) {
@@ -494,6 +523,17 @@ bool TEmpresa::Crear(const std::string &code, const std::string &name)
     }
     lReady = result;
     return result;
+}
+
+std::optional<std::string> TEmpresa::companyCode(const Value &code)
+{
+    const std::string text = ALLTRIM(code.isText() ? code.text() : code.isNil() ? std::string() : code.toString());
+    if (text.empty())
+        return text;
+    if (text.size() > 2 ||
+        !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isalnum(c) && c < 128; }))
+        return std::nullopt;
+    return CEROS(text, 2);
 }
 
 bool TEmpresa::Reparar()
@@ -518,12 +558,19 @@ void TEmpresa::ForceCache()
     if (std::find(cached.begin(), cached.end(), cCodigo) != cached.end())
         return;
     setBusy(true);
-    QFile file(toQt(cFileName));
-    if (file.open(QIODevice::ReadOnly)) {
-        QByteArray block;
-        do {
-            block = file.read(1048576);
-        } while (!block.isEmpty());
+    // Through the open connection's own file when there is one: closing a second
+    // descriptor of the file would drop the connection's locks on it.
+    auto *sqlite = dynamic_cast<TSQLiteDataSource *>(oDb.get());
+    if (sqlite && sqlite->Connected()) {
+        EncReadAhead(sqlite->Handle());
+    } else {
+        QFile file(toQt(cFileName));
+        if (file.open(QIODevice::ReadOnly)) {
+            QByteArray block;
+            do {
+                block = file.read(1048576);
+            } while (!block.isEmpty());
+        }
     }
     setBusy(false);
     cached.push_back(cCodigo);
@@ -565,6 +612,7 @@ bool TEmpresa::Close()
         oSGD->Disconnect();
     oDb.reset();
     oSGD.reset();
+    m_keepsChangeMarks.reset();
     if (isGlobalCompany()) {
         ODB.reset();
         OSGD.reset();

@@ -40,7 +40,48 @@ inline constexpr const char *loginDialog = "TPEDIRCLAVE";
 inline constexpr const char *loadOnlineData = "LOADDATOSONLINE";
 inline constexpr const char *shopExchange = "SETINTERCAMBIO";
 inline constexpr const char *deleteRecoveryStore = "TEMPDELETE";
+// Company management of the desktop shell.
+// (preset name) -> none when cancelled, else {code, name}: the create-company dialog.
+inline constexpr const char *createCompanyDialog = "BASECREAREMPRESA";
+// (companies {code, name}, current code) -> the chosen code or none.
+inline constexpr const char *deleteCompanyDialog = "BASEBORRAREMPRESA";
+inline constexpr const char *compactCompanyDialog = "BASECOMPACTAREMPRESA";
+// (companies {code, name}, current code) -> the new code or none.
+inline constexpr const char *changeCodeDialog = "BASECAMBIAREMPRESA";
+// ({engine marker, server, user}) -> none when cancelled, else {engine marker, server,
+// user, password}; a password of none keeps the stored one. The stored password never
+// goes to the dialog.
+inline constexpr const char *profileDialog = "BASEPERFIL";
+// (text) -> logical: a Yes/No question with No preselected. Without it the answer is No.
+inline constexpr const char *askNoYes = "MSGNOYES";
+// Forms made by class name (FUNCEXECUTETX: "T" + name, else "X" + name); each makes an
+// object of class CompanyForm.
+inline constexpr const char *configForm = "CONFIGEMPRESA";
+inline constexpr const char *localConfigForm = "CONFIGPUESTO";
+inline constexpr const char *usersForm = "USUARIOS";
 }  // namespace EmpresaNames
+
+// A form of the desktop shell that the company object shows: the general and the
+// workstation configuration and the users. The program registers a maker under the
+// form's class name; the maker gives the form its parent (the main form).
+class CompanyForm : public Object
+{
+public:
+    virtual void Cargar() {}
+    // Shows the form modally; true when it ends with OK.
+    virtual bool ShowModal() = 0;
+    virtual void Guardar() {}
+    // Whether the form changed what the company object loaded (the users form).
+    virtual bool Changed() const { return false; }
+};
+// Whether the program has the form of the class name; the form it makes, none without one.
+bool companyFormExists(const char *formName);
+std::shared_ptr<CompanyForm> makeCompanyForm(const char *formName);
+
+// The program's alert (falling back on the data layer's message, then the debug log).
+void companyAlert(const std::string &text);
+// A Yes/No question with No preselected; No when the program cannot ask.
+bool companyAskNoYes(const std::string &question);
 
 // What a listing takes from the configuration record for its heading.
 struct ListingHeader
@@ -98,6 +139,15 @@ public:
     // Repairs the company database: the rebuild by copy with the forced copy, which reads
     // the old tables row by row and asks before accepting a partial copy.
     bool Reparar();
+    // Deletes, compacts or renames a company through its dialog; see EmpresaGestion.cpp.
+    bool Borrar();
+    bool Compactar();
+    bool Cambiar();
+    // What the dialogs above ask for, on the company of the code (see companyCode); false,
+    // with an alert, when it cannot be done.
+    bool DeleteCompanyFiles(const std::string &code);
+    bool CompactCompany(const std::string &code);
+    bool ChangeCode(const std::string &newCode);
 
     // --- Files ---------------------------------------------------------------------
     std::string DbName() const;
@@ -116,9 +166,14 @@ public:
     // --- Profile ---------------------------------------------------------------------
     void LoadPerfil();
     void SavePerfil();
+    // Edits the profile in the profile dialog and saves it on OK.
+    bool Perfil();
 
     // --- Configuration record ----------------------------------------------------------
     void Refresh();
+    // The general and the workstation configuration forms.
+    bool Config();
+    bool ConfigLocal();
     ListingHeader LstCabecera() const;
     // The named pictures that Refresh builds from a configuration record.
     static List buildPictures(const TSQLTable &config);
@@ -128,6 +183,8 @@ public:
     bool Permisos();
     bool Acceder(const std::string &name, const std::string &action = {}, bool message = false);
     bool PedirUsuario();
+    // The users form; reopens the company when it changed the users.
+    bool Usuarios();
 
     // --- Event log, data-change register, change marks ------------------------------------
     // Trims the event log.
@@ -144,6 +201,11 @@ public:
     // {code, name} of every company file of the program folder, sorted by code.
     List GetEmpresas() const;
 
+    // A code given by a dialog as a company code: "" for an empty one, else one or two
+    // letters or digits right-aligned in two characters filled with "0", else none: the
+    // code becomes part of a file name.
+    static std::optional<std::string> companyCode(const Value &code);
+
     // Process-wide: the codes whose file ForceCache has read in this run.
     static std::vector<std::string> &cachedCompanies();
 
@@ -153,12 +215,16 @@ private:
     void encryptPlainFile();
     void checkIntegrity();
     int storedVersion(const std::string &module) const;
+    bool showForm(const char *formName, const char *permission);
+    void applyEngineSupport();
     void writeLog(const std::string &op, const std::string &table, const std::string &info,
                   const std::source_location &where);
 
     std::string m_dbPassword;
     Timestamp m_lastRegister{};
     Timestamp m_lastUpdated{};
+    // Whether the open database keeps change marks; none until SetUpdated asks after an open.
+    std::optional<bool> m_keepsChangeMarks;
 };
 
 // Whether the rows of the integrity check say the file is sound: exactly one row "ok".

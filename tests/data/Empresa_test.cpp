@@ -1,5 +1,6 @@
 #include "data/Empresas.h"
 
+#include "CompanyFixture.h"
 #include "DataTestSupport.h"
 #include "common/CallByName.h"
 #include "common/DebugLog.h"
@@ -20,71 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-
-namespace {
-
-const std::string companyPassword = "Clave-Empresa-16";
-
-// A program folder of its own (also the current folder, as at start-up), a key file,
-// and the scanner's module as the main module.
-class CompanyTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        m_oldCurrent = QDir::currentPath();
-        m_oldFolder = programFolder();
-        QDir::setCurrent(QString::fromStdString(m_dir.path()));
-        setProgramFolder(m_dir.path());
-        std::ofstream(m_dir.file("Murvex.key"))
-            << "CompanyPassword=" << companyPassword << "\nHashKey=0123456789ABCDEF\nProfileKey=perfil-16-chars!\n";
-        setDebugMode(false);
-        resetModuleRegistry();
-        TMurvexModule::setPasswordSource({});
-        REGISTERMODULE(std::make_shared<TMurvexModule>());
-        setDataSourceOpener({});  // the build opens the program's own SQLite sources
-        company = TEmpresa::New();
-        OEMPRESA = company;
-    }
-
-    void TearDown() override
-    {
-        if (company->lOpen)
-            company->Cerrar(true);
-        OEMPRESA.reset();
-        company.reset();
-        TMurvexModule::setPasswordSource({});
-        resetModuleRegistry();
-        QDir::setCurrent(m_oldCurrent);
-        setProgramFolder(m_oldFolder);
-    }
-
-    std::string path(const std::string &name) const { return m_dir.file(name); }
-    bool exists(const std::string &name) const { return QFile::exists(QString::fromStdString(path(name))); }
-
-    // A connection of our own to the company file.
-    std::shared_ptr<TSQLiteDataSource> connect(const std::string &password = companyPassword) const
-    {
-        auto source = std::make_shared<TSQLiteDataSource>();
-        source->cConnect = path("Murvex.db");
-        if (!password.empty())
-            source->SetPassword(password);
-        EXPECT_TRUE(source->Connect());
-        return source;
-    }
-
-    int rebuildsLogged(TDataSource &db) const
-    {
-        return int(db.QueryValue("SELECT Count(*) FROM Logging WHERE Info=?", 0, {"BD reconstruida."}).number());
-    }
-
-    TempDir m_dir;
-    QString m_oldCurrent;
-    std::string m_oldFolder;
-    std::shared_ptr<TEmpresa> company;
-};
-
-}  // namespace
 
 TEST_F(CompanyTest, CreatesTheMissingDatabaseAndOpensIt)
 {
