@@ -37,12 +37,10 @@ bool TMurvexDataSource::XmlLoad(const std::string &answer)
     XmlElement *element = oXMLDoc->find(ServerWords::EncryptedElement);
     if (!element || element->text.empty())
         return true;
-    auto plain = cipher().decryptAnswer(element->text, ServerWords::FillCharacter);
-    if (!plain) {
+    if (!cipher().decryptAnswerInPlace(element->text, ServerWords::FillCharacter)) {
         oXMLDoc.reset();
         return NewError("La respuesta cifrada del servidor no es v\xE1lida.", 0, "WEBDB:XMLLoad( Invalid encrypted data )");
     }
-    element->text = std::move(*plain);
     return true;
 }
 

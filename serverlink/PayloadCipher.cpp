@@ -1,6 +1,6 @@
 #include "serverlink/PayloadCipher.h"
 
-#include <QByteArray>
+#include <cstdint>
 
 // The low-level Blowfish calls stay available in OpenSSL 3 without the legacy provider.
 #define OPENSSL_SUPPRESS_DEPRECATED
@@ -35,28 +35,129 @@ std::string PayloadCipher::encrypt(const std::string &plain) const
     return out;
 }
 
+void PayloadCipher::decipherInPlace(char *data, size_t size) const
+{
+    for (size_t at = 0; at + BF_BLOCK <= size; at += BF_BLOCK) {
+        auto *block = reinterpret_cast<unsigned char *>(data + at);
+        BF_ecb_encrypt(block, block, &m_schedule->key, BF_DECRYPT);
+    }
+}
+
 std::string PayloadCipher::decryptBlocks(const std::string &cipherText) const
 {
     std::string out = cipherText;
-    for (size_t at = 0; at + BF_BLOCK <= out.size(); at += BF_BLOCK) {
-        auto *block = reinterpret_cast<unsigned char *>(out.data() + at);
-        BF_ecb_encrypt(block, block, &m_schedule->key, BF_DECRYPT);
-    }
+    decipherInPlace(out.data(), out.size());
     return out;
 }
 
 std::optional<std::string> PayloadCipher::decryptAnswer(const std::string &base64Text, char fill) const
 {
-    QByteArray text;
-    for (char c : base64Text)
-        if (c != ' ' && c != '\r' && c != '\n' && c != '\t')
-            text += c;
-    auto decoded = QByteArray::fromBase64Encoding(text,
-                                                  QByteArray::AbortOnBase64DecodingErrors);
-    if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok || decoded.decoded.size() % BF_BLOCK)
+    std::string plain = base64Text;
+    if (!decryptAnswerInPlace(plain, fill))
         return std::nullopt;
-    std::string plain = decryptBlocks(decoded.decoded.toStdString());
-    while (!plain.empty() && plain.back() == fill)
-        plain.pop_back();
     return plain;
+}
+
+bool PayloadCipher::decryptAnswerInPlace(std::string &text, char fill) const
+{
+    if (!base64DecodeInPlace(text) || text.size() % BF_BLOCK)
+        return false;
+    decipherInPlace(text.data(), text.size());
+    size_t length = text.size();
+    while (length > 0 && text[length - 1] == fill)
+        --length;
+    text.resize(length);
+    return true;
+}
+
+namespace {
+
+// Base64 character classes: 0..63 for the alphabet, and the three others.
+constexpr int8_t Skip = -1, Pad = -2, Bad = -3;
+
+struct Base64Table
+{
+    int8_t value[256];
+    constexpr Base64Table() : value()
+    {
+        for (int8_t &v : value)
+            v = Bad;
+        for (int i = 0; i < 26; ++i) {
+            value['A' + i] = int8_t(i);
+            value['a' + i] = int8_t(26 + i);
+        }
+        for (int i = 0; i < 10; ++i)
+            value['0' + i] = int8_t(52 + i);
+        value[int('+')] = 62;
+        value[int('/')] = 63;
+        value[int('=')] = Pad;
+        for (char c : {' ', '\t', '\r', '\n'})
+            value[int(c)] = Skip;
+    }
+};
+constexpr Base64Table base64Table;
+
+}  // namespace
+
+bool base64DecodeInPlace(std::string &text)
+{
+    const auto *in = reinterpret_cast<const unsigned char *>(text.data());
+    const size_t rawSize = text.size();
+    size_t skipped = 0;
+    for (size_t r = 0; r < rawSize; ++r)
+        skipped += base64Table.value[in[r]] == Skip;
+    // Padding rules count the characters that are not skipped.
+    const size_t size = rawSize - skipped;
+
+    // The output never overtakes the input: 3 bytes are written for every 4 characters read.
+    char *out = text.data();
+    size_t written = 0, index = 0;
+    unsigned buffer = 0;
+    int bits = 0;
+    for (size_t r = 0; r < rawSize; ++r) {
+        if (bits == 0 && r + 4 <= rawSize) {
+            const int a = base64Table.value[in[r]], b = base64Table.value[in[r + 1]],
+                      c = base64Table.value[in[r + 2]], d = base64Table.value[in[r + 3]];
+            if ((a | b | c | d) >= 0) {
+                const unsigned group = unsigned(a) << 18 | unsigned(b) << 12 | unsigned(c) << 6 | unsigned(d);
+                out[written++] = char(group >> 16);
+                out[written++] = char(group >> 8);
+                out[written++] = char(group);
+                r += 3;
+                index += 4;
+                continue;
+            }
+        }
+        const int d = base64Table.value[in[r]];
+        if (d == Skip)
+            continue;
+        if (d == Bad)
+            return false;
+        if (d == Pad) {
+            // One "=" as the last character, or two as the last two, of a length that is a
+            // multiple of 4.
+            if (size % 4 != 0)
+                return false;
+            if (index + 1 == size)
+                break;
+            if (index + 2 != size)
+                return false;
+            size_t next = r + 1;
+            while (base64Table.value[in[next]] == Skip)
+                ++next;
+            if (in[next] != '=')
+                return false;
+            break;
+        }
+        buffer = buffer << 6 | unsigned(d);
+        bits += 6;
+        ++index;
+        if (bits >= 8) {
+            bits -= 8;
+            out[written++] = char(buffer >> bits);
+            buffer &= (1u << bits) - 1;
+        }
+    }
+    text.resize(written);
+    return true;
 }

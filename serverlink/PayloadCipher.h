@@ -21,8 +21,18 @@ public:
     // Base64 text of an answer element: decoded, deciphered, and every trailing fill
     // character removed. None when the text is not valid Base64 or not whole blocks.
     std::optional<std::string> decryptAnswer(const std::string &base64Text, char fill) const;
+    // The same on the text itself, without copies: false (the text then holds nothing
+    // useful) when it cannot be deciphered.
+    bool decryptAnswerInPlace(std::string &text, char fill) const;
 
 private:
+    void decipherInPlace(char *data, size_t size) const;
+
     struct Schedule;
     Schedule *m_schedule;
 };
+
+// Base64 of the answers, decoded over its own text: blanks, tabs and line ends between the
+// characters are skipped; "=" may only pad the end to a multiple of 4 characters; any other
+// character fails. Without padding, a last incomplete group gives what its bits hold.
+bool base64DecodeInPlace(std::string &text);

@@ -22,85 +22,7 @@ std::string upper(std::string text)
     return text;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// The number at the start of the text, as the runtime's VAL reads it; 0 without one.
-double numberOf(const std::string &text)
-{
-    return std::strtod(text.c_str(), nullptr);
-}
-
-int digitsAt(const std::string &text, size_t at, size_t count)
-{
-    int value = 0;
-    for (size_t i = at; i < at + count && i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return -1;
-        value = value * 10 + (text[i] - '0');
-    }
-    return at + count <= text.size() ? value : -1;
-}
-
-Date dateOf(const std::string &text)
-{
-    const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
-    if (year <= 0 || month <= 0 || day <= 0 || !isValidDate(year, month, day))
-        return {};
-    return makeDate(year, month, day);
-}
-
-// "YYYY-MM-DD HH:MM:SS.FFF"; missing time parts count as 0.
-Value timestampOf(const std::string &text)
-{
-    const Date date = dateOf(text);
-    if (date.isEmpty())
-        return date;
-    const int hour = std::max(digitsAt(text, 11, 2), 0), minute = std::max(digitsAt(text, 14, 2), 0),
-              second = std::max(digitsAt(text, 17, 2), 0);
-    int msec = 0;
-    if (text.size() > 20 && text[19] == '.') {
-        std::string fraction = text.substr(20, 3);
-        fraction.resize(3, '0');
-        msec = std::max(digitsAt(fraction, 0, 3), 0);
-    }
-    return makeTimestamp(date, hour, minute, second, msec);
-}
-
 }  // namespace
-
-std::string hexToBytes(const std::string &hex)
-{
-    std::string bytes;
-    bytes.reserve(hex.size() / 2);
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        const int high = hexDigit(hex[i]), low = hexDigit(hex[i + 1]);
-        if (high < 0 || low < 0)
-            break;
-        bytes += char(high * 16 + low);
-    }
-    return bytes;
-}
-
-std::string bytesToHex(const std::string &bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
 
 XWebDataSource::XWebDataSource() = default;
 XWebDataSource::~XWebDataSource() = default;
@@ -424,7 +346,7 @@ bool XWebDataSource::Request(const std::string &command, std::string &payload)
     }
     const auto counter = [this](const char *name) -> int64_t {
         const Value value = XmlTag(name, nullptr, 0);
-        return int64_t(value.isNumber() ? value.number() : numberOf(value.text()));
+        return int64_t(value.isNumber() ? value.number() : AnswerValues::number(value.text()));
     };
     nAffectedRows = counter("Affected_rows");
     if (OnExecute)
@@ -507,52 +429,12 @@ Rows XWebDataSource::XmlData(const XmlAnswer *document)
 
 Rows XWebDataSource::dataRows(const std::string &text) const
 {
-    Rows rows;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(']', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const size_t opening = text.find("A[", start);
-        bool blank = true;
-        for (size_t i = start; i < end && blank; ++i)
-            blank = text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n';
-        if (blank || opening == std::string::npos || opening >= end)
-            break;
-        Row row;
-        size_t from = opening + 2;
-        while (from <= end) {
-            size_t comma = text.find(',', from);
-            if (comma == std::string::npos || comma > end)
-                comma = end;
-            row.push_back(XmlCast(text.substr(from, comma - from)));
-            from = comma + 1;
-        }
-        rows.push_back(std::move(row));
-        start = end + 1;
-    }
-    return rows;
+    return AnswerValues::rows(text, lTinyIntAsBoolean);
 }
 
 Value XWebDataSource::XmlCast(const std::string &text, const std::string &type) const
 {
-    const bool embedded = type.empty();
-    std::string letter = type;
-    std::string value = text;
-    if (embedded) {
-        letter = text.substr(0, 1);
-        value = text.size() > 3 ? text.substr(2, text.size() - 3) : std::string();
-    }
-    if (letter == "N")
-        return numberOf(value);
-    if (letter == "L")
-        return lTinyIntAsBoolean ? Value(value == "1") : Value(numberOf(value));
-    if (letter == "C")
-        return embedded ? hexToBytes(value) : value;
-    if (letter == "D") {
-        if (value.size() <= 10 || value.compare(11, 8, "00:00:00") == 0)
-            return dateOf(value);
-        return timestampOf(value);
-    }
-    return value;
+    if (type.empty())
+        return AnswerValues::embedded(text, lTinyIntAsBoolean);
+    return AnswerValues::typed(type, text, lTinyIntAsBoolean);
 }

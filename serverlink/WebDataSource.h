@@ -7,6 +7,7 @@
 // Texts go to the server and come back as bytes, unconverted: callers that hold program
 // text convert it to UTF-8 (STRWEB) and convert answers back where they need to.
 #include "data/DataSource.h"
+#include "serverlink/AnswerValues.h"
 #include "serverlink/XmlAnswer.h"
 
 #include <cstdint>
@@ -182,7 +183,3 @@ private:
     std::unique_ptr<HttpTransport> m_connection;
     std::unique_ptr<TSQLiteDataSource> m_cache;
 };
-
-// Whole-value conversions of the embedded form, shared with tests.
-std::string hexToBytes(const std::string &hex);
-std::string bytesToHex(const std::string &bytes);  // upper case

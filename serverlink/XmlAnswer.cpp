@@ -1,6 +1,7 @@
 #include "serverlink/XmlAnswer.h"
 
 #include "common/Ansi.h"
+#include "serverlink/PlainXmlReader.h"
 
 #include <QXmlStreamReader>
 
@@ -23,6 +24,16 @@ bool XmlElement::hasAttribute(const std::string &attributeName) const
 }
 
 std::shared_ptr<XmlAnswer> XmlAnswer::parse(const std::string &text)
+{
+    std::unique_ptr<XmlElement> root;
+    if (!readPlainXml(text, root))
+        return parseFull(text);
+    auto answer = std::make_shared<XmlAnswer>();
+    answer->m_root = std::move(root);
+    return answer;
+}
+
+std::shared_ptr<XmlAnswer> XmlAnswer::parseFull(const std::string &text)
 {
     QXmlStreamReader reader(QByteArray::fromStdString(text));
     auto answer = std::make_shared<XmlAnswer>();

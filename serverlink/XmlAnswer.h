@@ -22,8 +22,11 @@ struct XmlElement
 class XmlAnswer
 {
 public:
-    // Null when the text is not well-formed XML.
+    // Null when the text is not well-formed XML. The plain XML of gateway answers is read
+    // directly on its bytes (PlainXmlReader.h); anything else goes to parseFull.
     static std::shared_ptr<XmlAnswer> parse(const std::string &text);
+    // The full XML parser (Qt's stream reader), names and texts converted to Windows-1252.
+    static std::shared_ptr<XmlAnswer> parseFull(const std::string &text);
 
     // The first element of that name anywhere in the document (document order), or null.
     XmlElement *find(const std::string &name) const;

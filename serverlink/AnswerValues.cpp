@@ -1,0 +1,183 @@
+#include "serverlink/AnswerValues.h"
+
+#include "common/Dates.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <locale.h>
+
+namespace {
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The C locale, so that strtod reads "." as the decimal point whatever the program's locale.
+locale_t numberLocale()
+{
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return locale;
+}
+
+int digitsAt(std::string_view text, size_t at, size_t count)
+{
+    int value = 0;
+    for (size_t i = at; i < at + count && i < text.size(); ++i) {
+        if (!isDigit(text[i]))
+            return -1;
+        value = value * 10 + (text[i] - '0');
+    }
+    return at + count <= text.size() ? value : -1;
+}
+
+Date dateOf(std::string_view text)
+{
+    const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+    if (year <= 0 || month <= 0 || day <= 0 || !isValidDate(year, month, day))
+        return {};
+    return makeDate(year, month, day);
+}
+
+// "YYYY-MM-DD HH:MM:SS.FFF"; missing time parts count as 0.
+Value timestampOf(std::string_view text)
+{
+    const Date date = dateOf(text);
+    if (date.isEmpty())
+        return date;
+    const int hour = std::max(digitsAt(text, 11, 2), 0), minute = std::max(digitsAt(text, 14, 2), 0),
+              second = std::max(digitsAt(text, 17, 2), 0);
+    int msec = 0;
+    if (text.size() > 20 && text[19] == '.') {
+        char fraction[3] = {'0', '0', '0'};
+        for (size_t i = 0; i < 3 && 20 + i < text.size(); ++i)
+            fraction[i] = text[20 + i];
+        msec = std::max(digitsAt(std::string_view(fraction, 3), 0, 3), 0);
+    }
+    return makeTimestamp(date, hour, minute, second, msec);
+}
+
+Value dateOrTimestamp(std::string_view text)
+{
+    if (text.size() <= 10 || text.compare(11, 8, "00:00:00") == 0)
+        return dateOf(text);
+    return timestampOf(text);
+}
+
+}  // namespace
+
+std::string hexToBytes(std::string_view hex)
+{
+    std::string bytes;
+    bytes.resize(hex.size() / 2);
+    size_t length = 0;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+        const int high = hexDigit(hex[i]), low = hexDigit(hex[i + 1]);
+        if (high < 0 || low < 0)
+            break;
+        bytes[length++] = char(high * 16 + low);
+    }
+    bytes.resize(length);
+    return bytes;
+}
+
+std::string bytesToHex(std::string_view bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex;
+}
+
+namespace AnswerValues {
+
+double number(std::string_view text)
+{
+    // The usual form (optional minus, digits, decimals) is read directly; from_chars rounds
+    // as strtod does. Anything else (blanks, "+", hexadecimal, out of range) goes to strtod.
+    if (!text.empty() && (isDigit(text[0]) || (text[0] == '-' && text.size() > 1 && isDigit(text[1])))) {
+        double value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error == std::errc() && end == text.data() + text.size())
+            return value;
+    }
+    const std::string copy(text);
+    return strtod_l(copy.c_str(), nullptr, numberLocale());
+}
+
+Value typed(std::string_view type, std::string_view text, bool tinyIntAsBoolean)
+{
+    if (type == "N")
+        return number(text);
+    if (type == "L")
+        return tinyIntAsBoolean ? Value(text == "1") : Value(number(text));
+    if (type == "D")
+        return dateOrTimestamp(text);
+    return Value(text);
+}
+
+Value embedded(std::string_view piece, bool tinyIntAsBoolean)
+{
+    if (piece.empty())
+        return Value(std::string());
+    const std::string_view text = piece.size() > 3 ? piece.substr(2, piece.size() - 3) : std::string_view();
+    switch (piece[0]) {
+    case 'N':
+        return number(text);
+    case 'L':
+        return tinyIntAsBoolean ? Value(text == "1") : Value(number(text));
+    case 'C':
+        return hexToBytes(text);
+    case 'D':
+        return dateOrTimestamp(text);
+    default:
+        return Value(text);
+    }
+}
+
+Rows rows(std::string_view data, bool tinyIntAsBoolean)
+{
+    Rows rows;
+    size_t columns = 0;
+    for (size_t start = 0; start < data.size();) {
+        size_t end = data.find(']', start);
+        if (end == std::string_view::npos)
+            end = data.size();
+        const std::string_view piece = data.substr(start, end - start);
+        if (piece.find_first_not_of(" \t\r\n") == std::string_view::npos)
+            break;
+        const size_t opening = piece.find("A[");
+        if (opening == std::string_view::npos)
+            break;
+        Row row;
+        row.reserve(columns);
+        for (size_t from = opening + 2; from <= piece.size();) {
+            size_t comma = piece.find(',', from);
+            if (comma == std::string_view::npos)
+                comma = piece.size();
+            row.push_back(embedded(piece.substr(from, comma - from), tinyIntAsBoolean));
+            from = comma + 1;
+        }
+        columns = row.size();
+        rows.push_back(std::move(row));
+        start = end + 1;
+    }
+    return rows;
+}
+
+}  // namespace AnswerValues
