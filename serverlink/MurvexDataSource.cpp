@@ -1,6 +1,7 @@
 #include "serverlink/MurvexDataSource.h"
 
 #include "common/Ansi.h"
+#include "serverlink/DocumentUpload.h"
 #include "serverlink/MurvexAlerts.h"
 #include "serverlink/PayloadCipher.h"
 #include "serverlink/ServerTableBuild.h"
@@ -42,6 +43,11 @@ bool TMurvexDataSource::XmlLoad(const std::string &answer)
         return NewError("La respuesta cifrada del servidor no es v\xE1lida.", 0, "WEBDB:XMLLoad( Invalid encrypted data )");
     }
     return true;
+}
+
+bool TMurvexDataSource::BulkExecute(const std::vector<std::string> &statements)
+{
+    return MurvexBulkExecute(*this, statements).value_or(false);
 }
 
 bool TMurvexDataSource::CreateTable(const std::string &table, const std::vector<ColumnDef> &columns,

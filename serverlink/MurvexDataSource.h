@@ -30,6 +30,11 @@ public:
     // that cannot be deciphered fails the answer (recorded and raised like any error).
     bool XmlLoad(const std::string &answer) override;
 
+    // The statements in groups of 100, one batch request per group (MurvexBulkExecute of
+    // DocumentUpload.h); CommitTrans sends a transaction's statements through it. False
+    // when not ready, for an empty list, or when a group failed.
+    bool BulkExecute(const std::vector<std::string> &statements) override;
+
     // One CREATE TABLE for the server from the column definitions, run with Execute.
     bool CreateTable(const std::string &table, const std::vector<ColumnDef> &columns, const std::string &engine = {});
 

@@ -114,6 +114,35 @@ TEST(MurvexBulkExecute, GroupsOfAHundred)
     }
 }
 
+TEST(MurvexBulkExecute, CommitTransSendsTheTransactionInGroups)
+{
+    RecordingClient client;
+    client.BeginTrans();
+    for (const std::string &statement : numbered(250))
+        ASSERT_TRUE(client.Execute(statement));
+    EXPECT_TRUE(client.requests.empty()) << "queued until the commit";
+    EXPECT_TRUE(client.CommitTrans());
+    std::vector<size_t> groups;
+    for (const auto &[command, payload] : client.requests) {
+        EXPECT_EQ(command, ServerWords::BatchCommand);
+        groups.push_back(statementsOf(payload, separator).size());
+    }
+    EXPECT_EQ(groups, (std::vector<size_t>{100, 100, 50}));
+    EXPECT_EQ(statementsOf(client.requests.back().second, separator).back(), "UPDATE T SET N = 249");
+
+    // A failed group fails the commit; a rolled-back transaction sends nothing.
+    RecordingClient failing;
+    failing.failAt = {1};
+    failing.BeginTrans();
+    failing.Execute("UPDATE T SET N = 1");
+    EXPECT_FALSE(failing.CommitTrans());
+    RecordingClient rolledBack;
+    rolledBack.BeginTrans();
+    rolledBack.Execute("UPDATE T SET N = 1");
+    rolledBack.RollBackTrans();
+    EXPECT_TRUE(rolledBack.requests.empty());
+}
+
 TEST(MurvexBulkExecute, StopsAtTheFirstFailedGroupAndRefusesWhenNotReady)
 {
     RecordingClient client;

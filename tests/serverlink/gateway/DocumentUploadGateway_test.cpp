@@ -121,4 +121,13 @@ TEST(DocumentUploadGateway, BulkExecuteSendsGroupsOfAHundred)
     EXPECT_EQ(a, b);
     EXPECT_NEAR(c, (a - 5) / 2 + 5, 16);
     EXPECT_EQ(f.plain->QueryValue("SELECT COUNT(*) FROM T").number(), 250);
+
+    // A transaction of the client reaches the same groups at its commit.
+    f.client->BeginTrans();
+    for (int i = 0; i < 250; ++i)
+        ASSERT_TRUE(f.client->Execute("UPDATE T SET S = 'c' WHERE N = " + std::to_string(1000 + i)));
+    const int beforeCommit = f.requests("EXECUTEMANY");
+    EXPECT_TRUE(f.client->CommitTrans());
+    EXPECT_EQ(f.requests("EXECUTEMANY") - beforeCommit, 3);
+    EXPECT_EQ(f.plain->QueryValue("SELECT COUNT(*) FROM T WHERE S = 'c'").number(), 250);
 }
