@@ -72,6 +72,15 @@ public:
     // The desktop update check with this module's addresses (by name, when the program
     // has it); no caller in the scanner.
     Value Actualizar(bool force = false);
+    // Shows the change-log window (ModuleShell.h); address and resource name default to
+    // cUrlInfo and the program's change log. No caller in the scanner.
+    Value ChangeLog(const Value &address = {}, const Value &resourceName = {});
+    // A button on the toolbar held in oToolBar, with the toolbar's seven add arguments
+    // (ShellToolBar::addButton), unless a button of the same caption (first) and tooltip
+    // (fifth) is there. Answers the button or none.
+    Value AddButton(const List &arguments);
+    // A separator on that toolbar when it has items and the last is not a separator.
+    Value AddSeparator(const List &arguments = {});
 
 protected:
     // The database password. Modules that keep it outside the program override this.

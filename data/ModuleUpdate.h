@@ -2,7 +2,7 @@
 // What a module offers for the desktop update check and its change-log window: the text
 // conversion of the change log, the comparison of the published version with the
 // program's, and the start of the update check. The window itself belongs to the desktop
-// forms; none of this has a caller in the scanner.
+// forms (forms/ChangeLogWindow.h); none of this has a caller in the scanner.
 #include <string>
 
 namespace ChangeLogWords {
@@ -21,6 +21,18 @@ inline constexpr char versionSeparator = '.';
 // The installer's file name: prefix + registered name + suffix.
 inline constexpr const char *installerPrefix = "Instalar";
 inline constexpr const char *installerSuffix = ".run";
+// The change-log window: caption, the text above the log and the link added to it when
+// there is a product page, the log's font, the change log's resource (":/rawdata/" +
+// name), the text shown without one (40 characters) and the banner (45 characters).
+inline constexpr const char *windowCaption = "Novedades del programa";
+inline constexpr const char *introText = "Cambios incorporados en las \xFAltimas versiones del programa.";
+inline constexpr const char *linkText = "M\xE1s informaci\xF3n en la p\xE1gina del producto.";
+inline constexpr const char *logFontName = "Arial";
+inline constexpr int logFontSize = 10;
+inline constexpr const char *resourcePrefix = ":/rawdata/";
+inline constexpr const char *resourceName = "CAMBIOS";
+inline constexpr const char *missingLogText = "No se ha encontrado la lista de cambios.";
+inline constexpr const char *newVersionBanner = "Hay una nueva versi\xF3n del programa disponible";
 }  // namespace ChangeLogWords
 
 // The change-log text as the window's label shows it.

@@ -4,6 +4,7 @@
 #include "common/CallByName.h"
 #include "common/SqlErrorReport.h"
 #include "common/UserMessages.h"
+#include "forms/ChangeLogWindow.h"
 #include "forms/MsgNoWait.h"
 #include "forms/MsgProgress.h"
 #include "forms/NamedPictures.h"
@@ -52,4 +53,5 @@ void registerFormsProcedures()
     setStopBoxHandler([](const std::string &text, const std::string &title) {
         QMessageBox::critical(Application().activeForm(), toQt(title), toQt(text));
     });
+    installChangeLogWindow();
 }

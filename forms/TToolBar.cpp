@@ -19,7 +19,8 @@ TToolBar::TToolBar(QWidget *parent) : QToolBar(parent)
 }
 
 TToolButton *TToolBar::AddButton(const std::string &caption, const std::string &pictureName, Value cargo,
-                                 std::function<void(TToolButton *)> onClick)
+                                 std::function<void(TToolButton *)> onClick, const std::string &toolTip,
+                                 bool enabled, bool visible)
 {
     auto *button = new TToolButton(this);
     button->setText(toQt(caption));
@@ -28,9 +29,19 @@ TToolButton *TToolBar::AddButton(const std::string &caption, const std::string &
         button->setIcon(QIcon(pixmap));
     button->Cargo = std::move(cargo);
     button->OnClick = std::move(onClick);
+    button->cToolTip = toolTip;
+    if (!toolTip.empty())
+        button->setToolTip(toQt(toolTip));
+    button->setEnabled(enabled);
+    button->setVisible(visible);
     connect(button, &QAction::triggered, button, [button] { button->Click(); });
     addAction(button);
     return button;
+}
+
+QAction *TToolBar::AddSeparator()
+{
+    return addSeparator();
 }
 
 TToolButton *TToolBar::AddMenuButton(const std::string &caption, QMenu *menu, const std::string &pictureName)

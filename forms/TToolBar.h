@@ -16,6 +16,7 @@ public:
     explicit TToolButton(QObject *parent) : QAction(parent) {}
 
     Value Cargo;
+    std::string cToolTip;  // as given (Windows-1252); empty when none was given
     std::function<void(TToolButton *)> OnClick;
     QMenu *oMenu = nullptr;
 
@@ -28,9 +29,12 @@ class TToolBar : public QToolBar
 public:
     explicit TToolBar(QWidget *parent);
 
-    // A button with a caption (Windows-1252), an optional picture name and a Cargo.
+    // A button with a caption (Windows-1252), an optional picture name, a Cargo, a click
+    // handler, a tooltip, and whether it is enabled and visible.
     TToolButton *AddButton(const std::string &caption, const std::string &pictureName = {}, Value cargo = {},
-                           std::function<void(TToolButton *)> onClick = {});
+                           std::function<void(TToolButton *)> onClick = {}, const std::string &toolTip = {},
+                           bool enabled = true, bool visible = true);
+    QAction *AddSeparator();
     // A button that drops down a menu.
     TToolButton *AddMenuButton(const std::string &caption, QMenu *menu, const std::string &pictureName = {});
     QList<TToolButton *> buttons() const;
