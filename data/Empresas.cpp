@@ -12,6 +12,7 @@
 #include "data/DatabaseBuilder.h"
 #include "data/EmpresaWords.h"
 #include "data/EncVfs.h"
+#include "data/LockedSQLiteDataSource.h"
 #include "data/ModuleRegistry.h"
 #include "data/SQLDataset.h"
 #include "data/SQLiteDataSource.h"
@@ -159,7 +160,8 @@ void TEmpresa::ClearFileName()
 
 std::shared_ptr<TDataSource> TEmpresa::CrearDataSource(bool documentStore) const
 {
-    auto source = std::make_shared<TSQLiteDataSource>();
+    // Held locked while connected, so that another instance cannot rebuild it meanwhile.
+    auto source = std::make_shared<TLockedSQLiteDataSource>();
     source->cConnect = documentStore ? cFileSGD : cFileName;
     source->lWriteAheadLog = true;
     return source;
