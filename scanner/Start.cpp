@@ -8,6 +8,7 @@
 #include "kit/Application.h"
 #include "maintenance/MailError.h"
 #include "maintenance/MaintenanceWindows.h"
+#include "scanner/Entrada.h"
 #include "scanner/Principal.h"
 #include "scanner/ProgramHooks.h"
 #include "scanner/ScannerGlobals.h"
@@ -56,6 +57,7 @@ bool START(const QStringList &arguments)
 
     SETMAILERROR();
     installMaintenanceWindows();
+    installCaptureForms();
     installProgramHooks();
 
     auto preferences = std::make_shared<TParametros>();

@@ -1,0 +1,882 @@
+#include "scanner/Entrada.h"
+
+#include "common/Dates.h"
+#include "common/ErrorObject.h"
+#include "data/DataSource.h"
+#include "data/Empresas.h"
+#include "kit/Application.h"
+#include "kit/Colour.h"
+#include "kit/Fonts.h"
+#include "kit/Layout.h"
+#include "kit/ModalLoop.h"
+#include "kit/TBevel.h"
+#include "kit/TButtonEx.h"
+#include "kit/TCardList.h"
+#include "kit/TLabel.h"
+#include "kit/TTimer.h"
+#include "kit/TextAlign.h"
+#include "kit/VirtualKeys.h"
+#include "scanner/ArticleLookup.h"
+#include "scanner/Detalle.h"
+#include "scanner/Entradas.h"
+#include "scanner/InputArticulo.h"
+#include "scanner/InputEstado.h"
+#include "scanner/Principal.h"
+#include "scanner/ScannerKeys.h"
+#include "scanner/ScannerParametros.h"
+#include "scanner/Tarifas.h"
+#include "scanner/Variaciones.h"
+#include "scanner/WaveSounds.h"
+#include "kit/XNoEdit.h"
+#include "serverlink/CatalogueUpdate.h"
+#include "serverlink/DocumentUpload.h"
+#include "serverlink/MurvexConnection.h"
+#include "touch/MetroMsgProcedures.h"
+#include "touch/Monitor.h"
+#include "touch/TMenuLateral.h"
+
+#include <QApplication>
+#include <QResizeEvent>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+using namespace CaptureFormWords;
+
+namespace {
+
+const int windowPane = rgbColour(60, 99, 128);
+const int panelPane = rgbColour(117, 152, 166);
+const int cardPane = rgbColour(171, 200, 211);
+const int cardHot = rgbColour(199, 218, 226);
+const int cardActive = rgbColour(255, 255, 255);
+const int editingPane = rgbColour(255, 255, 0);
+const int differsText = rgbColour(192, 64, 64);
+const int discontinuedText = rgbColour(192, 64, 64);
+const int priceListText = rgbColour(0, 0, 255);
+const int digitPane = rgbColour(112, 112, 112);
+const int pricePane = rgbColour(255, 255, 168);
+const int white = rgbColour(255, 255, 255);
+
+// Card items.
+enum { itemArticle = 1, itemCode = 2, itemQuantity = 3, itemStock = 4, itemName = 5 };
+
+// A container that calls back when its size changes (the keypad places its keys).
+class ResizingPanel : public TBevel
+{
+public:
+    explicit ResizingPanel(QWidget *parent) : TBevel(parent) {}
+    std::function<void()> OnResize;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        TBevel::resizeEvent(event);
+        if (OnResize)
+            OnResize();
+    }
+};
+
+double round4(double value)
+{
+    return std::round(value * 10000) / 10000;
+}
+
+// Quantities and stocks as the user reads them: whole numbers plain, others with a
+// decimal comma.
+std::string shownNumber(double value)
+{
+    std::string text = numberToText(wholeWhenIntegral(value));
+    std::replace(text.begin(), text.end(), '.', ',');
+    return text;
+}
+
+Row cardRow(const LineaEntrada &line)
+{
+    return Row{Value(line.Articulo), Value(line.CBarras), Value(line.Cantidad), Value(line.Stock),
+               Value(line.Nombre),   Value(line.NLinea),  Value(line.Precio),   Value(line.Importe),
+               Value(line.Estado),   Value(line.Variacion), Value(line.Baja)};
+}
+
+std::string typeName(const std::string &tipo)
+{
+    if (tipo == "IN")
+        return inventory;
+    if (tipo == "EN")
+        return warehouseEntry;
+    return giftList;
+}
+
+// Opens a capture form for an existing document (number) or a new one of the type.
+void openCaptureForm(QWidget *parent, int64_t number, const std::string &type)
+{
+    auto *form = new TEntrada(parent);
+    form->Load(number, type);
+    if (form->nDoc() == 0) {
+        // No document could be made (the error was reported): nothing to capture into.
+        METROMSGBUSY(true);
+        delete form;
+        return;
+    }
+    form->Show();
+}
+
+}  // namespace
+
+int captureFormMargin(int width, int height)
+{
+    const int longer = std::max(width, height);
+    const int shorter = std::min(width, height);
+    int margin = 8;
+    if (shorter > 800)
+        margin = std::max(0, shorter / 2 - 540) + 8;
+    if (longer > 1280)
+        margin = std::max(0, longer / 2 - 960) + 8;
+    return margin;
+}
+
+std::string captureHeader(const std::string &tipo, int64_t numero, Date fecha, const std::string &hora)
+{
+    const YMD parts = dateParts(fecha);
+    char day[16];
+    std::snprintf(day, sizeof day, "%02d/%02d/%04d", parts.day, parts.month, parts.year);
+    return typeName(tipo) + ": " + std::to_string(numero) + "\n" + day + " " + hora;
+}
+
+bool captureFormMayRaise(const QWidget *form, const QWidget *active)
+{
+    if (!active)
+        return true;  // another program has the keyboard
+    for (const QWidget *window = active; window; window = window->parentWidget())
+        if (window == form)
+            return false;  // the form itself or a box, menu or dialog of its own
+    if (active->isModal() || QApplication::activeModalWidget())
+        return false;
+    return true;
+}
+
+template <class Body>
+auto TEntrada::ownDialog(Body body)
+{
+    // The foreground timer stays off while the form waits on a box or dialog of its own;
+    // the next activation of the form starts it again.
+    struct Waiting
+    {
+        TEntrada &form;
+        explicit Waiting(TEntrada &f) : form(f)
+        {
+            ++form.m_ownDialogs;
+            form.oTimer1->Stop();
+        }
+        ~Waiting() { --form.m_ownDialogs; }
+    } waiting(*this);
+    return body();
+}
+
+// The keypad's line store: the document in the database, the cards and labels on the form.
+class TEntrada::Store : public CaptureLineStore
+{
+public:
+    explicit Store(TEntrada &form) : m_form(form) {}
+    void SaveLinea(LineaEntrada &line) override
+    {
+        m_form.m_document->SaveLinea(line);
+        m_form.updateLastArticle();
+    }
+    void DeleteLinea(const LineaEntrada &line) override { m_form.m_document->DeleteLinea(line); }
+    void CalculaTotales() override { m_form.CalculaTotales(); }
+    void LineasCardChange() override { m_form.LineasCardChange(m_form.m_keypad->nIndex + 1); }
+    void Redraw() override { m_form.showLines(); }
+    void ShowPriceEdit(const std::string &text) override { m_form.oPrecio->setCaption(text); }
+    void EndPriceEdit() override { m_form.endPriceEdit(); }
+
+private:
+    TEntrada &m_form;
+};
+
+// The lookup over the company database and the price list open at the moment of the scan.
+class TEntrada::Lookup : public ArticleLookup
+{
+public:
+    explicit Lookup(TDataSource &db) : m_db(db) {}
+    ArticleFound Find(const std::string &code) override { return TArticleLookup(m_db, OTARIFAS.get()).Find(code); }
+    std::vector<VariationRow> Variations(const std::string &article) override
+    {
+        return TArticleLookup(m_db, OTARIFAS.get()).Variations(article);
+    }
+    double CatalogPrice(const std::string &article) override
+    {
+        return TArticleLookup(m_db, OTARIFAS.get()).CatalogPrice(article);
+    }
+
+private:
+    TDataSource &m_db;
+};
+
+class TEntrada::Questions : public CaptureQuestions
+{
+public:
+    explicit Questions(TEntrada &form) : m_form(form) {}
+    bool YesNo(const std::string &question) override
+    {
+        return m_form.ownDialog([&] { return METROMSGYESNO(question); });
+    }
+    std::optional<VariationRow> PickVariation(const std::string &article, const std::vector<VariationRow> &) override
+    {
+        const std::optional<VariationChoice> choice =
+            m_form.ownDialog([&] { return PICKVARIATION(&m_form, *m_form.m_db, article); });
+        if (!choice)
+            return std::nullopt;
+        VariationRow row;
+        row.Variacion = choice->cVariacion;
+        row.CBarras = choice->cCBarras;
+        row.Nombre = choice->cNombre;
+        row.Stock = choice->nStock;
+        row.Precio = choice->nPrecio;
+        return row;
+    }
+
+private:
+    TEntrada &m_form;
+};
+
+TEntrada::TEntrada(QWidget *parentForm, TDataSource *db) : TMetroForm(parentForm), m_db(db ? db : ODB.get())
+{
+    m_document = std::make_unique<TCaptureDocument>(*m_db);
+    m_store = std::make_unique<Store>(*this);
+    m_lookup = std::make_unique<Lookup>(*m_db);
+    m_questions = std::make_unique<Questions>(*this);
+    m_keypad = std::make_unique<TCaptureKeypad>(*m_store, *m_lookup, *m_questions, captureSounds());
+    CreateForm();
+}
+
+TEntrada::~TEntrada() = default;
+
+void TEntrada::CreateForm()
+{
+    cClassName = "TEntrada";
+    nSlide = 15;
+    nBorderStyle = bsNONE;
+    nClientWidth = 800;
+    nClientHeight = 480;
+    lCentered = true;
+    setCaption("Entrada");
+    setFont(makeFont("Arial Narrow", 16));
+    setPaneColour(windowPane);
+    Create();
+
+    oBevel1 = new TBevel(client());
+    setBounds(oBevel1, 0, 0, 800, 66);
+    oBevel1->setPaneColour(panelPane);
+    setAlign(oBevel1, alTOP);
+
+    oBtnMenu = new TButtonEx(oBevel1);
+    setBounds(oBtnMenu, 0, 0, 66, 66);
+    oBtnMenu->setBitmap("MenuIco", 48, 48);
+    oBtnMenu->setPaneColour(panelPane);
+    oBtnMenu->setStyle(2);
+    oBtnMenu->setFocusPolicy(Qt::NoFocus);
+    oBtnMenu->OnClick = [this](TButtonEx *) { BtnMenuClick(); };
+    setAlign(oBtnMenu, alLEFT);
+
+    oHeader = new TLabel(oBevel1);
+    oHeader->setFont(makeFont("Arial Narrow", 18));
+    oHeader->setTextColour(white);
+    oHeader->setMultiLine(true);
+    oHeader->setAlignment(taRIGHT | taVCENTER);
+    setAlign(oHeader, alCLIENT, QMargins(0, 0, 16, 0));
+
+    // Left half: the lines over their footers.
+    oBevel2 = new TBevel(client());
+    setBounds(oBevel2, 8, 74, 388, 398);
+    oBevel2->setPaneColour(panelPane);
+    setAlign(oBevel2, alLEFT, QMargins(8, 8, 4, 8));
+
+    oPie = new TBevel(oBevel2);
+    setBounds(oPie, 0, 348, 388, 50);
+    oPie->setTransparent(true);
+    setAlign(oPie, alBOTTOM);
+    oBevel10 = new TBevel(oPie);
+    oBevel10->setTransparent(true);
+    setAlign(oBevel10, alCLIENT, QMargins(8, 4, 8, 4));
+    oLabel1 = new TLabel(oBevel10, "Precio:");
+    setBounds(oLabel1, 0, 0, 64, 42);
+    oLabel1->setFont(makeFont("Arial Narrow", 16, QFont::Bold));
+    oLabel1->setTextColour(white);
+    oLabel1->setAlignment(taLEFT | taVCENTER);
+    setAlign(oLabel1, alLEFT);
+    oPrecio = new TLabel(oBevel10);
+    setBounds(oPrecio, 64, 0, 110, 42);
+    oPrecio->setFont(makeFont("Arial Narrow", 16, QFont::Bold));
+    oPrecio->setTextColour(0);
+    oPrecio->setPaneColour(pricePane);
+    oPrecio->setTransparent(true);
+    oPrecio->setAlignment(taRIGHT | taVCENTER);
+    setAlign(oPrecio, alLEFT);
+    oTotal = new TLabel(oBevel10);
+    oTotal->setFont(makeFont("Arial Narrow", 16, QFont::Bold));
+    oTotal->setTextColour(white);
+    oTotal->setAlignment(taRIGHT | taVCENTER);
+    setAlign(oTotal, alCLIENT, QMargins(8, 0, 0, 0));
+
+    oPie2 = new TBevel(oBevel2);
+    setBounds(oPie2, 0, 308, 388, 40);
+    oPie2->setTransparent(true);
+    setAlign(oPie2, alBOTTOM);
+    oBevel12 = new TBevel(oPie2);
+    oBevel12->setTransparent(true);
+    setAlign(oBevel12, alCLIENT, QMargins(8, 0, 8, 0));
+    oUltimoCantidad = new TLabel(oBevel12);
+    setBounds(oUltimoCantidad, 336, 0, 44, 40);
+    oUltimoCantidad->setFont(makeFont("Arial Narrow", 13, QFont::Bold));
+    oUltimoCantidad->setTextColour(white);
+    oUltimoCantidad->setAlignment(taRIGHT | taVCENTER);
+    setAlign(oUltimoCantidad, alRIGHT);
+    oUltimo = new TLabel(oBevel12);
+    oUltimo->setFont(makeFont("Arial Narrow", 13, QFont::Bold));
+    oUltimo->setTextColour(white);
+    oUltimo->setPaneColour(pricePane);
+    oUltimo->setAlignment(taLEFT | taVCENTER);
+    setAlign(oUltimo, alCLIENT);
+
+    for (TLabel *label : {oLabel1, oPrecio, oUltimo})
+        label->OnClick = [this](TLabel *clicked) { PrecioClick(clicked); };
+
+    oLineas = new TCardList(oBevel2);
+    oLineas->setFont(makeFont("Arial Narrow", 16));
+    oLineas->setCardHeight(64);
+    oLineas->setScrollStep(24);
+    oLineas->nClrPane = cardPane;
+    oLineas->nClrHot = cardHot;
+    oLineas->nClrActive = cardActive;
+    oLineas->AddItem(1, 0, 2, 170, 30);
+    oLineas->AddItem(2, 170, 2, 0, 30, taRIGHT | taVCENTER);
+    oLineas->AddItem(3, 0, 32, 70, 30, taCENTER | taVCENTER);
+    oLineas->AddItem(4, 70, 32, 70, 30, taCENTER | taVCENTER);
+    oLineas->AddItem(5, 140, 32, 0, 30);
+    oLineas->item(itemQuantity).font = makeFont("Arial Narrow", 16, QFont::Bold);
+    oLineas->item(itemName).font = makeFont("Arial Narrow", 16, QFont::Bold);
+    oLineas->OnCardPaint = [this](TCardList *list, int item, std::string &value, int &text, int &pane, int row) {
+        return LineasCardPaint(list, item, value, text, pane, row);
+    };
+    oLineas->OnCardChange = [this](TCardList *, int row) {
+        if (m_syncingIndex)
+            return;
+        // While a code, quantity or price is being typed the line being edited stays current.
+        if (m_keypad->nState != stIDLE) {
+            showLines();
+            return;
+        }
+        m_keypad->nIndex = row - 1;
+        LineasCardChange(row);
+    };
+    oLineas->OnContextMenu = [this](TCardList *, const QPoint &point) { LineasContextMenu(point); };
+    setAlign(oLineas, alCLIENT, QMargins(4, 4, 4, 4));
+
+    // Right half: the keypad.
+    auto *keypad = new ResizingPanel(client());
+    oBevel3 = keypad;
+    oBevel3->setPaneColour(panelPane);
+    setAlign(oBevel3, alCLIENT, QMargins(4, 8, 8, 8));
+    createKeypad();
+    keypad->OnResize = [this] { placeKeypad(); };
+    placeKeypad();
+
+    oTimer1 = new TTimer(this, foregroundInterval);
+    oTimer1->OnTimer = [this](TTimer *) { Timer1Timer(); };
+
+    OnInitialize = [this](TForm *) { FormInitialize(); };
+    OnSize = [this](TForm *, int width, int height) { FormSize(width, height); };
+    OnKeyDown = [this](TForm *, int key, Qt::KeyboardModifiers modifiers) { return FormKeyDown(key, modifiers); };
+    OnChar = [this](TForm *, char character) { FormChar(character); };
+    OnShow = [this](TForm *) { FormShow(); };
+    OnActivate = [this](TForm *) { FormActivate(); };
+    applyMargin(8);
+}
+
+TButtonEx *TEntrada::makeKey(QWidget *parent, const std::string &name, const std::string &caption, int colour)
+{
+    auto *key = new TButtonEx(parent, caption);
+    key->setObjectName(QString::fromStdString(name));
+    key->setFont(makeFont("Arial", 20, QFont::Bold));
+    key->setShortcutFont(shortcutFont());
+    key->setPaneColour(colour);
+    key->setTextColour(white);
+    key->setStyle(2);
+    key->setFocusPolicy(Qt::NoFocus);
+    key->OnClick = [this](TButtonEx *button) { TeclaClick(button); };
+    return key;
+}
+
+void TEntrada::createKeypad()
+{
+    oTecla7 = makeKey(oBevel3, "oTecla7", "7", digitPane);
+    oTecla8 = makeKey(oBevel3, "oTecla8", "8", digitPane);
+    oTecla9 = makeKey(oBevel3, "oTecla9", "9", digitPane);
+    oTeclaBorrar = makeKey(oBevel3, "oTeclaBorrar", {}, rgbColour(143, 74, 67));
+    oTeclaBorrar->setBitmap("Borrar", 48, 32);
+    oTecla4 = makeKey(oBevel3, "oTecla4", "4", digitPane);
+    oTecla5 = makeKey(oBevel3, "oTecla5", "5", digitPane);
+    oTecla6 = makeKey(oBevel3, "oTecla6", "6", digitPane);
+    oTeclaCant = makeKey(oBevel3, "oTeclaCant", "Cant.", rgbColour(0, 64, 128));
+
+    oBevel7 = new TBevel(oBevel3);
+    oBevel7->setTransparent(true);
+    oTecla1 = makeKey(oBevel7, "oTecla1", "1", digitPane);
+    oTecla2 = makeKey(oBevel7, "oTecla2", "2", digitPane);
+    oTecla3 = makeKey(oBevel7, "oTecla3", "3", digitPane);
+    oTeclaBuscar = makeKey(oBevel7, "oTeclaBuscar", {}, rgbColour(82, 92, 105));
+    oTeclaBuscar->setFont(makeFont("Arial", 20));
+    oTeclaBuscar->setBitmap("Buscar", 32, 32);
+    oTecla0 = makeKey(oBevel7, "oTecla0", "0", digitPane);
+    oTeclaPunto = makeKey(oBevel7, "oTeclaPunto", ",", digitPane);
+
+    oBevel8 = new TBevel(oBevel3);
+    oBevel8->setTransparent(true);
+    oBtnEstado = makeKey(oBevel8, "oBtnEstado", "Estado", rgbColour(198, 82, 4));
+    oBtnEstado->setFont(makeFont("Arial Narrow", 20));
+    oBtnEstado->OnClick = [this](TButtonEx *) { BtnEstadoClick(); };
+    oBtnOk = makeKey(oBevel8, "oBtnOk", "OK", rgbColour(69, 105, 90));
+    oBtnOk->setFont(makeFont("Arial Narrow", 20));
+    oBtnOk->setShortcut("Enter");
+}
+
+void TEntrada::placeKeypad()
+{
+    // Four equal rows of four keys; rows 3 and 4 sit in two inner panels, the three left
+    // columns and the right column.
+    const int padding = scaled(8), gap = scaled(8);
+    const int width = std::max(0, (oBevel3->width() - 2 * padding - 3 * gap) / 4);
+    const int height = std::max(0, (oBevel3->height() - 2 * padding - 3 * gap) / 4);
+    const auto cell = [&](int row, int column) {
+        return QRect(padding + column * (width + gap), padding + row * (height + gap), width, height);
+    };
+    TButtonEx *upper[2][4] = {{oTecla7, oTecla8, oTecla9, oTeclaBorrar}, {oTecla4, oTecla5, oTecla6, oTeclaCant}};
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 4; ++column)
+            upper[row][column]->setGeometry(cell(row, column));
+    const QRect leftBlock = cell(2, 0).united(cell(3, 2));
+    const QRect rightBlock = cell(2, 3).united(cell(3, 3));
+    oBevel7->setGeometry(leftBlock);
+    oBevel8->setGeometry(rightBlock);
+    TButtonEx *lower[2][3] = {{oTecla1, oTecla2, oTecla3}, {oTeclaBuscar, oTecla0, oTeclaPunto}};
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 3; ++column)
+            lower[row][column]->setGeometry(cell(row + 2, column).translated(-leftBlock.topLeft()));
+    oBtnEstado->setGeometry(cell(2, 3).translated(-rightBlock.topLeft()));
+    oBtnOk->setGeometry(cell(3, 3).translated(-rightBlock.topLeft()));
+}
+
+void TEntrada::applyMargin(int margin)
+{
+    m_margin = margin;
+    const int clientWidth = descaled(client()->width());
+    // The two panels share the width equally.
+    const int half = std::max(0, clientWidth / 2 - margin - 4);
+    oBevel2->resize(scaled(half), oBevel2->height());
+    setAlign(oBevel2, alLEFT, QMargins(margin, margin, 4, margin));
+    setAlign(oBevel3, alCLIENT, QMargins(4, margin, margin, margin));
+    realign(client());
+}
+
+void TEntrada::FormInitialize()
+{
+    const QRect monitor = monitorRect(this);
+    const bool portrait = monitor.width() < monitor.height();
+    const QSize size(std::min(monitor.width(), portrait ? 800 : 1280), std::min(monitor.height(), portrait ? 1280 : 800));
+    setGeometry(QRect(monitor.center() - QPoint(size.width() / 2, size.height() / 2), size));
+}
+
+void TEntrada::FormSize(int width, int height)
+{
+    if (width == 0 || !oBevel2 || !oBevel3)
+        return;
+    applyMargin(captureFormMargin(descaled(width), descaled(height)));
+}
+
+void TEntrada::Tecla(const std::string &key)
+{
+    m_keypad->Tecla(key);
+}
+
+void TEntrada::TeclaClick(TButtonEx *button)
+{
+    if (button == oTeclaBorrar)
+        Tecla(KeypadWords::deleteKey);
+    else if (button == oTeclaCant)
+        Tecla(KeypadWords::quantityKey);
+    else if (button == oTeclaPunto)
+        Tecla(".");
+    else if (button == oBtnOk)
+        Tecla(KeypadWords::confirmKey);
+    else if (button == oTeclaBuscar) {
+        if (m_keypad->nState != stIDLE && m_keypad->nState != stCODE)
+            return;
+        Tecla("");
+        std::string text = m_keypad->cEntrada;
+        const bool accepted = ownDialog([&] { return INPUTARTICULO(this, text, cTipo()); });
+        if (accepted) {
+            if (LineaEntrada *line = m_keypad->current())
+                line->CBarras = text;
+            Tecla(KeypadWords::confirmKey);
+        } else {
+            m_keypad->cEntrada.clear();
+            Tecla(KeypadWords::deleteKey);
+        }
+    } else
+        Tecla(button->cCaption());
+}
+
+bool TEntrada::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (key == Vk::Escape) {
+        BtnMenuClick();
+        return true;
+    }
+    if (key == Vk::Return) {
+        TeclaClick(oBtnOk);
+        return true;
+    }
+    if (key == Vk::Back) {
+        TeclaClick(oTeclaBorrar);
+        return true;
+    }
+    if (!(modifiers & Qt::ControlModifier))
+        if (std::optional<std::string> letter = keyFromLetterKey(key)) {
+            Tecla(*letter);
+            return true;
+        }
+    return false;
+}
+
+void TEntrada::FormChar(char character)
+{
+    const auto code = static_cast<unsigned char>(character);
+    if (code >= '0' && code <= '9') {
+        const QString name = QStringLiteral("oTecla") + QChar(char16_t(code));
+        if (auto *key = findChild<TButtonEx *>(name))
+            TeclaClick(key);
+        return;
+    }
+    const TParametros *preferences = scannerPreferences();
+    if (std::optional<std::string> key = keyFromChar(char32_t(code), preferences ? preferences->ScannerIngles : true))
+        Tecla(*key);
+}
+
+void TEntrada::FormClose()
+{
+    oTimer1->Stop();
+    if (OTARIFAS)
+        OPENTARIFAS(true);
+}
+
+bool TEntrada::WMClose()
+{
+    if (!TMetroForm::WMClose())
+        return false;
+    FormClose();
+    return true;
+}
+
+void TEntrada::BtnMenuClick()
+{
+    oLineas->setFocus();
+    oTimer1->Stop();
+    oSideMenu = new TMenuLateral(this);
+    // Each button closes the menu; its action runs once the click is over.
+    const auto action = [this](void (TEntrada::*run)()) {
+        return [this, run](TButtonEx *) {
+            if (oSideMenu)
+                oSideMenu->Close();
+            QTimer::singleShot(0, this, [this, run] { (this->*run)(); });
+        };
+    };
+    oSideMenu->AddButton(deleteButton, "Delete")->OnClick = action(&TEntrada::Borrar);
+    oSideMenu->AddButton(sendButton, "Enviar")->OnClick = action(&TEntrada::Enviar);
+    if (cTipo() == "IN")
+        oSideMenu->AddButton(lFiltrar ? showAll : showUnbalanced, "Buscar", {}, 24)->OnClick =
+            action(&TEntrada::Filtrar);
+    oSideMenu->Show();
+}
+
+void TEntrada::Borrar()
+{
+    const bool confirmed = ownDialog([] { return METROMSGYESNO(deleteQuestion) && METROMSGYESNO(sureQuestion); });
+    if (!confirmed)
+        return;
+    // A failed delete is reported and rolled back; the document then stays pending.
+    m_document->Delete();
+    Close(true);
+}
+
+void TEntrada::Enviar()
+{
+    Rows lines;
+    if (!protectedBlock([&] { lines = m_document->SentLines(); }))
+        return;
+    if (lines.empty()) {
+        ownDialog([] { return METROMSGINFO(emptyDocument); });
+        TESTMURVEX(false, true);
+        return;
+    }
+    if (!ownDialog([] { return METROMSGYESNO(sendQuestion); })) {
+        TESTMURVEX(false, true);
+        return;
+    }
+    std::shared_ptr<TMurvexDataSource> client;
+    ownDialog([&] {
+        return protectedBlock([&] {
+            client = OPENMURVEX(true);
+            if (!client)
+                return;
+            const TCaptureDocument &document = *m_document;
+            if (SendDocument(*client, murvexStation(*m_db), double(document.nDoc), document.cTipo, document.dFecha,
+                             document.cHora, document.cVendedor, lines))
+                m_document->Archive();
+            else
+                METROMSGINFO(notSent);
+        });
+    });
+    CLOSEMURVEX(client);
+    Close(true);
+    TESTMURVEX(false, true);
+}
+
+void TEntrada::Load(int64_t numero, const std::string &tipo)
+{
+    TCaptureDocument &document = *m_document;
+    const std::string type = tipo.empty() ? document.cTipo : tipo;
+    if (numero != 0)
+        protectedBlock([&] { document.Open(numero); });
+    if (document.nDoc == 0) {
+        if (!protectedBlock([&] { document.New(type); }))
+            return;
+        protectedBlock([&] {
+            std::shared_ptr<TMurvexDataSource> client = OPENMURVEX(true);
+            if (!client)
+                return;
+            // The connection is closed even when the download fails.
+            struct Closer
+            {
+                std::shared_ptr<TMurvexDataSource> client;
+                ~Closer() { CLOSEMURVEX(client); }
+            } closer{client};
+            TDataSource *db = m_db;
+            GetUpdate(*client, *db, [db] {
+                if (OEMPRESA && ODB.get() == db)
+                    OEMPRESA->Refresh();
+            });
+        });
+    }
+    TESTMURVEX(false, true);
+
+    const TParametros *preferences = scannerPreferences();
+    if (document.cTipo != "IN" || (preferences && preferences->TarifasInventarios))
+        OTARIFAS = OPENTARIFAS();
+
+    const bool giftList = document.cTipo == "LR";
+    oLineas->setItemVisible(itemStock, document.cTipo != "EN");
+    oBtnEstado->setVisible(giftList);
+    oPie->setVisible(giftList);
+    oPie2->setVisible(!giftList);
+    realign(oBevel2);
+    oHeader->setCaption(captureHeader(document.cTipo, document.nDoc, document.dFecha, document.cHora));
+
+    TCaptureKeypad &keypad = *m_keypad;
+    keypad.nState = stIDLE;
+    keypad.cEntrada.clear();
+    keypad.lErase = true;
+    endPriceEdit();
+    protectedBlock([&] { keypad.aData = document.LoadLines(lFiltrar); });
+    if (keypad.aData.empty())
+        keypad.nIndex = -1;
+    else
+        keypad.nIndex = std::clamp(keypad.nIndex, 0, int(keypad.aData.size()) - 1);
+    oLineas->setData({});
+    showLines();
+    LineasCardChange(keypad.nIndex + 1);
+    CalculaTotales();
+}
+
+void TEntrada::SaveLinea()
+{
+    if (LineaEntrada *line = m_keypad->current())
+        m_store->SaveLinea(*line);
+}
+
+void TEntrada::updateLastArticle()
+{
+    const TCaptureDocument &document = *m_document;
+    if (document.cTipo == "LR")
+        return;
+    oUltimo->setCaption(document.cUltimoNombre);
+    oUltimoCantidad->setCaption(document.nUltimo ? std::to_string(document.nUltimo) : std::string());
+}
+
+bool TEntrada::LineasCardPaint(TCardList *list, int item, std::string &value, int &textColour, int &paneColour,
+                               int row)
+{
+    if (row < 1 || row > int(list->aData.size()))
+        return true;
+    const Row &line = list->aData[size_t(row - 1)];
+    const bool current = row == m_keypad->nIndex + 1;
+    const int state = m_keypad->nState;
+    switch (item) {
+    case itemCode:
+        value += "  ";
+        if (state == stCODE && current)
+            paneColour = editingPane;
+        break;
+    case itemQuantity:
+        value = shownNumber(line[2].number());
+        if (state == stQUANTITY && current)
+            paneColour = editingPane;
+        if (cTipo() == "IN")
+            textColour = round4(line[2].number()) != round4(line[3].number()) ? differsText : 0;
+        break;
+    case itemStock:
+        value = cTipo() == "LR" ? line[8].text().substr(0, 3) : shownNumber(line[3].number());
+        break;
+    case itemName:
+        if (line[10].text() == "S")
+            textColour = discontinuedText;
+        else if (line[10].text() == "T")
+            textColour = priceListText;
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void TEntrada::showLines()
+{
+    const std::vector<LineaEntrada> &lines = m_keypad->aData;
+    const int current = m_keypad->nIndex;
+    m_syncingIndex = true;
+    if (oLineas->aData.size() == lines.size()) {
+        // Only the current line changes while it is typed or edited.
+        if (current >= 0 && current < int(lines.size()))
+            oLineas->aData[size_t(current)] = cardRow(lines[size_t(current)]);
+        oLineas->Refresh();
+    } else {
+        Rows rows;
+        rows.reserve(lines.size());
+        for (const LineaEntrada &line : lines)
+            rows.push_back(cardRow(line));
+        oLineas->setData(std::move(rows));
+    }
+    oLineas->setIndex(current + 1);
+    m_syncingIndex = false;
+}
+
+void TEntrada::Filtrar()
+{
+    lFiltrar = !lFiltrar;
+    Load();
+}
+
+void TEntrada::BtnEstadoClick()
+{
+    LineaEntrada *line = m_keypad->current();
+    if (m_keypad->nState != stIDLE || !line)
+        return;
+    const std::string estado = line->Estado;
+    const std::string chosen = ownDialog([&] { return INPUTESTADO(this, estado); });
+    line = m_keypad->current();
+    if (!line)
+        return;
+    line->Estado = chosen;
+    showLines();
+    protectedBlock([&] { SaveLinea(); });
+}
+
+void TEntrada::PrecioClick(TLabel *label)
+{
+    m_keypad->PrecioClick();
+    if (m_keypad->nState != stPRICE)
+        return;
+    endPriceEdit();
+    m_priceLabel = label;
+    label->setTransparent(false);
+    label->update();
+    showLines();
+}
+
+void TEntrada::SavePrecio(std::optional<double> price)
+{
+    protectedBlock([&] { m_keypad->SavePrecio(price); });
+    showLines();
+}
+
+void TEntrada::endPriceEdit()
+{
+    if (m_priceLabel) {
+        m_priceLabel->setTransparent(true);
+        m_priceLabel->update();
+    }
+    m_priceLabel = nullptr;
+}
+
+void TEntrada::LineasCardChange(int row)
+{
+    const std::vector<LineaEntrada> &lines = m_keypad->aData;
+    oPrecio->setCaption(row >= 1 && row <= int(lines.size()) ? europeanAmount(lines[size_t(row - 1)].Precio)
+                                                               : std::string());
+    oPrecio->update();
+}
+
+void TEntrada::CalculaTotales()
+{
+    oTotal->setCaption(totalText(m_keypad->aData));
+}
+
+void TEntrada::LineasContextMenu(const QPoint &point)
+{
+    const int row = oLineas->CardAt(point);
+    if (row == 0)
+        return;
+    if (m_keypad->nState == stIDLE)
+        oLineas->setIndex(row);
+    const LineaEntrada &line = m_keypad->aData.at(size_t(row - 1));
+    oTimer1->Stop();
+    auto *detail = new TDetalle(this);
+    detail->oCodigo->SetValue(Value(line.Articulo));
+    detail->oCBarras->SetValue(Value(line.CBarras));
+    detail->oNombre->SetValue(Value(line.Nombre));
+    // The box captioned "Stock" shows the line's quantity.
+    detail->oStock->SetValue(Value(line.Cantidad));
+    detail->oPrecio->SetValue(Value(line.Precio));
+    detail->Show(0);
+}
+
+void TEntrada::FormShow()
+{
+    METROMSGBUSY(true);
+}
+
+void TEntrada::FormActivate()
+{
+    oTimer1->Start();
+}
+
+void TEntrada::Timer1Timer()
+{
+    if (!isVisible() || m_ownDialogs > 0)
+        return;
+    if (!captureFormMayRaise(this, QApplication::activeWindow()))
+        return;
+    raise();
+    activateWindow();
+}
+
+void installCaptureForms()
+{
+    mainWindowForms().newDocument = [](QWidget *parent, const std::string &type) { openCaptureForm(parent, 0, type); };
+    mainWindowForms().openPending = [](QWidget *parent) { (new TEntradas(parent))->Show(0); };
+    TEntradas::openCaptureForm() = [](int document) {
+        openCaptureForm(Application().mainForm(), document, {});
+    };
+}

@@ -1,0 +1,161 @@
+#pragma once
+// The capture form: one document (an inventory "IN", a warehouse entry "EN" or a gift list
+// "LR") captured line by line. A scanner types each code and Enter, the user taps the
+// keypad; every key goes through the keypad machine (TCaptureKeypad), every line is saved
+// in the company database the moment it is confirmed (TCaptureDocument). The side menu
+// deletes or sends the document.
+#include "common/Value.h"
+#include "scanner/CaptureDocument.h"
+#include "scanner/Tecla.h"
+#include "touch/TMetroForm.h"
+
+#include <QPointer>
+#include <memory>
+#include <optional>
+#include <string>
+
+class TBevel;
+class TButtonEx;
+class TCardList;
+class TDataSource;
+class TLabel;
+class TMenuLateral;
+class TTimer;
+
+namespace CaptureFormWords {
+inline constexpr const char *inventory = "Inventario";
+inline constexpr const char *warehouseEntry = "Entrada de almac\xE9n";
+inline constexpr const char *giftList = "Lista de regalos";
+inline constexpr const char *deleteQuestion = "\xBF" "Desea borrar este documento?";
+inline constexpr const char *sureQuestion = "\xBF" "Est\xE1 seguro?";
+inline constexpr const char *sendQuestion = "\xBF" "Desea enviar este documento?";
+inline constexpr const char *emptyDocument = "El documento est\xE1 vacio.";
+inline constexpr const char *notSent = "El documento no se ha podido enviar.";
+inline constexpr const char *deleteButton = "Borrar";
+inline constexpr const char *sendButton = "Enviar";
+inline constexpr const char *showUnbalanced = "Mostrar\rdescuadrados";
+inline constexpr const char *showAll = "Mostrar\rtodo";
+inline constexpr int foregroundInterval = 2500;
+}  // namespace CaptureFormWords
+
+// The margin around the two panels for a client of width x height (design units): 8, more
+// on large screens so that the panels do not grow past a comfortable size.
+int captureFormMargin(int width, int height);
+
+// The header text: the document's kind and number, then its date and time on a second line.
+std::string captureHeader(const std::string &tipo, int64_t numero, Date fecha, const std::string &hora);
+
+// Whether the foreground timer may bring the capture form to the front, with active the
+// window that has the keyboard (none when another program has it). Never over the form's
+// own boxes, menus and dialogs (windows whose parents lead to the form), nor over a modal
+// window.
+bool captureFormMayRaise(const QWidget *form, const QWidget *active);
+
+class TEntrada : public TMetroForm
+{
+public:
+    // db: the company database; ODB when none is given.
+    explicit TEntrada(QWidget *parentForm, TDataSource *db = nullptr);
+    ~TEntrada() override;
+
+    TBevel *oBevel2 = nullptr;
+    TBevel *oBevel3 = nullptr;
+    TCardList *oLineas = nullptr;
+    TBevel *oBevel1 = nullptr;
+    TButtonEx *oBtnMenu = nullptr;
+    TLabel *oHeader = nullptr;
+    TButtonEx *oTecla7 = nullptr, *oTecla8 = nullptr, *oTecla9 = nullptr, *oTeclaBorrar = nullptr;
+    TButtonEx *oTecla4 = nullptr, *oTecla5 = nullptr, *oTecla6 = nullptr, *oTeclaCant = nullptr;
+    TBevel *oBevel7 = nullptr;
+    TButtonEx *oTecla1 = nullptr, *oTecla2 = nullptr, *oTecla3 = nullptr, *oTecla0 = nullptr;
+    TButtonEx *oTeclaPunto = nullptr;
+    TButtonEx *oBtnFiltrar = nullptr;  // never made
+    TButtonEx *oTeclaBuscar = nullptr;
+    TBevel *oBevel8 = nullptr;
+    TButtonEx *oBtnOk = nullptr;
+    TButtonEx *oBtnEstado = nullptr;
+    TBevel *oPie = nullptr;
+    TLabel *oLabel1 = nullptr;
+    TLabel *oPrecio = nullptr;
+    TLabel *oTotal = nullptr;
+    TBevel *oBevel10 = nullptr;
+    TTimer *oTimer1 = nullptr;
+    TBevel *oPie2 = nullptr;
+    TBevel *oBevel12 = nullptr;
+    TLabel *oUltimo = nullptr;
+    TLabel *oUltimoCantidad = nullptr;
+    QPointer<TMenuLateral> oSideMenu;
+
+    // The document (type, number, date, time, salesperson, last-article count) and the
+    // keypad (state, buffer, lines, current line).
+    TCaptureDocument &oDocument() { return *m_document; }
+    TCaptureKeypad &oKeypad() { return *m_keypad; }
+    const std::string &cTipo() const { return m_document->cTipo; }
+    int64_t nDoc() const { return m_document->nDoc; }
+    bool lFiltrar = false;
+
+    void FormInitialize();
+    void FormSize(int width, int height);
+    void Tecla(const std::string &key);
+    void TeclaClick(TButtonEx *button);
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void FormChar(char character);
+    virtual void UpdateTasks() {}
+    virtual void UpdateToolbar() {}
+    void FormClose();
+    void BtnMenuClick();
+    void Borrar();
+    void Enviar();
+    // Opens the document, or with number 0 starts a new one of the type (the current type
+    // when none is given); without arguments reloads the open one.
+    void Load(int64_t numero = 0, const std::string &tipo = {});
+    void SaveLinea();
+    bool LineasCardPaint(TCardList *list, int item, std::string &value, int &textColour, int &paneColour, int row);
+    void Filtrar();
+    void BtnEstadoClick();
+    void PrecioClick(TLabel *label);
+    void SavePrecio(std::optional<double> price = std::nullopt);
+    // row: the card list's row (from 1; 0 for none).
+    void LineasCardChange(int row);
+    void CalculaTotales();
+    void LineasContextMenu(const QPoint &point);
+    void FormShow();
+    void Timer1Timer();
+    void FormActivate();
+
+protected:
+    bool WMClose() override;
+
+private:
+    class Store;
+    class Lookup;
+    class Questions;
+
+    void CreateForm();
+    void createKeypad();
+    TButtonEx *makeKey(QWidget *parent, const std::string &name, const std::string &caption, int colour);
+    void placeKeypad();
+    void applyMargin(int margin);
+    // Shows the keypad's lines in the card list and its current line as the current card.
+    void showLines();
+    void updateLastArticle();
+    void endPriceEdit();
+    // Runs a dialog of the form's own with the foreground timer stopped.
+    template <class Body>
+    auto ownDialog(Body body);
+
+    TDataSource *m_db;
+    std::unique_ptr<TCaptureDocument> m_document;
+    std::unique_ptr<Store> m_store;
+    std::unique_ptr<Lookup> m_lookup;
+    std::unique_ptr<Questions> m_questions;
+    std::unique_ptr<TCaptureKeypad> m_keypad;
+    TLabel *m_priceLabel = nullptr;  // the label clicked to edit the price
+    int m_ownDialogs = 0;
+    int m_margin = 8;
+    bool m_syncingIndex = false;
+};
+
+// Makes the main window open capture forms for new documents and the pending-documents
+// list open them for existing ones. The start procedure calls it once.
+void installCaptureForms();

@@ -1,0 +1,479 @@
+// The capture form on the offscreen platform over a freshly built scanner database: keys
+// typed as a scanner types them, the side menu's delete and send, the foreground timer,
+// and pictures of the form written to the build folder for a person to look at.
+#include "scanner/Entrada.h"
+#include "scanner/Tarifas.h"
+#include "scanner/Variaciones.h"
+#include "scanner/WaveSounds.h"
+
+#include "common/Dates.h"
+#include "data/DatabaseBuilder.h"
+#include "data/ModuleRegistry.h"
+#include "data/MurvexModule.h"
+#include "data/SQLiteDataSource.h"
+#include "kit/TBevel.h"
+#include "kit/TButtonEx.h"
+#include "kit/TCardList.h"
+#include "kit/TLabel.h"
+#include "resources/Resources.h"
+#include "tests/support/TempDir.h"
+#include "touch/Monitor.h"
+#include "touch/TMetroMsg.h"
+#include "touch/TouchEffects.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+class QuietConsole : public BuildConsole
+{
+public:
+    void write(const std::string &) override {}
+    bool askYesNo(const std::string &) override { return false; }
+    void message(const std::string &) override {}
+};
+
+struct RecordedSounds : CaptureSounds
+{
+    std::vector<std::string> played;
+    void Play(const std::string &name) override { played.push_back(name); }
+};
+
+std::string rowsText(TDataSource &source, const std::string &sql)
+{
+    std::string out;
+    for (const Row &row : source.QueryArray(sql)) {
+        if (!out.empty())
+            out += "|";
+        for (size_t i = 0; i < row.size(); ++i)
+            out += (i ? "," : "") + (row[i].isNil() ? std::string("NULL") : row[i].toString());
+    }
+    return out;
+}
+
+QString picturePath(const char *name)
+{
+    return QString(TEST_BINARY_DIR) + "/" + name;
+}
+
+// The visible touch box, if one is open.
+TMetroMsg *openBox()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *box = dynamic_cast<TMetroMsg *>(widget); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+// Answers the next boxes in order (true = the OK / yes button), recording their texts.
+class BoxAnswers
+{
+public:
+    explicit BoxAnswers(std::vector<bool> answers) : m_answers(std::move(answers))
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            TMetroMsg *box = openBox();
+            if (!box || box == m_last)
+                return;
+            m_last = box;
+            texts.push_back(box->oTexto->cCaption());
+            const bool yes = m_next < m_answers.size() ? m_answers[m_next++] : false;
+            QTest::mouseClick(yes ? box->oBtnOk : box->oBtnCancel, Qt::LeftButton);
+        });
+        m_poll.start(20);
+    }
+    std::vector<std::string> texts;
+
+private:
+    std::vector<bool> m_answers;
+    size_t m_next = 0;
+    QTimer m_poll;
+    QPointer<TMetroMsg> m_last;
+};
+
+// A freshly built scanner database with a small catalogue and a price list, a 1280 x 800
+// monitor, no animations and recorded sounds.
+class CaptureForm : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        initResources();
+        m_folder = std::filesystem::current_path();
+        std::filesystem::current_path(m_dir.path());
+        resetModuleRegistry();
+        MURVEXINIT();
+        TMurvexModule::setPasswordSource([] { return std::string(); });
+        QuietConsole console;
+        bool success = false;
+        CREARSQLITE(success, console, {m_dir.file("Murvex.db"), {}}, true, false, false);
+        ASSERT_TRUE(success);
+        db = std::make_unique<TSQLiteDataSource>(m_dir.file("Murvex.db"), "");
+        ASSERT_TRUE(db->Connect());
+        db->Execute("INSERT INTO Articulos(Codigo,CBarras,Nombre,Precio1,Stock,RefProveedor,Baja) VALUES"
+                    "('A1','8410001','Agua mineral 1,5 l',1.5,10,'REF1',''),"
+                    "('C1','8420002','Camisa',20,5,'',''),"
+                    "('G1','8430003','Gafas de sol',35.9,3,'',''),"
+                    "('Z9','8440004','Paraguas viejo',3,0,'','S')");
+        db->Execute("INSERT INTO Variaciones(Articulo,NLinea,Variacion,Nombre,CBarras,Precio,Stock) VALUES"
+                    "('C1',1,'R','Camisa roja','VARR',21,2),('C1',2,'B','Camisa azul','',22,1)");
+        prices = std::make_shared<TSQLiteDataSource>(m_dir.file("Tarifas.db"), "");
+        ASSERT_TRUE(prices->Connect());
+        prices->Execute("CREATE TABLE Articulos(Referencia TEXT, EAN TEXT, Descripcion TEXT, PVP NUMERIC)");
+        prices->Execute("INSERT INTO Articulos VALUES('PL-7','8499999','Libro de la tarifa',12.5)");
+
+        setMonitorOverride(QRect(0, 0, 1280, 800));
+        setEffectsReader([] { return false; });
+        setCaptureSounds(&sounds);
+    }
+
+    void TearDown() override
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *form = dynamic_cast<TForm *>(widget); form && form->isVisible())
+                form->Close(true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        OTARIFAS.reset();
+        setCaptureSounds(nullptr);
+        setEffectsReader({});
+        setMonitorOverride(std::nullopt);
+        prices.reset();
+        db.reset();
+        TMurvexModule::setPasswordSource({});
+        resetModuleRegistry();
+        std::filesystem::current_path(m_folder);
+    }
+
+    // A capture form of a new document of the type, shown.
+    TEntrada *newForm(const std::string &type)
+    {
+        auto *form = new TEntrada(nullptr, db.get());
+        form->Load(0, type);
+        form->Show();
+        QTest::qWait(30);
+        return form;
+    }
+
+    // A scanner types the code and Enter.
+    static void scan(QWidget *form, const char *code)
+    {
+        QTest::keyClicks(form, code);
+        QTest::keyClick(form, Qt::Key_Return);
+    }
+
+    TempDir m_dir;
+    std::filesystem::path m_folder;
+
+public:
+    std::unique_ptr<TSQLiteDataSource> db;
+    std::shared_ptr<TSQLiteDataSource> prices;
+    RecordedSounds sounds;
+};
+
+std::string cardText(TEntrada *form)
+{
+    std::string out;
+    for (const Row &row : form->oLineas->aData) {
+        if (!out.empty())
+            out += "|";
+        out += row[0].toString() + "," + row[1].toString() + "," + row[2].toString();
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(CaptureFormLayout, MarginGrowsOnlyOnLargeScreens)
+{
+    const struct
+    {
+        int width, height, margin;
+    } cases[] = {
+        {800, 480, 8},    {1280, 800, 8},    {1024, 600, 8},    {600, 1024, 8},
+        // The shorter side past 1080 widens the margin ...
+        {1280, 1200, 68},
+        // ... unless the longer side passes 1280: then its rule wins, even when smaller.
+        {1281, 1200, 8},  {1920, 1080, 8},   {1200, 1920, 8},   {2200, 1300, 148},
+        {2560, 1440, 328}, {1440, 2560, 328}, {0, 0, 8},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(captureFormMargin(c.width, c.height), c.margin) << c.width << "x" << c.height;
+}
+
+TEST(CaptureFormLayout, MayRaiseOnlyOverOtherProgramsAndOtherForms)
+{
+    QWidget form;
+    QWidget box(&form, Qt::Window);
+    QWidget boxOfBox(&box, Qt::Window);
+    QWidget other;
+    QWidget modal;
+    EXPECT_TRUE(captureFormMayRaise(&form, nullptr));
+    EXPECT_FALSE(captureFormMayRaise(&form, &form));
+    EXPECT_FALSE(captureFormMayRaise(&form, &box));
+    EXPECT_FALSE(captureFormMayRaise(&form, &boxOfBox));
+    EXPECT_TRUE(captureFormMayRaise(&form, &other));
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.show();
+    EXPECT_FALSE(captureFormMayRaise(&form, &modal));
+    EXPECT_FALSE(captureFormMayRaise(&form, &other)) << "a modal window is open";
+    modal.hide();
+}
+
+TEST_F(CaptureForm, LoadShowsWhatEachTypeNeeds)
+{
+    const struct
+    {
+        const char *type, *name;
+        bool stock, estado, priceFooter, lastArticle;
+    } cases[] = {
+        {"IN", "Inventario", true, false, false, true},
+        {"EN", "Entrada de almac\xE9n", false, false, false, true},
+        {"LR", "Lista de regalos", true, true, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        auto *form = new TEntrada(nullptr, db.get());
+        form->Load(0, c.type);
+        ASSERT_GT(form->nDoc(), 0);
+        EXPECT_EQ(rowsText(*db, "SELECT Tipo,Vendedor FROM Documentos WHERE Numero=" + std::to_string(form->nDoc())),
+                  std::string(c.type) + ",");
+        const YMD day = dateParts(today());
+        char date[16];
+        std::snprintf(date, sizeof date, "%02d/%02d/%04d", day.day, day.month, day.year);
+        EXPECT_EQ(form->oHeader->cCaption(),
+                  std::string(c.name) + ": " + std::to_string(form->nDoc()) + "\n" + date + " " + form->oDocument().cHora);
+        EXPECT_EQ(form->oLineas->item(4).lVisible, c.stock);
+        EXPECT_EQ(form->oBtnEstado->isVisibleTo(form), c.estado);
+        EXPECT_EQ(form->oPie->isVisibleTo(form), c.priceFooter);
+        EXPECT_EQ(form->oPie2->isVisibleTo(form), c.lastArticle);
+        delete form;
+    }
+    EXPECT_EQ(captureHeader("EN", 12, makeDate(2026, 3, 4), "09:05"), "Entrada de almac\xE9n: 12\n04/03/2026 09:05");
+
+    // An existing document opens with its own type, header and lines.
+    db->Execute("INSERT INTO Documentos(Numero,Tipo,Fecha,Hora,Vendedor) VALUES(50,'LR','2026-03-04','09:05','')");
+    db->Execute("INSERT INTO Lineas(Numero,NLinea,Articulo,CBarras,Cantidad,Precio,Importe,Estado,Variacion) VALUES"
+                "(50,1,'A1','8410001',2.0,1.5,3,'APARTADO',''),(50,2,'?','999',1,0,0,'','')");
+    auto *form = new TEntrada(nullptr, db.get());
+    form->Load(50);
+    EXPECT_EQ(form->cTipo(), "LR");
+    EXPECT_EQ(form->oHeader->cCaption(), "Lista de regalos: 50\n04/03/2026 09:05");
+    EXPECT_EQ(cardText(form), "A1,8410001,2|?,999,1");
+    EXPECT_EQ(form->oTotal->cCaption(), "Total:  3,00");
+    delete form;
+}
+
+TEST_F(CaptureForm, KeysTypedAsAScannerSaveLines)
+{
+    TEntrada *form = newForm("IN");
+    const std::string doc = std::to_string(form->nDoc());
+    for (int i = 0; i < 3; ++i)
+        scan(form, "8410001");
+    EXPECT_EQ(cardText(form), "A1,8410001,3");
+    EXPECT_EQ(form->oUltimo->cCaption(), "Agua mineral 1,5 l");
+    EXPECT_EQ(form->oUltimoCantidad->cCaption(), "3");
+
+    // Lower-case letters reach the keypad in upper case; with the English-layout scanner
+    // preference (on by default) "-" is "/" and "'" is "-".
+    scan(form, "ref1");
+    scan(form, "ab-c'd");
+    scan(form, "8440004");
+    EXPECT_EQ(cardText(form), "A1,8410001,4|?,AB/C-D,1|Z9,8440004,1");
+    EXPECT_EQ(sounds.played, (std::vector<std::string>{"FOUND", "FOUND", "FOUND", "FOUND", "NOTFOUND", "FOUND"}));
+    EXPECT_EQ(rowsText(*db, "SELECT NLinea,Articulo,CBarras,Cantidad FROM Lineas WHERE Numero=" + doc +
+                                " ORDER BY NLinea"),
+              "1,A1,8410001,4|2,?,AB/C-D,1|3,Z9,8440004,1");
+    EXPECT_EQ(form->oKeypad().nState, stIDLE);
+
+    // Quantity: "*" only comes from the keypad; typed digits then replace the quantity.
+    QTest::mouseClick(form->oTeclaCant, Qt::LeftButton);
+    QTest::keyClicks(form, "12");
+    EXPECT_EQ(form->oKeypad().nState, stQUANTITY);
+    QTest::keyClick(form, Qt::Key_Return);
+    EXPECT_EQ(rowsText(*db, "SELECT Cantidad FROM Lineas WHERE Numero=" + doc + " AND NLinea=3"), "12");
+
+    // Backspace on an empty new code drops the line; nothing is saved.
+    QTest::keyClicks(form, "7");
+    QTest::keyClick(form, Qt::Key_Backspace);
+    QTest::keyClick(form, Qt::Key_Backspace);
+    EXPECT_EQ(form->oKeypad().aData.size(), 3u);
+    EXPECT_EQ(rowsText(*db, "SELECT count(*) FROM Lineas WHERE Numero=" + doc), "3");
+}
+
+TEST_F(CaptureForm, ACardTappedWhileACodeIsTypedDoesNotTakeTheCode)
+{
+    TEntrada *form = newForm("EN");
+    scan(form, "8410001");
+    scan(form, "8430003");
+    QTest::keyClicks(form, "844");
+    // The user taps the first card in the middle of the code: the new line stays current.
+    form->oLineas->setIndex(1);
+    EXPECT_EQ(form->oLineas->nIndex(), 3);
+    QTest::keyClicks(form, "0004");
+    QTest::keyClick(form, Qt::Key_Return);
+    EXPECT_EQ(rowsText(*db, "SELECT NLinea,Articulo,CBarras FROM Lineas ORDER BY NLinea"),
+              "1,A1,8410001|2,G1,8430003|3,Z9,8440004");
+}
+
+TEST_F(CaptureForm, DeleteAsksTwiceAndSendOnAnEmptyDocumentKeepsTheForm)
+{
+    QPointer<TEntrada> form = newForm("IN");
+    const std::string doc = std::to_string(form->nDoc());
+    scan(form, "8410001");
+    {
+        BoxAnswers answers({true, false});
+        form->Borrar();
+        EXPECT_EQ(answers.texts, (std::vector<std::string>{"\xBF" "Desea borrar este documento?",
+                                                           "\xBF" "Est\xE1 seguro?"}));
+    }
+    ASSERT_TRUE(form && form->isVisible());
+    EXPECT_EQ(rowsText(*db, "SELECT count(*) FROM Lineas WHERE Numero=" + doc), "1");
+    {
+        BoxAnswers answers({false});
+        form->Borrar();
+        EXPECT_EQ(answers.texts.size(), 1u);
+    }
+    ASSERT_TRUE(form && form->isVisible());
+    {
+        BoxAnswers answers({true, true});
+        form->Borrar();
+    }
+    QTest::qWait(30);
+    EXPECT_TRUE(!form || !form->isVisible());
+    EXPECT_EQ(rowsText(*db, "SELECT count(*) FROM Documentos WHERE Numero=" + doc), "0");
+    EXPECT_EQ(rowsText(*db, "SELECT count(*) FROM Lineas WHERE Numero=" + doc), "0");
+
+    QPointer<TEntrada> empty = newForm("EN");
+    {
+        BoxAnswers answers({true});
+        empty->Enviar();
+        EXPECT_EQ(answers.texts, (std::vector<std::string>{"El documento est\xE1 vacio."}));
+    }
+    EXPECT_TRUE(empty && empty->isVisible());
+    EXPECT_EQ(rowsText(*db, "SELECT count(*) FROM Documentos WHERE Numero=" + std::to_string(empty->nDoc())), "1");
+}
+
+TEST_F(CaptureForm, TheTimerNeverRaisesTheFormOverItsOwnBox)
+{
+    TEntrada *form = newForm("IN");
+    scan(form, "8410001");
+    form->activateWindow();
+    QTest::qWait(30);
+
+    // Delete in idle asks before removing the line; while the question is open the timer
+    // fires (as it would every 2.5 s).
+    bool boxStayedActive = false;
+    QTimer::singleShot(100, [&] {
+        TMetroMsg *box = openBox();
+        ASSERT_NE(box, nullptr);
+        box->activateWindow();
+        QTest::qWait(30);
+        form->Timer1Timer();
+        QTest::qWait(30);
+        boxStayedActive = QApplication::activeWindow() == box;
+        QTest::mouseClick(box->oBtnCancel, Qt::LeftButton);
+    });
+    QTest::keyClick(form, Qt::Key_Backspace);
+    EXPECT_TRUE(boxStayedActive);
+    EXPECT_EQ(form->oKeypad().aData.size(), 1u);
+
+    // A box of the form's own that it does not wait on (its parent is the form) is not
+    // covered either.
+    QPointer<TMetroMsg> info = new TMetroMsg(form);
+    info->Show(0);
+    info->activateWindow();
+    QTest::qWait(30);
+    form->Timer1Timer();
+    QTest::qWait(30);
+    EXPECT_EQ(QApplication::activeWindow(), info.data());
+    info->Close(true);
+
+    // Another form of the program: the capture form comes back to the front.
+    TForm other;
+    other.Show();
+    other.activateWindow();
+    QTest::qWait(30);
+    ASSERT_EQ(QApplication::activeWindow(), &other);
+    form->Timer1Timer();
+    QTest::qWait(30);
+    EXPECT_EQ(QApplication::activeWindow(), form);
+}
+
+TEST_F(CaptureForm, PicturesOfTheFormForAPerson)
+{
+    OTARIFAS = prices;
+    TEntrada *form = newForm("IN");
+    scan(form, "8410001");
+    scan(form, "8410001");
+    scan(form, "999999");    // unknown
+    scan(form, "8499999");   // added from the price list, in blue
+    scan(form, "8440004");   // discontinued, in red
+    // Variation picker: C1 has two variations.
+    bool pickerShot = false;
+    QTimer::singleShot(100, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *picker = dynamic_cast<TVariaciones *>(widget); picker && picker->isVisible()) {
+                pickerShot = picker->grab().save(picturePath("capture-variation-picker.png"));
+                for (TButtonEx *button : picker->findChildren<TButtonEx *>())
+                    if (button->cCaption() == "R")
+                        QTest::mouseClick(button, Qt::LeftButton);
+            }
+    });
+    scan(form, "8420002");
+    EXPECT_TRUE(pickerShot);
+    EXPECT_EQ(cardText(form), "A1,8410001,2|?,999999,1|8499999,,1|Z9,8440004,1|C1,VARR,1");
+    QTest::keyClicks(form, "84");  // a code being typed: yellow
+    QTest::qWait(30);
+    const QImage in = form->grab().toImage();
+    EXPECT_TRUE(in.save(picturePath("capture-in.png")));
+    QTest::keyClick(form, Qt::Key_Backspace);
+    QTest::keyClick(form, Qt::Key_Backspace);
+    QTest::keyClick(form, Qt::Key_Backspace);
+    // The price-list line's name is blue, the discontinued one's red.
+    const QRect blueCard = form->oLineas->cardRect(3);
+    const QRect redCard = form->oLineas->cardRect(4);
+    const QImage cards = form->oLineas->viewport()->grab().toImage();
+    const auto hasColour = [&](const QRect &area, QColor colour) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (cards.rect().contains(x, y) && cards.pixelColor(x, y) == colour)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(hasColour(blueCard, QColor(0, 0, 255)));
+    EXPECT_TRUE(hasColour(redCard, QColor(192, 64, 64)));
+    // The two panels share the width; the keypad's keys are equal.
+    EXPECT_EQ(form->oBevel2->width(), form->oBevel3->width());
+    EXPECT_EQ(form->oTecla7->size(), form->oBtnOk->size());
+    form->Close(true);
+
+    TEntrada *list = newForm("LR");
+    scan(list, "8430003");
+    scan(list, "8410001");
+    scan(list, "8410001");
+    EXPECT_EQ(list->oTotal->cCaption(), "Total:  38,90");
+    EXPECT_EQ(list->oPrecio->cCaption(), "1,50");
+    // Editing the price of the current line: 1, 2, "," and 5 make 12,5.
+    QTest::mouseClick(list->oPrecio, Qt::LeftButton);
+    EXPECT_EQ(list->oKeypad().nState, stPRICE);
+    QTest::keyClicks(list, "12");
+    QTest::mouseClick(list->oTeclaPunto, Qt::LeftButton);
+    QTest::keyClicks(list, "5");
+    QTest::qWait(30);
+    EXPECT_TRUE(list->grab().toImage().save(picturePath("capture-lr.png")));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(list->oPrecio->cCaption(), "12,50");
+    EXPECT_EQ(list->oTotal->cCaption(), "Total:  60,90");
+    EXPECT_EQ(rowsText(*db, "SELECT Precio,Importe FROM Lineas WHERE Articulo='A1' AND Numero=" +
+                                std::to_string(list->nDoc())),
+              "12.5,25");
+}
