@@ -187,10 +187,20 @@ bool buildFile(const BuildFiles &files, const TableList &tables, const std::vect
 bool swapFiles(const BuildFiles &files)
 {
     const std::string folder = folderOf(files.database);
+    // The last connection to close folds the write-ahead log into the database and removes
+    // it. One still there belongs to a connection that is open elsewhere: the database is
+    // not whole without it, and beside the new copy it would be taken for the copy's own.
+    if (fileExists(files.database + "-wal"))
+        return false;
+    // Without a log its index is a leftover; the next opener would only rebuild it.
+    eraseFile(files.database + "-shm");
     syncPath(files.newCopy);
     syncPath(folder);
     const bool hadDatabase = fileExists(files.database);
     if (hadDatabase) {
+        // A log or index left beside an earlier backup would be read as the new backup's.
+        eraseFile(files.backup + "-wal");
+        eraseFile(files.backup + "-shm");
         eraseFile(files.backup);
         if (renameFunction()(files.database.c_str(), files.backup.c_str()) != 0 || fileExists(files.database))
             return false;

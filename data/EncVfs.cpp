@@ -764,6 +764,31 @@ bool EncRekey(sqlite3 *db, const char *password, int length)
     return ok;
 }
 
+bool EncReadAhead(sqlite3 *db)
+{
+    sqlite3_file *handle = nullptr;
+    {
+        std::lock_guard lock(stateMutex());
+        if (!stateOfDb(db))
+            return false;
+    }
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &handle) != SQLITE_OK || !handle ||
+        handle->pMethods != &encMethods)
+        return false;
+    EncFile *file = encFile(handle);
+    const sqlite3_int64 size = realSize(file);
+    if (size < 0)
+        return false;
+    std::vector<unsigned char> buffer(rekeyChunk);
+    for (sqlite3_int64 offset = 0; offset < size;) {
+        const int n = int(std::min<sqlite3_int64>(size - offset, sqlite3_int64(buffer.size())));
+        if (file->real->pMethods->xRead(file->real, buffer.data(), n, offset) != SQLITE_OK)
+            return false;
+        offset += n;
+    }
+    return true;
+}
+
 std::string EncVfsName(sqlite3 *db)
 {
     std::lock_guard lock(stateMutex());

@@ -43,6 +43,13 @@ bool EncSetKey(sqlite3 *db, const char *password, int length);
 // not finish. False with nothing changed when it cannot be done.
 bool EncRekey(sqlite3 *db, const char *password, int length);
 
+// Reads the connection's main database file from start to end through the connection's
+// own open file, discarding the bytes, so that the system's file cache holds it afterwards.
+// Reading it through a second descriptor would not do: closing that descriptor drops every
+// lock the process holds on the file, the connection's among them. False when the
+// connection is not one of ours or a read fails.
+bool EncReadAhead(sqlite3 *db);
+
 // The name of the file layer of a connection ("" when it has none of ours).
 std::string EncVfsName(sqlite3 *db);
 // How many connections hold a file layer of ours (for tests of the release path).

@@ -86,11 +86,23 @@ bool TSQLiteDataSource::Connect()
     }
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, lDoubleQuotes ? 1 : 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, lDoubleQuotes ? 1 : 0, nullptr);
+    // Through the connection's own file: a second descriptor closed here would drop the
+    // locks that other connections of this process hold on the file.
     if (lReadToCache)
-        ReadFileToCache(cConnect);
+        EncReadAhead(db);
     m_db = db;
     lConnected = true;
+    if (lWriteAheadLog)
+        applyWriteAheadLog();
     return true;
+}
+
+// Failures are left alone: a file that does not read yet (no key) or is busy keeps its
+// journal until the next attempt, and works with it meanwhile.
+void TSQLiteDataSource::applyWriteAheadLog()
+{
+    sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
 }
 
 bool TSQLiteDataSource::Disconnect()
@@ -112,7 +124,10 @@ bool TSQLiteDataSource::SetPassword(const std::string &password)
     cPassword = password;
     if (!m_db)
         return true;
-    return EncSetKey(m_db, cPassword.data(), int(cPassword.size()));
+    const bool accepted = EncSetKey(m_db, cPassword.data(), int(cPassword.size()));
+    if (accepted && lWriteAheadLog)
+        applyWriteAheadLog();
+    return accepted;
 }
 
 bool TSQLiteDataSource::Encrypt(const std::string &newPassword)

@@ -33,6 +33,13 @@ public:
     bool lAllowProcessMessages = true;  // let window events run during long statements
     bool lUtfToAnsi = false;            // texts in the file are UTF-8 (converted both ways)
     bool lWarnDuplicateColumns = false;
+    // Changes go to a write-ahead log beside the file (under the file's key, like the file)
+    // instead of a rollback journal, and a commit returns once the log has the change
+    // (synchronous NORMAL): a change that returned survives a crash of the program, and a
+    // saved change costs one write instead of several flushes to the disk. Applied when
+    // connecting and again when a password is set, since an encrypted file cannot switch
+    // before it reads under its key. The company database uses it.
+    bool lWriteAheadLog = false;
 
     bool Connect() override;
     bool Disconnect() override;
@@ -86,6 +93,7 @@ private:
     Rows runQuery(const std::string &sql, const Params &params, ColumnNames *columnNames,
                   std::vector<int64_t> *rowIds, size_t limit);
     std::string prepareText(const std::string &sql) const;
+    void applyWriteAheadLog();
     void statementStarts();
     void statementEnds();
 

@@ -1,0 +1,179 @@
+// The company database keeps a write-ahead log. The log holds the newest rows until they
+// are folded into the file, so it must be under the file's key as well; it must never be
+// separated from its database by a rebuild; and reading the file ahead must not drop the
+// locks that tell other processes the log is in use.
+#include "CompanyFixture.h"
+#include "DataTestSupport.h"
+#include "data/DatabaseBuilder.h"
+#include "data/EncVfs.h"
+#include "data/SQLiteDataSource.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string fileBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool exists(const std::string &path)
+{
+    return std::filesystem::exists(path);
+}
+
+class QuietConsole : public BuildConsole
+{
+public:
+    void write(const std::string &) override {}
+    bool askYesNo(const std::string &) override { return false; }
+    void message(const std::string &) override {}
+};
+
+// Whether another process holds a read lock on the database file's shared range, as a
+// connection does for as long as it uses the log. Asked from a child: a process never
+// sees its own locks.
+bool sharedLockSeenFromOutside(const std::string &path)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = 0x40000000 + 2;  // the range of SQLite's shared locks
+        probe.l_len = 510;
+        const bool held = fd >= 0 && ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+        ::_exit(held ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+const char marker[] = "Linea-solo-en-el-registro";
+
+}  // namespace
+
+TEST(WriteAheadLog, TheLogIsUnderTheKeyAndTheIndependentReaderReadsIt)
+{
+    TempDir dir;
+    const std::string path = dir.file("empresa.db");
+    {
+        TSQLiteDataSource db(path, "Clave-Del-Registro");
+        db.lWriteAheadLog = true;
+        ASSERT_TRUE(db.Connect());
+        db.Execute("CREATE TABLE Lineas(n INTEGER PRIMARY KEY, Texto TEXT)");
+        db.Execute("INSERT INTO Lineas(Texto) VALUES('en el fichero')");
+    }
+    ASSERT_FALSE(exists(path + "-wal")) << "the last close folds the log in";
+
+    TSQLiteDataSource db(path, "Clave-Del-Registro");
+    db.lWriteAheadLog = true;
+    ASSERT_TRUE(db.Connect());
+    EXPECT_EQ(db.QueryValue("PRAGMA journal_mode").text(), "wal");
+    EXPECT_EQ(db.QueryValue("PRAGMA synchronous").number(), 1);  // NORMAL
+    for (int i = 0; i < 20; ++i)
+        db.Execute("INSERT INTO Lineas(Texto) VALUES(?)", {std::string(marker)});
+
+    // What a crash would leave: the file and its log, the new rows only in the log.
+    ASSERT_TRUE(exists(path + "-wal"));
+    const std::string log = fileBytes(path + "-wal");
+    ASSERT_GT(log.size(), 4096u);
+    for (const std::string &file : {path, path + "-wal", path + "-shm"})
+        EXPECT_EQ(fileBytes(file).find(marker), std::string::npos) << file << " holds the row in the clear";
+    EXPECT_NE(log.substr(0, 3), std::string("\x37\x7f\x06", 3)) << "the log's header is in the clear";
+
+    const std::string copy = dir.file("copia");
+    std::filesystem::create_directory(copy);
+    bool ok = false;
+    runEncStream("Clave-Del-Registro", "decrypt " + shellQuote(path) + " " + shellQuote(copy + "/plain.db"), &ok);
+    ASSERT_TRUE(ok);
+    // The file alone does not have the rows yet.
+    EXPECT_EQ(runEncStream("", "query " + shellQuote(copy + "/plain.db") +
+                                   " \"SELECT count(*) FROM Lineas WHERE Texto='" + marker + "'\""),
+              "0");
+    runEncStream("Clave-Del-Registro", "decrypt " + shellQuote(path + "-wal") + " " + shellQuote(copy + "/plain.db-wal"),
+                 &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(runEncStream("", "query " + shellQuote(copy + "/plain.db") +
+                                   " \"SELECT count(*) FROM Lineas WHERE Texto='" + marker + "'\""),
+              "20");
+    EXPECT_EQ(runEncStream("", "check " + shellQuote(copy + "/plain.db")), "ok");
+}
+
+TEST(WriteAheadLog, ReadingTheFileAheadKeepsTheConnectionsLocks)
+{
+    TempDir dir;
+    const std::string path = dir.file("empresa.db");
+    TSQLiteDataSource db(path, "clave");
+    db.lWriteAheadLog = true;
+    ASSERT_TRUE(db.Connect());
+    db.Execute("CREATE TABLE t(x)");
+    db.Execute("INSERT INTO t VALUES(1)");
+    // While the connection holds it, no other process can fold the log in and remove it.
+    ASSERT_TRUE(sharedLockSeenFromOutside(path));
+
+    EXPECT_TRUE(EncReadAhead(db.Handle()));
+    EXPECT_TRUE(sharedLockSeenFromOutside(path));
+
+    // Why it reads through the connection's own file: a second descriptor, once closed,
+    // takes the process's locks on the file with it.
+    ::close(::open(path.c_str(), O_RDONLY));
+    EXPECT_FALSE(sharedLockSeenFromOutside(path));
+}
+
+TEST_F(CompanyTest, TheCompanyDatabaseKeepsItsLogAcrossARebuild)
+{
+    ASSERT_TRUE(company->Crear("", "Tienda"));
+    EXPECT_EQ(company->oDb->QueryValue("PRAGMA journal_mode").text(), "wal");
+    company->oDb->Execute("INSERT INTO Articulos(Codigo,Nombre) VALUES('A1','Camisa')");
+    ASSERT_TRUE(company->Cerrar());
+    EXPECT_FALSE(exists("Murvex.db-wal"));
+    EXPECT_FALSE(exists("Murvex.db-shm"));
+
+    // A lower stored version rebuilds the file by copy at the next open.
+    connect()->Execute("UPDATE VersionDB SET VersionDB=7 WHERE Modulo='Murvex'");
+    ASSERT_TRUE(company->Abrir());
+    EXPECT_EQ(rebuildsLogged(*company->oDb), 1);
+    EXPECT_EQ(company->oDb->QueryValue("PRAGMA journal_mode").text(), "wal");
+    EXPECT_EQ(company->oDb->QueryValue("PRAGMA synchronous").number(), 1);
+    EXPECT_EQ(company->oDb->QueryValue("SELECT Nombre FROM Articulos WHERE Codigo='A1'").text(), "Camisa");
+    EXPECT_TRUE(exists("Murvex.bak"));
+    EXPECT_FALSE(exists("Murvex.bak-wal"));
+    EXPECT_FALSE(exists("Murvex.bak-shm"));
+}
+
+TEST_F(CompanyTest, ARebuildLeavesADatabaseWhoseLogIsInUseWhereItIs)
+{
+    ASSERT_TRUE(company->Crear("", "Tienda"));
+    ASSERT_TRUE(company->Cerrar());
+    // Another connection writes; its rows are in the log while it stays open.
+    auto other = connect();
+    other->Execute("INSERT INTO Articulos(Codigo,Nombre) VALUES('B2','Pantalon')");
+    ASSERT_TRUE(exists("Murvex.db-wal"));
+
+    QuietConsole console;
+    bool success = true;
+    CREARSQLITE(success, console, {path("Murvex.db"), {}}, true, false, false);
+    EXPECT_FALSE(success);
+    EXPECT_FALSE(exists("Murvex.bak"));
+    EXPECT_FALSE(exists("Murvex.db$"));
+    EXPECT_EQ(other->QueryValue("SELECT Nombre FROM Articulos WHERE Codigo='B2'").text(), "Pantalon");
+    other->Execute("INSERT INTO Articulos(Codigo,Nombre) VALUES('C3','Falda')");
+    other.reset();
+
+    ASSERT_TRUE(company->Abrir());
+    EXPECT_EQ(company->oDb->QueryValue("SELECT Count(*) FROM Articulos WHERE Codigo IN ('B2','C3')").number(), 2);
+    EXPECT_EQ(company->oDb->QueryValue("PRAGMA integrity_check").text(), "ok");
+}
