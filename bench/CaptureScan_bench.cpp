@@ -1,6 +1,10 @@
 // Time from Enter to the saved line for a scan on a catalogue of 1,000,000 articles:
-// the keypad's lookup (variations, articles, aliases), the fill and the insert into Lineas.
-#include "data/DatabaseBuilder.h"
+// the keypad's lookup (variations, articles, aliases), the fill and the insert into Lineas,
+// on the company database opened as the program opens it, beside the same scans under the
+// other ways of making a line durable.
+#include "common/ProgramFolder.h"
+#include "common/ProgramName.h"
+#include "data/Empresas.h"
 #include "data/ModuleRegistry.h"
 #include "data/MurvexModule.h"
 #include "data/SQLiteDataSource.h"
@@ -11,19 +15,13 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <stdexcept>
 
 namespace {
 
 constexpr int catalogueSize = 1'000'000;
-
-class QuietConsole : public BuildConsole
-{
-public:
-    void write(const std::string &) override {}
-    bool askYesNo(const std::string &) override { return false; }
-    void message(const std::string &) override {}
-};
 
 class NoQuestions : public CaptureQuestions
 {
@@ -46,26 +44,31 @@ std::string barcode(int n)
     return std::to_string(8400000000000LL + n);
 }
 
-TSQLiteDataSource &catalogue()
+// The company database as the program opens it (encrypted with the installation's key, its
+// pragmas), made and filled once; the company stays open for every benchmark.
+TDataSource &catalogue()
 {
-    static std::unique_ptr<TSQLiteDataSource> db;
-    if (db)
-        return *db;
+    static bool ready = false;
+    if (ready)
+        return *ODB;
     const auto folder = std::filesystem::temp_directory_path() / "murvex_capture_bench";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
+    setProgramFolder(folder.string());
+    std::ofstream(folder / "Murvex.key") << "CompanyPassword=Clave-De-Banco-De-Pruebas\nHashKey=0123456789ABCDEF\n";
+    std::filesystem::permissions(folder / "Murvex.key", std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::owner_write);
     resetModuleRegistry();
     MURVEXINIT();
-    TMurvexModule::setPasswordSource([] { return std::string(); });
-    QuietConsole console;
-    bool success = false;
-    const std::string file = (folder / "Murvex.db").string();
-    CREARSQLITE(success, console, {file, {}}, true, false, false);
-    db = std::make_unique<TSQLiteDataSource>(file, "");
-    db->Connect();
-    db->BeginTrans();
-    sqlite3_stmt *insert = db->Prepare("INSERT INTO Articulos(Codigo,CBarras,Nombre,Precio1,Stock) VALUES(?,?,?,?,?)");
+    SELFNAME("Murvex");
+    OEMPRESA = TEmpresa::New();
+    if (!OEMPRESA->Crear("", "Banco de pruebas"))
+        throw std::runtime_error("the company database was not created");
+
+    auto &db = dynamic_cast<TSQLiteDataSource &>(*ODB);
+    db.BeginTrans();
+    sqlite3_stmt *insert = db.Prepare("INSERT INTO Articulos(Codigo,CBarras,Nombre,Precio1,Stock) VALUES(?,?,?,?,?)");
     for (int i = 0; i < catalogueSize; ++i) {
         const std::string code = "A" + std::to_string(i), bar = barcode(i), name = "Articulo " + std::to_string(i);
         sqlite3_bind_text(insert, 1, code.c_str(), -1, SQLITE_TRANSIENT);
@@ -76,14 +79,31 @@ TSQLiteDataSource &catalogue()
         sqlite3_step(insert);
         sqlite3_reset(insert);
     }
-    db->Finalize(insert);
-    db->CommitTrans();
-    return *db;
+    db.Finalize(insert);
+    db.CommitTrans();
+    // Closed and opened again the way the program starts.
+    OEMPRESA->Cerrar(true);
+    if (!OEMPRESA->Abrir())
+        throw std::runtime_error("the company database did not open");
+    ready = true;
+    return *ODB;
 }
+
+// How each line is made durable: 0 as the program opens the company (write-ahead log,
+// synchronous NORMAL: survives a crash of the program); 1 the log flushed to the disk at
+// every commit (also survives a power cut); 2 the rollback journal with full flushes.
+const char *const durability[][2] = {
+    {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"},
+    {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"},
+    {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL"},
+};
 
 void BM_ScanToSavedLine(benchmark::State &state)
 {
-    TSQLiteDataSource &db = catalogue();
+    TDataSource &db = catalogue();
+    const auto mode = size_t(state.range(0));
+    db.Execute(durability[mode][0]);
+    db.Execute(durability[mode][1]);
     TCaptureDocument document(db);
     document.New("IN");
     TArticleLookup lookup(db, nullptr);
@@ -100,13 +120,15 @@ void BM_ScanToSavedLine(benchmark::State &state)
         keypad.Tecla(KeypadWords::confirmKey);
     }
     state.counters["lines"] = double(keypad.aData.size());
+    db.Execute(durability[0][0]);
+    db.Execute(durability[0][1]);
 }
-BENCHMARK(BM_ScanToSavedLine)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_ScanToSavedLine)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 // The lookup alone, to tell it from the durable insert.
 void BM_LookupOnly(benchmark::State &state)
 {
-    TSQLiteDataSource &db = catalogue();
+    TDataSource &db = catalogue();
     TArticleLookup lookup(db, nullptr);
     std::mt19937 random(7);
     std::uniform_int_distribution<int> pick(0, catalogueSize - 1);
