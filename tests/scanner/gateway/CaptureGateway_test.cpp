@@ -1,0 +1,196 @@
+// One document from the main window to the server: the program starts in a folder of its
+// own, the server goes into the company's configuration, a new inventory downloads the
+// catalogue, a scanner types three codes and the document is sent.
+#include "TestGateway.h"
+
+#include "common/CallByName.h"
+#include "common/ProgramFolder.h"
+#include "common/ProgramName.h"
+#include "data/DataSource.h"
+#include "data/Empresas.h"
+#include "data/ModuleRegistry.h"
+#include "data/MurvexModule.h"
+#include "data/SQLDataset.h"
+#include "kit/TButtonEx.h"
+#include "kit/TLabel.h"
+#include "resources/Resources.h"
+#include "scanner/Entrada.h"
+#include "scanner/Principal.h"
+#include "scanner/ScannerGlobals.h"
+#include "scanner/Start.h"
+#include "scanner/WaveSounds.h"
+#include "tests/support/TempDir.h"
+#include "touch/Monitor.h"
+#include "touch/TMetroMsg.h"
+#include "touch/TouchEffects.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <fstream>
+
+namespace {
+
+const std::string digest = "00FF00FF" + std::string(40, 'A');
+
+struct RecordedSounds : CaptureSounds
+{
+    std::vector<std::string> played;
+    void Play(const std::string &name) override { played.push_back(name); }
+};
+
+template <class Form>
+Form *shownForm()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *form = dynamic_cast<Form *>(widget); form && form->isVisible())
+            return form;
+    return nullptr;
+}
+
+// Clicks "yes" on every touch box that asks a question and OK on the others, and keeps
+// their texts.
+struct AnswerEveryBox
+{
+    AnswerEveryBox()
+    {
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            auto *box = shownForm<TMetroMsg>();
+            if (!box || box == last || !box->oBtnOk->isVisible())
+                return;
+            last = box;
+            texts.push_back(box->oTexto->cCaption());
+            QTest::mouseClick(box->oBtnOk, Qt::LeftButton);
+        });
+        poll.start(20);
+    }
+    QTimer poll;
+    QPointer<TMetroMsg> last;
+    std::vector<std::string> texts;
+};
+
+class CaptureGateway : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        initResources();
+        m_oldCurrent = QDir::currentPath();
+        m_oldFolder = programFolder();
+        QDir::setCurrent(QString::fromStdString(m_dir.path()));
+        setProgramFolder(m_dir.path());
+        std::ofstream(m_dir.file("Murvex.key")) << "CompanyPassword=Clave-Empresa-16\nHashKey=0123456789ABCDEF\n";
+        resetModuleRegistry();
+        TMurvexModule::setPasswordSource({});
+        MURVEXINIT();
+        SELFNAME("Murvex");
+        resetMurvexTest();
+        setMonitorOverride(QRect(0, 0, 1280, 800));
+        setCaptureSounds(&sounds);
+    }
+
+    void TearDown() override
+    {
+        if (OPRINCIPAL)
+            OPRINCIPAL->Close(true, false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        OEMPRESA.reset();
+        unregisterFunction("MURVEXUPDATE");
+        murvexEnvironment() = MurvexEnvironment{};
+        resetMurvexTest();
+        setCaptureSounds(nullptr);
+        setEffectsReader({});
+        setMonitorOverride(std::nullopt);
+        resetModuleRegistry();
+        QDir::setCurrent(m_oldCurrent);
+        setProgramFolder(m_oldFolder);
+    }
+
+    TempDir m_dir;
+    QString m_oldCurrent;
+    std::string m_oldFolder;
+    RecordedSounds sounds;
+};
+
+}  // namespace
+
+TEST_F(CaptureGateway, NewInventoryScannedAndSentReachesTheServer)
+{
+    DatabaseGuard server;
+    TestGateway &gateway = TestGateway::instance();
+
+    ASSERT_TRUE(START(QStringList{}));
+    setEffectsReader([] { return false; });
+    // The program-update offer is not part of this test.
+    registerFunction("MURVEXUPDATE", [](const Arguments &) { return Value(); });
+
+    // The server in the company's configuration; the gateway's port, script, database and
+    // shared key in place of an installation's.
+    ASSERT_TRUE(OEMPRESA->oConfig->FastEdit());
+    OEMPRESA->oConfig->FieldPut("MurvexServer", gateway.host());
+    OEMPRESA->oConfig->FieldPut("MurvexUsername", std::string("tienda7"));
+    OEMPRESA->oConfig->FieldPut("MurvexPassword", digest);
+    OEMPRESA->oConfig->FieldPut("IdScanner", 3.0);
+    OEMPRESA->oConfig->FieldPut("Tienda", std::string("1"));
+    ASSERT_TRUE(OEMPRESA->oConfig->FastUpdate());
+    MurvexEnvironment &environment = murvexEnvironment();
+    environment.sharedKey = [key = gateway.testKey()] { return key; };
+    environment.scriptPath = GatewayContract::instance().value("client/ScriptPath");
+    environment.database = server.name();
+    environment.port = gateway.port();
+
+    // A first connection builds the server's tables (the user does not exist yet).
+    EXPECT_FALSE(OPENMURVEX(false));
+    auto plain = gateway.plainSource(server.name());
+    ASSERT_TRUE(plain->Execute("INSERT INTO MvxUsuarios (IdUser, Usuario, Clave) VALUES (7, 'tienda7', ?)",
+                               {Value(digest)}));
+    ASSERT_TRUE(plain->Execute("INSERT INTO MvxArticulos (IdUser, Codigo, CBarras, Nombre, Precio1, Stock) VALUES "
+                               "(7, 'A1', '8410001', 'Agua', 1.5, 10), (7, 'C2', '8420002', 'Camisa', 20, 4), "
+                               "(7, 'G3', '8430003', 'Gafas', 35.9, 2)"));
+    resetMurvexTest();
+
+    // A new inventory from the main window: the catalogue comes down first.
+    AnswerEveryBox boxes;
+    QTest::mouseClick(OPRINCIPAL->oBtnInventario, Qt::LeftButton);
+    QPointer<TEntrada> form = shownForm<TEntrada>();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(ODB->QueryValue("SELECT count(*) FROM Articulos").number(), 3);
+    EXPECT_EQ(form->cTipo(), "IN");
+    const int64_t number = form->nDoc();
+
+    // The scanner types each code and Enter; the second code twice.
+    for (const char *code : {"8410001", "8420002", "8420002", "8430003"}) {
+        QTest::keyClicks(form, code);
+        QTest::keyClick(form, Qt::Key_Return);
+    }
+    EXPECT_EQ(ODB->QueryValue("SELECT count(*) FROM Lineas WHERE Numero=?", 0, {Value(double(number))}).number(), 3);
+    EXPECT_EQ(sounds.played, (std::vector<std::string>(4, "FOUND")));
+
+    // Send, answering yes.
+    form->Enviar();
+    QTest::qWait(50);
+    EXPECT_TRUE(!form || !form->isVisible());
+    EXPECT_NE(std::find(boxes.texts.begin(), boxes.texts.end(), "\xBF" "Desea enviar este documento?"),
+              boxes.texts.end());
+
+    EXPECT_EQ(plain->QueryArray("SELECT IdUser, IdScanner, Tienda, Numero, Tipo FROM MvxDocumentos"),
+              (Rows{{Value(7.0), Value(3.0), Value("1"), Value(double(number)), Value("IN")}}));
+    EXPECT_EQ(plain->QueryArray("SELECT NLinea, Articulo, CBarras, Cantidad, Precio FROM MvxLineas ORDER BY NLinea"),
+              (Rows{{Value(1.0), Value("A1"), Value("8410001"), Value(1.0), Value(1.5)},
+                    {Value(2.0), Value("C2"), Value("8420002"), Value(2.0), Value(20.0)},
+                    {Value(3.0), Value("G3"), Value("8430003"), Value(1.0), Value(35.9)},
+                    {Value(4.0), Value(""), Value(""), Value(0.0), Value(0.0)}}));
+    // Locally the document is archived as sent.
+    EXPECT_EQ(ODB->QueryValue("SELECT count(*) FROM Documentos").number(), 0);
+    EXPECT_EQ(ODB->QueryValue("SELECT count(*) FROM Lineas").number(), 0);
+    EXPECT_EQ(ODB->QueryArray("SELECT Numero, Tipo FROM Enviados"), (Rows{{Value(double(number)), Value("IN")}}));
+    EXPECT_EQ(ODB->QueryValue("SELECT count(*) FROM EnviadosLineas WHERE Numero=?", 0, {Value(double(number))})
+                  .number(),
+              3);
+}
