@@ -189,7 +189,13 @@ public:
     void CalculaTotales() override { m_form.CalculaTotales(); }
     void LineasCardChange() override { m_form.LineasCardChange(m_form.m_keypad->nIndex + 1); }
     void Redraw() override { m_form.showLines(); }
-    void ShowPriceEdit(const std::string &text) override { m_form.oPrecio->setCaption(text); }
+    void ShowPriceEdit(const std::string &text) override
+    {
+        // The decimal key types a point and shows a comma; so does the price being typed.
+        std::string shown = text;
+        std::replace(shown.begin(), shown.end(), '.', ',');
+        m_form.oPrecio->setCaption(shown);
+    }
     void EndPriceEdit() override { m_form.endPriceEdit(); }
 
 private:
@@ -302,13 +308,13 @@ void TEntrada::CreateForm()
     oBevel10->setTransparent(true);
     setAlign(oBevel10, alCLIENT, QMargins(8, 4, 8, 4));
     oLabel1 = new TLabel(oBevel10, "Precio:");
-    setBounds(oLabel1, 0, 0, 64, 42);
+    setBounds(oLabel1, 0, 0, 76, 42);
     oLabel1->setFont(makeFont("Arial Narrow", 16, QFont::Bold));
     oLabel1->setTextColour(white);
     oLabel1->setAlignment(taLEFT | taVCENTER);
     setAlign(oLabel1, alLEFT);
     oPrecio = new TLabel(oBevel10);
-    setBounds(oPrecio, 64, 0, 110, 42);
+    setBounds(oPrecio, 76, 0, 110, 42);
     oPrecio->setFont(makeFont("Arial Narrow", 16, QFont::Bold));
     oPrecio->setTextColour(0);
     oPrecio->setPaneColour(pricePane);

@@ -477,3 +477,62 @@ TEST_F(CaptureForm, PicturesOfTheFormForAPerson)
                                 std::to_string(list->nDoc())),
               "12.5,25");
 }
+
+TEST_F(CaptureForm, LargeScreensWidenTheMarginAroundBothPanels)
+{
+    setMonitorOverride(QRect(0, 0, 2560, 1440));
+    TEntrada *form = newForm("IN");
+    // The form is at most 1280 x 800; a larger size (a resize by the desktop) widens the margin.
+    EXPECT_EQ(form->size(), QSize(1280, 800));
+    EXPECT_EQ(form->oBevel2->x(), 8);
+    form->resize(2560, 1440);
+    QTest::qWait(30);
+    EXPECT_EQ(form->oBevel2->x(), 328);
+    EXPECT_EQ(form->oBevel2->y(), 66 + 328);
+    EXPECT_EQ(form->oBevel3->x() + form->oBevel3->width(), 2560 - 328);
+    EXPECT_EQ(form->oBevel3->y() + form->oBevel3->height(), 1440 - 328);
+    EXPECT_EQ(form->oBevel2->width(), form->oBevel3->width());
+}
+
+TEST_F(CaptureForm, EscOpensTheSideMenuWhoseFilterHidesBalancedLines)
+{
+    TEntrada *form = newForm("IN");
+    for (int i = 0; i < 3; ++i)
+        scan(form, "8430003");  // three of a stock of 3: balanced
+    scan(form, "8410001");
+    const auto menuButton = [](const char *word) -> TButtonEx * {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget->inherits("QWidget"))
+                for (TButtonEx *button : widget->findChildren<TButtonEx *>())
+                    if (button->isVisible() && button->cCaption().find(word) != std::string::npos)
+                        return button;
+        return nullptr;
+    };
+    QTest::keyClick(form, Qt::Key_Escape);
+    QTest::qWait(30);
+    ASSERT_NE(menuButton("Borrar"), nullptr);
+    ASSERT_NE(menuButton("Enviar"), nullptr);
+    TButtonEx *filter = menuButton("descuadrados");
+    ASSERT_NE(filter, nullptr);
+    QTest::mouseClick(filter, Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_TRUE(form->lFiltrar);
+    EXPECT_EQ(cardText(form), "A1,8410001,1");
+
+    QTest::keyClick(form, Qt::Key_Escape);
+    QTest::qWait(30);
+    TButtonEx *all = menuButton("todo");
+    ASSERT_NE(all, nullptr);
+    QTest::mouseClick(all, Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_FALSE(form->lFiltrar);
+    EXPECT_EQ(cardText(form), "G1,8430003,3|A1,8410001,1");
+
+    // An entry form has no filter.
+    form->Close(true);
+    TEntrada *entry = newForm("EN");
+    QTest::keyClick(entry, Qt::Key_Escape);
+    QTest::qWait(30);
+    EXPECT_NE(menuButton("Enviar"), nullptr);
+    EXPECT_EQ(menuButton("Mostrar"), nullptr);
+}
