@@ -21,6 +21,7 @@
 #include "scanner/WaveSounds.h"
 #include "tests/support/TempDir.h"
 #include "touch/Monitor.h"
+#include "touch/TMenuLateral.h"
 #include "touch/TMetroMsg.h"
 #include "touch/TouchEffects.h"
 
@@ -112,6 +113,54 @@ protected:
         setProgramFolder(m_oldFolder);
     }
 
+    // Starts the program with the server of the database in the company's configuration and
+    // a user with three articles on the server; answers a plain source on that database.
+    std::unique_ptr<XWebDataSource> startWithServer(const DatabaseGuard &server)
+    {
+        TestGateway &gateway = TestGateway::instance();
+        EXPECT_TRUE(START(QStringList{}));
+        setEffectsReader([] { return false; });
+        // The program-update offer is not part of these tests.
+        registerFunction("MURVEXUPDATE", [](const Arguments &) { return Value(); });
+
+        // The server in the company's configuration; the gateway's port, script, database
+        // and shared key in place of an installation's.
+        EXPECT_TRUE(OEMPRESA->oConfig->FastEdit());
+        OEMPRESA->oConfig->FieldPut("MurvexServer", gateway.host());
+        OEMPRESA->oConfig->FieldPut("MurvexUsername", std::string("tienda7"));
+        OEMPRESA->oConfig->FieldPut("MurvexPassword", digest);
+        OEMPRESA->oConfig->FieldPut("IdScanner", 3.0);
+        OEMPRESA->oConfig->FieldPut("Tienda", std::string("1"));
+        EXPECT_TRUE(OEMPRESA->oConfig->FastUpdate());
+        MurvexEnvironment &environment = murvexEnvironment();
+        environment.sharedKey = [key = gateway.testKey()] { return key; };
+        environment.scriptPath = GatewayContract::instance().value("client/ScriptPath");
+        environment.database = server.name();
+        environment.port = gateway.port();
+
+        // A first connection builds the server's tables (the user does not exist yet).
+        EXPECT_FALSE(OPENMURVEX(false));
+        auto plain = gateway.plainSource(server.name());
+        EXPECT_TRUE(plain->Execute("INSERT INTO MvxUsuarios (IdUser, Usuario, Clave) VALUES (7, 'tienda7', ?)",
+                                   {Value(digest)}));
+        EXPECT_TRUE(plain->Execute("INSERT INTO MvxArticulos (IdUser, Codigo, CBarras, Nombre, Precio1, Stock) "
+                                   "VALUES (7, 'A1', '8410001', 'Agua', 1.5, 10), (7, 'C2', '8420002', 'Camisa', 20, 4), "
+                                   "(7, 'G3', '8430003', 'Gafas', 35.9, 2)"));
+        resetMurvexTest();
+        return plain;
+    }
+
+    static void scan(QWidget *form, const char *code)
+    {
+        QTest::keyClicks(form, code);
+        QTest::keyClick(form, Qt::Key_Return);
+    }
+
+    static double count(const std::string &sql)
+    {
+        return ODB->QueryValue(sql).number();
+    }
+
     TempDir m_dir;
     QString m_oldCurrent;
     std::string m_oldFolder;
@@ -123,43 +172,16 @@ protected:
 TEST_F(CaptureGateway, NewInventoryScannedAndSentReachesTheServer)
 {
     DatabaseGuard server;
-    TestGateway &gateway = TestGateway::instance();
-
-    ASSERT_TRUE(START(QStringList{}));
-    setEffectsReader([] { return false; });
-    // The program-update offer is not part of this test.
-    registerFunction("MURVEXUPDATE", [](const Arguments &) { return Value(); });
-
-    // The server in the company's configuration; the gateway's port, script, database and
-    // shared key in place of an installation's.
-    ASSERT_TRUE(OEMPRESA->oConfig->FastEdit());
-    OEMPRESA->oConfig->FieldPut("MurvexServer", gateway.host());
-    OEMPRESA->oConfig->FieldPut("MurvexUsername", std::string("tienda7"));
-    OEMPRESA->oConfig->FieldPut("MurvexPassword", digest);
-    OEMPRESA->oConfig->FieldPut("IdScanner", 3.0);
-    OEMPRESA->oConfig->FieldPut("Tienda", std::string("1"));
-    ASSERT_TRUE(OEMPRESA->oConfig->FastUpdate());
-    MurvexEnvironment &environment = murvexEnvironment();
-    environment.sharedKey = [key = gateway.testKey()] { return key; };
-    environment.scriptPath = GatewayContract::instance().value("client/ScriptPath");
-    environment.database = server.name();
-    environment.port = gateway.port();
-
-    // A first connection builds the server's tables (the user does not exist yet).
-    EXPECT_FALSE(OPENMURVEX(false));
-    auto plain = gateway.plainSource(server.name());
-    ASSERT_TRUE(plain->Execute("INSERT INTO MvxUsuarios (IdUser, Usuario, Clave) VALUES (7, 'tienda7', ?)",
-                               {Value(digest)}));
-    ASSERT_TRUE(plain->Execute("INSERT INTO MvxArticulos (IdUser, Codigo, CBarras, Nombre, Precio1, Stock) VALUES "
-                               "(7, 'A1', '8410001', 'Agua', 1.5, 10), (7, 'C2', '8420002', 'Camisa', 20, 4), "
-                               "(7, 'G3', '8430003', 'Gafas', 35.9, 2)"));
-    resetMurvexTest();
+    auto plain = startWithServer(server);
+    ASSERT_TRUE(OPRINCIPAL);
 
     // A new inventory from the main window: the catalogue comes down first.
     AnswerEveryBox boxes;
     QTest::mouseClick(OPRINCIPAL->oBtnInventario, Qt::LeftButton);
     QPointer<TEntrada> form = shownForm<TEntrada>();
     ASSERT_TRUE(form);
+    QTest::qWait(30);
+    EXPECT_EQ(shownForm<TMetroMsg>(), nullptr) << "the busy box and the download's window are closed";
     EXPECT_EQ(ODB->QueryValue("SELECT count(*) FROM Articulos").number(), 3);
     EXPECT_EQ(form->cTipo(), "IN");
     const int64_t number = form->nDoc();
@@ -172,9 +194,17 @@ TEST_F(CaptureGateway, NewInventoryScannedAndSentReachesTheServer)
     EXPECT_EQ(ODB->QueryValue("SELECT count(*) FROM Lineas WHERE Numero=?", 0, {Value(double(number))}).number(), 3);
     EXPECT_EQ(sounds.played, (std::vector<std::string>(4, "FOUND")));
 
-    // Send, answering yes.
-    form->Enviar();
-    QTest::qWait(50);
+    // Send from the side menu, answering yes.
+    QTest::keyClick(form, Qt::Key_Escape);
+    QTest::qWait(30);
+    TButtonEx *send = nullptr;
+    for (TButtonEx *button : form->oSideMenu->findChildren<TButtonEx *>())
+        if (button->cCaption().find("Enviar") != std::string::npos)
+            send = button;
+    ASSERT_NE(send, nullptr);
+    QTest::mouseClick(send, Qt::LeftButton);
+    for (int waited = 0; form && form->isVisible() && waited < 30000; waited += 50)
+        QTest::qWait(50);
     EXPECT_TRUE(!form || !form->isVisible());
     EXPECT_NE(std::find(boxes.texts.begin(), boxes.texts.end(), "\xBF" "Desea enviar este documento?"),
               boxes.texts.end());
@@ -193,4 +223,29 @@ TEST_F(CaptureGateway, NewInventoryScannedAndSentReachesTheServer)
     EXPECT_EQ(ODB->QueryValue("SELECT count(*) FROM EnviadosLineas WHERE Numero=?", 0, {Value(double(number))})
                   .number(),
               3);
+}
+
+TEST_F(CaptureGateway, AFailedUploadIsToldAndTheDocumentStaysPending)
+{
+    DatabaseGuard server;
+    auto plain = startWithServer(server);
+    ASSERT_TRUE(OPRINCIPAL);
+    AnswerEveryBox boxes;
+    QTest::mouseClick(OPRINCIPAL->oBtnEntrada, Qt::LeftButton);
+    QPointer<TEntrada> form = shownForm<TEntrada>();
+    ASSERT_TRUE(form);
+    const std::string number = std::to_string(form->nDoc());
+    scan(form, "8430003");
+    scan(form, "8410001");
+
+    // The server loses every document header: the upload never completes.
+    TestGateway::instance().setFault(server.name(), "drop_headers");
+    form->Enviar();
+    QTest::qWait(50);
+    EXPECT_TRUE(!form || !form->isVisible());
+    EXPECT_NE(std::find(boxes.texts.begin(), boxes.texts.end(), "El documento no se ha podido enviar."),
+              boxes.texts.end());
+    EXPECT_EQ(count("SELECT count(*) FROM Documentos WHERE Numero=" + number), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM Lineas WHERE Numero=" + number), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM Enviados"), 0);
 }
