@@ -112,6 +112,10 @@ std::string typeName(const std::string &tipo)
 // Opens a capture form for an existing document (number) or a new one of the type.
 void openCaptureForm(QWidget *parent, int64_t number, const std::string &type)
 {
+    if (!ODB) {
+        METROMSGBUSY(true);
+        return;
+    }
     auto *form = new TEntrada(parent);
     form->Load(number, type);
     if (form->nDoc() == 0) {

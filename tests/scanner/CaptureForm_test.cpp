@@ -2,12 +2,17 @@
 // typed as a scanner types them, the side menu's delete and send, the foreground timer,
 // and pictures of the form written to the build folder for a person to look at.
 #include "scanner/Entrada.h"
+#include "scanner/Entradas.h"
+#include "scanner/InputArticulo.h"
+#include "scanner/InputEstado.h"
+#include "scanner/Principal.h"
 #include "scanner/Tarifas.h"
 #include "scanner/Variaciones.h"
 #include "scanner/WaveSounds.h"
 
 #include "common/Dates.h"
 #include "data/DatabaseBuilder.h"
+#include "data/Empresas.h"
 #include "data/ModuleRegistry.h"
 #include "data/MurvexModule.h"
 #include "data/SQLiteDataSource.h"
@@ -15,8 +20,12 @@
 #include "kit/TButtonEx.h"
 #include "kit/TCardList.h"
 #include "kit/TLabel.h"
+#include "kit/VirtualKeys.h"
+#include "kit/XEdit.h"
+#include "kit/XNoEdit.h"
 #include "resources/Resources.h"
 #include "tests/support/TempDir.h"
+#include "scanner/Detalle.h"
 #include "touch/Monitor.h"
 #include "touch/TMetroMsg.h"
 #include "touch/TouchEffects.h"
@@ -177,6 +186,49 @@ public:
     std::unique_ptr<TSQLiteDataSource> db;
     std::shared_ptr<TSQLiteDataSource> prices;
     RecordedSounds sounds;
+};
+
+template <class Form>
+Form *shownForm()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *form = dynamic_cast<Form *>(widget); form && form->isVisible())
+            return form;
+    return nullptr;
+}
+
+// Runs the action on the form of that class once it is shown.
+template <class Form>
+void whenShown(std::function<void(Form *)> action)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, action] {
+        if (Form *form = shownForm<Form>()) {
+            poll->stop();
+            poll->deleteLater();
+            QTest::qWait(30);
+            action(form);
+        }
+    });
+    poll->start(20);
+}
+
+// The fixture's database as the program's company database for a test, and the capture
+// hooks of the main window installed.
+struct AsCompanyDatabase
+{
+    explicit AsCompanyDatabase(TDataSource *db) : saved(ODB)
+    {
+        ODB = std::shared_ptr<TDataSource>(db, [](TDataSource *) {});
+        installCaptureForms();
+    }
+    ~AsCompanyDatabase()
+    {
+        mainWindowForms() = MainWindowForms{};
+        TEntradas::openCaptureForm() = nullptr;
+        ODB = saved;
+    }
+    std::shared_ptr<TDataSource> saved;
 };
 
 std::string cardText(TEntrada *form)
@@ -535,4 +587,80 @@ TEST_F(CaptureForm, EscOpensTheSideMenuWhoseFilterHidesBalancedLines)
     QTest::qWait(30);
     EXPECT_NE(menuButton("Enviar"), nullptr);
     EXPECT_EQ(menuButton("Mostrar"), nullptr);
+}
+
+TEST_F(CaptureForm, MainWindowOpensNewAndPendingDocuments)
+{
+    AsCompanyDatabase company(db.get());
+    mainWindowForms().newDocument(nullptr, "EN");
+    TEntrada *form = shownForm<TEntrada>();
+    ASSERT_NE(form, nullptr);
+    const int64_t number = form->nDoc();
+    scan(form, "8410001");
+    form->Close(true);
+    QTest::qWait(30);
+
+    mainWindowForms().openPending(nullptr);
+    QTest::qWait(30);
+    auto *pending = shownForm<TEntradas>();
+    ASSERT_NE(pending, nullptr);
+    ASSERT_EQ(pending->oLineas->aData.size(), 1u);
+    pending->oLineas->setIndex(1);
+    QTest::mouseClick(pending->oBtnOk, Qt::LeftButton);
+    QTest::qWait(30);
+    TEntrada *reopened = shownForm<TEntrada>();
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->nDoc(), number);
+    EXPECT_EQ(reopened->cTipo(), "EN");
+    EXPECT_EQ(cardText(reopened), "A1,8410001,1");
+    // Scanning on continues the numbering of the reopened document.
+    scan(reopened, "8430003");
+    EXPECT_EQ(rowsText(*db, "SELECT NLinea,Articulo FROM Lineas WHERE Numero=" + std::to_string(number) +
+                                " ORDER BY NLinea"),
+              "1,A1|2,G1");
+}
+
+TEST_F(CaptureForm, SearchKeyStateAndLineDetail)
+{
+    AsCompanyDatabase company(db.get());
+    TEntrada *form = newForm("LR");
+
+    // The search key: the chosen code is looked up like a scan; a cancelled search leaves
+    // no line.
+    whenShown<TInputArticulo>([](TInputArticulo *search) {
+        search->oValue->setText("8430003");
+        std::string ch;
+        int key = Vk::Return;
+        search->Keyboard1KeyClick(0, ch, key);
+    });
+    QTest::mouseClick(form->oTeclaBuscar, Qt::LeftButton);
+    EXPECT_EQ(cardText(form), "G1,8430003,1");
+    whenShown<TInputArticulo>([](TInputArticulo *search) {
+        std::string ch;
+        int key = Vk::Escape;
+        search->Keyboard1KeyClick(0, ch, key);
+    });
+    QTest::mouseClick(form->oTeclaBuscar, Qt::LeftButton);
+    EXPECT_EQ(cardText(form), "G1,8430003,1");
+    EXPECT_EQ(form->oKeypad().nState, stIDLE);
+
+    // The gift-list state of the current line, saved and shown in place of the stock.
+    whenShown<TInputEstado>([](TInputEstado *states) { QTest::mouseClick(states->aButtons.at(1), Qt::LeftButton); });
+    QTest::mouseClick(form->oBtnEstado, Qt::LeftButton);
+    EXPECT_EQ(rowsText(*db, "SELECT Estado FROM Lineas WHERE Numero=" + std::to_string(form->nDoc())), "APARTADO");
+    std::string shown;
+    int text = 0, pane = 0;
+    form->LineasCardPaint(form->oLineas, 4, shown, text, pane, 1);
+    EXPECT_EQ(shown, "APA");
+
+    // The detail shows the line's quantity in the box captioned "Stock".
+    QTest::mouseClick(form->oTeclaCant, Qt::LeftButton);
+    QTest::keyClicks(form, "4");
+    QTest::keyClick(form, Qt::Key_Return);
+    form->LineasContextMenu(form->oLineas->cardRect(1).center());
+    QTest::qWait(30);
+    auto *detail = shownForm<TDetalle>();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->oCodigo->xValue().toString(), "G1");
+    EXPECT_EQ(detail->oStock->xValue().number(), 4);
 }
