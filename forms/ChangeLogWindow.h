@@ -4,7 +4,6 @@
 // banner when the published version file announces a version above the program's.
 #include "forms/TForm.h"
 
-#include <QPointer>
 #include <functional>
 #include <string>
 
