@@ -274,6 +274,8 @@ bool TEmpresa::Compactar()
 // file as before or compacted. Its working copy stays in memory: SQLite's temporary files
 // are never under the key. While other programs read the file the checkpoint cannot end,
 // and the file shrinks at a later one.
+// The open company is closed first and opened again afterwards (keeping its user): VACUUM
+// may renumber rows, and the program's open datasets point at rows by number.
 bool TEmpresa::CompactCompany(const std::string &code)
 {
     if (lMySQL)
@@ -283,44 +285,30 @@ bool TEmpresa::CompactCompany(const std::string &code)
         companyAlert(withValues(EmpresaWords::cannotCompact, {code}));
         return false;
     }
-    const bool isOpenCompany = lOpen && oDb && oDb->Connected() && code == cCodigo;
-    if (isOpenCompany && !oDb->Ready())
+    const bool wasOpen = lOpen && code == cCodigo;
+    if (wasOpen && !Close())
         return false;
-    std::shared_ptr<TDataSource> source = isOpenCompany ? oDb : nullptr;
-    if (!source) {
-        auto own = std::make_shared<TSQLiteDataSource>(file);
-        if (auto main = MAINMODULE())
-            main->SetPassword(own.get());
-        source = own;
-    }
+    auto source = std::make_shared<TSQLiteDataSource>(file);
+    if (auto main = MAINMODULE())
+        main->SetPassword(source.get());
     const qint64 before = QFileInfo(toQt(file)).size();
     const bool compacted = protectedBlock([&] {
-        if (!source->Connected() && !source->Connect())
+        if (!source->Connect())
             throw ErrorObject("EMPRESA", 0, withValues(EmpresaWords::cannotCompact, {code}), "VACUUM");
         source->Execute("PRAGMA temp_store=MEMORY");
+        source->Execute("VACUUM");
         // The compacted pages go through the log; the checkpoint puts them in the file.
-        const bool done = protectedBlock(
-            [&] {
-                source->Execute("VACUUM");
-                source->QueryArray("PRAGMA wal_checkpoint(TRUNCATE)");
-            },
-                                         [&](const ErrorObject &error) {
-                                             silentBlock([&] { source->Execute("PRAGMA temp_store=DEFAULT"); });
-                                             throw error;
-                                         });
-        source->Execute("PRAGMA temp_store=DEFAULT");
-        if (!done)
-            throw ErrorObject("EMPRESA", 0, withValues(EmpresaWords::cannotCompact, {code}), "VACUUM");
+        source->QueryArray("PRAGMA wal_checkpoint(TRUNCATE)");
     });
-    if (!isOpenCompany)
-        silentBlock([&] { source->Disconnect(); });
+    silentBlock([&] { source->Disconnect(); });
+    const qint64 after = QFileInfo(toQt(file)).size();
+    const bool reopened = !wasOpen || Open(true, true);
     if (!compacted) {
         companyAlert(withValues(EmpresaWords::cannotCompact, {code}));
         return false;
     }
-    const qint64 after = QFileInfo(toQt(file)).size();
     SaveLog(Value(withValues(EmpresaWords::compactedLog, {std::to_string(before / 1024), std::to_string(after / 1024)})));
-    return true;
+    return reopened;
 }
 
 // --- Change of code -----------------------------------------------------------------------

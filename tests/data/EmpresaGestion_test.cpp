@@ -170,7 +170,7 @@ TEST_F(CompanyManagement, CompactingShrinksTheFileAndKeepsItEncryptedAndReadable
     Dialog compact;
     Named dialog(EmpresaNames::compactCompanyDialog, compact.callback());
 
-    // The open company compacts through its own connection; a closed one through another.
+    // The open company is closed for it and opened again; a closed one stays closed.
     for (bool open : {true, false}) {
         SCOPED_TRACE(open ? "open" : "closed");
         auto db = connect();
@@ -186,6 +186,7 @@ TEST_F(CompanyManagement, CompactingShrinksTheFileAndKeepsItEncryptedAndReadable
         ASSERT_GT(before, 4000000);
         if (open) {
             ASSERT_TRUE(company->Abrir());
+            company->cUsuario = "ana";
         }
 
         compact.answers = {Value("")};
@@ -195,6 +196,8 @@ TEST_F(CompanyManagement, CompactingShrinksTheFileAndKeepsItEncryptedAndReadable
         EXPECT_EQ(company->lOpen, open);
         if (open) {
             EXPECT_EQ(company->oDb->QueryValue("SELECT Nombre FROM Articulos").text(), "Se queda");
+            EXPECT_EQ(company->oConfig->FieldGet("Nombre").text(), "Tienda");
+            EXPECT_EQ(company->cUsuario, "ana");  // opened again without a new login
             EXPECT_TRUE(logged("Empresa compactada"));
             ASSERT_TRUE(company->Cerrar());
         }
