@@ -1,5 +1,6 @@
 #include "scanner/WaveSounds.h"
 
+#include <QCoreApplication>
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -32,8 +33,16 @@ CaptureSounds &captureSounds()
 {
     if (replacedSounds())
         return *replacedSounds();
-    // Kept for the whole run: the effects must not outlive the application object.
-    static TWaveSounds *waves = new TWaveSounds;
+    // Made on first use and ended with the application object, which the effects must not
+    // outlive.
+    static TWaveSounds *waves = nullptr;
+    if (!waves) {
+        waves = new TWaveSounds;
+        qAddPostRoutine([] {
+            delete waves;
+            waves = nullptr;
+        });
+    }
     return *waves;
 }
 

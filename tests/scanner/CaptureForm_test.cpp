@@ -33,6 +33,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QPointer>
 #include <QTest>
@@ -663,4 +665,18 @@ TEST_F(CaptureForm, SearchKeyStateAndLineDetail)
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->oCodigo->xValue().toString(), "G1");
     EXPECT_EQ(detail->oStock->xValue().number(), 4);
+}
+
+TEST(CaptureFormSounds, ResourceWavesArePlayedWithoutWaiting)
+{
+    initResources();
+    for (const char *name : {KeypadWords::foundSound, KeypadWords::notFoundSound})
+        EXPECT_TRUE(QFile::exists(QString(":/sounds/%1.wav").arg(name))) << name;
+    setCaptureSounds(nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    captureSounds().Play(KeypadWords::foundSound);
+    captureSounds().Play(KeypadWords::notFoundSound);
+    captureSounds().Play(KeypadWords::foundSound);
+    EXPECT_LT(clock.elapsed(), 1000);
 }
