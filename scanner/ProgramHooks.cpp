@@ -9,11 +9,11 @@
 #include "maintenance/MaintenanceHooks.h"
 #include "maintenance/ProgramUpdate.h"
 #include "scanner/Ajustes.h"
+#include "scanner/CatalogueWaitBox.h"
 #include "scanner/Principal.h"
 #include "scanner/ScannerGlobals.h"
 #include "scanner/ScannerParametros.h"
 #include "scanner/Tarifas.h"
-#include "serverlink/CatalogueUpdate.h"
 #include "serverlink/MurvexConnection.h"
 #include "touch/MetroMsgProcedures.h"
 #include "touch/TMetroMsg.h"
@@ -90,23 +90,6 @@ public:
     }
 };
 
-// The catalogue download's cancellable wait window: the touch box with its cancel button.
-class WaitBox : public CatalogueWaitWindow
-{
-public:
-    explicit WaitBox(const std::string &text) : m_box(METROMSGNOWAIT(text)) {}
-    ~WaitBox() override { Close(); }
-    bool IsOpen() const override { return isBoxOpen(m_box); }
-    void Close() override
-    {
-        if (m_box)
-            m_box->Close(true);
-    }
-
-private:
-    QPointer<TMetroMsg> m_box;
-};
-
 }  // namespace
 
 const std::vector<std::string_view> &emptyEntryPoints()
@@ -154,10 +137,7 @@ void installProgramHooks()
             OPRINCIPAL->update();
         return Value();
     });
-    registerFunction(CatalogueUpdate::WaitWindowFunction, [](const Arguments &arguments) {
-        return Value(std::shared_ptr<Object>(
-            std::make_shared<WaitBox>(arguments.empty() ? std::string() : arguments[0].text())));
-    });
+    registerCatalogueWaitBox();
     registerFunction("METROMSGYESNO", [](const Arguments &arguments) {
         return Value(METROMSGYESNO(arguments.empty() ? std::string() : arguments[0].text()));
     });

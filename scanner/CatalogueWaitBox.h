@@ -1,0 +1,29 @@
+#pragma once
+// The wait window of the catalogue download in the scanner program: the touch box with only
+// a cancel button. The download finds it by name (CatalogueUpdate::WaitWindowFunction),
+// polls IsOpen once per row and stops when the user has cancelled; it closes the box at
+// the end.
+#include "serverlink/CatalogueUpdate.h"
+#include "touch/TMetroMsg.h"
+
+#include <QPointer>
+
+#include <string>
+
+class CatalogueWaitBox : public CatalogueWaitWindow
+{
+public:
+    explicit CatalogueWaitBox(const std::string &text);
+    ~CatalogueWaitBox() override;
+
+    bool IsOpen() const override;
+    void Close() override;
+    TMetroMsg *box() const { return m_box.data(); }
+
+private:
+    QPointer<TMetroMsg> m_box;
+};
+
+// Registers CatalogueUpdate::WaitWindowFunction: called with the window's text, it opens a
+// CatalogueWaitBox and answers it as an object value.
+void registerCatalogueWaitBox();
