@@ -212,14 +212,7 @@ std::string PictureMask::format(const Value &value) const
         return formatNumber(value.number());
     case 'D': {
         const Date date = value.date();
-        if (date.isEmpty()) {
-            std::string blank = m_mask;
-            for (int i = 0; i < int(blank.size()); ++i)
-                if (isEditable(i))
-                    blank[i] = ' ';
-            return blank;
-        }
-        return DTOC(date);
+        return date.isEmpty() ? blank() : DTOC(date);
     }
     case 'L':
         return value.logical() ? (m_mask.find('Y') != std::string::npos ? "Y" : "T")
@@ -289,6 +282,19 @@ Value PictureMask::parse(const std::string &text) const
         return value;
     }
     }
+}
+
+std::string PictureMask::blank() const
+{
+    std::string result = m_mask;
+    const int dot = decimalPosition();
+    for (int i = 0; i < int(result.size()); ++i) {
+        if (i == dot)
+            result[i] = decimalMark();
+        else if (isEditable(i) || (m_type == 'N' && result[i] == ','))
+            result[i] = ' ';
+    }
+    return result;
 }
 
 std::string PictureMask::display(const Value &value) const

@@ -41,6 +41,8 @@ public:
     // The edit text of a value; the value of an edit text.
     std::string format(const Value &value) const;
     Value parse(const std::string &text) const;
+    // The edit text with every slot blank (the decimal mark stays): an empty field.
+    std::string blank() const;
     // The text to show while not editing ("Z" blanks a zero).
     std::string display(const Value &value) const;
 

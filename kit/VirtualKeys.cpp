@@ -16,7 +16,7 @@ constexpr std::array<std::pair<int, int>, 36> namedKeys{{
     {Vk::Right, Qt::Key_Right}, {Vk::Down, Qt::Key_Down}, {Vk::Insert, Qt::Key_Insert},
     {Vk::Delete, Qt::Key_Delete}, {Vk::NumLock, Qt::Key_NumLock}, {Vk::Scroll, Qt::Key_ScrollLock},
     {Vk::Multiply, Qt::Key_Asterisk}, {Vk::Add, Qt::Key_Plus}, {Vk::Subtract, Qt::Key_Minus},
-    {Vk::Divide, Qt::Key_Slash}, {Vk::Return, Qt::Key_Enter}, {Vk::Back, Qt::Key_Backtab},
+    {Vk::Divide, Qt::Key_Slash}, {Vk::Return, Qt::Key_Enter}, {Vk::Tab, Qt::Key_Backtab},
     {Vk::Control, Qt::Key_Meta}, {Vk::Menu, Qt::Key_AltGr},
     // The OEM keys of a Spanish keyboard.
     {186, Qt::Key_QuoteLeft}, {187, Qt::Key_Plus}, {188, Qt::Key_Comma}, {189, Qt::Key_Minus},
@@ -34,8 +34,14 @@ int vkFromQtKey(int qtKey, Qt::KeyboardModifiers modifiers)
             return Vk::Numpad0 + (qtKey - Qt::Key_0);
         if (qtKey == Qt::Key_Period || qtKey == Qt::Key_Comma)
             return Vk::Decimal;
-        if (qtKey == Qt::Key_Enter)
-            return Vk::Return;
+        switch (qtKey) {
+        case Qt::Key_Enter: return Vk::Return;
+        case Qt::Key_Plus: return Vk::Add;
+        case Qt::Key_Minus: return Vk::Subtract;
+        case Qt::Key_Asterisk: return Vk::Multiply;
+        case Qt::Key_Slash: return Vk::Divide;
+        default: break;
+        }
     }
     if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
         return qtKey;

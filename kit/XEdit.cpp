@@ -115,14 +115,9 @@ void XEdit::typeCharacter(char ch)
 {
     if (m_clearOnKey) {
         m_clearOnKey = false;
-        if (!m_mask.isFree() || m_type != 'C') {
-            showValue(m_type == 'N' ? Value(0.0) : (m_type == 'D' ? Value(Date()) : Value(std::string())));
-            setCursorPosition(m_mask.isFree() ? 0 : std::max(0, m_mask.firstEditable()));
-            if (m_type == 'N' && m_mask.isFree())
-                setText({});
-        } else {
-            setText({});
-        }
+        // Typing starts on an empty field, so what was there does not mix with what is typed.
+        setText(toQt(m_mask.blank()));
+        setCursorPosition(m_mask.isFree() ? 0 : std::max(0, m_mask.firstEditable()));
     }
     if (m_mask.isFree()) {
         if (m_digitsOnly && !(ch >= '0' && ch <= '9'))
@@ -221,7 +216,9 @@ void XEdit::focusInEvent(QFocusEvent *event)
         m_settingValue = false;
     }
     QLineEdit::focusInEvent(event);
-    m_clearOnKey = m_mask.hasFunction('K');
+    // A number entered through its template is typed anew, unless the caret was placed by a click.
+    m_clearOnKey = m_mask.hasFunction('K') ||
+                   (m_type == 'N' && !m_mask.isFree() && event->reason() != Qt::MouseFocusReason);
     if (m_selectOnEntry)
         QTimer::singleShot(0, this, [this] { selectAll(); });
     else if (!m_mask.isFree() && event->reason() != Qt::MouseFocusReason)

@@ -70,6 +70,6 @@ private:
     int m_textColour = -1;
     bool m_digitsOnly = false;
     bool m_selectOnEntry = false;
-    bool m_clearOnKey = false;  // picture function "K": the first key after entry clears the field
+    bool m_clearOnKey = false;  // the first key after entry clears the field ("K", or a number with a template)
     bool m_settingValue = false;
 };
