@@ -135,8 +135,10 @@ TEST(WriteAheadLog, ReadingTheFileAheadKeepsTheConnectionsLocks)
 
 TEST_F(CompanyTest, TheCompanyDatabaseKeepsItsLogAcrossARebuild)
 {
+    // Opened as always: first without the password, then with it after "not a database".
     ASSERT_TRUE(company->Crear("", "Tienda"));
     EXPECT_EQ(company->oDb->QueryValue("PRAGMA journal_mode").text(), "wal");
+    EXPECT_EQ(company->oDb->QueryValue("PRAGMA synchronous").number(), 1);
     company->oDb->Execute("INSERT INTO Articulos(Codigo,Nombre) VALUES('A1','Camisa')");
     ASSERT_TRUE(company->Cerrar());
     EXPECT_FALSE(exists("Murvex.db-wal"));
