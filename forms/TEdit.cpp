@@ -9,6 +9,8 @@ void TEdit::SetReadOnly(bool on)
     setReadOnly(on);
     setPaneColour(on ? nClrReadOnlyPane : noColour);
     setTextColour(on ? nClrReadOnlyText : noColour);
+    if (!on)
+        CheckRequired();
 }
 
 void TEdit::setRequired(bool on)
@@ -19,8 +21,9 @@ void TEdit::setRequired(bool on)
 
 bool TEdit::CheckRequired()
 {
-    if (m_required)
-        setPaneColour(isEmptyValue() ? rgbColour(255, 200, 200) : noColour);
+    // Nobody can fill a read-only field, so it keeps the read-only colours.
+    if (m_required && !isReadOnly())
+        showRestingPane(isEmptyValue() ? rgbColour(255, 200, 200) : noColour);
     return m_required;
 }
 

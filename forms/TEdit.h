@@ -10,6 +10,8 @@ public:
     // Colours of a read-only edit (SetReadOnly).
     int nClrReadOnlyPane = 0xF8F8F8;  // RGB(248,248,248)
     int nClrReadOnlyText = 0x404040;  // RGB(64,64,64)
+    // A read-only edit shows its value in the read-only colours and is never painted as required.
+    bool lReadOnly() const { return isReadOnly(); }
     void SetReadOnly(bool on);
 
     bool lRequired() const { return m_required; }
@@ -21,6 +23,10 @@ public:
     Value SetValue(const Value &value) override;
 
 protected:
+    // Where CheckRequired puts its pane colour; a subclass that paints the pane while the
+    // field has the focus keeps it for later.
+    virtual void showRestingPane(int colour) { setPaneColour(colour); }
+
     void focusOutEvent(QFocusEvent *event) override;
 
 private:

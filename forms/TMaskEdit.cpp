@@ -52,7 +52,31 @@ void TMaskEdit::GotFocus()
 {
     if (lScanner)
         nTicks = 0;
+    if (nClrFocus >= 0 && !isReadOnly() && !m_focusPainted) {
+        m_restingPane = nClrPane();
+        setPaneColour(nClrFocus);
+        m_focusPainted = true;
+    }
     TEdit::GotFocus();
+}
+
+void TMaskEdit::showRestingPane(int colour)
+{
+    if (m_focusPainted)
+        m_restingPane = colour;
+    else
+        setPaneColour(colour);
+}
+
+void TMaskEdit::focusOutEvent(QFocusEvent *event)
+{
+    if (m_focusPainted) {
+        m_focusPainted = false;
+        // Made read-only meanwhile: SetReadOnly has put its colours already.
+        if (!isReadOnly())
+            setPaneColour(m_restingPane);
+    }
+    TEdit::focusOutEvent(event);
 }
 
 bool TMaskEdit::Valid()

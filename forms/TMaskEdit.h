@@ -1,6 +1,7 @@
 #pragma once
 // The program's masked edit: named pictures, a permitted date range, a click that only
-// focuses date fields, a keypad-only picture function, and scanner detection.
+// focuses date fields, a keypad-only picture function, scanner detection, and a pane colour
+// of its own while it has the focus.
 //
 // Scanner detection (lScanner set): the typing time of the value is measured from the first
 // keystroke (or one into an empty field); when the whole value arrived faster than 30 ms per
@@ -10,6 +11,7 @@
 //
 // Picture function "C" (keypad) admits only the 15 characters "0123456789+-*/.".
 #include "forms/TEdit.h"
+#include "kit/Colour.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,6 +21,9 @@ class TMaskEdit : public TEdit
 {
 public:
     explicit TMaskEdit(QWidget *parent);
+
+    // Pane colour while the field has the focus (-1: unchanged); a read-only field keeps its own.
+    int nClrFocus = rgbColour(255, 255, 192);
 
     std::optional<bool> lScanner;  // unset: no detection
     bool lFromScanner = false;
@@ -35,10 +40,15 @@ public:
     bool Valid() override;
 
 protected:
+    void showRestingPane(int colour) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void GotFocus() override;
     bool WMChar(char ch) override;
     bool WMLButtonDown() override;
 
 private:
     bool dateOutOfRange(const Value &value) const;
+
+    bool m_focusPainted = false;
+    int m_restingPane = -1;  // the pane to show again when the focus goes
 };

@@ -1,14 +1,40 @@
 #include "forms/TToolBar.h"
 
 #include "common/Ansi.h"
+#include "kit/Application.h"
 #include "kit/Pictures.h"
 
 #include <QToolButton>
+#include <algorithm>
 
 void TToolButton::Click()
 {
     if (OnClick)
         OnClick(this);
+}
+
+void TToolButton::setMinWidth(int units)
+{
+    m_minWidth = std::max(0, units);
+    applyWidths();
+}
+
+void TToolButton::setMaxWidth(int units)
+{
+    m_maxWidth = std::max(0, units);
+    applyWidths();
+}
+
+void TToolButton::applyWidths()
+{
+    for (QObject *object : associatedObjects()) {
+        auto *toolbar = qobject_cast<QToolBar *>(object);
+        QWidget *widget = toolbar ? toolbar->widgetForAction(this) : nullptr;
+        if (!widget)
+            continue;
+        widget->setMinimumWidth(m_minWidth ? scaled(m_minWidth) : 0);
+        widget->setMaximumWidth(m_maxWidth ? scaled(m_maxWidth) : QWIDGETSIZE_MAX);
+    }
 }
 
 TToolBar::TToolBar(QWidget *parent) : QToolBar(parent)
@@ -36,6 +62,7 @@ TToolButton *TToolBar::AddButton(const std::string &caption, const std::string &
     button->setVisible(visible);
     connect(button, &QAction::triggered, button, [button] { button->Click(); });
     addAction(button);
+    button->applyWidths();
     return button;
 }
 

@@ -22,6 +22,20 @@ public:
 
     // Presses the button: runs its OnClick.
     void Click();
+
+    // Width limits of the button in design units; 0 = no limit.
+    int nMinWidth() const { return m_minWidth; }
+    int nMaxWidth() const { return m_maxWidth; }
+    void setMinWidth(int units);
+    void setMaxWidth(int units);
+
+private:
+    friend class TToolBar;
+    // Applies the limits to the button's widget on every toolbar that shows it.
+    void applyWidths();
+
+    int m_minWidth = 0;
+    int m_maxWidth = 0;
 };
 
 class TToolBar : public QToolBar
