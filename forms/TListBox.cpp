@@ -2,6 +2,7 @@
 
 #include "common/Ansi.h"
 #include "kit/Application.h"
+#include "kit/Colour.h"
 
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -24,10 +25,16 @@ public:
             return;
         const bool selected = option.state & QStyle::State_Selected;
         const QPalette &palette = option.palette;
-        painter->fillRect(option.rect, selected ? palette.color(QPalette::Highlight) : palette.color(QPalette::Base));
-        painter->setPen(selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text));
+        std::string shown = fromQt(index.data().toString());
+        int textColour = fromQColor(selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text));
+        int paneColour = fromQColor(selected ? palette.color(QPalette::Highlight) : palette.color(QPalette::Base));
+        if (m_list->OnDrawItem && !m_list->OnDrawItem(m_list, index.row() + 1, shown, textColour, paneColour))
+            return;
+        if (paneColour >= 0)
+            painter->fillRect(option.rect, toQColor(paneColour));
+        painter->setPen(toQColor(textColour >= 0 ? textColour : fromQColor(palette.color(QPalette::Text))));
         const QRect area = option.rect.adjusted(4, 2, -4, -2);
-        const QString text = index.data().toString();
+        const QString text = toQt(shown);
         painter->drawText(area, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                           painter->fontMetrics().elidedText(text, Qt::ElideRight, area.width()));
         if (option.state & QStyle::State_HasFocus) {
