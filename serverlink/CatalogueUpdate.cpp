@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -395,8 +396,15 @@ private:
             throw ErrorObject("SQLITE", 0, m_db.cLastError, sql);
     }
 
+    // Pending window messages, looked at every few milliseconds rather than at every row:
+    // the window answers just as soon, and the rows do not wait on the event loop (a pass
+    // of it costs more than storing a row).
     void stepRow()
     {
+        const auto now = std::chrono::steady_clock::now();
+        if (m_eventsProcessed && now - *m_eventsProcessed < EventInterval)
+            return;
+        m_eventsProcessed = now;
         if (QCoreApplication::instance())
             QCoreApplication::processEvents();
     }
@@ -522,8 +530,11 @@ private:
         }
     }
 
+    static constexpr std::chrono::milliseconds EventInterval{10};
+
     TMurvexDataSource &m_client;
     TDataSource &m_db;
+    std::optional<std::chrono::steady_clock::time_point> m_eventsProcessed;
     LocalCatalogue m_local;
     std::shared_ptr<CatalogueWaitWindow> m_window;
     bool m_clientOpen = false;

@@ -22,16 +22,49 @@ HttpTransport::~HttpTransport() = default;
 
 HttpReply HttpTransport::get(const std::string &object)
 {
-    return send(object, nullptr);
+    return send(object, nullptr, nullptr);
 }
 
 HttpReply HttpTransport::post(const std::string &object, const QByteArray &body)
 {
-    return send(object, &body);
+    return send(object, &body, nullptr);
 }
 
-HttpReply HttpTransport::send(const std::string &object, const QByteArray *body)
+HttpReply HttpTransport::get(const std::string &object, std::string &answerBody)
 {
+    return send(object, nullptr, &answerBody);
+}
+
+HttpReply HttpTransport::post(const std::string &object, const QByteArray &body, std::string &answerBody)
+{
+    return send(object, &body, &answerBody);
+}
+
+namespace {
+
+// Moves what the reply holds so far to the end of the buffer.
+void drain(QNetworkReply &reply, std::string &buffer)
+{
+    const qint64 available = reply.bytesAvailable();
+    if (available <= 0)
+        return;
+    if (buffer.empty()) {
+        const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > 0)
+            buffer.reserve(size_t(length.toLongLong()));
+    }
+    const size_t at = buffer.size();
+    buffer.resize(at + size_t(available));
+    const qint64 read = reply.read(buffer.data() + at, available);
+    buffer.resize(at + size_t(std::max<qint64>(read, 0)));
+}
+
+}  // namespace
+
+HttpReply HttpTransport::send(const std::string &object, const QByteArray *body, std::string *answerBody)
+{
+    if (answerBody)
+        answerBody->clear();
     const QString address = QString::fromLatin1(m_https ? "https://" : "http://") + toQt(m_host) + ':' +
                             QString::number(m_port) + toQt(object);
     QNetworkRequest request{QUrl(address, QUrl::TolerantMode)};
@@ -52,6 +85,10 @@ HttpReply HttpTransport::send(const std::string &object, const QByteArray *body)
 
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // Read as it arrives, so that the reply never holds the whole answer a second time.
+    if (answerBody)
+        QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop,
+                         [&reply, answerBody] { drain(*reply, *answerBody); });
     // A last guard in case the transfer time-out never fires: twice the time-out overall
     // is more than any single stage may take.
     QTimer guard;
@@ -67,7 +104,12 @@ HttpReply HttpTransport::send(const std::string &object, const QByteArray *body)
     if (status.isValid()) {
         result.answered = true;
         result.status = status.toInt();
-        result.body = reply->readAll();
+        if (answerBody)
+            drain(*reply, *answerBody);
+        else
+            result.body = reply->readAll();
+    } else if (answerBody) {
+        answerBody->clear();
     }
     if (reply->error() != QNetworkReply::NoError) {
         result.errorCode = int(reply->error());

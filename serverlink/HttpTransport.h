@@ -37,6 +37,11 @@ public:
     HttpReply get(const std::string &object);
     // A form POST (application/x-www-form-urlencoded).
     HttpReply post(const std::string &object, const QByteArray &body);
+    // The same with the answer's body read into answerBody as it arrives (emptied first,
+    // its capacity kept, so a buffer used again needs no new memory); the reply's own
+    // body stays empty.
+    HttpReply get(const std::string &object, std::string &answerBody);
+    HttpReply post(const std::string &object, const QByteArray &body, std::string &answerBody);
 
     // A real connection attempt to the host and port (TCP, plus the TLS handshake for https).
     bool checkConnection(std::string &errorText);
@@ -45,7 +50,7 @@ public:
     int port() const { return m_port; }
 
 private:
-    HttpReply send(const std::string &object, const QByteArray *body);
+    HttpReply send(const std::string &object, const QByteArray *body, std::string *answerBody);
 
     std::string m_host;
     int m_port;

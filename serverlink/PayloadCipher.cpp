@@ -35,11 +35,63 @@ std::string PayloadCipher::encrypt(const std::string &plain) const
     return out;
 }
 
+namespace {
+
+uint32_t loadBigEndian(const char *at)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(at);
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | uint32_t(bytes[3]);
+}
+
+void storeBigEndian(char *at, uint32_t value)
+{
+    auto *bytes = reinterpret_cast<unsigned char *>(at);
+    bytes[0] = uint8_t(value >> 24);
+    bytes[1] = uint8_t(value >> 16);
+    bytes[2] = uint8_t(value >> 8);
+    bytes[3] = uint8_t(value);
+}
+
+}  // namespace
+
 void PayloadCipher::decipherInPlace(char *data, size_t size) const
 {
-    for (size_t at = 0; at + BF_BLOCK <= size; at += BF_BLOCK) {
+    // ECB blocks are independent: four are deciphered side by side, so that their rounds
+    // overlap in the processor instead of waiting on each other. The rounds are those of
+    // BF_decrypt on the same key schedule; the blocks left over go through OpenSSL itself.
+    constexpr int Lanes = 4;
+    const BF_KEY &key = m_schedule->key;
+    const auto *S = key.S;
+    const auto F = [S](uint32_t x) {
+        return ((uint32_t(S[x >> 24]) + uint32_t(S[256 + ((x >> 16) & 0xFF)])) ^ uint32_t(S[512 + ((x >> 8) & 0xFF)])) +
+               uint32_t(S[768 + (x & 0xFF)]);
+    };
+    size_t at = 0;
+    for (; at + Lanes * BF_BLOCK <= size; at += Lanes * BF_BLOCK) {
+        uint32_t left[Lanes], right[Lanes];
+#pragma GCC unroll 4
+        for (int k = 0; k < Lanes; ++k) {
+            left[k] = loadBigEndian(data + at + k * BF_BLOCK) ^ uint32_t(key.P[BF_ROUNDS + 1]);
+            right[k] = loadBigEndian(data + at + k * BF_BLOCK + 4);
+        }
+#pragma GCC unroll 8
+        for (int round = BF_ROUNDS; round >= 2; round -= 2) {
+#pragma GCC unroll 4
+            for (int k = 0; k < Lanes; ++k)
+                right[k] ^= uint32_t(key.P[round]) ^ F(left[k]);
+#pragma GCC unroll 4
+            for (int k = 0; k < Lanes; ++k)
+                left[k] ^= uint32_t(key.P[round - 1]) ^ F(right[k]);
+        }
+#pragma GCC unroll 4
+        for (int k = 0; k < Lanes; ++k) {
+            storeBigEndian(data + at + k * BF_BLOCK, right[k] ^ uint32_t(key.P[0]));
+            storeBigEndian(data + at + k * BF_BLOCK + 4, left[k]);
+        }
+    }
+    for (; at + BF_BLOCK <= size; at += BF_BLOCK) {
         auto *block = reinterpret_cast<unsigned char *>(data + at);
-        BF_ecb_encrypt(block, block, &m_schedule->key, BF_DECRYPT);
+        BF_ecb_encrypt(block, block, &key, BF_DECRYPT);
     }
 }
 

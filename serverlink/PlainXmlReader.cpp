@@ -43,7 +43,10 @@ constexpr CharTable chars;
 class Reader
 {
 public:
-    explicit Reader(std::string_view text) : m_at(text.data()), m_end(text.data() + text.size()) {}
+    Reader(std::string_view text, std::string *spareText)
+        : m_at(text.data()), m_end(text.data() + text.size()), m_spareText(spareText)
+    {
+    }
 
     bool document(std::unique_ptr<XmlElement> &root)
     {
@@ -259,7 +262,13 @@ private:
             const char *start = m_at;
             while (m_at != m_end && chars.is(*m_at, Text))
                 ++m_at;
-            text.append(start, size_t(m_at - start));
+            const size_t length = size_t(m_at - start);
+            if (text.empty() && length >= LongText && m_spareText) {
+                text.swap(*m_spareText);
+                text.clear();
+                m_spareText = nullptr;
+            }
+            text.append(start, length);
             if (m_at == m_end || *m_at == '<')
                 break;
             if (*m_at == '&') {
@@ -334,13 +343,16 @@ private:
         return true;
     }
 
+    static constexpr size_t LongText = 65536;
+
     const char *m_at;
     const char *const m_end;
+    std::string *m_spareText;
 };
 
 }  // namespace
 
-bool readPlainXml(std::string_view text, std::unique_ptr<XmlElement> &root)
+bool readPlainXml(std::string_view text, std::unique_ptr<XmlElement> &root, std::string *spareText)
 {
-    return Reader(text).document(root);
+    return Reader(text, spareText).document(root);
 }

@@ -14,4 +14,5 @@
 #include <string_view>
 
 // True with root set when the whole text was read; false when the text leaves the subset.
-bool readPlainXml(std::string_view text, std::unique_ptr<XmlElement> &root);
+// spareText: a buffer that the first long run of text takes over (its capacity is kept).
+bool readPlainXml(std::string_view text, std::unique_ptr<XmlElement> &root, std::string *spareText = nullptr);

@@ -312,19 +312,20 @@ bool XWebDataSource::Request(const std::string &command, std::string &payload)
     nAffectedRows = 0;
 
     HttpReply reply;
+    std::string answer = std::move(m_spareAnswer);
+    m_spareAnswer = std::string();
     if (payload.empty()) {
-        reply = m_connection->get(object);
+        reply = m_connection->get(object, answer);
     } else {
         QByteArray body = "data=";
         body += QByteArray::fromStdString(payload).toHex().toUpper();
-        reply = m_connection->post(object, body);
+        reply = m_connection->post(object, body, answer);
     }
     payload.clear();
 
     if (!reply.answered)
         return NewError(reply.errorText.empty() ? "Sin respuesta del servidor" : reply.errorText, reply.errorCode,
                         "WEBDB:PostRequest( '" + command + "' )");
-    std::string answer = reply.body.toStdString();
     if (answer.empty()) {
         const std::string description =
             reply.errorText.empty() ? "Respuesta vac\xED" "a del servidor (HTTP " + std::to_string(reply.status) + ")"
@@ -362,12 +363,33 @@ bool XWebDataSource::requestAndLoad(const std::string &command, const std::strin
 {
     std::string exchange = payload;
     // A successful Request leaves its answer parsed in oXMLDoc.
-    return Request(command, exchange) && oXMLDoc;
+    const bool loaded = Request(command, exchange) && oXMLDoc;
+    if (exchange.capacity() > m_spareAnswer.capacity()) {
+        exchange.clear();
+        m_spareAnswer = std::move(exchange);
+    }
+    return loaded;
+}
+
+void XWebDataSource::XmlEnd()
+{
+    releaseDocument();
+}
+
+void XWebDataSource::releaseDocument()
+{
+    if (oXMLDoc && oXMLDoc.use_count() == 1) {
+        XmlElement *data = oXMLDoc->find("Data");
+        if (data && data->text.capacity() > m_spareText.capacity())
+            m_spareText.swap(data->text);
+    }
+    oXMLDoc.reset();
 }
 
 bool XWebDataSource::XmlLoad(const std::string &answer)
 {
-    oXMLDoc = XmlAnswer::parse(answer);
+    releaseDocument();
+    oXMLDoc = XmlAnswer::parse(answer, &m_spareText);
     if (!oXMLDoc || !oXMLDoc->find("Query")) {
         oXMLDoc.reset();
         // The answer is the operation; a long one is cut, as it may end up in a report.

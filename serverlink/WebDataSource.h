@@ -158,7 +158,7 @@ public:
     // Without a type letter the text is in the embedded form: letter, opening character,
     // value, closing character.
     Value XmlCast(const std::string &text, const std::string &type = {}) const;
-    void XmlEnd() { oXMLDoc.reset(); }
+    void XmlEnd();
 
     // The transport of the connected source (none before Connect).
     HttpTransport *oConnection() const { return m_connection.get(); }
@@ -180,6 +180,13 @@ private:
     void addCachedQuery(const std::string &key, const std::string &answer);
     void invalidateCache(const std::string &payload);
 
+    // Drops oXMLDoc, keeping the buffer of its Data text for the next answer.
+    void releaseDocument();
+
     std::unique_ptr<HttpTransport> m_connection;
     std::unique_ptr<TSQLiteDataSource> m_cache;
+    // Buffers of the last answer and of its Data text, used again by the next request so that
+    // a run of large answers (the pages of a download) does not ask for new memory each time.
+    std::string m_spareAnswer;
+    std::string m_spareText;
 };

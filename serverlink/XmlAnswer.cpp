@@ -23,10 +23,10 @@ bool XmlElement::hasAttribute(const std::string &attributeName) const
     return false;
 }
 
-std::shared_ptr<XmlAnswer> XmlAnswer::parse(const std::string &text)
+std::shared_ptr<XmlAnswer> XmlAnswer::parse(const std::string &text, std::string *spareText)
 {
     std::unique_ptr<XmlElement> root;
-    if (!readPlainXml(text, root))
+    if (!readPlainXml(text, root, spareText))
         return parseFull(text);
     auto answer = std::make_shared<XmlAnswer>();
     answer->m_root = std::move(root);

@@ -24,7 +24,8 @@ class XmlAnswer
 public:
     // Null when the text is not well-formed XML. The plain XML of gateway answers is read
     // directly on its bytes (PlainXmlReader.h); anything else goes to parseFull.
-    static std::shared_ptr<XmlAnswer> parse(const std::string &text);
+    // spareText: a buffer that a long text may take over instead of new memory.
+    static std::shared_ptr<XmlAnswer> parse(const std::string &text, std::string *spareText = nullptr);
     // The full XML parser (Qt's stream reader), names and texts converted to Windows-1252.
     static std::shared_ptr<XmlAnswer> parseFull(const std::string &text);
 

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 std::string base64(const std::string &bytes)
 {
@@ -24,6 +26,22 @@ TEST(PayloadCipher, KnownBlockAndPadding)
     ASSERT_EQ(nine.size(), 16u);
     EXPECT_EQ(cipher.decryptBlocks(nine), std::string("123456789") + std::string(7, '\0'));
     EXPECT_TRUE(cipher.encrypt("").empty());
+}
+
+TEST(PayloadCipher, LongTextsComeBackWhole)
+{
+    // Long answers are deciphered several blocks at a time; every length and key must give
+    // back exactly what the enciphering (OpenSSL's own) took.
+    std::mt19937 random(3);
+    for (const std::string &key : {std::string("Tq7-vN2#pL9xWm4e"), std::string("k"), std::string(56, '\xA5')}) {
+        PayloadCipher cipher(key);
+        for (size_t length : {size_t(8), size_t(24), size_t(32), size_t(40), size_t(64), size_t(1000), size_t(4104)}) {
+            std::string plain(length, '\0');
+            for (char &c : plain)
+                c = char(random());
+            EXPECT_EQ(cipher.decryptBlocks(cipher.encrypt(plain)), plain) << key.size() << " / " << length;
+        }
+    }
 }
 
 TEST(PayloadCipher, AnswerLosesEveryTrailingFill)
