@@ -311,6 +311,23 @@ TEST(AnswerReading, EncryptedAnswerEndToEnd)
     ASSERT_EQ(source.XmlData().size(), 2u);
     EXPECT_EQ(source.XmlData()[1][2], Value(",]'"));
 
+    // Long answers one after the other on the same source (their buffers are used again):
+    // each gives its own rows, a shorter one after a longer one too.
+    for (int rowsWanted : {4000, 6000, 2000}) {
+        std::string longData;
+        for (int i = 0; i < rowsWanted; ++i)
+            longData += "A[N'" + std::to_string(i) + "',C'" + std::string(20, 'A') + "']";
+        std::string paddedLong = longData;
+        paddedLong.append(8 - paddedLong.size() % 8, ServerWords::FillCharacter);
+        const std::string text = QByteArray::fromStdString(cipher.encrypt(paddedLong)).toBase64().toStdString();
+        ASSERT_GT(text.size(), 65536u);
+        ASSERT_TRUE(source.XmlLoad("<Answer><Query>q</Query><Data>" + text + "</Data></Answer>"));
+        const Rows rows = source.XmlData();
+        source.XmlEnd();
+        ASSERT_EQ(rows.size(), size_t(rowsWanted));
+        EXPECT_EQ(rows.back(), (Row{Value(double(rowsWanted - 1)), Value(std::string(10, '\xAA'))}));
+    }
+
     // A garbled element fails the answer as before.
     std::string garbled = answer;
     garbled.replace(garbled.find("<Data>") + 6, 1, "*");
