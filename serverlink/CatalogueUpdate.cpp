@@ -134,6 +134,9 @@ public:
             if (!m_statement)
                 fail(0, m_db.cLastError);
         }
+        // Sized before any binding: the bound texts must not move.
+        if (m_texts.size() < params.size())
+            m_texts.resize(params.size());
         for (size_t i = 0; i < params.size(); ++i)
             bind(int(i) + 1, params[i]);
         for (int waits = 0;; ++waits) {
@@ -164,8 +167,10 @@ private:
         int rc = SQLITE_OK;
         switch (value.type()) {
         case Value::Type::Text: {
-            const std::string text = value.text();
-            rc = sqlite3_bind_text(m_statement, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
+            // Bound in place: the text stays in m_texts until the parameter is bound again.
+            std::string &text = m_texts[size_t(index) - 1];
+            text = value.text();
+            rc = sqlite3_bind_text(m_statement, index, text.data(), int(text.size()), SQLITE_STATIC);
             break;
         }
         case Value::Type::Number:
@@ -192,6 +197,7 @@ private:
     TSQLiteDataSource *m_sqlite;
     std::string m_sql;
     sqlite3_stmt *m_statement = nullptr;
+    std::vector<std::string> m_texts;
 };
 
 // The local statements of one download.
