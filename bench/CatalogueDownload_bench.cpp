@@ -145,7 +145,9 @@ DownloadFigures fetchOnly(TMurvexDataSource &client)
 }
 
 // The same rows into plain SQLite: one transaction, one prepared statement per table.
-double bulkInsert(const std::string &file, int articles)
+// withDeletes: also the statement the download runs before the barcodes and the variations
+// of each article (deleting the article's local rows), to show what that costs.
+double bulkInsert(const std::string &file, int articles, bool withDeletes = false)
 {
     auto local = localCompany(file);
     sqlite3 *db = local->Handle();
@@ -165,6 +167,9 @@ double bulkInsert(const std::string &file, int articles)
                        "INSERT OR REPLACE INTO Variaciones (Articulo, NLinea, Variacion, Nombre, CBarras, Precio, "
                        "Stock, StockRes) VALUES (?,?,?,?,?,?,?,?)",
                        -1, &variation, nullptr);
+    sqlite3_stmt *deleteBarcodes = nullptr, *deleteVariations = nullptr;
+    sqlite3_prepare_v2(db, "DELETE FROM CodBarras WHERE Articulo = ?", -1, &deleteBarcodes, nullptr);
+    sqlite3_prepare_v2(db, "DELETE FROM Variaciones WHERE Articulo = ?", -1, &deleteVariations, nullptr);
     auto text = [](sqlite3_stmt *s, int i, const std::string &t) {
         sqlite3_bind_text(s, i, t.data(), int(t.size()), SQLITE_TRANSIENT);
     };
@@ -194,6 +199,11 @@ double bulkInsert(const std::string &file, int articles)
         sqlite3_step(article);
         sqlite3_reset(article);
 
+        if (withDeletes) {
+            text(deleteBarcodes, 1, code);
+            sqlite3_step(deleteBarcodes);
+            sqlite3_reset(deleteBarcodes);
+        }
         text(barcode, 1, code);
         sqlite3_bind_double(barcode, 2, 1);
         std::snprintf(digits, sizeof digits, "99%011d", i);
@@ -202,6 +212,11 @@ double bulkInsert(const std::string &file, int articles)
         sqlite3_reset(barcode);
 
         if (i % 2 == 0) {
+            if (withDeletes) {
+                text(deleteVariations, 1, code);
+                sqlite3_step(deleteVariations);
+                sqlite3_reset(deleteVariations);
+            }
             text(variation, 1, code);
             sqlite3_bind_double(variation, 2, 1);
             text(variation, 3, "XL");
@@ -218,6 +233,8 @@ double bulkInsert(const std::string &file, int articles)
     sqlite3_finalize(article);
     sqlite3_finalize(barcode);
     sqlite3_finalize(variation);
+    sqlite3_finalize(deleteBarcodes);
+    sqlite3_finalize(deleteVariations);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     const double elapsed = seconds(start);
     check(local->QueryValue("SELECT COUNT(*) FROM Articulos").number() == articles, "bulk articles");
@@ -273,9 +290,13 @@ int main(int argc, char **argv)
 
         const double bulk = bulkInsert(folder.file("bulk.db"), articles);
         std::printf("bulk insert of the same rows into plain SQLite with prepared statements: %.2f s\n", bulk);
-        std::printf("client's own work / bulk insert: %.2f; download / bulk insert: %.2f; peak memory growth from "
-                    "a quarter to the full catalogue: %.1f MiB\n",
-                    full.cpu / bulk, full.wall / bulk, peakFull - peakQuarter);
+        const double bulkWithDeletes = bulkInsert(folder.file("bulk-deletes.db"), articles, true);
+        std::printf("the same with the per-article deletes of barcodes and variations that the download makes: "
+                    "%.2f s\n",
+                    bulkWithDeletes);
+        std::printf("client's own work / bulk insert: %.2f (/ bulk insert with the deletes: %.2f); download / bulk "
+                    "insert: %.2f; peak memory growth from a quarter to the full catalogue: %.1f MiB\n",
+                    full.cpu / bulk, full.cpu / bulkWithDeletes, full.wall / bulk, peakFull - peakQuarter);
     }
     return 0;
 }
