@@ -49,9 +49,11 @@ void drain(QNetworkReply &reply, std::string &buffer)
     if (available <= 0)
         return;
     if (buffer.empty()) {
+        // The announced length is the server's word: it only sizes the buffer up to a bound.
+        constexpr qint64 ReserveLimit = qint64(64) << 20;
         const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > 0)
-            buffer.reserve(size_t(length.toLongLong()));
+            buffer.reserve(size_t(std::min(length.toLongLong(), ReserveLimit)));
     }
     const size_t at = buffer.size();
     buffer.resize(at + size_t(available));

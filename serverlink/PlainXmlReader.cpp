@@ -94,6 +94,8 @@ public:
             }
             if (!empty)
                 open.push_back(raw);
+            if (open.size() >= XmlAnswer::MaxDepth)
+                return false;
         }
         skipSpace();
         if (m_at != m_end)

@@ -41,6 +41,8 @@ std::shared_ptr<XmlAnswer> XmlAnswer::parseFull(const std::string &text)
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
+            if (open.size() >= MaxDepth)
+                return nullptr;
             auto element = std::make_unique<XmlElement>();
             element->name = fromQt(reader.name().toString());
             for (const QXmlStreamAttribute &attribute : reader.attributes())

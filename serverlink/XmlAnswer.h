@@ -22,6 +22,10 @@ struct XmlElement
 class XmlAnswer
 {
 public:
+    // Answers nest a few levels; a document nested deeper than this is refused, so that no
+    // answer can exhaust the stack of the recursive walks over the tree.
+    static constexpr size_t MaxDepth = 256;
+
     // Null when the text is not well-formed XML. The plain XML of gateway answers is read
     // directly on its bytes (PlainXmlReader.h); anything else goes to parseFull.
     // spareText: a buffer that a long text may take over instead of new memory.

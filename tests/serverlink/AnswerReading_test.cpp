@@ -192,6 +192,19 @@ TEST(AnswerReading, PlainXmlGivesTheTreeOfTheFullParser)
     }
 }
 
+TEST(AnswerReading, DeeplyNestedAnswerIsRefused)
+{
+    std::string deep = "<R><Query/>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "</a>";
+    deep += "</R>";
+    EXPECT_FALSE(XmlAnswer::parse(deep));
+    // Nesting as deep as answers go is read.
+    EXPECT_TRUE(XmlAnswer::parse("<R><Query/><a><b><c>x</c></b></a></R>"));
+}
+
 TEST(AnswerReading, DamagedAnswersReadAsTheFullParserReadsThem)
 {
     // Every answer made by one random change of a sample gives the full parser's result.
