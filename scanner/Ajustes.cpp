@@ -22,6 +22,8 @@
 #include "touch/TKB.h"
 #include "touch/TouchFormRegistry.h"
 
+#include <QApplication>
+
 #include <string>
 
 namespace {
@@ -216,21 +218,33 @@ void TAjustes::BtnOkClick()
     }
     protectedBlock([this] {
         auto config = companyConfig();
-        if (!config || !config->FastEdit())
+        if (!config)
             return;
-        config->FieldPut("MurvexServer", editText(oServer));
-        config->FieldPut("MurvexUsername", editText(oUser));
+        // The digest comes first: when it cannot be made (no hash key installed) the error is
+        // shown and the record stays as stored, not half edited.
         const std::string stored = config->FieldGet("MurvexPassword").text();
-        config->FieldPut("MurvexPassword", settingsPasswordToStore(editText(oPassword), stored, [](const std::string &text) {
-                             return OEMPRESA->HashClave(text, Value(std::string(SettingsWords::passwordSalt)));
-                         }));
+        const std::string password = settingsPasswordToStore(editText(oPassword), stored, [](const std::string &text) {
+            return OEMPRESA->HashClave(text, Value(std::string(SettingsWords::passwordSalt)));
+        });
         // Digits only, at most four: "007" is the number 7.
         std::string digits = editText(oIdScanner);
         std::erase_if(digits, [](char c) { return c < '0' || c > '9'; });
         digits = digits.substr(0, SettingsWords::scannerNumberDigits);
-        config->FieldPut("IdScanner", digits.empty() ? 0.0 : std::stod(digits));
-        config->FieldPut("Tienda", editText(oTienda));
-        config->FastUpdate();
+        if (!config->FastEdit())
+            return;
+        try {
+            config->FieldPut("MurvexServer", editText(oServer));
+            config->FieldPut("MurvexUsername", editText(oUser));
+            config->FieldPut("MurvexPassword", password);
+            config->FieldPut("IdScanner", digits.empty() ? 0.0 : std::stod(digits));
+            config->FieldPut("Tienda", editText(oTienda));
+            if (config->FastUpdate())
+                return;
+        } catch (...) {
+            config->FastCancel();
+            throw;
+        }
+        config->FastCancel();
     });
     Close();
     TESTMURVEX(true, true);
@@ -273,6 +287,10 @@ void TAjustes::ServerClick(XEdit *edit)
 
 void TAjustes::ServerExit(XEdit *, QWidget *next)
 {
+    // Window systems that activate every window they show hand the activation to the
+    // keyboard window for a moment: the focus has not gone to another control.
+    if (!next && oKB && QApplication::activeWindow() == oKB.data())
+        return;
     if (oKB && (!next || !dynamic_cast<XEdit *>(next))) {
         oKB->Close(true);
         oKB = nullptr;

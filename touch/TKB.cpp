@@ -91,8 +91,12 @@ bool TKB::Show(int mode)
     }
     const int flags = showAnimationFlags(nSlide, mode, effectsEnabled());
     ActivationKeeper keeper;
-    // OnShow comes with the show event.
+    // OnShow comes with the show event. The animation runs the event loop, in which the
+    // opener may close this window for good.
+    QPointer<TKB> self(this);
     const bool shown = flags != 0 && ANIMATEWINDOW(this, nSlideTime, flags);
+    if (!self)
+        return false;
     if (!shown)
         QWidget::show();
     // The keyboard window never takes the activation, whatever the mode.
