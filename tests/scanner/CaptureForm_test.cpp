@@ -25,6 +25,7 @@
 #include "kit/XNoEdit.h"
 #include "resources/Resources.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WhenShown.h"
 #include "scanner/Detalle.h"
 #include "touch/Monitor.h"
 #include "touch/TMetroMsg.h"
@@ -197,22 +198,6 @@ Form *shownForm()
         if (auto *form = dynamic_cast<Form *>(widget); form && form->isVisible())
             return form;
     return nullptr;
-}
-
-// Runs the action on the form of that class once it is shown.
-template <class Form>
-void whenShown(std::function<void(Form *)> action)
-{
-    auto *poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, action] {
-        if (Form *form = shownForm<Form>()) {
-            poll->stop();
-            poll->deleteLater();
-            QTest::qWait(30);
-            action(form);
-        }
-    });
-    poll->start(20);
 }
 
 // The fixture's database as the program's company database for a test, and the capture
@@ -426,9 +411,7 @@ TEST_F(CaptureForm, TheTimerNeverRaisesTheFormOverItsOwnBox)
     // Delete in idle asks before removing the line; while the question is open the timer
     // fires (as it would every 2.5 s).
     bool boxStayedActive = false;
-    QTimer::singleShot(100, [&] {
-        TMetroMsg *box = openBox();
-        ASSERT_NE(box, nullptr);
+    whenShown<TMetroMsg>([&](TMetroMsg *box) {
         box->activateWindow();
         QTest::qWait(30);
         form->Timer1Timer();
@@ -473,14 +456,11 @@ TEST_F(CaptureForm, PicturesOfTheFormForAPerson)
     scan(form, "8440004");   // discontinued, in red
     // Variation picker: C1 has two variations.
     bool pickerShot = false;
-    QTimer::singleShot(100, [&] {
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (auto *picker = dynamic_cast<TVariaciones *>(widget); picker && picker->isVisible()) {
-                pickerShot = picker->grab().save(picturePath("capture-variation-picker.png"));
-                for (TButtonEx *button : picker->findChildren<TButtonEx *>())
-                    if (button->cCaption() == "R")
-                        QTest::mouseClick(button, Qt::LeftButton);
-            }
+    whenShown<TVariaciones>([&](TVariaciones *picker) {
+        pickerShot = picker->grab().save(picturePath("capture-variation-picker.png"));
+        for (TButtonEx *button : picker->findChildren<TButtonEx *>())
+            if (button->cCaption() == "R")
+                QTest::mouseClick(button, Qt::LeftButton);
     });
     scan(form, "8420002");
     EXPECT_TRUE(pickerShot);

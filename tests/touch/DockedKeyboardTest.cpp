@@ -1,6 +1,7 @@
 #include "TouchFixture.h"
 #include "TouchTestSupport.h"
 #include "touch/TInputVar.h"
+#include "tests/support/WhenShown.h"
 #include "touch/TKB.h"
 #include "touch/TKeyboard.h"
 
@@ -102,10 +103,8 @@ TEST_F(TouchFormTest, InputFormHeightFollowsTheOrientation)
 TEST_F(TouchFormTest, InputVarAcceptsWithEnterAndCancelsWithEsc)
 {
     std::string value = "abc";
-    QTimer::singleShot(50, [] {
-        QList<TInputVar *> forms = openWindows<TInputVar>();
-        ASSERT_EQ(forms.size(), 1);
-        TInputVar *form = forms.first();
+    whenShown<TInputVar>([](TInputVar *form) {
+        ASSERT_EQ(openWindows<TInputVar>().size(), 1);
         ASSERT_TRUE(QTest::qWaitForWindowActive(form));
         EXPECT_EQ(QApplication::focusWidget(), form->oValue);
         // A click beside the form does nothing.
@@ -120,9 +119,7 @@ TEST_F(TouchFormTest, InputVarAcceptsWithEnterAndCancelsWithEsc)
     EXPECT_TRUE(INPUTVAR(nullptr, "Art\xED" "culo", value, 1));
     EXPECT_EQ(value, "abcQ");
 
-    QTimer::singleShot(50, [] {
-        TInputVar *form = openWindows<TInputVar>().value(0);
-        ASSERT_TRUE(form);
+    whenShown<TInputVar>([](TInputVar *form) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(form));
         XKeyboard *keys = form->oKeyboard1;
         tap(keys, centreOfKey(keys, keyA));

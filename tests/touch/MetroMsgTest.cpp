@@ -1,6 +1,7 @@
 #include "TouchFixture.h"
 #include "TouchTestSupport.h"
 #include "touch/MetroMsgProcedures.h"
+#include "tests/support/WhenShown.h"
 
 #include "common/CallByName.h"
 #include "kit/TButtonEx.h"
@@ -13,13 +14,7 @@ namespace {
 // Runs the action on the box that a waiting procedure shows, once it is up.
 void whenBoxIsUp(std::function<void(TMetroMsg *)> action)
 {
-    QTimer::singleShot(50, [action] {
-        for (QWidget *window : QApplication::topLevelWidgets())
-            if (auto *box = dynamic_cast<TMetroMsg *>(window); box && box->isVisible()) {
-                action(box);
-                return;
-            }
-    });
+    whenShown<TMetroMsg>(std::move(action));
 }
 
 } // namespace
