@@ -232,16 +232,7 @@ int HTMLTORGB(std::string_view colour)
 {
     if (!colour.empty() && colour.front() == TextWords::colourMarker)
         colour.remove_prefix(1);
-    auto digit = [&](size_t i) {
-        const char c = colour[i];
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return 0;
-    };
+    auto digit = [&](size_t i) { return std::max(0, hexDigitValue(colour[i])); };
     if (colour.size() == 3)
         return digit(0) + digit(1) * 256 + digit(2) * 65536;
     if (colour.size() == 6)

@@ -58,6 +58,18 @@ std::string DESCENDING(std::string_view ordering);
 // "#RGB" or "#RRGGBB" to a colour value (red in the low byte); 0 for other lengths.
 int HTMLTORGB(std::string_view colour);
 
+// The value of one hexadecimal digit in either case; -1 for any other character.
+inline int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // How often the character occurs in the text.
 int STRCHARCOUNT(std::string_view text, char character);
 // The name in double quotes when it holds a blank.

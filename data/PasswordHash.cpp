@@ -3,6 +3,7 @@
 #include "common/ErrorObject.h"
 #include "common/KeyFile.h"
 #include "common/Sha1.h"
+#include "common/TextProcs.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -10,17 +11,6 @@
 #include <memory>
 
 namespace {
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 std::string saltBytes(const Value &salt)
 {
@@ -31,7 +21,7 @@ std::string saltBytes(const Value &salt)
         if (text.size() == 8) {
             std::string bytes;
             for (size_t i = 0; i < 8; i += 2) {
-                int high = hexDigit(text[i]), low = hexDigit(text[i + 1]);
+                int high = hexDigitValue(text[i]), low = hexDigitValue(text[i + 1]);
                 if (high < 0 || low < 0)
                     break;
                 bytes += char(high * 16 + low);

@@ -21,6 +21,7 @@
 #include "scanner/Entradas.h"
 #include "scanner/InputArticulo.h"
 #include "scanner/InputEstado.h"
+#include "scanner/MenuBar.h"
 #include "scanner/Principal.h"
 #include "scanner/ScannerKeys.h"
 #include "scanner/ScannerParametros.h"
@@ -277,19 +278,8 @@ void TEntrada::CreateForm()
     setPaneColour(windowPane);
     Create();
 
-    oBevel1 = new TBevel(client());
-    setBounds(oBevel1, 0, 0, 800, 66);
-    oBevel1->setPaneColour(panelPane);
-    setAlign(oBevel1, alTOP);
-
-    oBtnMenu = new TButtonEx(oBevel1);
-    setBounds(oBtnMenu, 0, 0, 66, 66);
-    oBtnMenu->setBitmap("MenuIco", 48, 48);
-    oBtnMenu->setPaneColour(panelPane);
-    oBtnMenu->setStyle(2);
-    oBtnMenu->setFocusPolicy(Qt::NoFocus);
-    oBtnMenu->OnClick = [this](TButtonEx *) { BtnMenuClick(); };
-    setAlign(oBtnMenu, alLEFT);
+    oBevel1 = createTopBar(client(), panelPane);
+    oBtnMenu = createMenuButton(oBevel1, panelPane, [this] { BtnMenuClick(); });
 
     oHeader = new TLabel(oBevel1);
     oHeader->setFont(makeFont("Arial Narrow", 18));

@@ -11,6 +11,7 @@
 #include "kit/TextAlign.h"
 #include "serverlink/CatalogueUpdate.h"
 #include "serverlink/MurvexConnection.h"
+#include "scanner/MenuBar.h"
 #include "scanner/WifiRenewal.h"
 #include "touch/MetroMsgProcedures.h"
 #include "touch/Monitor.h"
@@ -100,19 +101,8 @@ void TPrincipal::CreateForm()
     oBtnAbrir = documentButtonIn(oBevel2, MainWindowWords::openPrevious, openButton);
     oBtnAbrir->OnClick = [this](TButtonEx *) { BtnAbrirClick(); };
 
-    oBevel1 = new TBevel(client());
-    setBounds(oBevel1, 0, 0, 800, 66);
-    oBevel1->setPaneColour(topBarPane);
-    setAlign(oBevel1, alTOP);
-
-    oBtnMenu = new TButtonEx(oBevel1);
-    setBounds(oBtnMenu, 0, 0, 66, 66);
-    oBtnMenu->setBitmap("MenuIco", 48, 48);
-    oBtnMenu->setPaneColour(topBarPane);
-    oBtnMenu->setStyle(2);
-    oBtnMenu->setFocusPolicy(Qt::NoFocus);
-    oBtnMenu->OnClick = [this](TButtonEx *) { BtnMenuClick(); };
-    setAlign(oBtnMenu, alLEFT);
+    oBevel1 = createTopBar(client(), topBarPane);
+    oBtnMenu = createMenuButton(oBevel1, topBarPane, [this] { BtnMenuClick(); });
 
     oImage1 = new TBevel(oBevel1);
     setBounds(oImage1, 528, 0, 272, 66);

@@ -1,23 +1,13 @@
 #include "serverlink/AnswerValues.h"
 
 #include "common/Dates.h"
+#include "common/TextProcs.h"
 
 #include <charconv>
 #include <cstdlib>
 #include <locale.h>
 
 namespace {
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool isDigit(char c)
 {
@@ -83,7 +73,7 @@ std::string hexToBytes(std::string_view hex)
     bytes.resize(hex.size() / 2);
     size_t length = 0;
     for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        const int high = hexDigit(hex[i]), low = hexDigit(hex[i + 1]);
+        const int high = hexDigitValue(hex[i]), low = hexDigitValue(hex[i + 1]);
         if (high < 0 || low < 0)
             break;
         bytes[length++] = char(high * 16 + low);
