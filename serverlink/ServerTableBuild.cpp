@@ -198,16 +198,16 @@ std::string serverColumnType(const ColumnDef &column)
 
 std::string serverColumnSpec(const ColumnDef &column)
 {
-    std::string spec = serverColumnType(column);
+    std::string definition = serverColumnType(column);
     if (column.extra == "AUTO_INCREMENT")
-        return spec + " NOT NULL AUTO_INCREMENT";
+        return definition + " NOT NULL AUTO_INCREMENT";
     if (column.hasDefault()) {
         const Value &value = *column.defaultValue;
-        spec += " DEFAULT " + (isCurrentTimeWord(value) ? value.text() : VALTOSTR(value));
+        definition += " DEFAULT " + (isCurrentTimeWord(value) ? value.text() : VALTOSTR(value));
     }
     if (!column.extra.empty())
-        spec += " " + column.extra;
-    return spec;
+        definition += " " + column.extra;
+    return definition;
 }
 
 std::string createTableSql(const std::string &table, const std::vector<ColumnDef> &columns, const std::string &engine)
@@ -266,14 +266,14 @@ void CREATETABLEMYSQL(TMurvexDataSource &client, const std::string &table, std::
     std::vector<std::string> parts;
     for (size_t i = 0; i < columns.size(); ++i) {
         const ColumnDef &column = columns[i];
-        const std::string spec = quotedName(column.name) + " " + serverColumnSpec(column);
+        const std::string definition = quotedName(column.name) + " " + serverColumnSpec(column);
         if (const PresentColumn *current = findPresent(present, column.name)) {
             if (!sameColumn(column, *current))
-                parts.push_back("MODIFY COLUMN " + spec);
+                parts.push_back("MODIFY COLUMN " + definition);
         } else if (const PresentColumn *former = findPresent(present, column.oldName)) {
-            parts.push_back("CHANGE COLUMN " + quotedName(former->name) + " " + spec);
+            parts.push_back("CHANGE COLUMN " + quotedName(former->name) + " " + definition);
         } else {
-            parts.push_back("ADD COLUMN " + spec + (i == 0 ? " FIRST" : " AFTER " + quotedName(columns[i - 1].name)));
+            parts.push_back("ADD COLUMN " + definition + (i == 0 ? " FIRST" : " AFTER " + quotedName(columns[i - 1].name)));
         }
     }
     for (const PresentColumn &current : present) {

@@ -28,7 +28,7 @@ TEST(ServerTableBuild, ColumnTypes)
     struct Case
     {
         ColumnDef column;
-        std::string spec;
+        std::string definition;
     };
     const std::vector<Case> cases = {
         {column("a", "C*", 20), "VARCHAR(20)"},
@@ -45,7 +45,7 @@ TEST(ServerTableBuild, ColumnTypes)
         {column("a", "B", 10), "BLOB"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(serverColumnSpec(c.column), c.spec) << c.column.type << " " << c.column.length;
+        EXPECT_EQ(serverColumnSpec(c.column), c.definition) << c.column.type << " " << c.column.length;
 
     EXPECT_EQ(createTableSql("T1", {column("Id", "N*", 4), column("Cod", "C*", 6), ColumnDef::note("comment"),
                                     column("Nom", "C", 40, 0, Value("x'y"))},
