@@ -89,9 +89,15 @@ void TCaptureKeypad::onDelete()
     if (nState == stCODE)
         removeCurrentLine();
     else if (nState == stPRICE) {
-        if (current())
-            SavePrecio(m_lookup.CatalogPrice(current()->Articulo));
-        else
+        // Restoring the catalogue price saves the line; a failure goes to the error handler
+        // and the keypad still returns to idle with the price label back to normal.
+        const bool restored = protectedBlock([&] {
+            if (current())
+                SavePrecio(m_lookup.CatalogPrice(current()->Articulo));
+            else
+                m_store.EndPriceEdit();
+        });
+        if (!restored)
             m_store.EndPriceEdit();
     } else if (nState == stQUANTITY && current())
         current()->Cantidad = nOldValue;

@@ -371,6 +371,32 @@ TEST(Keypad, AFailedSaveReturnsToIdleAndTheLineIsSavedByItsNextScan)
     EXPECT_EQ(store.rowsText(), "A1/8410001/2x1.5=3#1");
 }
 
+TEST(Keypad, AFailedCatalogPriceRestoreIsReportedAndReturnsToIdle)
+{
+    FakeStore store;
+    FakeLookup lookup;
+    ScriptedQuestions questions;
+    RecordedSounds sounds;
+    TCaptureKeypad keypad(store, lookup, questions, sounds);
+    keypad.aData = {saved("A1", "8410001", 2, 12.5, 1)};
+    keypad.nIndex = 0;
+    store.rows[1] = keypad.aData[0];
+    std::vector<std::string> reported;
+    ErrorHandler old = setErrorHandler([&](const ErrorObject &e) { reported.push_back(e.description); });
+    keypad.PrecioClick();
+    keypad.Tecla(KeypadWords::deleteKey);  // empties the buffer
+    store.failSaves = 1;
+    EXPECT_NO_THROW(keypad.Tecla(KeypadWords::deleteKey));  // restores the catalogue price: the save fails
+    setErrorHandler(old);
+    EXPECT_EQ(reported, std::vector<std::string>{"database is locked"});
+    EXPECT_EQ(keypad.nState, stIDLE);
+    EXPECT_EQ(store.priceLabel, "(normal)");
+    EXPECT_EQ(store.rowsText(), "A1/8410001/2x12.5=25#1");
+    keypad.Tecla("7");  // the next key opens a line of its own
+    EXPECT_EQ(keypad.nState, stCODE);
+    EXPECT_EQ(keypad.aData.size(), 2u);
+}
+
 TEST(Keypad, DeletingALineRecomputesTheTotals)
 {
     FakeStore store;
