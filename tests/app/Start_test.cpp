@@ -1,7 +1,6 @@
 #include "scanner/Start.h"
 
 #include "common/CallByName.h"
-#include "common/ProgramFolder.h"
 #include "common/ProgramName.h"
 #include "data/DataSource.h"
 #include "data/Empresas.h"
@@ -11,7 +10,7 @@
 #include "scanner/Principal.h"
 #include "scanner/ScannerGlobals.h"
 #include "serverlink/MurvexConnection.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/OwnProgramFolder.h"
 #include "touch/TMetroMsg.h"
 
 #include <typeinfo>
@@ -46,10 +45,6 @@ class StartTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_oldCurrent = QDir::currentPath();
-        m_oldFolder = programFolder();
-        QDir::setCurrent(QString::fromStdString(m_dir.path()));
-        setProgramFolder(m_dir.path());
         std::ofstream(m_dir.file("Murvex.key"))
             << "CompanyPassword=Clave-Empresa-16\nHashKey=0123456789ABCDEF\nServerKey=clave-compartida\n";
         resetModuleRegistry();
@@ -67,8 +62,6 @@ protected:
         setStartConnectionTest(nullptr);
         murvexEnvironment().port = 0;
         resetModuleRegistry();
-        QDir::setCurrent(m_oldCurrent);
-        setProgramFolder(m_oldFolder);
     }
 
     // Closes the main window as the user would and lets it go.
@@ -88,9 +81,7 @@ protected:
         return ODB ? int(ODB->QueryValue("SELECT Count(*) FROM Logging WHERE Info=?", 0, {info}).number()) : -1;
     }
 
-    TempDir m_dir;
-    QString m_oldCurrent;
-    std::string m_oldFolder;
+    OwnProgramFolder m_dir;
 };
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "data/ModuleRegistry.h"
 #include "data/MurvexModule.h"
 #include "data/SQLiteDataSource.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/OwnProgramFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,10 +27,6 @@ class CompanyTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_oldCurrent = QDir::currentPath();
-        m_oldFolder = programFolder();
-        QDir::setCurrent(QString::fromStdString(m_dir.path()));
-        setProgramFolder(m_dir.path());
         std::ofstream(m_dir.file("Murvex.key"))
             << "CompanyPassword=" << companyPassword << "\nHashKey=0123456789ABCDEF\nProfileKey=perfil-16-chars!\n";
         setDebugMode(false);
@@ -50,8 +46,6 @@ protected:
         company.reset();
         TMurvexModule::setPasswordSource({});
         resetModuleRegistry();
-        QDir::setCurrent(m_oldCurrent);
-        setProgramFolder(m_oldFolder);
     }
 
     std::string path(const std::string &name) const { return m_dir.file(name); }
@@ -74,9 +68,7 @@ protected:
         return int(db.QueryValue("SELECT Count(*) FROM Logging WHERE Info=?", 0, {"BD reconstruida."}).number());
     }
 
-    TempDir m_dir;
-    QString m_oldCurrent;
-    std::string m_oldFolder;
+    OwnProgramFolder m_dir;
     std::shared_ptr<TEmpresa> company;
 };
 

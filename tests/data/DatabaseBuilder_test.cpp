@@ -7,6 +7,7 @@
 #include "data/ModuleRegistry.h"
 #include "data/MurvexModule.h"
 #include "data/SQLiteDataSource.h"
+#include "RowsText.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -124,18 +125,6 @@ protected:
     std::string m_secret;
     std::filesystem::path m_folder;
 };
-
-std::string rowsText(TDataSource &source, const std::string &sql)
-{
-    std::string out;
-    for (const Row &row : source.QueryArray(sql)) {
-        if (!out.empty())
-            out += "|";
-        for (size_t i = 0; i < row.size(); ++i)
-            out += (i ? "," : "") + (row[i].isNil() ? std::string("NULL") : row[i].toString());
-    }
-    return out;
-}
 
 }  // namespace
 

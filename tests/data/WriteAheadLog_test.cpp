@@ -4,6 +4,7 @@
 // locks that tell other processes the log is in use.
 #include "CompanyFixture.h"
 #include "DataTestSupport.h"
+#include "QuietConsole.h"
 #include "data/DatabaseBuilder.h"
 #include "data/EncVfs.h"
 #include "data/SQLiteDataSource.h"
@@ -31,14 +32,6 @@ bool exists(const std::string &path)
 {
     return std::filesystem::exists(path);
 }
-
-class QuietConsole : public BuildConsole
-{
-public:
-    void write(const std::string &) override {}
-    bool askYesNo(const std::string &) override { return false; }
-    void message(const std::string &) override {}
-};
 
 // Whether another process holds a read lock on the database file's shared range, as a
 // connection does for as long as it uses the log. Asked from a child: a process never

@@ -8,6 +8,8 @@
 #include "data/ModuleRegistry.h"
 #include "data/MurvexModule.h"
 #include "data/SQLiteDataSource.h"
+#include "ScannerDatabase.h"
+#include "tests/data/RowsText.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -17,26 +19,6 @@
 
 namespace {
 
-class QuietConsole : public BuildConsole
-{
-public:
-    void write(const std::string &) override {}
-    bool askYesNo(const std::string &) override { return false; }
-    void message(const std::string &) override {}
-};
-
-std::string rowsText(TDataSource &source, const std::string &sql)
-{
-    std::string out;
-    for (const Row &row : source.QueryArray(sql)) {
-        if (!out.empty())
-            out += "|";
-        for (size_t i = 0; i < row.size(); ++i)
-            out += (i ? "," : "") + (row[i].isNil() ? std::string("NULL") : row[i].toString());
-    }
-    return out;
-}
-
 // A freshly built scanner database with a small catalogue, and a price-list database.
 class CaptureData : public ::testing::Test
 {
@@ -45,15 +27,8 @@ protected:
     {
         m_folder = std::filesystem::current_path();
         std::filesystem::current_path(m_dir.path());
-        resetModuleRegistry();
-        MURVEXINIT();
-        TMurvexModule::setPasswordSource([] { return std::string(); });
-        QuietConsole console;
-        bool success = false;
-        CREARSQLITE(success, console, {m_dir.file("Murvex.db"), {}}, true, false, false);
-        ASSERT_TRUE(success);
-        db = std::make_unique<TSQLiteDataSource>(m_dir.file("Murvex.db"), "");
-        ASSERT_TRUE(db->Connect());
+        db = buildScannerDatabase(m_dir.file("Murvex.db"));
+        ASSERT_TRUE(db);
         db->Execute("INSERT INTO Articulos(Codigo,CBarras,Nombre,Precio1,Stock,RefProveedor,Baja) VALUES"
                     "('A1','8410001','Agua',1.5,10,'REF1',''),('C1','8420002','Camisa',20,5,'',''),"
                     "('D1','8430003','Gorra',9,4.00001,'',''),('Z9','8440004','Viejo',3,0,'','S')");

@@ -15,6 +15,7 @@
 #include "touch/Monitor.h"
 #include "touch/TKeyboard.h"
 #include "touch/TouchEffects.h"
+#include "tests/support/ShownWindow.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -26,22 +27,13 @@
 
 namespace {
 
-template <class Form>
-Form *openForm()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *form = dynamic_cast<Form *>(widget); form && form->isVisible())
-            return form;
-    return nullptr;
-}
-
 // Runs the action on the form of that class once it is shown.
 template <class Form>
 void whenShown(std::function<void(Form *)> action)
 {
     auto *poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, [poll, action] {
-        if (Form *form = openForm<Form>()) {
+        if (Form *form = shownWindow<Form>()) {
             poll->stop();
             poll->deleteLater();
             QTest::qWait(50);

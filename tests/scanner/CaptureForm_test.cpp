@@ -24,6 +24,9 @@
 #include "kit/XEdit.h"
 #include "kit/XNoEdit.h"
 #include "resources/Resources.h"
+#include "ScannerDatabase.h"
+#include "tests/data/RowsText.h"
+#include "tests/support/ShownWindow.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WhenShown.h"
 #include "scanner/Detalle.h"
@@ -46,44 +49,15 @@
 
 namespace {
 
-class QuietConsole : public BuildConsole
-{
-public:
-    void write(const std::string &) override {}
-    bool askYesNo(const std::string &) override { return false; }
-    void message(const std::string &) override {}
-};
-
 struct RecordedSounds : CaptureSounds
 {
     std::vector<std::string> played;
     void Play(const std::string &name) override { played.push_back(name); }
 };
 
-std::string rowsText(TDataSource &source, const std::string &sql)
-{
-    std::string out;
-    for (const Row &row : source.QueryArray(sql)) {
-        if (!out.empty())
-            out += "|";
-        for (size_t i = 0; i < row.size(); ++i)
-            out += (i ? "," : "") + (row[i].isNil() ? std::string("NULL") : row[i].toString());
-    }
-    return out;
-}
-
 QString picturePath(const char *name)
 {
     return QString(TEST_BINARY_DIR) + "/" + name;
-}
-
-// The visible touch box, if one is open.
-TMetroMsg *openBox()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *box = dynamic_cast<TMetroMsg *>(widget); box && box->isVisible())
-            return box;
-    return nullptr;
 }
 
 // Answers the next boxes in order (true = the OK / yes button), recording their texts.
@@ -93,7 +67,7 @@ public:
     explicit BoxAnswers(std::vector<bool> answers) : m_answers(std::move(answers))
     {
         QObject::connect(&m_poll, &QTimer::timeout, [this] {
-            TMetroMsg *box = openBox();
+            TMetroMsg *box = shownWindow<TMetroMsg>();
             if (!box || box == m_last)
                 return;
             m_last = box;
@@ -122,15 +96,8 @@ protected:
         initResources();
         m_folder = std::filesystem::current_path();
         std::filesystem::current_path(m_dir.path());
-        resetModuleRegistry();
-        MURVEXINIT();
-        TMurvexModule::setPasswordSource([] { return std::string(); });
-        QuietConsole console;
-        bool success = false;
-        CREARSQLITE(success, console, {m_dir.file("Murvex.db"), {}}, true, false, false);
-        ASSERT_TRUE(success);
-        db = std::make_unique<TSQLiteDataSource>(m_dir.file("Murvex.db"), "");
-        ASSERT_TRUE(db->Connect());
+        db = buildScannerDatabase(m_dir.file("Murvex.db"));
+        ASSERT_TRUE(db);
         db->Execute("INSERT INTO Articulos(Codigo,CBarras,Nombre,Precio1,Stock,RefProveedor,Baja) VALUES"
                     "('A1','8410001','Agua mineral 1,5 l',1.5,10,'REF1',''),"
                     "('C1','8420002','Camisa',20,5,'',''),"
@@ -190,15 +157,6 @@ public:
     std::shared_ptr<TSQLiteDataSource> prices;
     RecordedSounds sounds;
 };
-
-template <class Form>
-Form *shownForm()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *form = dynamic_cast<Form *>(widget); form && form->isVisible())
-            return form;
-    return nullptr;
-}
 
 // The fixture's database as the program's company database for a test, and the capture
 // hooks of the main window installed.
@@ -575,7 +533,7 @@ TEST_F(CaptureForm, MainWindowOpensNewAndPendingDocuments)
 {
     AsCompanyDatabase company(db.get());
     mainWindowForms().newDocument(nullptr, "EN");
-    TEntrada *form = shownForm<TEntrada>();
+    TEntrada *form = shownWindow<TEntrada>();
     ASSERT_NE(form, nullptr);
     const int64_t number = form->nDoc();
     scan(form, "8410001");
@@ -584,13 +542,13 @@ TEST_F(CaptureForm, MainWindowOpensNewAndPendingDocuments)
 
     mainWindowForms().openPending(nullptr);
     QTest::qWait(30);
-    auto *pending = shownForm<TEntradas>();
+    auto *pending = shownWindow<TEntradas>();
     ASSERT_NE(pending, nullptr);
     ASSERT_EQ(pending->oLineas->aData.size(), 1u);
     pending->oLineas->setIndex(1);
     QTest::mouseClick(pending->oBtnOk, Qt::LeftButton);
     QTest::qWait(30);
-    TEntrada *reopened = shownForm<TEntrada>();
+    TEntrada *reopened = shownWindow<TEntrada>();
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->nDoc(), number);
     EXPECT_EQ(reopened->cTipo(), "EN");
@@ -641,7 +599,7 @@ TEST_F(CaptureForm, SearchKeyStateAndLineDetail)
     QTest::keyClick(form, Qt::Key_Return);
     form->LineasContextMenu(form->oLineas->cardRect(1).center());
     QTest::qWait(30);
-    auto *detail = shownForm<TDetalle>();
+    auto *detail = shownWindow<TDetalle>();
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->oCodigo->xValue().toString(), "G1");
     EXPECT_EQ(detail->oStock->xValue().number(), 4);

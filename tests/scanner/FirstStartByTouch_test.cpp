@@ -6,7 +6,6 @@
 #include "common/CallByName.h"
 #include "common/ErrorObject.h"
 #include "common/KeyFile.h"
-#include "common/ProgramFolder.h"
 #include "common/ProgramName.h"
 #include "data/DatabaseBuilder.h"
 #include "data/DataSource.h"
@@ -27,7 +26,7 @@
 #include "scanner/Start.h"
 #include "scanner/WifiRenewal.h"
 #include "serverlink/MurvexConnection.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/OwnProgramFolder.h"
 #include "touch/Monitor.h"
 #include "touch/TKB.h"
 #include "touch/TKeyboard.h"
@@ -38,7 +37,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
@@ -254,10 +252,6 @@ class FirstStartByTouch : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_oldCurrent = QDir::currentPath();
-        m_oldFolder = programFolder();
-        QDir::setCurrent(QString::fromStdString(m_dir.path()));
-        setProgramFolder(m_dir.path());
         resetModuleRegistry();
         TMurvexModule::setPasswordSource({});
         MURVEXINIT();
@@ -296,8 +290,6 @@ protected:
         setMonitorOverride(std::nullopt);
         murvexEnvironment().port = 0;
         resetModuleRegistry();
-        QDir::setCurrent(m_oldCurrent);
-        setProgramFolder(m_oldFolder);
     }
 
     bool exists(const char *name) const { return QFile::exists(QString::fromStdString(m_dir.file(name))); }
@@ -383,9 +375,7 @@ protected:
     }
     static constexpr const char *startNames[] = {"METROMSGALERT", "METROMSGYESNO", "RECONECTAR", "MURVEXUPDATE",
                                                  "ACTUALIZARTARIFAS", "MSGNOWAIT"};
-    TempDir m_dir;
-    QString m_oldCurrent;
-    std::string m_oldFolder;
+    OwnProgramFolder m_dir;
     ErrorHandler m_oldErrorHandler;
     std::vector<std::string> m_namesToForget;
 };

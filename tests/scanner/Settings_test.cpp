@@ -1,7 +1,6 @@
 #include "scanner/Ajustes.h"
 
 #include "common/Parametros.h"
-#include "common/ProgramFolder.h"
 #include "common/ProgramName.h"
 #include "data/Empresas.h"
 #include "data/ModuleRegistry.h"
@@ -11,13 +10,12 @@
 #include "kit/TSwitch.h"
 #include "scanner/ScannerParametros.h"
 #include "serverlink/MurvexConnection.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/OwnProgramFolder.h"
 #include "touch/Monitor.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QPointer>
 
 #include <fstream>
@@ -36,10 +34,6 @@ class SettingsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_oldCurrent = QDir::currentPath();
-        m_oldFolder = programFolder();
-        QDir::setCurrent(QString::fromStdString(m_dir.path()));
-        setProgramFolder(m_dir.path());
         std::ofstream(m_dir.file("Murvex.key")) << "CompanyPassword=Clave-Empresa-16\nHashKey=0123456789ABCDEF\n";
         resetModuleRegistry();
         TMurvexModule::setPasswordSource({});
@@ -63,8 +57,6 @@ protected:
         OPARAMETROS.reset();
         setMonitorOverride(std::nullopt);
         resetModuleRegistry();
-        QDir::setCurrent(m_oldCurrent);
-        setProgramFolder(m_oldFolder);
     }
 
     Value config(const char *field) const { return OEMPRESA->oConfig->FieldGet(field); }
@@ -86,9 +78,7 @@ protected:
         EXPECT_TRUE(!form || !form->isVisible());
     }
 
-    TempDir m_dir;
-    QString m_oldCurrent;
-    std::string m_oldFolder;
+    OwnProgramFolder m_dir;
 };
 
 }  // namespace

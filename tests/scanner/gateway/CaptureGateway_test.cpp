@@ -4,7 +4,6 @@
 #include "TestGateway.h"
 
 #include "common/CallByName.h"
-#include "common/ProgramFolder.h"
 #include "common/ProgramName.h"
 #include "data/DataSource.h"
 #include "data/Empresas.h"
@@ -19,7 +18,8 @@
 #include "scanner/ScannerGlobals.h"
 #include "scanner/Start.h"
 #include "scanner/WaveSounds.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/OwnProgramFolder.h"
+#include "tests/support/ShownWindow.h"
 #include "touch/Monitor.h"
 #include "touch/TMenuLateral.h"
 #include "touch/TMetroMsg.h"
@@ -28,7 +28,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -45,15 +44,6 @@ struct RecordedSounds : CaptureSounds
     void Play(const std::string &name) override { played.push_back(name); }
 };
 
-template <class Form>
-Form *shownForm()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *form = dynamic_cast<Form *>(widget); form && form->isVisible())
-            return form;
-    return nullptr;
-}
-
 // Clicks "yes" on every touch box that asks a question and OK on the others, and keeps
 // their texts.
 struct AnswerEveryBox
@@ -61,7 +51,7 @@ struct AnswerEveryBox
     AnswerEveryBox()
     {
         QObject::connect(&poll, &QTimer::timeout, [this] {
-            auto *box = shownForm<TMetroMsg>();
+            auto *box = shownWindow<TMetroMsg>();
             if (!box || box == last || !box->oBtnOk->isVisible())
                 return;
             last = box;
@@ -81,10 +71,6 @@ protected:
     void SetUp() override
     {
         initResources();
-        m_oldCurrent = QDir::currentPath();
-        m_oldFolder = programFolder();
-        QDir::setCurrent(QString::fromStdString(m_dir.path()));
-        setProgramFolder(m_dir.path());
         std::ofstream(m_dir.file("Murvex.key")) << "CompanyPassword=Clave-Empresa-16\nHashKey=0123456789ABCDEF\n";
         resetModuleRegistry();
         TMurvexModule::setPasswordSource({});
@@ -109,8 +95,6 @@ protected:
         setEffectsReader({});
         setMonitorOverride(std::nullopt);
         resetModuleRegistry();
-        QDir::setCurrent(m_oldCurrent);
-        setProgramFolder(m_oldFolder);
     }
 
     // Starts the program with the server of the database in the company's configuration and
@@ -161,9 +145,7 @@ protected:
         return ODB->QueryValue(sql).number();
     }
 
-    TempDir m_dir;
-    QString m_oldCurrent;
-    std::string m_oldFolder;
+    OwnProgramFolder m_dir;
     RecordedSounds sounds;
 };
 
@@ -178,10 +160,10 @@ TEST_F(CaptureGateway, NewInventoryScannedAndSentReachesTheServer)
     // A new inventory from the main window: the catalogue comes down first.
     AnswerEveryBox boxes;
     QTest::mouseClick(OPRINCIPAL->oBtnInventario, Qt::LeftButton);
-    QPointer<TEntrada> form = shownForm<TEntrada>();
+    QPointer<TEntrada> form = shownWindow<TEntrada>();
     ASSERT_TRUE(form);
     QTest::qWait(30);
-    EXPECT_EQ(shownForm<TMetroMsg>(), nullptr) << "the busy box and the download's window are closed";
+    EXPECT_EQ(shownWindow<TMetroMsg>(), nullptr) << "the busy box and the download's window are closed";
     EXPECT_EQ(ODB->QueryValue("SELECT count(*) FROM Articulos").number(), 3);
     EXPECT_EQ(form->cTipo(), "IN");
     const int64_t number = form->nDoc();
@@ -232,7 +214,7 @@ TEST_F(CaptureGateway, AFailedUploadIsToldAndTheDocumentStaysPending)
     ASSERT_TRUE(OPRINCIPAL);
     AnswerEveryBox boxes;
     QTest::mouseClick(OPRINCIPAL->oBtnEntrada, Qt::LeftButton);
-    QPointer<TEntrada> form = shownForm<TEntrada>();
+    QPointer<TEntrada> form = shownWindow<TEntrada>();
     ASSERT_TRUE(form);
     const std::string number = std::to_string(form->nDoc());
     scan(form, "8430003");
