@@ -1,5 +1,6 @@
 // XWebDataSource: remote files, folders, mail and the smaller query helpers.
 #include "common/Ansi.h"
+#include "common/TextProcs.h"
 #include "serverlink/HttpTransport.h"
 #include "serverlink/WebDataSource.h"
 
@@ -8,14 +9,6 @@ namespace {
 std::string toServer(const std::string &name, bool toUtf8)
 {
     return toUtf8 ? ansiToUtf8(name) : name;
-}
-
-std::string trimmed(const std::string &text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 }  // namespace
@@ -177,7 +170,7 @@ List XWebDataSource::AFiles(const std::string &folder, bool utf8)
     List out;
     if (files.isList())
         for (const Value &name : *files.list())
-            out.push_back(utf8 ? utf8ToAnsi(trimmed(name.text())) : trimmed(name.text()));
+            out.push_back(utf8 ? utf8ToAnsi(ALLTRIM(name.text())) : ALLTRIM(name.text()));
     return out;
 }
 
