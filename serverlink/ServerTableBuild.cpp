@@ -1,6 +1,7 @@
 #include "serverlink/ServerTableBuild.h"
 
 #include "common/Dates.h"
+#include "common/TextProcs.h"
 #include "serverlink/MurvexDataSource.h"
 
 #include <algorithm>
@@ -10,14 +11,6 @@
 
 namespace ServerLink {
 namespace {
-
-std::string lower(std::string text)
-{
-    for (char &c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return text;
-}
 
 // The words that stand for the current time in a default.
 bool isCurrentTimeWord(const Value &value)
@@ -58,7 +51,7 @@ struct PresentColumn
 // "int(11)" and "bigint(20)": the display width says nothing about the type.
 std::string comparableType(std::string type)
 {
-    type = lower(type);
+    type = LOWER(type);
     for (const char *integer : {"int", "bigint", "smallint", "mediumint"}) {
         const std::string prefix = std::string(integer) + "(";
         if (type.rfind(prefix, 0) == 0)
@@ -77,7 +70,7 @@ bool sameDefault(const ColumnDef &wanted, const PresentColumn &present)
         return presentNone;
     const Value &value = *wanted.defaultValue;
     if (isCurrentTimeWord(value))
-        return lower(shown).rfind("current_", 0) == 0;
+        return LOWER(shown).rfind("current_", 0) == 0;
     if (presentNone)
         return false;
     if (value.isNumber() || value.isLogical()) {
@@ -111,7 +104,7 @@ std::vector<PresentColumn> presentColumns(TMurvexDataSource &client, const std::
         column.name = row[0].text();
         column.columnType = row[1].text();
         column.defaultValue = row[2].isText() && !row[2].text().empty() ? row[2] : Value();
-        column.autoIncrement = lower(row[3].text()).find("auto_increment") != std::string::npos;
+        column.autoIncrement = LOWER(row[3].text()).find("auto_increment") != std::string::npos;
         columns.push_back(std::move(column));
     }
     return columns;

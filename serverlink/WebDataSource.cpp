@@ -4,6 +4,7 @@
 #include "common/Dates.h"
 #include "serverlink/HttpTransport.h"
 #include "common/Sha1.h"
+#include "common/TextProcs.h"
 #include "data/SQLiteDataSource.h"
 #include "serverlink/RequestSignature.h"
 
@@ -11,18 +12,6 @@
 
 #include <cstdlib>
 #include <cstring>
-
-namespace {
-
-std::string upper(std::string text)
-{
-    for (char &c : text)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return text;
-}
-
-}  // namespace
 
 XWebDataSource::XWebDataSource() = default;
 XWebDataSource::~XWebDataSource() = default;
@@ -116,7 +105,7 @@ bool XWebDataSource::Execute(const std::string &sql, const Params &params, Rows 
     if (!Ready())
         return false;
     const std::string statement = params.empty() ? sql : ExpandParams(sql, params);
-    if (!aTransactions.empty() && upper(statement).find("SELECT ") == std::string::npos) {
+    if (!aTransactions.empty() && UPPER(statement).find("SELECT ") == std::string::npos) {
         AddTransaction(statement);
         return true;
     }
@@ -296,7 +285,7 @@ bool XWebDataSource::Request(const std::string &command, std::string &payload)
     std::string cacheKey;
     if (m_cache) {
         invalidateCache(payload);
-        if (!payload.empty() && upper(command.substr(0, 5)) == "QUERY") {
+        if (!payload.empty() && UPPER(command.substr(0, 5)) == "QUERY") {
             cacheKey = sha1Hex(command + payload);
             std::string cached;
             if (seekCachedQuery(cacheKey, cached) && XmlLoad(cached)) {
@@ -305,7 +294,7 @@ bool XWebDataSource::Request(const std::string &command, std::string &payload)
             }
         }
     }
-    std::string object = cPhpModule + "?command=" + upper(command) + "&validate=" + std::to_string(Validate(payload)) +
+    std::string object = cPhpModule + "?command=" + UPPER(command) + "&validate=" + std::to_string(Validate(payload)) +
                          "&random=" + std::to_string(QRandomGenerator::global()->generate());
     if (!cDatabase.empty())
         object += "&dbName=" + cDatabase;

@@ -1,6 +1,7 @@
 // XWebDataSource: the optional local cache of query answers.
 #include "common/Dates.h"
 #include "common/DebugLog.h"
+#include "common/TextProcs.h"
 #include "data/SQLiteDataSource.h"
 #include "serverlink/WebDataSource.h"
 
@@ -12,14 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string lowerText(std::string text)
-{
-    for (char &c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return text;
-}
 
 std::string trimmedText(const std::string &text)
 {
@@ -159,7 +152,7 @@ void XWebDataSource::addCachedQuery(const std::string &key, const std::string &a
 void XWebDataSource::invalidateCache(const std::string &payload)
 {
     const std::string text = trimmedText(payload);
-    const std::string lower = lowerText(text.substr(0, 12));
+    const std::string lower = LOWER(text.substr(0, 12));
     std::string table;
     if (lower.rfind("update", 0) == 0) {
         const std::string rest = trimmedText(text.substr(6));
