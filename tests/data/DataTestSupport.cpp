@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sys/wait.h>
 
 namespace {
@@ -66,4 +68,11 @@ std::string execText(sqlite3 *db, const std::string &sql, int *rcOut)
         EXPECT_EQ(rc, SQLITE_OK) << sql << ": " << (message ? message : "");
     sqlite3_free(message);
     return result;
+}
+
+std::string fileBytes(const std::string &path, size_t count)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return data.substr(0, count);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the data tests: the independent Python reader of protected files,
-// the sqlite3 command line, and plain SQLite access that bypasses our file layer.
+// the sqlite3 command line, plain SQLite access that bypasses our file layer, and the
+// bytes of a file.
 #include <sqlite3.h>
 
 #include <string>
@@ -16,3 +17,6 @@ std::string shellQuote(const std::string &text);
 // Executes SQL on a connection and returns the first value of the last row as text
 // ("" when none). Fails the current test on an error.
 std::string execText(sqlite3 *db, const std::string &sql, int *rc = nullptr);
+
+// The first count bytes of a file (all of them by default); "" when it cannot be read.
+std::string fileBytes(const std::string &path, size_t count = std::string::npos);

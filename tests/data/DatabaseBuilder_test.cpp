@@ -1,5 +1,6 @@
 // Building company databases: creation, rebuild by copy, locks, damaged files and the
 // final swap of files.
+#include "DataTestSupport.h"
 #include "TempDir.h"
 #include "common/ErrorObject.h"
 #include "data/DatabaseBuilder.h"
@@ -17,7 +18,6 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -48,14 +48,6 @@ public:
     }
     void message(const std::string &text) override { messages.push_back(text); }
 };
-
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
 
 bool exists(const std::string &path)
 {
@@ -141,7 +133,7 @@ TEST_F(DatabaseBuild, CreatesAnEncryptedScannerDatabaseFromNothing)
     EXPECT_EQ(console.log.substr(console.log.size() - finished.size()), finished);
     EXPECT_TRUE(console.questions.empty());
     // Protected from the first page.
-    EXPECT_NE(readFile(db).substr(0, 15), "SQLite format 3");
+    EXPECT_NE(fileBytes(db).substr(0, 15), "SQLite format 3");
 
     auto source = open();
     EXPECT_EQ(rowsText(*source, "SELECT Info FROM Logging"), "BD creada.");
@@ -174,7 +166,7 @@ TEST_F(DatabaseBuild, SchemaMatchesTheReviewedGoldenFile)
     if (std::getenv("MURVEX_WRITE_GOLDEN")) {
         std::ofstream(goldenPath, std::ios::binary) << schema;
     }
-    EXPECT_EQ(schema, readFile(goldenPath));
+    EXPECT_EQ(schema, fileBytes(goldenPath));
 }
 
 TEST_F(DatabaseBuild, RebuildKeepsRowsFillsDefaultsFollowsRenamesAndDropsTables)
@@ -190,7 +182,7 @@ TEST_F(DatabaseBuild, RebuildKeepsRowsFillsDefaultsFollowsRenamesAndDropsTables)
         source->Execute("INSERT INTO Stock VALUES('A','Apple',1.5),('B',NULL,2)");
         source->Execute("INSERT INTO Gone VALUES('x')");
     }
-    const std::string before = readFile(db);
+    const std::string before = fileBytes(db);
 
     useModule({{"Stock",
                 {column("Code", "C*", 12), column("Name", "C", 30, 0, "", "", "Label"), column("Qty", "N", 8, 2),
@@ -199,7 +191,7 @@ TEST_F(DatabaseBuild, RebuildKeepsRowsFillsDefaultsFollowsRenamesAndDropsTables)
                {"-Gone", {}, {}}});
     RecordingConsole console;
     ASSERT_TRUE(build(console)) << console.log;
-    EXPECT_EQ(readFile(file("bak")), before);
+    EXPECT_EQ(fileBytes(file("bak")), before);
     EXPECT_NE(console.log.find(" Stock.              A\xF1" "adiendo registros...          2\r\n"), std::string::npos)
         << console.log;
 
@@ -257,7 +249,7 @@ TEST_F(DatabaseBuild, ALockHeldElsewhereStopsTheBuildAndLeavesTheFilesAlone)
 {
     RecordingConsole first;
     ASSERT_TRUE(build(first)) << first.log;
-    const std::string before = readFile(db);
+    const std::string before = fileBytes(db);
     struct Case
     {
         std::string lockedFile;
@@ -282,7 +274,7 @@ TEST_F(DatabaseBuild, ALockHeldElsewhereStopsTheBuildAndLeavesTheFilesAlone)
         RecordingConsole console;
         EXPECT_FALSE(build(console));
         EXPECT_EQ(console.log, BuildWords::lockedText) << c.lockedFile;
-        EXPECT_EQ(readFile(db), before);
+        EXPECT_EQ(fileBytes(db), before);
         EXPECT_FALSE(exists(file("db$")));
         EXPECT_FALSE(exists(file("bak")));
         // The other holder's lock file stays.
@@ -308,7 +300,7 @@ TEST_F(DatabaseBuild, AFailedSwapPutsTheOriginalDatabaseBack)
         auto source = open();
         source->Execute("INSERT INTO Articulos(Codigo,Nombre) VALUES('A1','Uno')");
     }
-    const std::string before = readFile(db);
+    const std::string before = fileBytes(db);
     struct Case
     {
         std::string failingTarget;
@@ -325,7 +317,7 @@ TEST_F(DatabaseBuild, AFailedSwapPutsTheOriginalDatabaseBack)
         EXPECT_FALSE(build(console)) << c.failingTarget;
         EXPECT_NE(console.log.find(std::string("\r\n") + BuildWords::problemText + "\r\nProceso finalizado."),
                   std::string::npos);
-        EXPECT_EQ(readFile(db), before) << c.failingTarget;
+        EXPECT_EQ(fileBytes(db), before) << c.failingTarget;
         EXPECT_FALSE(exists(file("db$")));
         EXPECT_FALSE(exists(file("$$$")));
         auto source = open();
@@ -369,12 +361,12 @@ TEST_F(DatabaseBuild, ADamagedTableReportsLostRowsAndTheUserDecides)
             f.write("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8);
         }
     }
-    const std::string damaged = readFile(db);
+    const std::string damaged = fileBytes(db);
 
     // The normal copy fails on the damaged table and changes nothing.
     RecordingConsole normal;
     EXPECT_FALSE(build(normal));
-    EXPECT_EQ(readFile(db), damaged);
+    EXPECT_EQ(fileBytes(db), damaged);
     EXPECT_FALSE(exists(file("db$")));
 
     struct Case
@@ -397,10 +389,10 @@ TEST_F(DatabaseBuild, ADamagedTableReportsLostRowsAndTheUserDecides)
         EXPECT_FALSE(exists(file("db$")));
         if (!c.accepted) {
             EXPECT_EQ(console.messages, std::vector<std::string>{BuildWords::keepOriginalText});
-            EXPECT_EQ(readFile(db), damaged);
+            EXPECT_EQ(fileBytes(db), damaged);
             continue;
         }
-        EXPECT_EQ(readFile(file("bak")), damaged);
+        EXPECT_EQ(fileBytes(file("bak")), damaged);
         auto source = open();
         EXPECT_EQ(source->QueryValue("SELECT count(*) FROM Articulos").number(), 400 - lost);
         EXPECT_EQ(source->QueryValue("PRAGMA integrity_check").text(), "ok");
@@ -417,7 +409,7 @@ TEST_F(DatabaseBuild, RebuildOfAnEncryptedDatabaseKeepsItEncrypted)
     }
     RecordingConsole console;
     ASSERT_TRUE(build(console)) << console.log;
-    EXPECT_NE(readFile(db).substr(0, 15), "SQLite format 3");
+    EXPECT_NE(fileBytes(db).substr(0, 15), "SQLite format 3");
     auto source = open();
     EXPECT_EQ(rowsText(*source, "SELECT Codigo,Nombre,Precio1,Precio2 FROM Articulos"), "X,Cosa,9.95,0");
 }

@@ -54,12 +54,6 @@ struct Dialog
     }
 };
 
-std::string readAll(const std::string &file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 std::set<std::string> filesIn(const std::string &folder)
 {
     std::set<std::string> names;
@@ -351,7 +345,7 @@ TEST_F(CompanyManagement, TheProfileKeepsTheServerPasswordEncipheredAndNeverShow
     ASSERT_EQ(profile.calls.at(0).at(0).size(), 3u);  // engine, server, user: no password
     const std::string stored = storedPassword();
     EXPECT_EQ(stored.size(), 64u);
-    EXPECT_EQ(readAll(path("Murvex.cfg")).find("clave-servidor"), std::string::npos);
+    EXPECT_EQ(fileBytes(path("Murvex.cfg")).find("clave-servidor"), std::string::npos);
     EXPECT_EQ(independentlyRead(stored, "perfil-16-chars!"), "clave-servidor");
 
     // The next start reads it back: saved again it gives the same text.
@@ -385,12 +379,12 @@ TEST_F(CompanyManagement, TheProfileKeepsTheServerPasswordEncipheredAndNeverShow
     EXPECT_EQ(independentlyRead(storedPassword(), *made), "nueva");
 
     // Cancelled, or without the dialog: nothing is saved.
-    const std::string content = readAll(path("Murvex.cfg"));
+    const std::string content = fileBytes(path("Murvex.cfg"));
     profile.answers.clear();
     EXPECT_FALSE(company->Perfil());
     unregisterFunction(EmpresaNames::profileDialog);
     EXPECT_FALSE(company->Perfil());
-    EXPECT_EQ(readAll(path("Murvex.cfg")), content);
+    EXPECT_EQ(fileBytes(path("Murvex.cfg")), content);
 }
 
 namespace {

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 
 namespace {
 sqlite3 *openKeyed(const std::string &path, const std::string &password)
@@ -17,13 +16,6 @@ sqlite3 *openKeyed(const std::string &path, const std::string &password)
     if (!password.empty())
         EncSetKey(db, password.data(), int(password.size()));
     return db;
-}
-
-std::string fileBytes(const std::string &path, size_t count = std::string::npos)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return data.substr(0, count);
 }
 
 bool looksPlain(const std::string &path)

@@ -1,5 +1,6 @@
 // The company database's source holds its file locked while connected: a rebuild meanwhile
 // refuses and leaves the file alone, and connecting while a rebuild holds the file fails.
+#include "DataTestSupport.h"
 #include "TempDir.h"
 #include "common/ErrorObject.h"
 #include "data/DatabaseBuilder.h"
@@ -9,8 +10,6 @@
 #include "data/MurvexModule.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,14 +25,6 @@ public:
     bool askYesNo(const std::string &) override { return false; }
     void message(const std::string &) override {}
 };
-
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
 
 class CompanyLock : public ::testing::Test
 {
@@ -77,12 +68,12 @@ TEST_F(CompanyLock, ARebuildRefusesWhileTheCompanyDatabaseIsOpen)
     ASSERT_TRUE(company.Connect());
     EXPECT_TRUE(company.holdsLock());
     company.QueryValue("SELECT Count(*) FROM Config");
-    const std::string before = readFile(db);
+    const std::string before = fileBytes(db);
 
     std::string log;
     EXPECT_FALSE(build(&log));
     EXPECT_EQ(log, BuildWords::lockedText);
-    EXPECT_EQ(readFile(db), before);
+    EXPECT_EQ(fileBytes(db), before);
     EXPECT_FALSE(std::filesystem::exists(dir.file("Murvex.bak")));
 
     company.Disconnect();
