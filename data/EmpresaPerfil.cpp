@@ -7,34 +7,14 @@
 #include "common/IniFile.h"
 #include "common/KeyFile.h"
 #include "common/ProgramName.h"
+#include "common/TextProcs.h"
+#include "data/Aes256Ecb.h"
 #include "data/EmpresaWords.h"
 #include "data/ModuleRegistry.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-
-#include <memory>
+#include <optional>
 
 namespace {
-
-// AES-256-ECB without padding over whole blocks, the key's bytes repeated to 32.
-std::string aes256Ecb(const std::string &input, const std::string &key, bool encrypt)
-{
-    unsigned char fullKey[32];
-    for (size_t i = 0; i < sizeof fullKey; ++i)
-        fullKey[i] = static_cast<unsigned char>(key[i % key.size()]);
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-    std::string output(input.size(), '\0');
-    int written = 0;
-    bool ok = context &&
-              EVP_CipherInit_ex(context.get(), EVP_aes_256_ecb(), nullptr, fullKey, nullptr, encrypt ? 1 : 0) == 1 &&
-              EVP_CIPHER_CTX_set_padding(context.get(), 0) == 1 &&
-              EVP_CipherUpdate(context.get(), reinterpret_cast<unsigned char *>(output.data()), &written,
-                               reinterpret_cast<const unsigned char *>(input.data()), int(input.size())) == 1 &&
-              written == int(input.size());
-    OPENSSL_cleanse(fullKey, sizeof fullKey);
-    return ok ? output : std::string();
-}
 
 std::string toHex(const std::string &bytes)
 {
@@ -50,10 +30,8 @@ std::string toHex(const std::string &bytes)
 std::string fromHex(const std::string &hex)
 {
     std::string bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        auto digit = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
-        bytes += char(digit(hex[i]) * 16 + digit(hex[i + 1]));
-    }
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += char(hexDigitValue(hex[i]) * 16 + hexDigitValue(hex[i + 1]));
     return bytes;
 }
 
@@ -78,7 +56,8 @@ std::optional<std::string> decipherPassword(const std::string &stored)
         return std::nullopt;
     std::optional<std::string> password;
     silentBlock([&] {
-        const std::string plain = aes256Ecb(fromHex(stored), installationKey(InstallationKeys::ProfileKey), false);
+        const std::string plain =
+            aes256Ecb(fromHex(stored), installationKey(InstallationKeys::ProfileKey), false).value_or(std::string());
         const size_t end = plain.find(EmpresaWords::profilePasswordEnd);
         if (end != std::string::npos && filledUnit(plain.substr(0, end)) == plain)
             password = plain.substr(0, end);
@@ -129,7 +108,8 @@ void TEmpresa::SavePerfil()
         return;
     }
     ini.SetEntry(EmpresaWords::profileSection, EmpresaWords::passwordKey,
-                 toHex(aes256Ecb(filledUnit(m_dbPassword), installationKey(InstallationKeys::ProfileKey), true)));
+                 toHex(aes256Ecb(filledUnit(m_dbPassword), installationKey(InstallationKeys::ProfileKey), true)
+                           .value_or(std::string())));
 }
 
 bool TEmpresa::Perfil()

@@ -4,11 +4,11 @@
 #include "common/KeyFile.h"
 #include "common/Sha1.h"
 #include "common/TextProcs.h"
+#include "data/Aes256Ecb.h"
 
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include <memory>
+#include <optional>
 
 namespace {
 
@@ -47,27 +47,14 @@ std::string toHex(std::string_view bytes)
     return hex;
 }
 
-std::string aes256Ecb(const std::string &plain, std::string_view hashKey)
+std::string encipherPlain(const std::string &plain, std::string_view hashKey)
 {
     if (hashKey.empty())
         throw ErrorObject("HASH", 0, "La clave de cifrado de contrase\xF1" "as est\xE1 vac\xED" "a.", "HashClave");
-    unsigned char key[32];
-    for (size_t i = 0; i < sizeof key; ++i)
-        key[i] = static_cast<unsigned char>(hashKey[i % hashKey.size()]);
-
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
-                                                                            EVP_CIPHER_CTX_free);
-    std::string cipher(plain.size(), '\0');
-    int written = 0;
-    bool ok = context && EVP_EncryptInit_ex(context.get(), EVP_aes_256_ecb(), nullptr, key, nullptr) == 1 &&
-              EVP_CIPHER_CTX_set_padding(context.get(), 0) == 1 &&
-              EVP_EncryptUpdate(context.get(), reinterpret_cast<unsigned char *>(cipher.data()), &written,
-                                reinterpret_cast<const unsigned char *>(plain.data()), int(plain.size())) == 1 &&
-              written == int(plain.size());
-    OPENSSL_cleanse(key, sizeof key);
-    if (!ok)
+    std::optional<std::string> cipher = aes256Ecb(plain, hashKey, true);
+    if (!cipher)
         throw ErrorObject("HASH", 0, "No se pudo cifrar la contrase\xF1" "a.", "HashClave");
-    return cipher;
+    return *cipher;
 }
 
 }  // namespace
@@ -80,7 +67,7 @@ std::string passwordHashWithKey(std::string_view password, const Value &salt, st
     for (int i = 0; i < 32; ++i)
         repeated += unit;
     const std::string plain = repeated.substr(0, 64);
-    const std::string cipher = aes256Ecb(plain, hashKey);
+    const std::string cipher = encipherPlain(plain, hashKey);
     return toHex(saltRaw) + SHA1(cipher);
 }
 
