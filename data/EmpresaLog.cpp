@@ -4,6 +4,7 @@
 
 #include "common/Ansi.h"
 #include "common/Dates.h"
+#include "common/ErrorInfo.h"
 #include "common/ErrorObject.h"
 #include "common/SystemQueries.h"
 #include "common/TextProcs.h"
@@ -18,20 +19,6 @@
 #include <cstdio>
 
 namespace {
-
-// "Class::Method(line)" of a source location, at most 60 characters.
-std::string procedureOf(const std::source_location &where)
-{
-    std::string function = where.function_name();
-    size_t open = function.find('(');
-    if (open != std::string::npos)
-        function.erase(open);
-    size_t blank = function.rfind(' ');
-    if (blank != std::string::npos)
-        function.erase(0, blank + 1);
-    std::string text = function + "(" + std::to_string(where.line()) + ")";
-    return text.substr(0, 60);
-}
 
 const std::string &localAddress()
 {
@@ -88,7 +75,8 @@ void TEmpresa::writeLog(const std::string &op, const std::string &table, const s
         return;
     silentBlock([&] {
         oDb->Execute("INSERT INTO Logging(Fecha,Op,Tabla,Reg,Info,Proc) VALUES(local_timestamp(),?,?,?,?,?)",
-                     {op.substr(0, 3), table.substr(0, 32), addressNumber(), info.substr(0, 80), procedureOf(where)});
+                     {op.substr(0, 3), table.substr(0, 32), addressNumber(), info.substr(0, 80),
+                      procedureAndLine(where).substr(0, 60)});
     });
 }
 
