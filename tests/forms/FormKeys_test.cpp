@@ -1,23 +1,10 @@
 #include "forms/TForm.h"
 #include "forms/TToolBar.h"
+#include "tests/forms/ToolbarForm.h"
 
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
-
-namespace {
-
-TForm *toolbarForm()
-{
-    auto *form = new TForm;
-    form->lToolbar = true;
-    form->nClientWidth = 400;
-    form->nClientHeight = 200;
-    form->Create();
-    return form;
-}
-
-}  // namespace
 
 TEST(FormKeys, FunctionKeyPressesTheButtonWhoseCargoIsIt)
 {

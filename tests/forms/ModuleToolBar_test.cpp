@@ -7,21 +7,12 @@
 #include "forms/ModuleToolBar.h"
 #include "forms/TForm.h"
 #include "forms/TToolBar.h"
+#include "tests/forms/ToolbarForm.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
-
-TForm *toolbarForm()
-{
-    auto *form = new TForm;
-    form->lToolbar = true;
-    form->nClientWidth = 400;
-    form->nClientHeight = 200;
-    form->Create();
-    return form;
-}
 
 QAction *itemOf(const Value &value)
 {
