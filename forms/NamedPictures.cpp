@@ -1,5 +1,7 @@
 #include "forms/NamedPictures.h"
 
+#include "common/TextProcs.h"
+
 namespace {
 
 Value &table()
@@ -44,9 +46,7 @@ int GETDECS(const std::string &picture)
     const Value *found = lookUp(picture);
     if (!found)
         return 0;
-    std::string text = found->text();
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
+    const std::string text = RTRIM(found->text());
     const size_t dot = text.rfind('.');
     return dot == std::string::npos ? 0 : int(text.size() - dot - 1);
 }
