@@ -311,17 +311,10 @@ bool TForm::scanToolbar(int key, Qt::KeyboardModifiers modifiers)
                 return true;
             }
         } else if (button->oMenu && key >= Vk::F1 && key <= Vk::F12) {
+            // The menu writes Ctrl and Shift in either order.
             const std::string fKey = "F" + std::to_string(key - Vk::F1 + 1);
-            std::string ctrlFirst = fKey, shiftFirst = fKey;
-            if (shift) {
-                ctrlFirst = "May\xFAs+" + ctrlFirst;
-                shiftFirst = "May\xFAs+" + shiftFirst;
-            }
-            if (ctrl) {
-                ctrlFirst = "Ctrl+" + ctrlFirst;
-                shiftFirst = shift ? "May\xFAs+Ctrl+" + fKey : "Ctrl+" + fKey;
-            }
-            const QString first = toQt(ctrlFirst), second = toQt(shiftFirst);
+            const std::string ctrlText = ctrl ? "Ctrl+" : "", shiftText = shift ? "May\xFAs+" : "";
+            const QString first = toQt(ctrlText + shiftText + fKey), second = toQt(shiftText + ctrlText + fKey);
             for (QAction *entry : button->oMenu->actions()) {
                 const QString text = entry->text();
                 const qsizetype tab = text.indexOf('\t');
