@@ -548,10 +548,8 @@ void TForm::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TForm::leaveEvent(QEvent *event)
 {
-    lCloseHot = lHelpHot = lClockHot = lNotesHot = false;
-    if (lTasking)
-        lTasking = lTaskHot = false;
-    lTaskHot = false;
+    lCloseHot = lHelpHot = lClockHot = lNotesHot = lTaskHot = false;
+    lTasking = false;
     update();
     QWidget::leaveEvent(event);
 }
