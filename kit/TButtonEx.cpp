@@ -6,6 +6,7 @@
 #include "kit/Fonts.h"
 #include "kit/Pictures.h"
 #include "kit/TextAlign.h"
+#include "kit/WidgetText.h"
 
 #include <QPainter>
 
@@ -27,9 +28,7 @@ std::string TButtonEx::cCaption() const
 
 void TButtonEx::setCaption(const std::string &caption)
 {
-    QString shown = toQt(caption);
-    shown.replace("\r\n", "\n").replace('\r', '\n');
-    setText(shown);
+    setText(widgetText(caption));
     update();
 }
 

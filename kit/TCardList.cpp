@@ -1,10 +1,10 @@
 #include "kit/TCardList.h"
 
-#include "common/Ansi.h"
 #include "kit/Application.h"
 #include "kit/Colour.h"
 #include "kit/TextAlign.h"
 #include "kit/VirtualKeys.h"
+#include "kit/WidgetText.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -165,8 +165,7 @@ void TCardList::paintEvent(QPaintEvent *)
                 painter.fillRect(area, toQColor(paneColour));
             painter.setFont(item.font ? *item.font : font());
             painter.setPen(toQColor(textColour < 0 ? 0 : textColour));
-            QString text = toQt(shown);
-            text.replace("\r\n", "\n").replace('\r', '\n');
+            const QString text = widgetText(shown);
             const QRect textArea = area.adjusted(padding, 0, -padding, 0);
             const Qt::Alignment alignment = toQtAlignment(item.nAlignment);
             if (text.contains('\n'))

@@ -3,6 +3,7 @@
 #include "common/Ansi.h"
 #include "kit/Colour.h"
 #include "kit/TextAlign.h"
+#include "kit/WidgetText.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -22,9 +23,7 @@ std::string TLabel::cCaption() const
 
 void TLabel::setCaption(const std::string &caption)
 {
-    QString shown = toQt(caption);
-    shown.replace("\r\n", "\n").replace('\r', '\n');
-    setText(shown);
+    setText(widgetText(caption));
     applyAutoSize();
 }
 

@@ -1,9 +1,9 @@
 #include "kit/XNoEdit.h"
 
-#include "common/Ansi.h"
 #include "common/Transform.h"
 #include "kit/Colour.h"
 #include "kit/TextAlign.h"
+#include "kit/WidgetText.h"
 
 #include <QPainter>
 
@@ -59,8 +59,7 @@ void XNoEdit::paintEvent(QPaintEvent *event)
         painter.fillRect(rect(), toQColor(nClrPane));
     painter.setPen(toQColor(nClrText < 0 ? 0 : nClrText));
     painter.setFont(font());
-    QString text = toQt(cText());
-    text.replace("\r\n", "\n").replace('\r', '\n');
+    QString text = widgetText(cText());
     if ((m_alignment & 3) == taRIGHT || (m_alignment & 3) == taLEFT)
         text = m_multiLine ? text : text.trimmed();
     const QRect area = contentsRect().adjusted(4, 2, -4, -2);
