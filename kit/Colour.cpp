@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QWidget>
 
 QColor toQColor(int colour)
 {
@@ -33,4 +34,11 @@ int systemColour(SystemColour which)
     case SystemColour::Menu: return fromQColor(palette.color(QPalette::Window));
     }
     return noColour;
+}
+
+void setRoleColour(QWidget *widget, QPalette::ColorRole role, int colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour >= 0 ? toQColor(colour) : QApplication::palette().color(role));
+    widget->setPalette(palette);
 }

@@ -2,6 +2,9 @@
 // Colours as the forms give them: an RGB triple packed as red + green * 256 + blue * 65536,
 // and -1 for "no colour".
 #include <QColor>
+#include <QPalette>
+
+class QWidget;
 
 constexpr int noColour = -1;
 
@@ -18,3 +21,7 @@ int fromQColor(const QColor &colour);
 enum class SystemColour { Window, WindowText, ButtonFace, ButtonShadow, ButtonHighlight, DarkShadow, Light,
                           Highlight, HighlightText, Menu };
 int systemColour(SystemColour which);
+
+// Gives one colour role of the widget's palette the colour; noColour puts back the
+// application's own colour for that role.
+void setRoleColour(QWidget *widget, QPalette::ColorRole role, int colour);

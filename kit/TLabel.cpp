@@ -5,7 +5,6 @@
 #include "kit/TextAlign.h"
 #include "kit/WidgetText.h"
 
-#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -30,12 +29,7 @@ void TLabel::setCaption(const std::string &caption)
 void TLabel::setTextColour(int colour)
 {
     m_textColour = colour;
-    QPalette p = palette();
-    if (colour >= 0)
-        p.setColor(QPalette::WindowText, toQColor(colour));
-    else
-        p.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
-    setPalette(p);
+    setRoleColour(this, QPalette::WindowText, colour);
 }
 
 void TLabel::setPaneColour(int colour)

@@ -66,17 +66,13 @@ void XEdit::SetPicture(const std::string &picture)
 void XEdit::setPaneColour(int colour)
 {
     m_paneColour = colour;
-    QPalette p = palette();
-    p.setColor(QPalette::Base, colour >= 0 ? toQColor(colour) : QApplication::palette().color(QPalette::Base));
-    setPalette(p);
+    setRoleColour(this, QPalette::Base, colour);
 }
 
 void XEdit::setTextColour(int colour)
 {
     m_textColour = colour;
-    QPalette p = palette();
-    p.setColor(QPalette::Text, colour >= 0 ? toQColor(colour) : QApplication::palette().color(QPalette::Text));
-    setPalette(p);
+    setRoleColour(this, QPalette::Text, colour);
 }
 
 void XEdit::setPassword(bool on)
