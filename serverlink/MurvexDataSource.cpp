@@ -100,13 +100,5 @@ std::string STRWEB(const std::string &text, int length)
     for (char c : cut)
         if (c != ServerWords::BatchSeparator)
             kept += c;
-    std::string utf8 = ansiToUtf8(kept);
-    std::string quoted;
-    quoted.reserve(utf8.size() + 8);
-    for (char c : utf8) {
-        quoted += c;
-        if (c == '\'' || c == '\\')
-            quoted += c;
-    }
-    return quoted;
+    return serverSqlEscaped(ansiToUtf8(kept));
 }

@@ -239,7 +239,7 @@ bool XWebDataSource::InTransaction(const std::string &operation)
 
 // --- Quoting -------------------------------------------------------------------
 
-std::string XWebDataSource::StrSql(const std::string &text) const
+std::string serverSqlEscaped(const std::string &text)
 {
     std::string out;
     out.reserve(text.size() + 8);
@@ -249,6 +249,11 @@ std::string XWebDataSource::StrSql(const std::string &text) const
             out += c;
     }
     return out;
+}
+
+std::string XWebDataSource::StrSql(const std::string &text) const
+{
+    return serverSqlEscaped(text);
 }
 
 std::string XWebDataSource::DToSql(const Value &date) const

@@ -190,3 +190,6 @@ private:
     std::string m_spareAnswer;
     std::string m_spareText;
 };
+
+// The text with its single quotes and backslashes doubled, as the server's literals need.
+std::string serverSqlEscaped(const std::string &text);
