@@ -2,8 +2,6 @@
 
 #include "data/DataSource.h"
 
-#include <cmath>
-
 namespace {
 
 constexpr const char *articleColumns = "SELECT Codigo, CBarras, Nombre, Stock, Precio1, '', Baja FROM Articulos WHERE ";
@@ -77,11 +75,9 @@ ArticleFound TArticleLookup::fromPriceList(const std::string &scanned)
                                     {code, code});
     if (!row.empty() && !row.at(1).text().empty()) {
         code = row.at(1).text();
-        if (m_company.QueryRow("SELECT Codigo FROM Articulos WHERE Codigo=?", {code}).empty()) {
-            const double price = std::round(row.at(3).number() * 10000.0) / 10000.0;
+        if (m_company.QueryRow("SELECT Codigo FROM Articulos WHERE Codigo=?", {code}).empty())
             m_company.Execute("INSERT INTO Articulos(Codigo,CBarras,Nombre,Precio1,Baja) VALUES(?,'',?,?,'T')",
-                              {code, row.at(2).text(), price});
-        }
+                              {code, row.at(2).text(), roundTo4(row.at(3).number())});
     }
     for (const char *column : {"Codigo", "CBarras", "RefProveedor"}) {
         ArticleFound found = articleBy(column, code, code);

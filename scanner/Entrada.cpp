@@ -41,7 +41,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 using namespace CaptureFormWords;
@@ -79,11 +78,6 @@ protected:
             OnResize();
     }
 };
-
-double round4(double value)
-{
-    return std::round(value * 10000) / 10000;
-}
 
 // Quantities and stocks as the user reads them: whole numbers plain, others with a
 // decimal comma.
@@ -734,7 +728,7 @@ bool TEntrada::LineasCardPaint(TCardList *list, int item, std::string &value, in
         if (state == stQUANTITY && current)
             paneColour = editingPane;
         if (cTipo() == "IN")
-            textColour = round4(line[2].number()) != round4(line[3].number()) ? differsText : 0;
+            textColour = roundTo4(line[2].number()) != roundTo4(line[3].number()) ? differsText : 0;
         break;
     case itemStock:
         value = cTipo() == "LR" ? line[8].text().substr(0, 3) : shownNumber(line[3].number());

@@ -21,5 +21,7 @@ struct LineaEntrada
 
 // Amounts are kept to the cent.
 double roundCents(double amount);
+// Prices and quantities are kept to 4 decimals.
+double roundTo4(double number);
 // A number that equals its integer part after rounding to 4 decimals becomes that integer.
 double wholeWhenIntegral(double number);
