@@ -47,16 +47,14 @@ ArticleFound TArticleLookup::Find(const std::string &code)
     }
 
     ArticleFound found;
-    row = m_company.QueryRow(std::string(articleColumns) + "Codigo=? OR CBarras=? OR RefProveedor=?",
-                             {code, code, code});
+    row = articleByAnyCode(code, code);
     if (!row.empty())
         found = fromRow(row);
     else {
         Row alias = m_company.QueryRow("SELECT Articulo FROM CodBarras WHERE CBarras=?", {code});
         found = unknownRow(code);
         if (!alias.empty()) {
-            row = m_company.QueryRow(std::string(articleColumns) + "Codigo=? OR CBarras=? OR RefProveedor=?",
-                                     {alias.at(0).text(), code, code});
+            row = articleByAnyCode(alias.at(0).text(), code);
             if (!row.empty()) {
                 found = fromRow(row);
                 found.CBarras = code;
@@ -91,6 +89,12 @@ ArticleFound TArticleLookup::articleBy(const char *column, const std::string &va
 {
     Row row = m_company.QueryRow(std::string(articleColumns) + column + "=?", {value});
     return row.empty() ? unknownRow(code) : fromRow(row);
+}
+
+Row TArticleLookup::articleByAnyCode(const std::string &article, const std::string &code)
+{
+    return m_company.QueryRow(std::string(articleColumns) + "Codigo=? OR CBarras=? OR RefProveedor=?",
+                              {article, code, code});
 }
 
 std::vector<VariationRow> TArticleLookup::Variations(const std::string &article)

@@ -2,6 +2,7 @@
 // The capture's article lookup over the company database (variations, articles and
 // barcode aliases) and, for codes the catalogue does not know, the price-list database.
 // Scanned and typed codes reach SQL only as bound values.
+#include "common/Value.h"
 #include "scanner/Tecla.h"
 
 class TDataSource;
@@ -19,6 +20,8 @@ public:
 private:
     // The first article whose column equals the value; the unknown row for code otherwise.
     ArticleFound articleBy(const char *column, const std::string &value, const std::string &code);
+    // The first article whose code is article or whose barcode or supplier reference is code.
+    Row articleByAnyCode(const std::string &article, const std::string &code);
     ArticleFound fromPriceList(const std::string &code);
 
     TDataSource &m_company;
