@@ -136,6 +136,13 @@ int captureFormMargin(int width, int height)
     return margin;
 }
 
+QRect captureFormGeometry(const QRect &monitor)
+{
+    const bool portrait = monitor.width() < monitor.height();
+    const QSize size(std::min(monitor.width(), portrait ? 800 : 1280), std::min(monitor.height(), portrait ? 1280 : 800));
+    return QRect(monitor.center() - QPoint(size.width() / 2, size.height() / 2), size);
+}
+
 std::string captureHeader(const std::string &tipo, int64_t numero, Date fecha, const std::string &hora)
 {
     const YMD parts = dateParts(fecha);
@@ -477,10 +484,7 @@ void TEntrada::applyMargin(int margin)
 
 void TEntrada::FormInitialize()
 {
-    const QRect monitor = monitorRect(this);
-    const bool portrait = monitor.width() < monitor.height();
-    const QSize size(std::min(monitor.width(), portrait ? 800 : 1280), std::min(monitor.height(), portrait ? 1280 : 800));
-    setGeometry(QRect(monitor.center() - QPoint(size.width() / 2, size.height() / 2), size));
+    setGeometry(captureFormGeometry(monitorRect(this)));
 }
 
 void TEntrada::FormSize(int width, int height)

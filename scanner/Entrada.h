@@ -42,6 +42,9 @@ inline constexpr int foregroundInterval = 2500;
 // on large screens so that the panels do not grow past a comfortable size.
 int captureFormMargin(int width, int height);
 
+// The capture form's window on a monitor: centred, at most 1280 x 800 (800 x 1280 upright).
+QRect captureFormGeometry(const QRect &monitor);
+
 // The header text: the document's kind and number, then its date and time on a second line.
 std::string captureHeader(const std::string &tipo, int64_t numero, Date fecha, const std::string &hora);
 

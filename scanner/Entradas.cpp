@@ -12,6 +12,7 @@
 #include "kit/TCardList.h"
 #include "kit/TextAlign.h"
 #include "kit/VirtualKeys.h"
+#include "scanner/Entrada.h"
 #include "touch/MetroMsgProcedures.h"
 #include "touch/Monitor.h"
 
@@ -101,13 +102,11 @@ void TEntradas::CreateForm()
 
 void TEntradas::FormInitialize()
 {
-    // Sized as the capture form: the monitor, at most 1280 x 800 (800 x 1280 upright).
-    const QRect monitor = monitorRect(this);
-    const bool portrait = monitor.width() < monitor.height();
-    const QSize size(std::min(monitor.width(), portrait ? 800 : 1280), std::min(monitor.height(), portrait ? 1280 : 800));
-    setGeometry(QRect(monitor.center() - QPoint(size.width() / 2, size.height() / 2), size));
+    // Sized as the capture form.
+    const QRect geometry = captureFormGeometry(monitorRect(this));
+    setGeometry(geometry);
     // The item 2 sits at the card's right edge.
-    const int cardWidth = std::max(150, descaled(size.width()) - 16);
+    const int cardWidth = std::max(150, descaled(geometry.width()) - 16);
     oLineas->item(2).bounds.moveLeft(cardWidth - 150);
     TDataSource *db = m_db ? m_db : ODB.get();
     oLineas->setData(db ? pendingDocuments(*db) : Rows{});
