@@ -42,15 +42,10 @@ Date lastLoginDate()
     return Date{};
 }
 
+// The list's date as the file stores it: a date, a timestamp or its SQL text.
 Date asDate(const Value &value)
 {
-    if (value.isDate())
-        return value.date();
-    if (value.isTimestamp())
-        return timestampDate(value.timestamp());
-    if (value.isText())
-        return sqlToDate(value.text());
-    return Date{};
+    return value.isText() ? sqlToDate(value.text()) : value.date();
 }
 
 void release()
