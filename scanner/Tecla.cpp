@@ -1,11 +1,11 @@
 #include "scanner/Tecla.h"
 
 #include "common/ErrorObject.h"
+#include "common/NumberText.h"
 #include "common/Value.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 using namespace KeypadWords;
 
@@ -13,7 +13,7 @@ double bufferValue(const std::string &buffer)
 {
     std::string text = buffer;
     std::replace(text.begin(), text.end(), ',', '.');
-    return std::strtod(text.c_str(), nullptr);
+    return VAL(text);
 }
 
 std::string priceEditText(double price)
