@@ -178,17 +178,14 @@ void TPrincipal::ActualizarDatos()
 {
     protectedBlock([] {
         std::shared_ptr<TMurvexDataSource> client = OPENMURVEX(true);
-        if (client && ODB) {
+        if (client) {
             // The connection is closed even when the download fails.
             struct Closer
             {
                 std::shared_ptr<TMurvexDataSource> client;
                 ~Closer() { CLOSEMURVEX(client); }
             } closer{client};
-            GetUpdate(*client, *ODB, [] {
-                if (OEMPRESA)
-                    OEMPRESA->Refresh();
-            });
+            GetUpdate(*client);
         }
     });
     if (oSideMenu)
