@@ -15,6 +15,7 @@
 #include "kit/TTabsFolder.h"
 #include "kit/TextAlign.h"
 #include "scanner/Principal.h"
+#include "scanner/ScannerGlobals.h"
 #include "scanner/ScannerParametros.h"
 #include "serverlink/MurvexConnection.h"
 #include "touch/AnimationFlags.h"
@@ -30,13 +31,6 @@ namespace {
 
 const int formPane = rgbColour(60, 99, 128);
 const int white = rgbColour(255, 255, 255);
-
-std::shared_ptr<TSQLTable> companyConfig()
-{
-    if (OEMPRESA && OEMPRESA->lOpen && OEMPRESA->oConfig && OEMPRESA->oConfig->RecCount() > 0)
-        return OEMPRESA->oConfig;
-    return nullptr;
-}
 
 std::string editText(const XEdit *edit)
 {

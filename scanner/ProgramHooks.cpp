@@ -34,17 +34,10 @@ const std::vector<std::string_view> emptyNames = {
     "PEDIDOSCOMPRA", "FACTURASCOMPRA", "VENTAS", "RESERVAS", "CIERRECAJA", "VENDEDORES", "REPRESENTANTES",
     "INVENTARIOS", "TRASPASOS", "PEDIDOSTRASPASO", "PEDIDOSVENTA", "PRESUPUESTOS", "FAMILIAS"};
 
-std::shared_ptr<TSQLTable> openConfig()
-{
-    if (OEMPRESA && OEMPRESA->lOpen && OEMPRESA->oConfig && OEMPRESA->oConfig->RecCount() > 0)
-        return OEMPRESA->oConfig;
-    return nullptr;
-}
-
 MurvexSettings configSettings()
 {
     MurvexSettings settings;
-    if (auto config = openConfig()) {
+    if (auto config = companyConfig()) {
         settings.server = config->FieldGet("MurvexServer").text();
         settings.https = config->FieldGet("MurvexHttps").text();
         settings.userName = config->FieldGet("MurvexUsername").text();
@@ -55,7 +48,7 @@ MurvexSettings configSettings()
 
 std::optional<Date> configPriceListDate()
 {
-    auto config = openConfig();
+    auto config = companyConfig();
     if (!config || config->FieldPos("TarifasUpdate") == 0)
         return std::nullopt;
     return config->FieldGet("TarifasUpdate").date();
@@ -63,7 +56,7 @@ std::optional<Date> configPriceListDate()
 
 void storeConfigPriceListDate(Date date)
 {
-    auto config = openConfig();
+    auto config = companyConfig();
     if (config && config->FieldPos("TarifasUpdate") > 0 && config->FastEdit()) {
         config->FieldPut("TarifasUpdate", date);
         config->FastUpdate();
@@ -76,13 +69,13 @@ class CompanyMaintenanceConfig : public MaintenanceConfig
 public:
     double versionTarifas() const override
     {
-        auto config = openConfig();
+        auto config = companyConfig();
         return config ? config->FieldGet("VersionTarifas").number() : 0;
     }
     Date tarifasUpdate() const override { return configPriceListDate().value_or(Date{}); }
     void setVersionTarifas(double version) override
     {
-        auto config = openConfig();
+        auto config = companyConfig();
         if (config && config->FastEdit()) {
             config->FieldPut("VersionTarifas", version);
             config->FastUpdate();

@@ -4,6 +4,7 @@
 #include "common/SqlErrorReport.h"
 #include "data/DataSource.h"
 #include "data/Empresas.h"
+#include "data/SQLDataset.h"
 #include "scanner/Principal.h"
 #include "scanner/Tarifas.h"
 
@@ -25,4 +26,11 @@ void createProgramGlobals()
     NNCAJA = Value();
     NTURNO = Value();
     OTARIFAS.reset();
+}
+
+std::shared_ptr<TSQLTable> companyConfig()
+{
+    if (OEMPRESA && OEMPRESA->lOpen && OEMPRESA->oConfig && OEMPRESA->oConfig->RecCount() > 0)
+        return OEMPRESA->oConfig;
+    return nullptr;
 }

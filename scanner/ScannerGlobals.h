@@ -7,7 +7,10 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class TPrincipal;
+class TSQLTable;
 
 // The main window, from its creation at start-up on.
 extern QPointer<TPrincipal> OPRINCIPAL;
@@ -18,3 +21,6 @@ extern bool LACTUALIZAR;
 
 // Gives the twelve globals their initial values: none, and LACTUALIZAR false.
 void createProgramGlobals();
+
+// The open company's configuration table when it holds its record; none otherwise.
+std::shared_ptr<TSQLTable> companyConfig();
