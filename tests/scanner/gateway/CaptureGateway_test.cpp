@@ -169,10 +169,8 @@ TEST_F(CaptureGateway, NewInventoryScannedAndSentReachesTheServer)
     const int64_t number = form->nDoc();
 
     // The scanner types each code and Enter; the second code twice.
-    for (const char *code : {"8410001", "8420002", "8420002", "8430003"}) {
-        QTest::keyClicks(form, code);
-        QTest::keyClick(form, Qt::Key_Return);
-    }
+    for (const char *code : {"8410001", "8420002", "8420002", "8430003"})
+        scan(form, code);
     EXPECT_EQ(ODB->QueryValue("SELECT count(*) FROM Lineas WHERE Numero=?", 0, {Value(double(number))}).number(), 3);
     EXPECT_EQ(sounds.played, (std::vector<std::string>(4, "FOUND")));
 
