@@ -24,11 +24,11 @@ void TActualizarTarifas::CreateForm()
                      "Instalar",
                      "No se ha podido descargar:",
                      "Salir"});
-    oBtnOk = makeButton(oPage1, "Actualizar", 29, greenText, greenPane, "Enter");
+    oBtnOk = makeButton(oPage1, "Actualizar", 29, acceptButtonText, acceptButtonPane, "Enter");
     oBtnOk->OnClick = [this](TButtonEx *) { BtnOkClick(); };
     oBtnDespues = makeButton(oPage1, utf8ToAnsi("Más tarde"), 225, rgbColour(148, 74, 7), rgbColour(183, 91, 9), "");
     oBtnDespues->OnClick = [this](TButtonEx *) { BtnDespuesClick(); };
-    oBtnCancelar = makeButton(oPage1, "No actualizar", 419, redText, redPane, "Esc");
+    oBtnCancelar = makeButton(oPage1, "No actualizar", 419, cancelButtonText, cancelButtonPane, "Esc");
     oBtnCancelar->OnClick = [this](TButtonEx *) { BtnCancelClick(); };
 }
 

@@ -22,9 +22,9 @@ void TMurvexUpdate::CreateForm()
                      "Instalar",
                      "No se ha podido descargar:",
                      "Salir"});
-    oBtnOk = makeButton(oPage1, "Actualizar", 57, greenText, greenPane, "Enter");
+    oBtnOk = makeButton(oPage1, "Actualizar", 57, acceptButtonText, acceptButtonPane, "Enter");
     oBtnOk->OnClick = [this](TButtonEx *) { BtnOkClick(); };
-    oBtnCancel = makeButton(oPage1, "Cancelar", 271, redText, redPane, "Esc");
+    oBtnCancel = makeButton(oPage1, "Cancelar", 271, cancelButtonText, cancelButtonPane, "Esc");
     oBtnCancel->OnClick = [this](TButtonEx *) { BtnCancelClick(); };
 }
 

@@ -69,19 +69,19 @@ void TUpdateWizard::buildPages(int width, const Texts &texts)
     setBounds(oProgressBar1, (width - (width - 74)) / 2, 110, width - 74, 34);
     oProgressBar1->setTextVisible(false);
     oProgressBar1->setRange(0, 0);
-    oBtnStop = makeButton(oPage2, texts.stop, (width - 172) / 2, redText, redPane, "Esc");
+    oBtnStop = makeButton(oPage2, texts.stop, (width - 172) / 2, cancelButtonText, cancelButtonPane, "Esc");
     oBtnStop->setVisible(false);
     oBtnStop->OnClick = [this](TButtonEx *) { BtnStopClick(); };
 
     oLabel4 = makeLabel(oPage3, 20, 20, width - 40, 140);
     oLabel4->setCaption(texts.install);
-    oBtnInstalar = makeButton(oPage3, texts.installButton, (width - 172) / 2, greenText, greenPane, "Enter");
+    oBtnInstalar = makeButton(oPage3, texts.installButton, (width - 172) / 2, acceptButtonText, acceptButtonPane, "Enter");
     oBtnInstalar->OnClick = [this](TButtonEx *) { BtnInstalarClick(); };
 
     oLabel5 = makeLabel(oPage4, 20, 10, width - 40, 40);
     oLabel5->setCaption(texts.failure);
     oError = makeLabel(oPage4, 17, 52, width - 34, 118, true);
-    oBtnSalir = makeButton(oPage4, texts.exit, (width - 172) / 2, redText, redPane, "Esc");
+    oBtnSalir = makeButton(oPage4, texts.exit, (width - 172) / 2, cancelButtonText, cancelButtonPane, "Esc");
     oBtnSalir->OnClick = [this](TButtonEx *) { BtnCancelClick(); };
 
     QObject::connect(m_flow, &UpdateFlow::pageChanged, this, [this](int page) {

@@ -2,8 +2,8 @@
 // The four pages shared by the two touch update wizards: question, download with its
 // progress, install, and the error page with the download's text. The steps themselves
 // are an UpdateFlow; the wizard shows them.
-#include "kit/Colour.h"
 #include "touch/TMetroForm.h"
+#include "touch/TouchButtonColours.h"
 
 #include <string>
 
@@ -49,7 +49,3 @@ protected:
     UpdateFlow *m_flow;
     qint64 m_total = 0;
 };
-
-// Colours of the wizards' buttons (text, pane).
-inline constexpr int greenText = rgbColour(0, 91, 0), greenPane = rgbColour(58, 117, 0);
-inline constexpr int redText = rgbColour(147, 2, 2), redPane = rgbColour(183, 17, 9);

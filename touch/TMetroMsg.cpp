@@ -9,6 +9,7 @@
 #include "kit/TLabel.h"
 #include "kit/TextAlign.h"
 #include "touch/Monitor.h"
+#include "touch/TouchButtonColours.h"
 #include "touch/TouchGeometry.h"
 
 TMetroMsg::TMetroMsg(QWidget *parentForm) : TMetroForm(parentForm)
@@ -37,8 +38,8 @@ void TMetroMsg::CreateForm()
     oBtnOk = new TButtonEx(oBevel1, "Aceptar");
     setBounds(oBtnOk, 173, 116, 172, 50);
     setAnchors(oBtnOk, akTOP);
-    oBtnOk->setTextColour(rgbColour(0, 91, 0));
-    oBtnOk->setPaneColour(rgbColour(58, 117, 0));
+    oBtnOk->setTextColour(acceptButtonText);
+    oBtnOk->setPaneColour(acceptButtonPane);
     oBtnOk->setShortcut("Enter");
     oBtnOk->setShortcutFont(shortcutFont());
     oBtnOk->setFocusPolicy(Qt::NoFocus);
@@ -47,8 +48,8 @@ void TMetroMsg::CreateForm()
     oBtnCancel = new TButtonEx(oBevel1, "Cancelar");
     setBounds(oBtnCancel, 373, 116, 172, 50);
     setAnchors(oBtnCancel, akTOP);
-    oBtnCancel->setTextColour(rgbColour(147, 2, 2));
-    oBtnCancel->setPaneColour(rgbColour(183, 17, 9));
+    oBtnCancel->setTextColour(cancelButtonText);
+    oBtnCancel->setPaneColour(cancelButtonPane);
     oBtnCancel->setShortcut("Esc");
     oBtnCancel->setShortcutFont(shortcutFont());
     oBtnCancel->setFocusPolicy(Qt::NoFocus);
