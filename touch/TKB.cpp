@@ -85,10 +85,8 @@ bool TKB::Show(int mode)
         OnInitialize = nullptr;
         initialize(this);
     }
-    if (lCentered) {
-        const QRect area = monitorClientRect(this);
-        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-    }
+    if (lCentered)
+        move(centredIn(monitorClientRect(this), size()));
     const int flags = showAnimationFlags(nSlide, mode, effectsEnabled());
     ActivationKeeper keeper;
     // OnShow comes with the show event. The animation runs the event loop, in which the

@@ -5,6 +5,7 @@
 #include "touch/AnimationFlags.h"
 #include "touch/Monitor.h"
 #include "touch/TouchEffects.h"
+#include "touch/TouchGeometry.h"
 #include "touch/WindowAnimation.h"
 
 #include <QApplication>
@@ -69,10 +70,8 @@ bool TMetroForm::Show(int mode)
 {
     const int flags = showAnimationFlags(nSlide, mode, effectsEnabled());
     prepareForShow();
-    if (lCentered) {
-        const QRect area = monitorClientRect(this);
-        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-    }
+    if (lCentered)
+        move(centredIn(monitorClientRect(this), size()));
     CaptureBackground();
     if (m_backdrop) {
         m_backdrop->setColour(toQColor(nClrOpacity), nOpacity);
@@ -164,8 +163,7 @@ bool TMetroForm::WMKeyDown(int key, Qt::KeyboardModifiers modifiers)
         // Try the form in the other orientation of a 1024 x 600 touch screen.
         const QSize size = height() > width() ? QSize(1024, 600) : QSize(600, 1024);
         resize(size);
-        const QRect area = monitorClientRect(this);
-        move(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2);
+        move(centredIn(monitorClientRect(this), size));
         return true;
     }
     return TForm::WMKeyDown(key, modifiers);

@@ -12,6 +12,12 @@ int centredLeft(int clientWidth, int buttonWidth)
     return (clientWidth - buttonWidth) / 2;
 }
 
+QPoint centredIn(const QRect &area, const QSize &size)
+{
+    return QPoint(area.left() + centredLeft(area.width(), size.width()),
+                  area.top() + (area.height() - size.height()) / 2);
+}
+
 std::string sideMenuCaption(const std::string &text)
 {
     std::string caption = "   ";

@@ -7,6 +7,8 @@
 int narrowedBoxWidth(int boxWidth, int monitorClientWidth);
 // Left edge of a button centred in the client width.
 int centredLeft(int clientWidth, int buttonWidth);
+// Top-left corner of a window of the given size centred in the area.
+QPoint centredIn(const QRect &area, const QSize &size);
 // Side-menu button caption: three blanks before the text and after every carriage return.
 std::string sideMenuCaption(const std::string &text);
 // The docked keyboard window: full monitor width, a quarter of it high, on the bottom edge.
