@@ -21,7 +21,9 @@
 #include "touch/AnimationFlags.h"
 #include "touch/Monitor.h"
 #include "touch/TKB.h"
+#include "touch/TouchButtonColours.h"
 #include "touch/TouchFormRegistry.h"
+#include "touch/TouchGeometry.h"
 
 #include <QApplication>
 
@@ -118,8 +120,8 @@ void TAjustes::CreateForm()
     oBtnOk = new TButtonEx(oBevel6, "Aceptar");
     setBounds(oBtnOk, 214, 11, 172, 50);
     oBtnOk->setFont(makeFont("Arial", 18));
-    oBtnOk->setTextColour(rgbColour(0, 91, 0));
-    oBtnOk->setPaneColour(rgbColour(58, 117, 0));
+    oBtnOk->setTextColour(acceptButtonText);
+    oBtnOk->setPaneColour(acceptButtonPane);
     oBtnOk->setShortcut("Intro");
     oBtnOk->setShortcutFont(shortcutFont());
     oBtnOk->setFocusPolicy(Qt::NoFocus);
@@ -128,8 +130,8 @@ void TAjustes::CreateForm()
     oBtnCancel = new TButtonEx(oBevel6, "Cancelar");
     setBounds(oBtnCancel, 414, 11, 172, 50);
     oBtnCancel->setFont(makeFont("Arial", 18));
-    oBtnCancel->setTextColour(rgbColour(147, 2, 2));
-    oBtnCancel->setPaneColour(rgbColour(183, 17, 9));
+    oBtnCancel->setTextColour(cancelButtonText);
+    oBtnCancel->setPaneColour(cancelButtonPane);
     oBtnCancel->setShortcut("Esc");
     oBtnCancel->setShortcutFont(shortcutFont());
     oBtnCancel->setFocusPolicy(Qt::NoFocus);
@@ -185,7 +187,7 @@ void TAjustes::FormInitialize()
     const bool portrait = monitor.height() > monitor.width();
     const int maxWidth = scaled(portrait ? 720 : 1200), maxHeight = scaled(portrait ? 1200 : 720);
     resize(std::min(monitor.width(), maxWidth), std::min(monitor.height(), maxHeight));
-    move(monitor.left() + (monitor.width() - width()) / 2, monitor.top() + (monitor.height() - height()) / 2);
+    move(centredIn(monitor, size()));
 
     if (const TParametros *prefs = scannerPreferences()) {
         oEfectos->setValue(prefs->Efectos);
