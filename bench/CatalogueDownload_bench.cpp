@@ -10,6 +10,7 @@
 // full-size download.
 #include "TestGateway.h"
 #include "TempDir.h"
+#include "common/AnsiLiteral.h"
 #include "data/MurvexModule.h"
 #include "data/SQLiteDataSource.h"
 #include "data/TableSql.h"
@@ -180,7 +181,7 @@ double bulkInsert(const std::string &file, int articles, bool withDeletes = fals
         std::snprintf(digits, sizeof digits, "84%011d", i);
         text(article, 1, code);
         text(article, 2, digits);
-        text(article, 3, "Art\xED" "culo de prueba n\xFA" "mero " + std::to_string(i));
+        text(article, 3, "Artículo de prueba número "_ansi + std::to_string(i));
         text(article, 4, "Desc");
         text(article, 5, "F" + std::to_string(i % 50));
         for (int p = 6; p <= 15; ++p)

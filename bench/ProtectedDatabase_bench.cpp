@@ -1,5 +1,6 @@
 // The same insert-and-query workload on a plain and on a password-protected database,
 // side by side in one run; prints how much the protection costs.
+#include "common/AnsiLiteral.h"
 #include "data/SQLiteDataSource.h"
 
 #include <benchmark/benchmark.h>
@@ -40,7 +41,7 @@ void workload(benchmark::State &state, const std::string &password)
             for (int i = batch; i < batch + 1000; ++i) {
                 sqlite3_reset(insert);
                 const std::string code = "A" + std::to_string(i * 7919 % 1000003);
-                const std::string name = "Art\xED" "culo de prueba n\xFA" "mero " + std::to_string(i);
+                const std::string name = "Artículo de prueba número "_ansi + std::to_string(i);
                 sqlite3_bind_text(insert, 1, code.c_str(), -1, SQLITE_TRANSIENT);
                 sqlite3_bind_text(insert, 2, name.c_str(), -1, SQLITE_TRANSIENT);
                 sqlite3_bind_double(insert, 3, i * 0.01);

@@ -1,15 +1,11 @@
 #include "common/Ansi.h"
 
+#include "common/AnsiLiteral.h"
+
 #include <QList>
 #include <QString>
 
 namespace {
-// 0x80..0x9F of Windows-1252.
-const char32_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                           0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 void appendUtf8(std::string &out, char32_t c)
 {
     if (c < 0x80) {
@@ -63,8 +59,9 @@ size_t decodeUtf8(std::string_view s, size_t i, char32_t &c)
 
 char32_t ansiToUnicode(unsigned char byte)
 {
-    if (byte >= 0x80 && byte < 0xA0)
-        return high[byte - 0x80];
+    // The five bytes without a character stand for the control characters of their number.
+    if (byte >= 0x80 && byte < 0xA0 && ansi_literal::highBytes[byte - 0x80] != 0)
+        return ansi_literal::highBytes[byte - 0x80];
     return byte;
 }
 
@@ -73,8 +70,10 @@ unsigned char unicodeToAnsi(char32_t c)
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
         return (unsigned char)c;
     for (int i = 0; i < 32; ++i)
-        if (high[i] == c)
+        if (ansi_literal::highBytes[i] == c && c != 0)
             return (unsigned char)(0x80 + i);
+    if (c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D)
+        return (unsigned char)c;
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "common/CallByName.h"
 
+#include "common/AnsiLiteral.h"
 #include "common/DebugLog.h"
 
 #include <map>
@@ -33,7 +34,7 @@ Callback find(std::string_view name)
 
 void reportMissing(std::string_view name)
 {
-    debugLog("No existe la funci\xF3n: " + std::string(name));
+    debugLog("No existe la función: "_ansi + std::string(name));
 }
 }
 

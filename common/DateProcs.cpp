@@ -1,5 +1,6 @@
 #include "common/DateProcs.h"
 
+#include "common/AnsiLiteral.h"
 #include "common/Dates.h"
 
 #include <cmath>
@@ -34,8 +35,8 @@ std::string CMES(const Value &dateOrMonth)
 
 std::string DIASEMANA(const Value &dateOrDay)
 {
-    static const char *const names[] = {"Domingo  ", "Lunes    ", "Martes   ", "Mi\xE9rcoles",
-                                        "Jueves   ", "Viernes  ", "S\xE1" "bado   "};
+    static const char *const names[] = {"Domingo  ", "Lunes    ", "Martes   ", "Miércoles"_ansi,
+                                        "Jueves   ", "Viernes  ", "Sábado   "_ansi};
     const int day = numberOf(dateOrDay, dayOfWeek);
     return day >= 1 && day <= 7 ? names[day - 1] : "";
 }

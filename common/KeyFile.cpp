@@ -1,6 +1,7 @@
 #include "common/KeyFile.h"
 
 #include "common/Ansi.h"
+#include "common/AnsiLiteral.h"
 #include "common/ErrorObject.h"
 #include "common/ProgramFolder.h"
 
@@ -95,7 +96,7 @@ std::string randomPassword(size_t length)
     while (password.size() < length) {
         unsigned char bytes[64];
         if (RAND_bytes(bytes, sizeof bytes) != 1)
-            throw ErrorObject("KEYFILE", 0, "No se pudo obtener un n\xFAmero aleatorio seguro.");
+            throw ErrorObject("KEYFILE", 0, "No se pudo obtener un número aleatorio seguro."_ansi);
         for (unsigned char byte : bytes) {
             if (byte < limit && password.size() < length)
                 password += alphabet[byte % alphabetSize];
@@ -140,7 +141,7 @@ bool replaceFile(const std::string &path, const std::string &content)
 {
     std::string fileName = fromQt(QFileInfo(toQt(path)).fileName());
     throw ErrorObject("KEYFILE", 0,
-                      "La instalaci\xF3n no est\xE1 configurada: falta la clave " + std::string(name) +
+                      "La instalación no está configurada: falta la clave "_ansi + std::string(name) +
                           " en el archivo " + fileName + ".",
                       "KEYFILE");
 }

@@ -2,6 +2,7 @@
 // The report of a failed SQL statement while a database is built: shown in a window and
 // appended to the SQL error log in the current folder. Errors of other subsystems go to
 // the installed error handler instead.
+#include "common/AnsiLiteral.h"
 #include "common/ErrorObject.h"
 
 #include <functional>
@@ -19,7 +20,7 @@ inline constexpr std::string_view createWord = "CREATE ";
 inline constexpr std::string_view insertWord = "INSERT ";
 inline constexpr std::string_view heading = "Se ha producido un error al ejecutar la sentencia SQL.";
 inline constexpr std::string_view buildingSentence = " La tabla puede quedar incompleta.";
-inline constexpr std::string_view descriptionLabel = "Descripci\xF3n: ";
+inline constexpr std::string_view descriptionLabel = "Descripción: "_ansi;
 inline constexpr std::string_view placeLabel = "Procedimiento: ";
 inline constexpr std::string_view statementLabel = "Sentencia: ";
 inline constexpr std::string_view windowCaption = "Error SQL";

@@ -1,6 +1,7 @@
 #pragma once
 // General procedures on texts and values: zero-filled numbers, padding, first non-nil
 // and non-empty values, case, wording and list texts. Texts are Windows-1252.
+#include "common/AnsiLiteral.h"
 #include "common/Value.h"
 
 #include <string>
@@ -12,7 +13,7 @@ inline constexpr char fieldSeparator = '\t';  // between the elements of a list 
 inline constexpr char lineSeparator = '\n';   // between the lines of a memo
 // Characters of a word for CAMELCASE (37): letters, Spanish and Catalan accents included.
 inline constexpr std::string_view wordCharacters =
-    "abcdefghijklmnopqrstuvwxyz\xE1\xE9\xED\xF3\xFA\xE0\xE8\xF2\xF9\xF1\xFC";
+    "abcdefghijklmnopqrstuvwxyzáéíóúàèòùñü"_ansi;
 // Connecting words STRCAPITALIZE keeps in lower case.
 inline constexpr std::string_view connectingWords[] = {"de", "la", "el", "en", "del", "para", "y", "los"};
 inline constexpr std::string_view descendingMarker = " DESC";

@@ -5,12 +5,13 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include "common/AnsiLiteral.h"
 
 using StopBoxHandler = std::function<void(const std::string &text, const std::string &title)>;
 // Returns the handler in force before.
 StopBoxHandler setStopBoxHandler(StopBoxHandler handler);
 // Shows a stop box (error icon, one button) with the Windows-1252 text.
-void MSGSTOP(std::string_view text, std::string_view title = "Atenci\xF3n");
+void MSGSTOP(std::string_view text, std::string_view title = "Atención"_ansi);
 
 using UrlOpener = std::function<bool(const std::string &url)>;
 UrlOpener setUrlOpener(UrlOpener opener);

@@ -1,11 +1,12 @@
 #include "common/Validation.h"
 
+#include "common/AnsiLiteral.h"
 #include "common/TextProcs.h"
 #include "common/UserMessages.h"
 
 namespace {
-constexpr std::string_view accentedVowels = "\xE1\xE9\xED\xF3\xFA";  // a e i o u with acute
-constexpr std::string_view enes = "\xF1\xD1";
+constexpr std::string_view accentedVowels = "áéíóú"_ansi;  // a e i o u with acute
+constexpr std::string_view enes = "ñÑ"_ansi;
 constexpr std::string_view emailCharacters = "abcdefghijklmnopqrstuvwxyz0123456789.-_";
 
 bool contains(std::string_view text, std::string_view characters)
@@ -30,9 +31,9 @@ std::string characterProblem(std::string_view part)
         if (accentedVowels.find(c) != std::string_view::npos)
             return "contiene vocales acentuadas";
         if (enes.find(c) != std::string_view::npos)
-            return "contiene e\xF1" "es";
+            return "contiene eñes"_ansi;
         if (emailCharacters.find(c) == std::string_view::npos)
-            return "contiene caracteres no v\xE1lidos";
+            return "contiene caracteres no válidos"_ansi;
     }
     return {};
 }
@@ -60,19 +61,19 @@ std::string emailProblem(std::string_view address)
     if (at == std::string::npos)
         return "No contiene una @";
     if (server.find('@') != std::string::npos)
-        return "Contiene m\xE1s de una @";
+        return "Contiene más de una @"_ansi;
     if (user.empty())
         return "No contiene nombre de usuario";
     if (server.empty())
         return "No contiene nombre de servidor";
     if (startsWithMark(user))
-        return "Empieza con un car\xE1" "cter no v\xE1lido";
+        return "Empieza con un carácter no válido"_ansi;
     if (endsWithMark(user))
-        return "Hay un car\xE1" "cter no v\xE1lido antes de la @";
+        return "Hay un carácter no válido antes de la @"_ansi;
     if (endsWithMark(server))
-        return "Termina con un car\xE1" "cter no v\xE1lido";
+        return "Termina con un carácter no válido"_ansi;
     if (startsWithMark(server))
-        return "Hay un car\xE1" "cter no v\xE1lido despu\xE9s de la @";
+        return "Hay un carácter no válido después de la @"_ansi;
     if (std::string reason = characterProblem(user); !reason.empty())
         return "El nombre de usuario " + reason;
     if (std::string reason = characterProblem(server); !reason.empty())
@@ -90,24 +91,24 @@ std::string webProblem(std::string_view address)
     if (text.find('.') == std::string::npos)
         return "No contiene un nombre de dominio";
     if (startsWithMark(text))
-        return "Empieza con un car\xE1" "cter no v\xE1lido";
+        return "Empieza con un carácter no válido"_ansi;
     if (endsWithMark(text))
-        return "Termina con un car\xE1" "cter no v\xE1lido";
+        return "Termina con un carácter no válido"_ansi;
     if (contains(text, accentedVowels))
         return "Contiene vocales acentuadas";
     if (contains(text, enes))
-        return "Contiene e\xF1" "es";
+        return "Contiene eñes"_ansi;
     return {};
 }
 
 bool VALIDEMAIL(std::string_view address, bool show)
 {
-    return report(emailProblem(address), "La direcci\xF3n de e-mail parece ser incorrecta a causa de:", show);
+    return report(emailProblem(address), "La dirección de e-mail parece ser incorrecta a causa de:"_ansi, show);
 }
 
 bool VALIDWEB(std::string_view address, bool show)
 {
-    return report(webProblem(address), "La direcci\xF3n web parece ser incorrecta a causa de:", show);
+    return report(webProblem(address), "La dirección web parece ser incorrecta a causa de:"_ansi, show);
 }
 
 bool SENDMAIL(std::string_view address)

@@ -8,6 +8,7 @@
 //
 // Files, named from the database file by replacing its extension: "db" the database,
 // "db$" the copy being built, "bak" the previous database, "$$$" the lock file.
+#include "common/AnsiLiteral.h"
 #include "data/TableDefinition.h"
 
 #include <functional>
@@ -78,27 +79,27 @@ bool CREATETABLE(TDataSource *oldDb, TDataSource &newDb, const std::string &tabl
 namespace BuildWords {
 inline constexpr const char *lockedText =
     "No se puede reconstruir la base de datos.\r\n\r\n"
-    "En este momento est\xE1 siendo reconstruida por otro proceso o usuario.";
+    "En este momento está siendo reconstruida por otro proceso o usuario."_ansi;
 inline constexpr const char *problemText = "Se ha producido un problema al intentar reconstruir la base de datos.";
-inline constexpr const char *addingText = "A\xF1" "adiendo registros...";
+inline constexpr const char *addingText = "Añadiendo registros..."_ansi;
 inline constexpr const char *lostText = "perdidos... ";
 inline constexpr const char *finishedText = "\r\nProceso finalizado.";
 inline constexpr const char *firstQuestion =
-    "La base de datos ten\xED" "a errores y no se ha podido recuperar\r\n"
+    "La base de datos tenía errores y no se ha podido recuperar\r\n"_ansi
     "completamente. Tiene dos opciones:\r\n\r\n"
-    "1) Puede intentar repararla pero no estar\xE1 completa.\r\n\r\n"
+    "1) Puede intentar repararla pero no estará completa.\r\n\r\n"_ansi
     "2) Puede mantener la base de datos original y enviarla al\r\n"
-    "   soporte t\xE9" "cnico para intentar recuperarla.\r\n\r\n"
-    "\xBF Desea repararla aunque se pierda parte de la informaci\xF3n ?";
+    "   soporte técnico para intentar recuperarla.\r\n\r\n"_ansi
+    "¿ Desea repararla aunque se pierda parte de la información ?"_ansi;
 inline constexpr const char *secondQuestion =
-    "Se ha reparado la base de datos, pero la informaci\xF3n que\r\n"
-    "conten\xED" "a no est\xE1 completa.\r\n\r\n"
-    "Si contin\xFA" "a, la informaci\xF3n que no se ha podido recuperar\r\n"
-    "se perder\xE1 definitivamente.\r\n\r\n"
-    "\xBF Est\xE1 seguro de continuar ?";
+    "Se ha reparado la base de datos, pero la información que\r\n"_ansi
+    "contenía no está completa.\r\n\r\n"_ansi
+    "Si continúa, la información que no se ha podido recuperar\r\n"_ansi
+    "se perderá definitivamente.\r\n\r\n"_ansi
+    "¿ Está seguro de continuar ?"_ansi;
 inline constexpr const char *keepOriginalText =
-    "Deber\xE1 hacer una copia de seguridad y enviarla al soporte\r\n"
-    "t\xE9" "cnico para intentar recuperar la informaci\xF3n.";
+    "Deberá hacer una copia de seguridad y enviarla al soporte\r\n"_ansi
+    "técnico para intentar recuperar la información."_ansi;
 inline constexpr const char *windowCaption = "Creando tablas...";
 inline constexpr const char *continueCaption = "Continuar";
 inline constexpr const char *createdLog = "BD creada.";

@@ -1,44 +1,45 @@
 #pragma once
 // Fixed texts, queries and marks of the company object.
 #include <string_view>
+#include "common/AnsiLiteral.h"
 
 namespace EmpresaWords {
 // Messages and event-log lines (Windows-1252).
 inline constexpr const char *openingText = "Abriendo la base de datos. Por favor, espere...";
 inline constexpr const char *openedLog = "Apertura de la base de datos de empresa.";
 inline constexpr const char *closedLog = "Cierre de la base de datos de la empresa";
-inline constexpr const char *trimmedLog = "Registro recortado: se han borrado las entradas m\xE1s antiguas del log.";
+inline constexpr const char *trimmedLog = "Registro recortado: se han borrado las entradas más antiguas del log."_ansi;
 inline constexpr const char *repairedLog = "Base de datos reparada.";
 inline constexpr const char *repairFailedLog = "No se ha podido reparar la base de datos.";
 inline constexpr const char *integrityAlert =
-    "La comprobaci\xF3n de la base de datos de la empresa ha encontrado errores. "
+    "La comprobación de la base de datos de la empresa ha encontrado errores. "_ansi
     "Puede seguir trabajando, pero haga cuanto antes una copia de seguridad y repare la base de datos "
-    "arrancando el programa con la palabra REPARAR o llame al soporte t\xE9" "cnico.";
+    "arrancando el programa con la palabra REPARAR o llame al soporte técnico."_ansi;
 inline constexpr const char *integrityDetail = "\r\n\r\nDetalle del error: ";
-inline constexpr const char *integrityNoAnswer = "la comprobaci\xF3n no ha devuelto ning\xFAn resultado";
+inline constexpr const char *integrityNoAnswer = "la comprobación no ha devuelto ningún resultado"_ansi;
 inline constexpr const char *cannotEncrypt = "No se ha podido cifrar la base de datos de la empresa.";
 inline constexpr const char *accessDenied = "Acceso no autorizado.";
 
 // Company management.
 inline constexpr const char *deleteOpenCompany =
-    "No se puede borrar la empresa que est\xE1 abierta. Cierre la empresa o abra otra antes de borrarla.";
+    "No se puede borrar la empresa que está abierta. Cierre la empresa o abra otra antes de borrarla."_ansi;
 inline constexpr const char *deleteQuestion1 =
-    "Se va a borrar la empresa %s con todos sus datos.\r\n\r\n\xBF" "Desea continuar?";
+    "Se va a borrar la empresa %s con todos sus datos.\r\n\r\n¿Desea continuar?"_ansi;
 inline constexpr const char *deleteQuestion2 =
-    "Los datos de la empresa borrada no se podr\xE1n recuperar.\r\n\r\n\xBF" "Est\xE1 seguro?";
+    "Los datos de la empresa borrada no se podrán recuperar.\r\n\r\n¿Está seguro?"_ansi;
 inline constexpr const char *companyInUse =
-    "La empresa %s est\xE1 en uso en otro programa o puesto. Int\xE9ntelo cuando nadie la tenga abierta.";
+    "La empresa %s está en uso en otro programa o puesto. Inténtelo cuando nadie la tenga abierta."_ansi;
 inline constexpr const char *cannotDelete = "No se ha podido borrar el archivo %s de la empresa.";
 inline constexpr const char *deletedLog = "Empresa %s borrada.";
 inline constexpr const char *cannotCompact = "No se ha podido compactar la empresa %s.";
-inline constexpr const char *compactedLog = "Empresa compactada: %s KB antes, %s KB despu\xE9s.";
-inline constexpr const char *singleCompanyCode = "Este programa trabaja con una sola empresa: su c\xF3" "digo no se puede cambiar.";
-inline constexpr const char *codeInUse = "Ya existe una empresa con el c\xF3" "digo %s.";
-inline constexpr const char *cannotChangeCode = "No se ha podido cambiar el c\xF3" "digo de la empresa.";
-inline constexpr const char *changedCodeLog = "Cambio del c\xF3" "digo de empresa de %s a %s.";
+inline constexpr const char *compactedLog = "Empresa compactada: %s KB antes, %s KB después."_ansi;
+inline constexpr const char *singleCompanyCode = "Este programa trabaja con una sola empresa: su código no se puede cambiar."_ansi;
+inline constexpr const char *codeInUse = "Ya existe una empresa con el código %s."_ansi;
+inline constexpr const char *cannotChangeCode = "No se ha podido cambiar el código de la empresa."_ansi;
+inline constexpr const char *changedCodeLog = "Cambio del código de empresa de %s a %s."_ansi;
 inline constexpr const char *noUsersQuestion1 =
-    "No hay usuarios definidos. Si crea alguno, el programa pedir\xE1 usuario y clave cada vez que se abra la empresa.";
-inline constexpr const char *noUsersQuestion2 = "\xBF" "Desea crear usuarios ahora?";
+    "No hay usuarios definidos. Si crea alguno, el programa pedirá usuario y clave cada vez que se abra la empresa."_ansi;
+inline constexpr const char *noUsersQuestion2 = "¿Desea crear usuarios ahora?"_ansi;
 
 // The engine's wording for a file that is not a readable database (besides code 26).
 inline constexpr std::string_view notADatabase1 = "file is encrypted or is not a database";

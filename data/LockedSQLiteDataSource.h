@@ -9,13 +9,14 @@
 // ends every POSIX lock this process holds on it, SQLite's among them. The source closes
 // it only after its own connection, so no other connection of this process should be open
 // on the same file when this one disconnects.
+#include "common/AnsiLiteral.h"
 #include "data/FileLock.h"
 #include "data/SQLiteDataSource.h"
 
 namespace LockedSourceWords {
 inline constexpr const char *beingRebuiltText =
     "No se puede abrir la base de datos.\r\n\r\n"
-    "En este momento est\xE1 siendo reconstruida por otro proceso o usuario.";
+    "En este momento está siendo reconstruida por otro proceso o usuario."_ansi;
 }
 
 class TLockedSQLiteDataSource : public TSQLiteDataSource

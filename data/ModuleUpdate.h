@@ -4,11 +4,12 @@
 // program's, and the start of the update check. The window itself belongs to the desktop
 // forms (forms/ChangeLogWindow.h); none of this has a caller in the scanner.
 #include <string>
+#include "common/AnsiLiteral.h"
 
 namespace ChangeLogWords {
 // A change-log line that starts with this tag heads a version; the published version
 // file starts with it too, followed by the version in characters 11 to 30.
-inline constexpr const char *versionTag = "Versi\xF3n:  ";
+inline constexpr const char *versionTag = "Versión:  "_ansi;
 inline constexpr const char *headingOpen = "<b>";
 inline constexpr const char *headingClose = "</b>";
 inline constexpr const char *itemOpen = "<li>";
@@ -25,14 +26,14 @@ inline constexpr const char *installerSuffix = ".run";
 // there is a product page, the log's font, the change log's resource (":/rawdata/" +
 // name), the text shown without one (40 characters) and the banner (45 characters).
 inline constexpr const char *windowCaption = "Novedades del programa";
-inline constexpr const char *introText = "Cambios incorporados en las \xFAltimas versiones del programa.";
-inline constexpr const char *linkText = "M\xE1s informaci\xF3n en la p\xE1gina del producto.";
+inline constexpr const char *introText = "Cambios incorporados en las últimas versiones del programa."_ansi;
+inline constexpr const char *linkText = "Más información en la página del producto."_ansi;
 inline constexpr const char *logFontName = "Arial";
 inline constexpr int logFontSize = 10;
 inline constexpr const char *resourcePrefix = ":/rawdata/";
 inline constexpr const char *resourceName = "CAMBIOS";
 inline constexpr const char *missingLogText = "No se ha encontrado la lista de cambios.";
-inline constexpr const char *newVersionBanner = "Hay una nueva versi\xF3n del programa disponible";
+inline constexpr const char *newVersionBanner = "Hay una nueva versión del programa disponible"_ansi;
 }  // namespace ChangeLogWords
 
 // The change-log text as the window's label shows it.

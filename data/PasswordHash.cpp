@@ -1,5 +1,6 @@
 #include "data/PasswordHash.h"
 
+#include "common/AnsiLiteral.h"
 #include "common/ErrorObject.h"
 #include "common/KeyFile.h"
 #include "common/Sha1.h"
@@ -32,7 +33,7 @@ std::string saltBytes(const Value &salt)
     }
     unsigned char random[4];
     if (RAND_bytes(random, sizeof random) != 1)
-        throw ErrorObject("HASH", 0, "No se pudo obtener un n\xFAmero aleatorio seguro.", "HashClave");
+        throw ErrorObject("HASH", 0, "No se pudo obtener un número aleatorio seguro."_ansi, "HashClave");
     return std::string(reinterpret_cast<const char *>(random), sizeof random);
 }
 
@@ -50,10 +51,10 @@ std::string toHex(std::string_view bytes)
 std::string encipherPlain(const std::string &plain, std::string_view hashKey)
 {
     if (hashKey.empty())
-        throw ErrorObject("HASH", 0, "La clave de cifrado de contrase\xF1" "as est\xE1 vac\xED" "a.", "HashClave");
+        throw ErrorObject("HASH", 0, "La clave de cifrado de contraseñas está vacía."_ansi, "HashClave");
     std::optional<std::string> cipher = aes256Ecb(plain, hashKey, true);
     if (!cipher)
-        throw ErrorObject("HASH", 0, "No se pudo cifrar la contrase\xF1" "a.", "HashClave");
+        throw ErrorObject("HASH", 0, "No se pudo cifrar la contraseña."_ansi, "HashClave");
     return *cipher;
 }
 

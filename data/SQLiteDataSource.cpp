@@ -1,6 +1,7 @@
 #include "data/SQLiteDataSource.h"
 
 #include "common/Ansi.h"
+#include "common/AnsiLiteral.h"
 #include "common/Dates.h"
 #include "data/DataSourceUi.h"
 #include "data/EncVfs.h"
@@ -13,7 +14,7 @@
 #include <thread>
 
 namespace {
-const char notConnected[] = "La base de datos no est\xE1 abierta";
+constexpr const char *notConnected = "La base de datos no está abierta"_ansi;
 const char interrupted[] = "Proceso interrumpido";
 
 // Finalizes a statement when the scope ends, also when an error is raised.

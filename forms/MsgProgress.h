@@ -2,6 +2,7 @@
 // Keeping the user informed while work runs on the GUI thread: a small progress window
 // that runs an action while it is shown and then closes, a modal message that the user
 // cannot close and that runs an action while shown, and the program's alert.
+#include "common/AnsiLiteral.h"
 #include "forms/TForm.h"
 
 #include <QIcon>
@@ -16,7 +17,7 @@ using ProgressAction = std::function<void(TForm *window, TLabel *label, QProgres
 // silent protected block, then the window closes. "Cancelar" closes the window; the action
 // must notice that itself.
 void MSGPROGRESS(const ProgressAction &action = {}, const std::string &title = "Imprimir listado",
-                 const std::string &text = "Se est\xE1 imprimiendo el listado. Por favor, espere...");
+                 const std::string &text = "Se está imprimiendo el listado. Por favor, espere..."_ansi);
 
 // Shows a centred modal message that refuses every close by the user; the action runs
 // inside a silent protected block while it is shown, then the window is closed by force.

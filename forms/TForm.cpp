@@ -1,6 +1,7 @@
 #include "forms/TForm.h"
 
 #include "common/Ansi.h"
+#include "common/AnsiLiteral.h"
 #include "common/CallByName.h"
 #include "forms/TBtnBmp.h"
 #include "forms/TToolBar.h"
@@ -313,7 +314,7 @@ bool TForm::scanToolbar(int key, Qt::KeyboardModifiers modifiers)
         } else if (button->oMenu && key >= Vk::F1 && key <= Vk::F12) {
             // The menu writes Ctrl and Shift in either order.
             const std::string fKey = "F" + std::to_string(key - Vk::F1 + 1);
-            const std::string ctrlText = ctrl ? "Ctrl+" : "", shiftText = shift ? "May\xFAs+" : "";
+            const std::string ctrlText = ctrl ? "Ctrl+" : "", shiftText = shift ? "Mayús+"_ansi : "";
             const QString first = toQt(ctrlText + shiftText + fKey), second = toQt(shiftText + ctrlText + fKey);
             for (QAction *entry : button->oMenu->actions()) {
                 const QString text = entry->text();

@@ -1,5 +1,6 @@
 #include "forms/TMaskEdit.h"
 
+#include "common/AnsiLiteral.h"
 #include "common/Dates.h"
 #include "common/UserMessages.h"
 #include "forms/NamedPictures.h"
@@ -18,7 +19,7 @@ std::function<int64_t()> TMaskEdit::tickCount = [] {
 
 namespace {
 
-const char *const dateRangeMessage = "La fecha est\xE1 fuera del periodo de trabajo permitido.";
+const char *const dateRangeMessage = "La fecha está fuera del periodo de trabajo permitido."_ansi;
 const std::string keypadCharacters = "0123456789+-*/.";
 
 }  // namespace
@@ -90,7 +91,7 @@ bool TMaskEdit::Valid()
             for (char &ch : corrected) {
                 if (ch == '\'')
                     ch = '-';
-                else if (ch == '\xBF')
+                else if (ch == U'¿'_ansi)
                     ch = '+';
                 else if (ch == '-')
                     ch = '/';

@@ -1,6 +1,7 @@
 #include "maintenance/FileDownload.h"
 
 #include "common/Ansi.h"
+#include "common/AnsiLiteral.h"
 #include "maintenance/LocalFiles.h"
 #include "maintenance/MaintenanceWords.h"
 #include "maintenance/TlsTrust.h"
@@ -17,19 +18,19 @@ std::string networkErrorWords(QNetworkReply::NetworkError error)
 {
     switch (error) {
     case QNetworkReply::ConnectionRefusedError:
-        return "El servidor ha rechazado la conexi\xF3n";
+        return "El servidor ha rechazado la conexión"_ansi;
     case QNetworkReply::RemoteHostClosedError:
-        return "El servidor ha cerrado la conexi\xF3n";
+        return "El servidor ha cerrado la conexión"_ansi;
     case QNetworkReply::HostNotFoundError:
         return "No se encuentra el servidor";
     case QNetworkReply::TimeoutError:
     case QNetworkReply::OperationCanceledError:
         return "El servidor no responde (tiempo de espera agotado)";
     case QNetworkReply::SslHandshakeFailedError:
-        return "No se ha podido establecer una conexi\xF3n segura con el servidor (certificado no v\xE1lido)";
+        return "No se ha podido establecer una conexión segura con el servidor (certificado no válido)"_ansi;
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::TemporaryNetworkFailureError:
-        return "No hay conexi\xF3n de red";
+        return "No hay conexión de red"_ansi;
     default:
         return "Error de red";
     }
@@ -97,11 +98,11 @@ void FileDownload::start()
 
     const QUrl address(toQt(m_url));
     if (!address.isValid() || address.scheme().isEmpty()) {
-        fail("La direcci\xF3n de descarga no es v\xE1lida: " + m_url);
+        fail("La dirección de descarga no es válida: "_ansi + m_url);
         return;
     }
     if (m_checked && address.scheme() != QLatin1String("https")) {
-        fail("La direcci\xF3n de descarga no es segura (se necesita HTTPS): " + m_url);
+        fail("La dirección de descarga no es segura (se necesita HTTPS): "_ansi + m_url);
         return;
     }
 
@@ -210,8 +211,8 @@ void FileDownload::onChecksumFinished()
     const QByteArray published = reply->read(4096).trimmed().split(' ').value(0).split('\t').value(0).toLower();
     const QByteArray actual = m_hash.result().toHex();
     if (published.size() != actual.size() || published != actual) {
-        fail("El archivo descargado no coincide con su suma de comprobaci\xF3n (" + m_url +
-             "); no se usar\xE1.");
+        fail("El archivo descargado no coincide con su suma de comprobación ("_ansi + m_url +
+             "); no se usará."_ansi);
         return;
     }
     m_verifiedDigest = actual;

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/AnsiLiteral.h"
 // The fixed words of the update and error-report subsystem: file names, the tag and marks
 // of the version lines, INI sections and keys, and the messages the engines produce.
 // Texts are Windows-1252.
@@ -49,9 +50,9 @@ inline constexpr const char *entryNotOpened = "Error al abrir ";
 inline constexpr const char *fileNotCreated = "No se ha podido crear el archivo ";
 inline constexpr const char *shortWrite = "Error al escribir los datos en el archivo ";
 inline constexpr const char *entryMissing = "El archivo descargado no contiene la base de datos de las tarifas.";
-inline constexpr const char *entryDamaged = "El archivo de las tarifas est\xE1 da\xF1" "ado y no se ha instalado.";
+inline constexpr const char *entryDamaged = "El archivo de las tarifas está dañado y no se ha instalado."_ansi;
 inline constexpr const char *entryTooLarge =
-    "La base de datos de las tarifas supera el tama\xF1o m\xE1ximo permitido y no se ha instalado.";
+    "La base de datos de las tarifas supera el tamaño máximo permitido y no se ha instalado."_ansi;
 inline constexpr const char *replaceFailed = "No se ha podido sustituir la base de datos de las tarifas ";
 
 }  // namespace words

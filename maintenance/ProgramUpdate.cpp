@@ -1,6 +1,7 @@
 #include "maintenance/ProgramUpdate.h"
 
 #include "common/Ansi.h"
+#include "common/AnsiLiteral.h"
 #include "common/Dates.h"
 #include "maintenance/MaintenanceHooks.h"
 #include "maintenance/PriceListCheck.h"
@@ -49,7 +50,7 @@ bool startInstaller(const std::string &command, const std::string &installerPath
 {
     QStringList parts = QProcess::splitCommand(toQt(command));
     if (parts.isEmpty()) {
-        *failure = "No hay ninguna orden de instalaci\xF3n configurada.";
+        *failure = "No hay ninguna orden de instalación configurada."_ansi;
         return false;
     }
     for (QString &part : parts)
@@ -58,7 +59,7 @@ bool startInstaller(const std::string &command, const std::string &installerPath
                                                    QFile::ReadGroup | QFile::ExeGroup);
     const QString program = parts.takeFirst();
     if (!QProcess::startDetached(program, parts, toQt(folder))) {
-        *failure = "No se ha podido iniciar la instalaci\xF3n: " + fromQt(program);
+        *failure = "No se ha podido iniciar la instalación: "_ansi + fromQt(program);
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "maintenance/UpdateFlow.h"
 
 #include "common/Ansi.h"
+#include "common/AnsiLiteral.h"
 #include "maintenance/MaintenanceHooks.h"
 #include "maintenance/MaintenanceSettings.h"
 #include "maintenance/MaintenanceWords.h"
@@ -79,7 +80,7 @@ ProgramUpdateFlow::ProgramUpdateFlow(QObject *parent)
 bool ProgramUpdateFlow::install()
 {
     if (!downloadStillValid()) {
-        showError("El archivo de instalaci\xF3n ha cambiado desde la descarga; no se ejecutar\xE1.");
+        showError("El archivo de instalación ha cambiado desde la descarga; no se ejecutará."_ansi);
         return false;
     }
     const MaintenanceSettings &settings = maintenanceSettings();
@@ -103,7 +104,7 @@ PriceListUpdateFlow::PriceListUpdateFlow(PriceListInfo info, QObject *parent)
 bool PriceListUpdateFlow::install()
 {
     if (!downloadStillValid()) {
-        showError("El archivo de las tarifas ha cambiado desde la descarga; no se instalar\xE1.");
+        showError("El archivo de las tarifas ha cambiado desde la descarga; no se instalará."_ansi);
         return false;
     }
     PriceListInstall request = defaultPriceListInstall();

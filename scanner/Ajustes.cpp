@@ -1,5 +1,6 @@
 #include "scanner/Ajustes.h"
 
+#include "common/AnsiLiteral.h"
 #include "common/ErrorObject.h"
 #include "data/Empresas.h"
 #include "data/SQLDataset.h"
@@ -143,9 +144,9 @@ void TAjustes::CreateForm()
     oTabsFolderPage1 = oTabsFolder1->AddPage("General");
     oTabsFolderPage2 = oTabsFolder1->AddPage("Servidor");
 
-    oEfectos = addSwitchRow(oTabsFolderPage1, oBevel10, oLabel8, "Animaciones", 20, 186, "S\xED", "No");
-    oScanner = addSwitchRow(oTabsFolderPage1, oBevel1, oLabel1, "Esc\xE1ner en ingl\xE9s", 84, 218, "Ingl\xE9s",
-                            "Espa\xF1ol");
+    oEfectos = addSwitchRow(oTabsFolderPage1, oBevel10, oLabel8, "Animaciones", 20, 186, "Sí"_ansi, "No");
+    oScanner = addSwitchRow(oTabsFolderPage1, oBevel1, oLabel1, "Escáner en inglés"_ansi, 84, 218, "Inglés"_ansi,
+                            "Español"_ansi);
     oTarifas = addSwitchRow(oTabsFolderPage1, oBevel11, oLabel9, "Tarifas en inventarios", 148, 218, "Usar",
                             "No usar");
     oLabel8->OnClick = [this](TLabel *) { Label8Click(); };
@@ -156,7 +157,7 @@ void TAjustes::CreateForm()
     oUser = addEditRow(oTabsFolderPage2, oBevel4, oLabel3, "Usuario", 84);
     oPassword = addEditRow(oTabsFolderPage2, oBevel5, oLabel4, "Clave", 152);
     oPassword->setPassword(true);
-    oIdScanner = addEditRow(oTabsFolderPage2, oBevel9, oLabel7, "N\xBA" " lector", 220);
+    oIdScanner = addEditRow(oTabsFolderPage2, oBevel9, oLabel7, "Nº lector"_ansi, 220);
     oTienda = addEditRow(oTabsFolderPage2, oBevel12, oLabel10, "Tienda", 288);
     for (TEdit *edit : {oIdScanner, oTienda}) {
         setAlign(edit, alLEFT, QMargins(6, 4, 0, 4));

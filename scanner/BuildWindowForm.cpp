@@ -1,6 +1,7 @@
 #include "scanner/BuildWindowForm.h"
 
 #include "common/Ansi.h"
+#include "common/AnsiLiteral.h"
 #include "forms/TForm.h"
 #include "kit/Application.h"
 #include "kit/Fonts.h"
@@ -79,13 +80,13 @@ void BuildWindowForm::processEvents()
 
 bool BuildWindowForm::askYesNo(const std::string &question)
 {
-    return QMessageBox::question(m_form, shown("Atenci\xF3n"), shown(question), QMessageBox::Yes | QMessageBox::No,
+    return QMessageBox::question(m_form, shown("Atención"_ansi), shown(question), QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
 void BuildWindowForm::message(const std::string &text)
 {
-    QMessageBox::information(m_form, shown("Atenci\xF3n"), shown(text));
+    QMessageBox::information(m_form, shown("Atención"_ansi), shown(text));
 }
 
 bool BuildWindowForm::forcedCopyRequested()

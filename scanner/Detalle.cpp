@@ -1,5 +1,6 @@
 #include "scanner/Detalle.h"
 
+#include "common/AnsiLiteral.h"
 #include "kit/Application.h"
 #include "kit/Colour.h"
 #include "kit/Fonts.h"
@@ -56,7 +57,7 @@ void TDetalle::CreateForm()
         setAnchors(made, anchors);
         return made;
     };
-    oLabel1 = label("C\xF3" "digo", 0, 8);
+    oLabel1 = label("Código"_ansi, 0, 8);
     oCodigo = box(80, 8, 314, 40, akLEFT | akTOP);
     oLabel2 = label("EAN", 404, 8);
     oCBarras = box(452, 8, 314, 40, akLEFT | akTOP | akRIGHT);

@@ -4,6 +4,7 @@
 // keypad; every key goes through the keypad machine (TCaptureKeypad), every line is saved
 // in the company database the moment it is confirmed (TCaptureDocument). The side menu
 // deletes or sends the document.
+#include "common/AnsiLiteral.h"
 #include "common/Value.h"
 #include "scanner/CaptureDocument.h"
 #include "scanner/Tecla.h"
@@ -24,12 +25,12 @@ class TTimer;
 
 namespace CaptureFormWords {
 inline constexpr const char *inventory = "Inventario";
-inline constexpr const char *warehouseEntry = "Entrada de almac\xE9n";
+inline constexpr const char *warehouseEntry = "Entrada de almacén"_ansi;
 inline constexpr const char *giftList = "Lista de regalos";
-inline constexpr const char *deleteQuestion = "\xBF" "Desea borrar este documento?";
-inline constexpr const char *sureQuestion = "\xBF" "Est\xE1 seguro?";
-inline constexpr const char *sendQuestion = "\xBF" "Desea enviar este documento?";
-inline constexpr const char *emptyDocument = "El documento est\xE1 vacio.";
+inline constexpr const char *deleteQuestion = "¿Desea borrar este documento?"_ansi;
+inline constexpr const char *sureQuestion = "¿Está seguro?"_ansi;
+inline constexpr const char *sendQuestion = "¿Desea enviar este documento?"_ansi;
+inline constexpr const char *emptyDocument = "El documento está vacio."_ansi;
 inline constexpr const char *notSent = "El documento no se ha podido enviar.";
 inline constexpr const char *deleteButton = "Borrar";
 inline constexpr const char *sendButton = "Enviar";

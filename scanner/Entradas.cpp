@@ -1,5 +1,6 @@
 #include "scanner/Entradas.h"
 
+#include "common/AnsiLiteral.h"
 #include "common/Dates.h"
 #include "data/Empresas.h"
 #include "kit/Application.h"
@@ -21,7 +22,7 @@
 Rows pendingDocuments(TDataSource &db)
 {
     return db.QueryArray("SELECT Numero, Fecha, CASE WHEN Tipo='IN' THEN 'Inventario' ELSE CASE WHEN Tipo='EN' "
-                         "THEN 'Entrada de almac\xE9n' ELSE 'Lista de regalos' END END, Hora, Vendedor "
+                         "THEN 'Entrada de almacén' ELSE 'Lista de regalos' END END, Hora, Vendedor "_ansi
                          "FROM Documentos ORDER BY Numero");
 }
 

@@ -1,6 +1,7 @@
 #include "scanner/InputArticulo.h"
 
 #include "common/Ansi.h"
+#include "common/AnsiLiteral.h"
 #include "data/Empresas.h"
 #include "kit/Application.h"
 #include "kit/Colour.h"
@@ -72,7 +73,7 @@ KeyTable searchKeyTable()
         return nullptr;
     };
     struct RowShift { const char *first, *last; int dx; };
-    const RowShift shifts[] = {{"q", "p", 10}, {"a", "\xF1", 20}, {"z", "-", 30}};
+    const RowShift shifts[] = {{"q", "p", 10}, {"a", "ñ"_ansi, 20}, {"z", "-", 30}};
     for (const RowShift &shift : shifts) {
         const KeyboardKey *first = findKey(shift.first);
         const KeyboardKey *last = findKey(shift.last);
@@ -141,7 +142,7 @@ void TInputArticulo::CreateForm()
     oBevel1->setPaneColour(rgbColour(171, 200, 211));
     setAlign(oBevel1, alBOTTOM, QMargins(0, 8, 0, 0));
 
-    oName = new TLabel(oBevel1, "Art\xED" "culo");
+    oName = new TLabel(oBevel1, "Artículo"_ansi);
     oName->setFont(makeFont("Arial", 14));
     oName->setAlignment(taLEFT | taVCENTER);
     oName->setAutoSize(true);

@@ -2,6 +2,7 @@
 // The scanner's main window: four large buttons that start a document of each kind or
 // reopen a pending one, and a side menu (settings, Wi-Fi renewal, catalogue update).
 // Closing it closes the company database and ends the program.
+#include "common/AnsiLiteral.h"
 #include "touch/TMetroForm.h"
 
 #include <QPointer>
@@ -66,8 +67,8 @@ struct MainWindowForms
 MainWindowForms &mainWindowForms();
 
 namespace MainWindowWords {
-inline constexpr const char *inventory = "Nuevo inventario o exposici\xF3n";
-inline constexpr const char *entry = "Nueva entrada de almac\xE9n o traspaso";
+inline constexpr const char *inventory = "Nuevo inventario o exposición"_ansi;
+inline constexpr const char *entry = "Nueva entrada de almacén o traspaso"_ansi;
 inline constexpr const char *giftList = "Nueva lista de regalos";
 inline constexpr const char *openPrevious = "Abrir documento anterior";
 inline constexpr const char *settingsButton = "Ajustes";

@@ -5,6 +5,7 @@
 // up on Enter, merges it with an equal line and saves it; it also edits the current
 // line's quantity and price. The form supplies the line store, the lookup, the
 // questions and the sounds; the machine itself touches no window and no database.
+#include "common/AnsiLiteral.h"
 #include "scanner/LineaEntrada.h"
 
 #include <optional>
@@ -86,7 +87,7 @@ namespace KeypadWords {
 inline constexpr const char *deleteKey = "\x08";
 inline constexpr const char *quantityKey = "*";
 inline constexpr const char *confirmKey = "\x0D";
-inline constexpr const char *deleteLineQuestion = "\xBF" "Desea eliminar esta entrada?";
+inline constexpr const char *deleteLineQuestion = "¿Desea eliminar esta entrada?"_ansi;
 inline constexpr const char *foundSound = "FOUND";
 inline constexpr const char *notFoundSound = "NOTFOUND";
 }  // namespace KeypadWords

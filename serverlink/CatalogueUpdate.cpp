@@ -1,6 +1,7 @@
 #include "serverlink/CatalogueUpdate.h"
 
 #include "common/Ansi.h"
+#include "common/AnsiLiteral.h"
 #include "common/CallByName.h"
 #include "common/Dates.h"
 #include "common/DebugLog.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-const char *const WaitText = "Actualizando el cat\xE1logo del servidor...";
+const char *const WaitText = "Actualizando el catálogo del servidor..."_ansi;
 
 // How a server value goes into the local database.
 enum class Kind { Utf8Text, Text, Number, Number4, Stamp };
@@ -441,7 +442,7 @@ private:
         std::string after;
         for (int offset = 0;;) {
             Rows page = fetch(articlePageSql(tienda, m_client.nIdUser, bound, after));
-            debugLog("Cat\xE1logo: art\xED" "culos desde " + std::to_string(offset) + ", " +
+            debugLog("Catálogo: artículos desde "_ansi + std::to_string(offset) + ", " +
                      SEGUNDOS2LETRA(secondsSince(start)));
             size_t first = 0;
             if (!page.empty() && !page.front().empty() && isBlank(page.front()[0].text())) {
@@ -559,9 +560,9 @@ void GetUpdate(TMurvexDataSource &client, TDataSource &companyDb, const std::fun
     } catch (...) {
         download.rollBack();
         download.closeWindow();
-        debugLog("Cat\xE1logo: descarga interrumpida por un error, " + SEGUNDOS2LETRA(secondsSince(start)));
+        debugLog("Catálogo: descarga interrumpida por un error, "_ansi + SEGUNDOS2LETRA(secondsSince(start)));
         throw;
     }
     download.closeWindow();
-    debugLog("Cat\xE1logo: descarga terminada, " + SEGUNDOS2LETRA(secondsSince(start)));
+    debugLog("Catálogo: descarga terminada, "_ansi + SEGUNDOS2LETRA(secondsSince(start)));
 }

@@ -1,6 +1,7 @@
 #include "serverlink/MurvexDataSource.h"
 
 #include "common/Ansi.h"
+#include "common/AnsiLiteral.h"
 #include "serverlink/DocumentUpload.h"
 #include "serverlink/MurvexAlerts.h"
 #include "serverlink/PayloadCipher.h"
@@ -40,7 +41,7 @@ bool TMurvexDataSource::XmlLoad(const std::string &answer)
         return true;
     if (!cipher().decryptAnswerInPlace(element->text, ServerWords::FillCharacter)) {
         oXMLDoc.reset();
-        return NewError("La respuesta cifrada del servidor no es v\xE1lida.", 0, "WEBDB:XMLLoad( Invalid encrypted data )");
+        return NewError("La respuesta cifrada del servidor no es válida."_ansi, 0, "WEBDB:XMLLoad( Invalid encrypted data )");
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "serverlink/WebDataSource.h"
 
 #include "common/Ansi.h"
+#include "common/AnsiLiteral.h"
 #include "common/Dates.h"
 #include "serverlink/HttpTransport.h"
 #include "common/Sha1.h"
@@ -322,7 +323,7 @@ bool XWebDataSource::Request(const std::string &command, std::string &payload)
                         "WEBDB:PostRequest( '" + command + "' )");
     if (answer.empty()) {
         const std::string description =
-            reply.errorText.empty() ? "Respuesta vac\xED" "a del servidor (HTTP " + std::to_string(reply.status) + ")"
+            reply.errorText.empty() ? "Respuesta vacía del servidor (HTTP "_ansi + std::to_string(reply.status) + ")"
                                     : reply.errorText;
         return NewError(description, reply.errorCode ? reply.errorCode : reply.status,
                         "WEBDB:Request-Post( '" + command + "' )");

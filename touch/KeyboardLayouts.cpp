@@ -1,3 +1,4 @@
+#include "common/AnsiLiteral.h"
 #include "touch/KeyboardKey.h"
 
 namespace {
@@ -52,32 +53,32 @@ KeyTable buildAlpha()
     t.push_back(charKey(751, 8, "9", "9", ")"));
     t.push_back(charKey(835, 8, "0", "0", "="));
     // Top letter row.
-    t.push_back(charKey(24, 64, "q", "Q", "\xAA"));
-    t.push_back(charKey(108, 64, "w", "W", "\xBA"));
-    t.push_back(charKey(192, 64, "e", "E", "\x80", {"\xE9", "\xC9"}));
+    t.push_back(charKey(24, 64, "q", "Q", "ª"_ansi));
+    t.push_back(charKey(108, 64, "w", "W", "º"_ansi));
+    t.push_back(charKey(192, 64, "e", "E", "€"_ansi, {"é"_ansi, "É"_ansi}));
     t.push_back(charKey(276, 64, "r", "R", none));
     t.push_back(charKey(360, 64, "t", "T", none));
     t.push_back(charKey(444, 64, "y", "Y", none));
-    t.push_back(charKey(528, 64, "u", "U", "\xBF", {"\xFA", "\xDA", "\xFC", "\xDC"}));
-    t.push_back(charKey(612, 64, "i", "I", "?", {"\xED", "\xCD"}));
-    t.push_back(charKey(696, 64, "o", "O", "[", {"\xF3", "\xD3"}));
+    t.push_back(charKey(528, 64, "u", "U", "¿"_ansi, {"ú"_ansi, "Ú"_ansi, "ü"_ansi, "Ü"_ansi}));
+    t.push_back(charKey(612, 64, "i", "I", "?", {"í"_ansi, "Í"_ansi}));
+    t.push_back(charKey(696, 64, "o", "O", "[", {"ó"_ansi, "Ó"_ansi}));
     t.push_back(charKey(780, 64, "p", "P", "]"));
     // Middle letter row.
-    t.push_back(charKey(40, 120, "a", "A", "@", {"\xE1", "\xC1"}));
+    t.push_back(charKey(40, 120, "a", "A", "@", {"á"_ansi, "Á"_ansi}));
     t.push_back(charKey(124, 120, "s", "S", none));
     t.push_back(charKey(208, 120, "d", "D", none));
     t.push_back(charKey(292, 120, "f", "F", none));
     t.push_back(charKey(376, 120, "g", "G", none));
     t.push_back(charKey(460, 120, "h", "H", none));
-    t.push_back(charKey(544, 120, "j", "J", "\xA1"));
+    t.push_back(charKey(544, 120, "j", "J", "¡"_ansi));
     t.push_back(charKey(628, 120, "k", "K", "!"));
     t.push_back(charKey(712, 120, "l", "L", "{"));
-    t.push_back(charKey(796, 120, "\xF1", "\xD1", "}"));
+    t.push_back(charKey(796, 120, "ñ"_ansi, "Ñ"_ansi, "}"));
     // Bottom letter row.
     t.push_back(charKey(56, 176, "z", "Z", "<"));
     t.push_back(charKey(140, 176, "x", "X", ">"));
-    t.push_back(charKey(224, 176, "c", "C", "\xE7"));
-    t.push_back(charKey(308, 176, "v", "V", "\xC7"));
+    t.push_back(charKey(224, 176, "c", "C", "ç"_ansi));
+    t.push_back(charKey(308, 176, "v", "V", "Ç"_ansi));
     t.push_back(charKey(392, 176, "b", "B", none));
     t.push_back(charKey(476, 176, "n", "N", "*"));
     t.push_back(charKey(560, 176, "m", "M", "+"));

@@ -2,6 +2,7 @@
 // The touch message boxes. Each box has the active form as parent, the dark style, and a
 // backdrop that ignores clicks. A box is open while its pointer is set and it is visible;
 // boxes delete themselves once closed.
+#include "common/AnsiLiteral.h"
 #include "touch/TMetroMsg.h"
 
 #include <QPointer>
@@ -15,7 +16,7 @@ QPointer<TMetroMsg> METROMSGNOWAIT(const std::string &text, const std::string &c
 // The one shared "Espere, por favor..." box without buttons; end = true closes it.
 QPointer<TMetroMsg> METROMSGBUSY(bool end = false);
 // Yes/no question; Enter or S answers yes, Esc or N no. True for yes.
-bool METROMSGYESNO(const std::string &text, const std::string &yesCaption = "S\xED", const std::string &noCaption = "No");
+bool METROMSGYESNO(const std::string &text, const std::string &yesCaption = "Sí"_ansi, const std::string &noCaption = "No");
 // OK/cancel question; true for OK.
 bool METROMSGOKCANCEL(const std::string &text, const std::string &okCaption = "Aceptar",
                       const std::string &cancelCaption = "Cancelar");

@@ -1,5 +1,6 @@
 #include "touch/TMenuLateral.h"
 
+#include "common/AnsiLiteral.h"
 #include "common/ProgramName.h"
 #include "kit/Application.h"
 #include "kit/Colour.h"
@@ -51,7 +52,7 @@ void TMenuLateral::CreateForm()
     oLabel1->setAlignment(taCENTER | taVCENTER);
     setAlign(oLabel1, alTOP);
 
-    oLabel2 = new TLabel(client(), "Versi\xF3n");
+    oLabel2 = new TLabel(client(), "Versión"_ansi);
     setBounds(oLabel2, 0, 136, 390, 25);
     oLabel2->setFont(makeFont("Arial", 16, 700));
     oLabel2->setTextColour(menuText);
@@ -79,7 +80,7 @@ void TMenuLateral::CreateForm()
 
 void TMenuLateral::FormInitialize()
 {
-    oLabel2->setCaption("Versi\xF3n " + APPVERSION());
+    oLabel2->setCaption("Versión "_ansi + APPVERSION());
     const QRect monitor = monitorRect(this);
     setGeometry(monitor.left(), monitor.top(), width(), monitor.height());
     if (oParentForm && oParentForm == Application().mainForm())

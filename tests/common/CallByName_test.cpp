@@ -1,4 +1,5 @@
 #include "common/Ansi.h"
+#include "common/AnsiLiteral.h"
 #include "common/CallByName.h"
 #include "common/ErrorObject.h"
 
@@ -76,8 +77,8 @@ TEST(CallByName, MissingFunctionWritesDebugLineAndGivesNone)
     EXPECT_TRUE(a.isNil());
     EXPECT_TRUE(b.isNil());
     ASSERT_EQ(debugLines.size(), 2);
-    EXPECT_EQ(fromQt(debugLines[0]), "No existe la funci\xF3n: NoHayTal");
-    EXPECT_EQ(fromQt(debugLines[1]), "No existe la funci\xF3n: Tampoco");
+    EXPECT_EQ(fromQt(debugLines[0]), "No existe la función: NoHayTal"_ansi);
+    EXPECT_EQ(fromQt(debugLines[1]), "No existe la función: Tampoco"_ansi);
 }
 
 TEST(CallByName, ExecuteTxPrefersTheOverride)

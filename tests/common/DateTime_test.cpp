@@ -1,3 +1,4 @@
+#include "common/AnsiLiteral.h"
 #include "common/DateProcs.h"
 #include "common/Dates.h"
 #include "common/TimeProcs.h"
@@ -39,8 +40,8 @@ TEST(DateProcs, LastDayAndNames)
     EXPECT_EQ(CMES(makeDate(2024, 9, 1)), "Septiembre");
     EXPECT_EQ(CMES(0), "");
     EXPECT_EQ(CMES(Date{}), "");
-    EXPECT_EQ(DIASEMANA(4), "Mi\xE9rcoles");
-    EXPECT_EQ(DIASEMANA(makeDate(2024, 6, 1)), "S\xE1" "bado   ");  // a Saturday
+    EXPECT_EQ(DIASEMANA(4), "Miércoles"_ansi);
+    EXPECT_EQ(DIASEMANA(makeDate(2024, 6, 1)), "Sábado   "_ansi);  // a Saturday
     EXPECT_EQ(DIASEMANA(8), "");
 }
 

@@ -1,4 +1,5 @@
 #include "common/Ansi.h"
+#include "common/AnsiLiteral.h"
 #include "common/DebugLog.h"
 #include "common/RotatingLog.h"
 #include "common/StopWatch.h"
@@ -42,8 +43,8 @@ TEST(DebugOutput, LogLinesGoThereInDebugModeOnly)
     CapturedDebug debug;
     SAVELOG("callado", dir.file("d.log"));
     setDebugMode(true);
-    SAVELOG("visible \xF1");
+    SAVELOG("visible ñ"_ansi);
     setDebugMode(false);
     ASSERT_EQ(captured.size(), 1);
-    EXPECT_EQ(fromQt(captured[0]), "visible \xF1");
+    EXPECT_EQ(fromQt(captured[0]), "visible ñ"_ansi);
 }

@@ -1,3 +1,4 @@
+#include "common/AnsiLiteral.h"
 #include "common/Dates.h"
 #include "common/ErrorInfo.h"
 #include "common/RotatingLog.h"
@@ -147,7 +148,7 @@ TEST(SqlErrorReport, ReportTextWindowAndLog)
 
     const std::string expected =
         "Se ha producido un error al ejecutar la sentencia SQL. La tabla puede quedar incompleta.\r\n\r\n"
-        "Descripci\xF3n: no such table: X\r\n\r\n"
+        "Descripción: no such table: X\r\n\r\n"_ansi
         "Procedimiento: CreaTabla(77)\r\n\r\n"
         "Sentencia: create table Y AS SELECT * FROM X";
     EXPECT_EQ(shown, expected);

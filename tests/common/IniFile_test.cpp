@@ -1,3 +1,4 @@
+#include "common/AnsiLiteral.h"
 #include "common/IniFile.h"
 
 #include "tests/support/TempDir.h"
@@ -35,17 +36,17 @@ TEST(IniFile, ReadsEntriesIgnoringCaseAndBlanks)
                     "top=ignored\r\n"
                     "[General]\r\n"
                     "  Efectos = .T. \r\n"
-                    "Vac\xEDo=\r\n"
+                    "Vacío=\r\n"_ansi
                     "noequals line\r\n"
                     "Efectos=second\r\n"
-                    "[A\xD1O]\r\n"
-                    "Clave\xF1=Espa\xF1" "a\r\n");
+                    "[AÑO]\r\n"_ansi
+                    "Claveñ=España\r\n"_ansi);
     IniFile ini(path);
     struct Case { const char *section, *entry, *expected; };
     const Case cases[] = {
         {"GENERAL", "efectos", ".T."},        // first of two, trimmed
-        {"general", "VAC\xCDO", ""},           // present but empty: not the default
-        {"a\xF1o", "CLAVE\xD1", "Espa\xF1" "a"},  // Windows-1252 letters fold too
+        {"general", "VACÍO"_ansi, ""},           // present but empty: not the default
+        {"año"_ansi, "CLAVEÑ"_ansi, "España"_ansi},  // Windows-1252 letters fold too
         {"General", "missing", "dflt"},
         {"Missing", "Efectos", "dflt"},
         {"General", "noequals line", "dflt"},
@@ -55,7 +56,7 @@ TEST(IniFile, ReadsEntriesIgnoringCaseAndBlanks)
         EXPECT_EQ(ini.GetEntry(c.section, c.entry, "dflt"), c.expected) << c.section << "/" << c.entry;
 
     EXPECT_EQ(ini.GetSection("general"),
-              (std::vector<std::string>{"Efectos=.T.", "Vac\xEDo=", "Efectos=second"}));
+              (std::vector<std::string>{"Efectos=.T.", "Vacío="_ansi, "Efectos=second"}));
     EXPECT_TRUE(ini.GetSection("nothing").empty());
     EXPECT_EQ(IniFile(dir.file("none.ini")).GetEntry("S", "K", "d"), "d");
 }
@@ -64,7 +65,7 @@ TEST(IniFile, ChangesTouchOnlyTheirOwnLine)
 {
     TempDir dir;
     const std::string path = dir.file("a.ini");
-    const std::string original = "; keep me \xE9\r\n"
+    const std::string original = "; keep me é\r\n"_ansi
                                  "[One]\r\n"
                                  "Key = old   \r\n"
                                  "Other=x\r\n"
@@ -74,10 +75,10 @@ TEST(IniFile, ChangesTouchOnlyTheirOwnLine)
     writeFile(path, original);
     IniFile ini(path);
 
-    ASSERT_TRUE(ini.SetEntry("one", "KEY", "n\xFA" "evo"));
-    EXPECT_EQ(readFile(path), "; keep me \xE9\r\n"
+    ASSERT_TRUE(ini.SetEntry("one", "KEY", "núevo"_ansi));
+    EXPECT_EQ(readFile(path), "; keep me é\r\n"_ansi
                               "[One]\r\n"
-                              "Key = n\xFA" "evo\r\n"
+                              "Key = núevo\r\n"_ansi
                               "Other=x\r\n"
                               "\r\n"
                               "[Two]\r\n"
@@ -86,9 +87,9 @@ TEST(IniFile, ChangesTouchOnlyTheirOwnLine)
     ASSERT_TRUE(ini.SetEntry("One", "Added", 12.5));
     ASSERT_TRUE(ini.SetEntry("Two", "Flag", true));
     ASSERT_TRUE(ini.SetEntry("Three", "Empty", Value()));
-    EXPECT_EQ(readFile(path), "; keep me \xE9\r\n"
+    EXPECT_EQ(readFile(path), "; keep me é\r\n"_ansi
                               "[One]\r\n"
-                              "Key = n\xFA" "evo\r\n"
+                              "Key = núevo\r\n"_ansi
                               "Other=x\r\n"
                               "Added=12.5\r\n"
                               "\r\n"
@@ -102,7 +103,7 @@ TEST(IniFile, ChangesTouchOnlyTheirOwnLine)
     ASSERT_TRUE(ini.DeleteEntry("One", "never there"));
     ASSERT_TRUE(ini.DeleteEntry("Nowhere", "x"));
     EXPECT_EQ(ini.GetEntry("One", "Other", "gone"), "gone");
-    EXPECT_EQ(ini.GetSection("One"), (std::vector<std::string>{"Key=n\xFA" "evo", "Added=12.5"}));
+    EXPECT_EQ(ini.GetSection("One"), (std::vector<std::string>{"Key=núevo"_ansi, "Added=12.5"}));
 }
 
 TEST(IniFile, NewFileAndFolderAreCreatedWithPlainLineEnds)
@@ -163,6 +164,6 @@ TEST(IniFile, ListsAndAddsSections)
     EXPECT_FALSE(ini.AddSection("Bad]"));
     EXPECT_EQ(ini.GetSections(), (std::vector<std::string>{"One", "Two\\Sub", "Three"}));
     EXPECT_EQ(readFile(path), "[One]\nK=v\n[Two\\Sub]\n[Three]\n");
-    EXPECT_TRUE(IniFile::sameName("A\xF1o", "a\xD1O"));
+    EXPECT_TRUE(IniFile::sameName("Año"_ansi, "aÑO"_ansi));
     EXPECT_FALSE(IniFile::sameName("A", "B"));
 }

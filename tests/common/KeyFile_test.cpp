@@ -1,3 +1,4 @@
+#include "common/AnsiLiteral.h"
 #include "common/KeyFile.h"
 
 #include "common/ErrorObject.h"
@@ -97,7 +98,7 @@ TEST(KeyFile, AMissingSharedKeySaysTheInstallationIsNotConfigured)
             keys.value(name);
             FAIL() << name;
         } catch (const ErrorObject &error) {
-            EXPECT_NE(error.description.find("La instalaci\xF3n no est\xE1 configurada"), std::string::npos);
+            EXPECT_NE(error.description.find("La instalación no está configurada"_ansi), std::string::npos);
             EXPECT_NE(error.description.find(name), std::string::npos);
             EXPECT_NE(error.description.find("Murvex.key"), std::string::npos);
             EXPECT_EQ(error.description.find("secret"), std::string::npos);

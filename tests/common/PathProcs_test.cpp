@@ -1,3 +1,4 @@
+#include "common/AnsiLiteral.h"
 #include "common/PathProcs.h"
 
 #include <gtest/gtest.h>
@@ -111,5 +112,5 @@ TEST(PathProcs, RelativePaths)
 TEST(PathProcs, NativeFileNames)
 {
     EXPECT_EQ(nativePath("a\\b\\c.txt"), "a/b/c.txt");
-    EXPECT_EQ(nativePath("/tmp/\xF1"), QString::fromUtf8("/tmp/ñ"));
+    EXPECT_EQ(nativePath("/tmp/ñ"_ansi), QString::fromUtf8("/tmp/ñ"));
 }

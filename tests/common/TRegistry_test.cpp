@@ -1,3 +1,4 @@
+#include "common/AnsiLiteral.h"
 #include "common/QZRegistry.h"
 
 #include "common/IniFile.h"
@@ -58,7 +59,7 @@ TEST(Registry, ValuesRoundTripInThePrivateUserFile)
     EXPECT_TRUE(reg.SetNumeric("Scale", 125.5));
     EXPECT_TRUE(reg.SetLogical("DpiAware", true));
     EXPECT_TRUE(reg.SetLogical("SaveGrids", false));
-    EXPECT_TRUE(reg.SetString("Fuente", "Caf\xE9 Sans"));
+    EXPECT_TRUE(reg.SetString("Fuente", "Café Sans"_ansi));
     EXPECT_FALSE(reg.SetString("Bad", "two\nlines"));
     reg.CloseKey();
 
@@ -70,7 +71,7 @@ TEST(Registry, ValuesRoundTripInThePrivateUserFile)
     EXPECT_TRUE(again.GetLogical("DpiAware", false));
     EXPECT_FALSE(again.GetLogical("SaveGrids", true));
     EXPECT_TRUE(again.GetLogical("Missing", true));
-    EXPECT_EQ(again.GetString("Fuente"), "Caf\xE9 Sans");
+    EXPECT_EQ(again.GetString("Fuente"), "Café Sans"_ansi);
     EXPECT_TRUE(again.DeleteValue("Fuente"));
     EXPECT_EQ(again.GetString("Fuente", "gone"), "gone");
 

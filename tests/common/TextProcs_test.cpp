@@ -1,3 +1,4 @@
+#include "common/AnsiLiteral.h"
 #include "common/NumberText.h"
 #include "common/Scaling.h"
 #include "common/ApplicationInfo.h"
@@ -79,16 +80,16 @@ TEST(TextProcs, IfNilAndIfEmpty)
 
 TEST(TextProcs, CaseOfWindows1252Letters)
 {
-    EXPECT_EQ(UPPER("a\xF1o \xE9" "xito \xFF"), "A\xD1O \xC9XITO \x9F");
-    EXPECT_EQ(LOWER("\xC1RBOL \xD7 \xD1"), "\xE1rbol \xD7 \xF1");  // the multiplication sign stays
+    EXPECT_EQ(UPPER("año éxito ÿ"_ansi), "AÑO ÉXITO Ÿ"_ansi);
+    EXPECT_EQ(LOWER("ÁRBOL × Ñ"_ansi), "árbol × ñ"_ansi);  // the multiplication sign stays
 }
 
 TEST(TextProcs, CamelCaseAndCapitalize)
 {
     EXPECT_EQ(CAMELCASE("hola MUNDO-bien  "), "Hola Mundo-Bien");
-    EXPECT_EQ(CAMELCASE("ART\xCD" "CULO 2a.b"), "Art\xED" "culo 2A.B");
+    EXPECT_EQ(CAMELCASE("ARTÍCULO 2a.b"_ansi), "Artículo 2A.B"_ansi);
     EXPECT_EQ(TextWords::wordCharacters.size(), 37u);
-    EXPECT_EQ(CAMELCASE("\xD1u\xF1o"), "\xD1u\xF1o");
+    EXPECT_EQ(CAMELCASE("Ñuño"_ansi), "Ñuño"_ansi);
     EXPECT_EQ(STRCAPITALIZE("CASA  DE la   MONEDA y timbre "), "Casa de la Moneda y Timbre");
     EXPECT_EQ(STRCAPITALIZE("de madrid"), "de Madrid");
 }

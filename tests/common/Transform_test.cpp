@@ -1,3 +1,4 @@
+#include "common/AnsiLiteral.h"
 #include "common/Dates.h"
 #include "common/Transform.h"
 
@@ -44,7 +45,7 @@ TEST(Transform, TextPictures)
         {"1234", "@R 99-99", "12-34"},
         {"12345", "99-99", "12-45"},
         {"abcd", "!X!X", "AbCd"},
-        {"\xF1" "and\xFA", "@!", "\xD1" "AND\xDA"},
+        {"ñandú"_ansi, "@!", "ÑANDÚ"_ansi},
         {"ab", "@R! X/X", "A/B"},
         {"", "@!", ""},
     };

@@ -1,3 +1,4 @@
+#include "common/AnsiLiteral.h"
 #include "common/UserMessages.h"
 #include "common/Validation.h"
 
@@ -31,18 +32,18 @@ TEST(Validation, EmailReasonsInOrder)
         {"  Ana.Gil@Tienda.ES  ", ""},
         {"ana gil@x.es", "Contiene espacios"},
         {"ana.x.es", "No contiene una @"},
-        {"ana@x@y.es", "Contiene m\xE1s de una @"},
+        {"ana@x@y.es", "Contiene más de una @"_ansi},
         {"@x.es", "No contiene nombre de usuario"},
         {"ana@", "No contiene nombre de servidor"},
-        {".ana@x.es", "Empieza con un car\xE1" "cter no v\xE1lido"},
-        {"ana-@x.es", "Hay un car\xE1" "cter no v\xE1lido antes de la @"},
-        {"ana@x.es.", "Termina con un car\xE1" "cter no v\xE1lido"},
-        {"ana@-x.es", "Hay un car\xE1" "cter no v\xE1lido despu\xE9s de la @"},
-        {"jos\xE9@x.es", "El nombre de usuario contiene vocales acentuadas"},
-        {"JOS\xC9@x.es", "El nombre de usuario contiene vocales acentuadas"},
-        {"nu\xF1" "ez@x.es", "El nombre de usuario contiene e\xF1" "es"},
-        {"ana@x+y.es", "El nombre del servidor contiene caracteres no v\xE1lidos"},
-        {"a?b=1@x.es", "El nombre de usuario contiene caracteres no v\xE1lidos"},
+        {".ana@x.es", "Empieza con un carácter no válido"_ansi},
+        {"ana-@x.es", "Hay un carácter no válido antes de la @"_ansi},
+        {"ana@x.es.", "Termina con un carácter no válido"_ansi},
+        {"ana@-x.es", "Hay un carácter no válido después de la @"_ansi},
+        {"josé@x.es"_ansi, "El nombre de usuario contiene vocales acentuadas"},
+        {"JOSÉ@x.es"_ansi, "El nombre de usuario contiene vocales acentuadas"},
+        {"nuñez@x.es"_ansi, "El nombre de usuario contiene eñes"_ansi},
+        {"ana@x+y.es", "El nombre del servidor contiene caracteres no válidos"_ansi},
+        {"a?b=1@x.es", "El nombre de usuario contiene caracteres no válidos"_ansi},
     };
     for (const auto &c : cases)
         EXPECT_EQ(emailProblem(c.address), c.reason) << c.address;
@@ -55,10 +56,10 @@ TEST(Validation, WebReasonsInOrder)
         {"www.ejemplo.es", ""},
         {"www.ejemplo .es", "Contiene espacios"},
         {"localhost", "No contiene un nombre de dominio"},
-        {".ejemplo.es", "Empieza con un car\xE1" "cter no v\xE1lido"},
-        {"ejemplo.es-", "Termina con un car\xE1" "cter no v\xE1lido"},
-        {"caf\xE9.es", "Contiene vocales acentuadas"},
-        {"espa\xD1" "a.es", "Contiene e\xF1" "es"},
+        {".ejemplo.es", "Empieza con un carácter no válido"_ansi},
+        {"ejemplo.es-", "Termina con un carácter no válido"_ansi},
+        {"café.es"_ansi, "Contiene vocales acentuadas"},
+        {"espaÑa.es"_ansi, "Contiene eñes"_ansi},
     };
     for (const auto &c : cases)
         EXPECT_EQ(webProblem(c.address), c.reason) << c.address;
@@ -71,7 +72,7 @@ TEST(Validation, BoxOnlyWhenAskedAndLinksOnlyWhenValid)
     EXPECT_TRUE(user.boxes.empty());
     EXPECT_FALSE(VALIDEMAIL("ana"));
     ASSERT_EQ(user.boxes.size(), 1u);
-    EXPECT_EQ(user.boxes[0], "La direcci\xF3n de e-mail parece ser incorrecta a causa de:\r\n\r\nNo contiene una @");
+    EXPECT_EQ(user.boxes[0], "La dirección de e-mail parece ser incorrecta a causa de:\r\n\r\nNo contiene una @"_ansi);
 
     EXPECT_FALSE(SENDMAIL(""));
     EXPECT_FALSE(SENDMAIL("x y@z.es"));

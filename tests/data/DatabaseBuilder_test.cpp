@@ -2,6 +2,7 @@
 // final swap of files.
 #include "DataTestSupport.h"
 #include "TempDir.h"
+#include "common/AnsiLiteral.h"
 #include "common/ErrorObject.h"
 #include "data/DatabaseBuilder.h"
 #include "data/FileLock.h"
@@ -192,7 +193,7 @@ TEST_F(DatabaseBuild, RebuildKeepsRowsFillsDefaultsFollowsRenamesAndDropsTables)
     RecordingConsole console;
     ASSERT_TRUE(build(console)) << console.log;
     EXPECT_EQ(fileBytes(file("bak")), before);
-    EXPECT_NE(console.log.find(" Stock.              A\xF1" "adiendo registros...          2\r\n"), std::string::npos)
+    EXPECT_NE(console.log.find(" Stock.              Añadiendo registros...          2\r\n"_ansi), std::string::npos)
         << console.log;
 
     auto source = open();

@@ -1,5 +1,6 @@
 // Company management: create with a code, delete, compact, change of code, the profile,
 // the configuration and users forms, and change marks on the scanner's database.
+#include "common/AnsiLiteral.h"
 #include "data/Empresas.h"
 
 #include "CompanyFixture.h"
@@ -119,7 +120,7 @@ private:
 TEST_F(CompanyManagement, CreatingWithACodeClosesTheCurrentCompanyAndOpensTheNewOne)
 {
     MAINMODULE()->lMultiEmpresa = true;
-    EXPECT_FALSE(company->Crear("", "Sin di\xE1logo"));  // the program has no create-company dialog
+    EXPECT_FALSE(company->Crear("", "Sin diálogo"_ansi));  // the program has no create-company dialog
     EXPECT_TRUE(filesIn(m_dir.path()).count("Murvex.db") == 0);
 
     Dialog create;
@@ -146,7 +147,7 @@ TEST_F(CompanyManagement, CreatingWithACodeClosesTheCurrentCompanyAndOpensTheNew
     // A cancelled dialog, or a code that is no company code, leaves the open company as it was.
     const std::set<std::string> before = filesIn(m_dir.path());
     const Value refused[] = {Value(), Value(List{"../x", "Fuera"}), Value(List{"1/", "Barra"}),
-                             Value(List{"123", "Largo"}), Value(List{"", "Sin c\xF3" "digo"})};
+                             Value(List{"123", "Largo"}), Value(List{"", "Sin código"_ansi})};
     for (const Value &answer : refused) {
         create.answers = {answer};
         EXPECT_FALSE(company->Crear()) << answer.toString();
@@ -171,7 +172,7 @@ TEST_F(CompanyManagement, CompactingShrinksTheFileAndKeepsItEncryptedAndReadable
         db->BeginTrans();
         for (int i = 0; i < 2000; ++i)
             db->Execute("INSERT INTO Articulos(Codigo,Nombre,Descripcion) VALUES(?,?,?)",
-                        {"C" + std::to_string(i), "Art\xED" "culo", std::string(2000, char('a' + i % 26))});
+                        {"C" + std::to_string(i), "Artículo"_ansi, std::string(2000, char('a' + i % 26))});
         db->Execute("INSERT OR REPLACE INTO Articulos(Codigo,Nombre) VALUES('KEEP','Se queda')");
         db->CommitTrans();
         db->Execute("DELETE FROM Articulos WHERE Codigo<>'KEEP'");
@@ -226,7 +227,7 @@ TEST_F(CompanyManagement, ChangingTheCodeRenamesTheFileAndReopensUnderTheNewCode
     change.answers = {Value("3")};
     EXPECT_FALSE(company->Cambiar());
     EXPECT_EQ(change.calls.at(0).at(1).text(), "01");
-    EXPECT_NE(alerts.back().find("Ya existe una empresa con el c\xF3" "digo 03"), std::string::npos);
+    EXPECT_NE(alerts.back().find("Ya existe una empresa con el código 03"_ansi), std::string::npos);
     EXPECT_TRUE(company->lOpen);
     EXPECT_EQ(company->cCodigo, "01");
     EXPECT_EQ(companyNameIn("Murvex03.db"), "Tercera");

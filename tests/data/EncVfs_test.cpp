@@ -1,5 +1,6 @@
 #include "DataTestSupport.h"
 #include "TempDir.h"
+#include "common/AnsiLiteral.h"
 #include "data/EncVfs.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ void makeSampleDatabase(sqlite3 *db)
 
 TEST(EncVfs, KeyTableAgreesWithIndependentImplementation)
 {
-    const std::string passwords[] = {"ab", "secreto", "una clave de m\xE1s de treinta y dos caracteres", "\xF1" "and\xFA"};
+    const std::string passwords[] = {"ab", "secreto", "una clave de más de treinta y dos caracteres"_ansi, "ñandú"_ansi};
     for (const std::string &password : passwords) {
         EncKeyTable table;
         ASSERT_TRUE(EncBuildKeyTable(password.data(), int(password.size()), table));

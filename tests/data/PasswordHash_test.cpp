@@ -1,3 +1,4 @@
+#include "common/AnsiLiteral.h"
 #include "data/PasswordHash.h"
 
 #include "common/ErrorObject.h"
@@ -45,7 +46,7 @@ TEST(PasswordHash, MatchesAnIndependentComputation)
     const Case cases[] = {
         {"secreto", "ABCD", "0123456789ABCDEF"},
         {"", std::string("\0\0\0\0", 4), "k"},                          // empty password, zero salt, short key
-        {"Contrase\xF1" "a con espacios", "\xFF\x80\x01\x7F", "clave-de-32-bytes-exactos-123456"},
+        {"Contraseña con espacios"_ansi, "\xFF\x80\x01\x7F", "clave-de-32-bytes-exactos-123456"},
         {std::string(70, 'x'), "salt", "0123456789ABCDEF0123456789ABCDEF-longer"},  // only 64 bytes count
     };
     for (const auto &c : cases) {

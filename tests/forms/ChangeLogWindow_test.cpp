@@ -3,6 +3,7 @@
 // through file addresses, so the download runs for real without a server. The shown
 // window is grabbed to change_log_window.png in the build folder for a person to look at.
 #include "common/Ansi.h"
+#include "common/AnsiLiteral.h"
 #include "common/ApplicationInfo.h"
 #include "data/Module.h"
 #include "data/ModuleShell.h"
@@ -90,7 +91,7 @@ TEST(ChangeLogWindow, LabelKeepsLinesAndShowsItems)
     // Lines outside the items keep their own line and their indentation.
     EXPECT_TRUE(shown.contains("Notas para el soporte:\n    revisar la copia nocturna.")) << shown.toStdString();
     // An item joins its continuation lines, each on a line of its own, without the bullet.
-    EXPECT_TRUE(shown.contains(toQt("Capturas: el teclado num\xE9rico acepta cantidades\ncon decimales.")))
+    EXPECT_TRUE(shown.contains(toQt("Capturas: el teclado numérico acepta cantidades\ncon decimales."_ansi)))
         << shown.toStdString();
     EXPECT_FALSE(shown.contains("- Nueva tarifa"));
     EXPECT_FALSE(shown.contains("Lista de cambios"));

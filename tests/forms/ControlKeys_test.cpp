@@ -1,3 +1,4 @@
+#include "common/AnsiLiteral.h"
 #include "common/ErrorObject.h"
 #include "forms/MsgProgress.h"
 #include "forms/TBtnBmp.h"
@@ -187,7 +188,7 @@ TEST(ProgressWindow, RunsTheActionThenClosesEvenAfterAnError)
             windowShown = window->isVisible();
             shownText = label->cCaption();
             bar->setValue(50);
-            throw ErrorObject("TEST", 0, "fallo en la acci\xF3n");
+            throw ErrorObject("TEST", 0, "fallo en la acción"_ansi);
         },
         "Copiar", "Copiando los datos...");
     setErrorHandler(previous);

@@ -1,3 +1,4 @@
+#include "common/AnsiLiteral.h"
 #include "common/DebugLog.h"
 #include "common/Transform.h"
 #include "forms/TApplication.h"
@@ -245,7 +246,7 @@ TEST(DebugPrint, FormatsIntoTheDebugOutputUpToItsLimit)
     const QtMessageHandler previous = qInstallMessageHandler(capture);
     debugPrint("%s: %d filas en %.2f s", "descarga", 1500, 2.5);
     debugPrint("%s", std::string(10000, 'x').c_str());
-    debugPrint("Almac\xE9n %c", 'B');
+    debugPrint("Almacén %c"_ansi, 'B');
     qInstallMessageHandler(previous);
     ASSERT_EQ(captured.size(), 3);
     EXPECT_EQ(captured[0], "descarga: 1500 filas en 2.50 s");
@@ -265,7 +266,7 @@ TEST(ToolButton, WidthLimitsInDesignUnits)
     Application().setScale(125);
     TToolBar toolbar(nullptr);
     TToolButton *narrow = toolbar.AddButton("Ok");
-    TToolButton *wide = toolbar.AddButton("Un texto de bot\xF3n bastante largo");
+    TToolButton *wide = toolbar.AddButton("Un texto de botón bastante largo"_ansi);
     TToolButton *plain = toolbar.AddButton("Nuevo");
     narrow->setMinWidth(80);
     wide->setMaxWidth(60);

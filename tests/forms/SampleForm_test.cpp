@@ -2,6 +2,7 @@
 // offscreen to sample_form.png in the build folder for a person to look at, and checks a
 // few pixels and places.
 #include "common/Ansi.h"
+#include "common/AnsiLiteral.h"
 #include "forms/NamedPictures.h"
 #include "forms/TForm.h"
 #include "forms/TMaskEdit.h"
@@ -47,18 +48,18 @@ TForm *sampleForm()
             painter.drawLine(x, 14, x, 34);
     }
     form->SetIcon(QIcon(icon));
-    form->setCaption("Art\xED" "culos - Ficha del art\xED" "culo");
+    form->setCaption("Artículos - Ficha del artículo"_ansi);
     form->Create();
 
     form->oToolbar->AddButton("Nuevo", "BMP_OK", Value(113), [](TToolButton *) {});
     form->oToolbar->AddButton("Borrar", "BMP_CANCEL16", Value(119), [](TToolButton *) {});
     auto *menu = new QMenu(form);
-    menu->addAction(toQt("Listado de art\xED" "culos\tF5"));
+    menu->addAction(toQt("Listado de artículos\tF5"_ansi));
     form->oToolbar->AddMenuButton("Listados", menu, "BMP_REFRESH");
     form->AddButton("BMP_CANCEL16", "Salir");
 
     QWidget *client = form->client();
-    auto *code = new TLabel(client, "C\xF3" "digo");
+    auto *code = new TLabel(client, "Código"_ansi);
     setBounds(code, 16, 60, 90, 24);
     code->setAlignment(taLEFT | taVCENTER);
     auto *codeEdit = new TMaskEdit(client);
@@ -101,14 +102,14 @@ TForm *sampleForm()
     const int name3 = cards->AddItem(3, 0, 25, 0, 25);
     cards->item(name3).font = makeFont("Arial Narrow", 11, 700);
     cards->setData({{Value("0001"), Value("5,00"), Value("Camiseta azul talla M")},
-                    {Value("0002"), Value("12,50"), Value("Pantal\xF3n vaquero")},
+                    {Value("0002"), Value("12,50"), Value("Pantalón vaquero"_ansi)},
                     {Value("0003"), Value("1,00"), Value("Calcetines de lana")}});
     cards->setIndex(2);
     cards->OnCardPaint = [](TCardList *, int item, std::string &value, int &text, int &, int row) {
         if (item == 3 && row == 3)
             text = rgbColour(192, 64, 64);
         if (item == 2)
-            value += " \x80";
+            value += " €"_ansi;
         return true;
     };
 
@@ -126,7 +127,7 @@ TForm *sampleForm()
     cancel->setTextColour(0xFFFFFF);
     cancel->setShortcut("Esc");
     auto *effects = new TSwitch(panel);
-    effects->setTexts("S\xED", "No");
+    effects->setTexts("Sí"_ansi, "No");
     effects->setValue(true);
     setBounds(effects, 384, 140, 186, 40);
     effects->setFont(makeFont("Arial", 12, 400));

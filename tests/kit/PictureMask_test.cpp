@@ -1,3 +1,4 @@
+#include "common/AnsiLiteral.h"
 #include "common/Dates.h"
 #include "kit/PictureMask.h"
 #include "kit/XEdit.h"
@@ -93,8 +94,8 @@ TEST(PictureMask, TypedCharactersAreCheckedBySlot)
     } cases[] = {
         {"999", 'N', 0, '5', '5'},     {"999", 'N', 0, 'a', 0},       {"999", 'N', 0, '-', '-'},
         {"999", 'C', 0, '-', 0},       {"###", 'C', 1, ' ', ' '},     {"AAA", 'C', 1, 'b', 'b'},
-        {"AAA", 'C', 1, '1', 0},       {"AAA", 'C', 0, '\xF1', '\xF1'}, {"@! AAA", 'C', 0, 'b', 'B'},
-        {"@! AAA", 'C', 0, '\xF1', '\xD1'}, {"NN", 'C', 0, '1', '1'},   {"NN", 'C', 0, '-', 0},
+        {"AAA", 'C', 1, '1', 0},       {"AAA", 'C', 0, U'ñ'_ansi, U'ñ'_ansi}, {"@! AAA", 'C', 0, 'b', 'B'},
+        {"@! AAA", 'C', 0, U'ñ'_ansi, U'Ñ'_ansi}, {"NN", 'C', 0, '1', '1'},   {"NN", 'C', 0, '-', 0},
         {"!X", 'C', 0, 'q', 'Q'},      {"!X", 'C', 1, 'q', 'q'},      {"L", 'L', 0, 's', 'S'},
         {"L", 'L', 0, 't', 'T'},       {"L", 'L', 0, 'x', 0},         {"Y", 'L', 0, 't', 0},
         {"Y", 'L', 0, 'n', 'N'},       {"99-99", 'C', 2, '5', 0},     {"99", 'C', 2, '5', 0},

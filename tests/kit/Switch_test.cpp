@@ -1,3 +1,4 @@
+#include "common/AnsiLiteral.h"
 #include "kit/TSwitch.h"
 
 #include <QApplication>
@@ -8,7 +9,7 @@ TEST(Switch, ClicksAndKeysToggleIt)
 {
     QWidget window;
     auto *toggle = new TSwitch(&window);
-    toggle->setTexts("S\xED", "No");
+    toggle->setTexts("Sí"_ansi, "No");
     toggle->resize(toggle->sizeHint());
     window.show();
     QApplication::setActiveWindow(&window);

@@ -1,5 +1,6 @@
 #include "MaintenanceFixture.h"
 #include "TestServer.h"
+#include "common/AnsiLiteral.h"
 #include "maintenance/ErrorReport.h"
 
 #include <gtest/gtest.h>
@@ -42,10 +43,10 @@ TEST(ErrorReportBody, TextPartHasExactBytes)
                                  "--" + boundary + "\r\n"
                                  "Content-Disposition: form-data; name=\"texto\"\r\n"
                                  "\r\n"
-                                 "Algo fall\xF3\r\n"
+                                 "Algo falló\r\n"_ansi
                                  "\r\n"
                                  "--" + boundary + "--";
-    EXPECT_EQ(reportBody(boundary, "/opt/murvex/murvex", "ignored log", std::string("Algo fall\xF3")), expected);
+    EXPECT_EQ(reportBody(boundary, "/opt/murvex/murvex", "ignored log", std::string("Algo falló"_ansi)), expected);
 }
 
 class ErrorReportPost : public MaintenanceTest

@@ -1,5 +1,6 @@
 #include "MaintenanceFixture.h"
 #include "TestServer.h"
+#include "common/AnsiLiteral.h"
 #include "maintenance/FileDownload.h"
 
 #include <QCoreApplication>
@@ -83,9 +84,9 @@ TEST_F(Download, FailuresLeaveTheTargetAloneAndSayWhy)
         std::string words;
     } cases[] = {
         {server.url("missing.run"), false, 404, "HTTP 404"},
-        {TestServer::refusedUrl("setup.run"), false, 0, "rechazado la conexi\xF3n"},
-        {untrusted.url("setup.run"), false, 0, "conexi\xF3n segura"},
-        {server.url("setup.run"), true, 200, "suma de comprobaci\xF3n"},
+        {TestServer::refusedUrl("setup.run"), false, 0, "rechazado la conexión"_ansi},
+        {untrusted.url("setup.run"), false, 0, "conexión segura"_ansi},
+        {server.url("setup.run"), true, 200, "suma de comprobación"_ansi},
         {server.url("unchecked.run"), true, 404, "HTTP 404"},
         {"http://127.0.0.1:" + std::to_string(server.port()) + "/setup.run", true, 0, "HTTPS"},
     };

@@ -1,5 +1,6 @@
 #include "MaintenanceFixture.h"
 #include "TestServer.h"
+#include "common/AnsiLiteral.h"
 #include "common/IniFile.h"
 #include "maintenance/MailError.h"
 #include "maintenance/Redaction.h"
@@ -112,7 +113,7 @@ TEST_F(MailErrorHandler, ConsentDecidesBetweenSendingAskingAndNothing)
 
     for (const char *never : {"N", "NO"}) {
         setConsent(never);
-        raise("no se env\xED" "a");
+        raise("no se envía"_ansi);
         EXPECT_EQ(asked, 0) << never;
     }
     setConsent("s");
@@ -121,7 +122,7 @@ TEST_F(MailErrorHandler, ConsentDecidesBetweenSendingAskingAndNothing)
     EXPECT_EQ(server.postBody(2), "") << "only the first error was sent";
 
     const std::string kept = readFile(maintenanceSettings().errorFilePath());
-    for (const char *text : {"primer fallo", "no se env\xED" "a", "se pregunta"})
+    for (const char *text : {"primer fallo", "no se envía"_ansi, "se pregunta"})
         EXPECT_NE(kept.find(text), std::string::npos) << text;
 }
 
@@ -131,19 +132,19 @@ TEST_F(MailErrorHandler, AutomaticSendsWithoutDialogs)
     maintenanceSettings().reportUrl = server.url("senderror.php");
     setConsent("N");
     SETMAILERROR(true);
-    raise("autom\xE1tico");
+    raise("automático"_ansi);
     SETMAILERROR(false);
     EXPECT_EQ(shown, 0);
     EXPECT_EQ(asked, 0);
-    EXPECT_NE(server.postBody(1).find("autom\xE1tico"), std::string::npos);
+    EXPECT_NE(server.postBody(1).find("automático"_ansi), std::string::npos);
 }
 
 TEST_F(MailErrorHandler, UnreachableServerIsSilentAndTheErrorStaysInTheFile)
 {
     maintenanceSettings().reportUrl = TestServer::refusedUrl("senderror.php");
     setConsent("S");
-    raise("servidor ca\xED" "do");
-    EXPECT_NE(readFile(maintenanceSettings().errorFilePath()).find("servidor ca\xED" "do"), std::string::npos);
+    raise("servidor caído"_ansi);
+    EXPECT_NE(readFile(maintenanceSettings().errorFilePath()).find("servidor caído"_ansi), std::string::npos);
 }
 
 TEST_F(MailErrorHandler, AnOperationThePreviousHandlerResumesLeavesNoTrace)

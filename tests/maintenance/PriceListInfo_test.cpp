@@ -1,3 +1,4 @@
+#include "common/AnsiLiteral.h"
 #include "common/Dates.h"
 #include "maintenance/PriceListInfo.h"
 
@@ -13,7 +14,7 @@ TEST(VersionLine, ReadsVersionAndDate)
         Date date;
     } cases[] = {
         {"[VERSION] Version 1.13 (14/12/2026)", true, 13, makeDate(2026, 12, 14)},
-        {"[VERSION] Versi\xF3n: Version   2.7.40   (01/02/2027) notas", true, 40, makeDate(2027, 2, 1)},
+        {"[VERSION] Versión: Version   2.7.40   (01/02/2027) notas"_ansi, true, 40, makeDate(2027, 2, 1)},
         {"[VERSION] Version 25 (31/01/2026)", true, 25, makeDate(2026, 1, 31)},
         {"[VERSION] Version 1.9", true, 9, Date{}},
         {"[VERSION] Version 1.13 (32/13/2026)", true, 13, Date{}},

@@ -1,5 +1,6 @@
 #include "MaintenanceFixture.h"
 #include "TestServer.h"
+#include "common/AnsiLiteral.h"
 #include "maintenance/PriceListInstaller.h"
 
 #include <QFile>
@@ -79,8 +80,8 @@ TEST_F(PriceListInstallTest, BadArchivesChangeNothing)
     } cases[] = {
         {"esto no es un zip", "No se ha podido abrir"},
         {good.substr(0, good.size() / 2), "No se ha podido abrir"},
-        {badCrc, "da\xF1" "ado"},
-        {damaged, "da\xF1" "ado"},
+        {badCrc, "dañado"_ansi},
+        {damaged, "dañado"_ansi},
         {readFile(file("other.zip")), "no contiene"},
     };
     for (const auto &c : cases) {
@@ -96,5 +97,5 @@ TEST_F(PriceListInstallTest, EntryLargerThanTheLimitIsRefused)
     writeFile(file("Tarifas.db"), "old database");
     PriceListInstall install = request();
     install.maxSize = 999999;
-    expectOldDatabaseKept(installPriceList(install), "tama\xF1o m\xE1ximo");
+    expectOldDatabaseKept(installPriceList(install), "tamaño máximo"_ansi);
 }

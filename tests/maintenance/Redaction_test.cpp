@@ -1,4 +1,5 @@
 #include "TempDir.h"
+#include "common/AnsiLiteral.h"
 #include "common/ProgramFolder.h"
 #include "maintenance/Redaction.h"
 
@@ -15,7 +16,7 @@ TEST(Redaction, SecretsDisappearFromText)
         std::string secretPart;
         std::string keptPart;
     } cases[] = {
-        {"abrir con Sup3rS3cret! fall\xF3", "Sup3rS3cret!", "fall\xF3"},
+        {"abrir con Sup3rS3cret! falló"_ansi, "Sup3rS3cret!", "falló"_ansi},
         {"ServerKey=abc123def", "abc123def", "ServerKey="},
         {"UPDATE Config SET MurvexPassword='0A1B2C3D4E5F60718293A4B5C6D7E8F901234567ABCDEF01'", "0A1B2C3D",
          "UPDATE Config SET MurvexPassword="},
@@ -33,7 +34,7 @@ TEST(Redaction, SecretsDisappearFromText)
 
 TEST(Redaction, OrdinaryTextIsUnchanged)
 {
-    const std::string text = "* Error: BASE/1003\r\n  Variable no existe: NCANTIDAD\r\n  Art\xED" "culo 8412345678905";
+    const std::string text = "* Error: BASE/1003\r\n  Variable no existe: NCANTIDAD\r\n  Artículo 8412345678905"_ansi;
     EXPECT_EQ(redactSecrets(text), text);
 }
 

@@ -1,6 +1,7 @@
 #include "MaintenanceFixture.h"
 #include "TestServer.h"
 #include "common/Ansi.h"
+#include "common/AnsiLiteral.h"
 #include "kit/TLabel.h"
 #include "maintenance/TMailError.h"
 
@@ -18,13 +19,13 @@ TEST_F(MailErrorDialog, ShowsTheTextsAndTheLinkBelowTheExplanation)
     QPointer<TMailError> dialog = new TMailError;
     dialog->Show();
     EXPECT_EQ(dialog->cText(), "Error");
-    EXPECT_EQ(dialog->oLabel1->cCaption(), "\xA1 ATENCI\xD3N !");
+    EXPECT_EQ(dialog->oLabel1->cCaption(), "¡ ATENCIÓN !"_ansi);
     EXPECT_TRUE(dialog->oLabel1->font().bold());
     const std::string explanation = dialog->oLabel2->cCaption();
     EXPECT_EQ(explanation.rfind("      Se ha producido un error en el programa.", 0), 0u);
     EXPECT_NE(explanation.find("programa.\n\n      Si no desea"), std::string::npos);
-    EXPECT_NE(explanation.find("\n\n      NOTA: El Servicio T\xE9" "cnico"), std::string::npos);
-    EXPECT_EQ(dialog->oHyperLink1->cCaption(), "Informaci\xF3n del error");
+    EXPECT_NE(explanation.find("\n\n      NOTA: El Servicio Técnico"_ansi), std::string::npos);
+    EXPECT_EQ(dialog->oHyperLink1->cCaption(), "Información del error"_ansi);
     EXPECT_EQ(dialog->oSend->text(), "Enviar");
     EXPECT_EQ(dialog->oButton2->text(), "No enviar");
     EXPECT_EQ(dialog->oHyperLink1->y(), dialog->oLabel2->geometry().bottom() + 1 + 4);

@@ -1,5 +1,6 @@
 #include "MaintenanceFixture.h"
 #include "TestServer.h"
+#include "common/AnsiLiteral.h"
 #include "common/CallByName.h"
 #include "common/Dates.h"
 #include "common/IniFile.h"
@@ -194,9 +195,9 @@ TEST_F(UpdateCheck, SelfUpdateStopsAtTheErrorPage)
         std::string url;
         std::string words;
     } cases[] = {
-        {server.url("MurvexInstalar.run"), "suma de comprobaci\xF3n"},
+        {server.url("MurvexInstalar.run"), "suma de comprobación"_ansi},
         {server.url("NoExiste.run"), "HTTP 404"},
-        {TestServer::refusedUrl("MurvexInstalar.run"), "rechazado la conexi\xF3n"},
+        {TestServer::refusedUrl("MurvexInstalar.run"), "rechazado la conexión"_ansi},
     };
     for (const auto &c : cases) {
         maintenanceSettings().installerUrl = c.url;

@@ -1,5 +1,6 @@
 #include "MaintenanceFixture.h"
 #include "TestServer.h"
+#include "common/AnsiLiteral.h"
 #include "common/Dates.h"
 #include "kit/TButtonEx.h"
 #include "kit/TLabel.h"
@@ -93,7 +94,7 @@ TEST_F(UpdateWizards, FailedDownloadShowsItsTextAndExitClosesWithTwo)
         std::string words;
     } cases[] = {
         {server.url("MurvexInstalar.run"), "HTTP 404"},
-        {TestServer::refusedUrl("MurvexInstalar.run"), "rechazado la conexi\xF3n"},
+        {TestServer::refusedUrl("MurvexInstalar.run"), "rechazado la conexión"_ansi},
     };
     for (const auto &c : cases) {
         maintenanceSettings().installerUrl = c.url;
@@ -123,7 +124,7 @@ TEST_F(UpdateWizards, PriceListLaterRecordsNothingAndInstallReplacesTheDatabase)
     watchClose(later.data());
     later->Show();
     later->grab().save(QString(TEST_BINARY_DIR "/TActualizarTarifas.png"));
-    EXPECT_EQ(later->oBtnDespues->cCaption(), "M\xE1s tarde");
+    EXPECT_EQ(later->oBtnDespues->cCaption(), "Más tarde"_ansi);
     later->oBtnDespues->click();
     EXPECT_EQ(closedWith, 2);
     EXPECT_EQ(config.version, 12);

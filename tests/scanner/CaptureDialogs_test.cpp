@@ -1,3 +1,4 @@
+#include "common/AnsiLiteral.h"
 #include "scanner/Detalle.h"
 #include "scanner/Entradas.h"
 #include "scanner/InputArticulo.h"
@@ -231,7 +232,7 @@ TEST(ArticleSearch, KeyboardLayoutChanges)
     };
     EXPECT_EQ(x(table, "q"), x(alpha, "q") + 10);
     EXPECT_EQ(x(table, "p"), x(alpha, "p") + 10);
-    EXPECT_EQ(x(table, "\xF1"), x(alpha, "\xF1") + 20);
+    EXPECT_EQ(x(table, "ñ"_ansi), x(alpha, "ñ"_ansi) + 20);
     EXPECT_EQ(x(table, "z"), x(alpha, "z") + 30);
     EXPECT_EQ(x(table, "%"), 8);
 }
@@ -322,7 +323,7 @@ TEST(PendingDocuments, OrderedByNumberWithTypeNames)
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0][0].number(), 1);
     EXPECT_EQ(rows[0][2].toString(), "Inventario");
-    EXPECT_EQ(rows[1][2].toString(), "Entrada de almac\xE9n");
+    EXPECT_EQ(rows[1][2].toString(), "Entrada de almacén"_ansi);
     EXPECT_EQ(rows[2][2].toString(), "Lista de regalos");
 
     // "Abrir" without a current document only closes the list.

@@ -1,6 +1,7 @@
 // The capture form on the offscreen platform over a freshly built scanner database: keys
 // typed as a scanner types them, the side menu's delete and send, the foreground timer,
 // and pictures of the form written to the build folder for a person to look at.
+#include "common/AnsiLiteral.h"
 #include "scanner/Entrada.h"
 #include "scanner/Entradas.h"
 #include "scanner/InputArticulo.h"
@@ -233,7 +234,7 @@ TEST_F(CaptureForm, LoadShowsWhatEachTypeNeeds)
         bool stock, estado, priceFooter, lastArticle;
     } cases[] = {
         {"IN", "Inventario", true, false, false, true},
-        {"EN", "Entrada de almac\xE9n", false, false, false, true},
+        {"EN", "Entrada de almacén"_ansi, false, false, false, true},
         {"LR", "Lista de regalos", true, true, true, false},
     };
     for (const auto &c : cases) {
@@ -254,7 +255,7 @@ TEST_F(CaptureForm, LoadShowsWhatEachTypeNeeds)
         EXPECT_EQ(form->oPie2->isVisibleTo(form), c.lastArticle);
         delete form;
     }
-    EXPECT_EQ(captureHeader("EN", 12, makeDate(2026, 3, 4), "09:05"), "Entrada de almac\xE9n: 12\n04/03/2026 09:05");
+    EXPECT_EQ(captureHeader("EN", 12, makeDate(2026, 3, 4), "09:05"), "Entrada de almacén: 12\n04/03/2026 09:05"_ansi);
 
     // An existing document opens with its own type, header and lines.
     db->Execute("INSERT INTO Documentos(Numero,Tipo,Fecha,Hora,Vendedor) VALUES(50,'LR','2026-03-04','09:05','')");
@@ -329,8 +330,8 @@ TEST_F(CaptureForm, DeleteAsksTwiceAndSendOnAnEmptyDocumentKeepsTheForm)
     {
         BoxAnswers answers({true, false});
         form->Borrar();
-        EXPECT_EQ(answers.texts, (std::vector<std::string>{"\xBF" "Desea borrar este documento?",
-                                                           "\xBF" "Est\xE1 seguro?"}));
+        EXPECT_EQ(answers.texts, (std::vector<std::string>{"¿Desea borrar este documento?"_ansi,
+                                                           "¿Está seguro?"_ansi}));
     }
     ASSERT_TRUE(form && form->isVisible());
     EXPECT_EQ(rowsText(*db, "SELECT count(*) FROM Lineas WHERE Numero=" + doc), "1");
@@ -353,7 +354,7 @@ TEST_F(CaptureForm, DeleteAsksTwiceAndSendOnAnEmptyDocumentKeepsTheForm)
     {
         BoxAnswers answers({true});
         empty->Enviar();
-        EXPECT_EQ(answers.texts, (std::vector<std::string>{"El documento est\xE1 vacio."}));
+        EXPECT_EQ(answers.texts, (std::vector<std::string>{"El documento está vacio."_ansi}));
     }
     EXPECT_TRUE(empty && empty->isVisible());
     EXPECT_EQ(rowsText(*db, "SELECT count(*) FROM Documentos WHERE Numero=" + std::to_string(empty->nDoc())), "1");

@@ -2,6 +2,7 @@
 // cancelling it stops the download and keeps MurvexUpdate; a finished download closes it.
 // The server is a client that answers from memory.
 #include "TempDir.h"
+#include "common/AnsiLiteral.h"
 #include "common/CallByName.h"
 #include "data/MurvexModule.h"
 #include "data/SQLiteDataSource.h"
@@ -25,7 +26,7 @@
 namespace {
 
 const char *const Key = "Tq7-vN2#pL9xWm4e";
-const char *const WaitText = "Actualizando el cat\xE1logo del servidor...";
+const char *const WaitText = "Actualizando el catálogo del servidor..."_ansi;
 
 std::string hex(const std::string &bytes)
 {

@@ -3,6 +3,7 @@
 // ("Continuar"), shows the main window; Esc (or the menu button) opens the side menu,
 // "Ajustes" the settings, and the server, user and password are typed on the on-screen
 // keyboard before OK. Pictures of every step are written to the build folder.
+#include "common/AnsiLiteral.h"
 #include "common/CallByName.h"
 #include "common/ErrorObject.h"
 #include "common/KeyFile.h"
@@ -419,7 +420,7 @@ TEST_F(FirstStartByTouch, BuildsTheDatabaseThenServerAndUserAreTypedOnTheKeyboar
     EXPECT_TRUE(answers.unexpected.empty()) << answers.unexpected.front();
     EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
     ASSERT_EQ(answers.boxTexts.size(), 1u);
-    EXPECT_NE(answers.boxTexts[0].find("no est\xE1 configurada"), std::string::npos) << answers.boxTexts[0];
+    EXPECT_NE(answers.boxTexts[0].find("no está configurada"_ansi), std::string::npos) << answers.boxTexts[0];
 
     EXPECT_EQ(stored("MurvexServer"), "192.168.1.20");
     EXPECT_EQ(stored("MurvexUsername"), "Lector-2.Norte");

@@ -1,3 +1,4 @@
+#include "common/AnsiLiteral.h"
 #include "scanner/Tarifas.h"
 
 #include "common/Dates.h"
@@ -40,7 +41,7 @@ struct PriceListFixture
         db.Execute("CREATE TABLE Version(Fecha DATE)");
         for (int i = 0; i < articles; ++i)
             db.Execute("INSERT INTO Articulos VALUES(?, ?, ?, ?)",
-                       {"REF" + std::to_string(i), "84100000" + std::to_string(i), "Art\xED" "culo", 9.95});
+                       {"REF" + std::to_string(i), "84100000" + std::to_string(i), "Artículo"_ansi, 9.95});
         if (!listDate.isEmpty())
             db.Execute("INSERT INTO Version VALUES(?)", {dateToSql(listDate)});
         db.Disconnect();

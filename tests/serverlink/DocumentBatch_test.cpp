@@ -1,5 +1,6 @@
 // Statement batches of the scanner client, checked on a client whose requests are recorded
 // instead of sent.
+#include "common/AnsiLiteral.h"
 #include "serverlink/DocumentUpload.h"
 #include "serverlink/ServerWords.h"
 
@@ -169,9 +170,9 @@ TEST(STRWEB, CutsConvertsAndQuotes)
     };
     for (const Case &c : {
              Case{"O'Brien \\ Co", 0, "O''Brien \\\\ Co"},
-             Case{"Mu\xF1oz", 0, "Mu\xC3\xB1oz"},
+             Case{"Muñoz"_ansi, 0, "Mu\xC3\xB1oz"},
              // The cut counts characters of the program's text, before the conversion.
-             Case{"\xF1\xF1\xF1\xF1", 3, "\xC3\xB1\xC3\xB1\xC3\xB1"},
+             Case{"ññññ"_ansi, 3, "\xC3\xB1\xC3\xB1\xC3\xB1"},
              Case{"ab'cd", 3, "ab''"},
              Case{"a\x1E" "b", 0, "ab"},
          })

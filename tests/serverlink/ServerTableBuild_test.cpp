@@ -1,4 +1,5 @@
 // Server SQL from column definitions.
+#include "common/AnsiLiteral.h"
 #include "common/Dates.h"
 #include "serverlink/MurvexDataSource.h"
 #include "serverlink/ServerTableBuild.h"
@@ -57,8 +58,8 @@ TEST(ServerTableBuild, ColumnTypes)
 TEST(ServerTableBuild, TextsForTheServer)
 {
     // Cut in Windows-1252 characters, then UTF-8, quotes and backslashes doubled.
-    EXPECT_EQ(STRWEB("Pe\xF1" "a's \\"), "Pe\xC3\xB1" "a''s \\\\");
-    EXPECT_EQ(STRWEB("\xF1\xF1\xF1", 2), "\xC3\xB1\xC3\xB1");
+    EXPECT_EQ(STRWEB("Peña's \\"_ansi), "Pe\xC3\xB1" "a''s \\\\");
+    EXPECT_EQ(STRWEB("ñññ"_ansi, 2), "\xC3\xB1\xC3\xB1");
     // The batch separator never gets into a value.
     EXPECT_EQ(STRWEB(std::string("a") + ServerWords::BatchSeparator + "b"), "ab");
 }

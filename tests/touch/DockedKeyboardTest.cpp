@@ -1,5 +1,6 @@
 #include "TouchFixture.h"
 #include "TouchTestSupport.h"
+#include "common/AnsiLiteral.h"
 #include "touch/TInputVar.h"
 #include "tests/support/WhenShown.h"
 #include "touch/TKB.h"
@@ -116,7 +117,7 @@ TEST_F(TouchFormTest, InputVarAcceptsWithEnterAndCancelsWithEsc)
         savePicture(form, "input-var");
         tap(keys, centreOfKey(keys, keyEnter));
     });
-    EXPECT_TRUE(INPUTVAR(nullptr, "Art\xED" "culo", value, 1));
+    EXPECT_TRUE(INPUTVAR(nullptr, "Artículo"_ansi, value, 1));
     EXPECT_EQ(value, "abcQ");
 
     whenShown<TInputVar>([](TInputVar *form) {
@@ -125,6 +126,6 @@ TEST_F(TouchFormTest, InputVarAcceptsWithEnterAndCancelsWithEsc)
         tap(keys, centreOfKey(keys, keyA));
         tap(keys, centreOfKey(keys, keyEsc));
     });
-    EXPECT_FALSE(INPUTVAR(nullptr, "Art\xED" "culo", value));
+    EXPECT_FALSE(INPUTVAR(nullptr, "Artículo"_ansi, value));
     EXPECT_EQ(value, "abcQ");
 }

@@ -1,3 +1,4 @@
+#include "common/AnsiLiteral.h"
 #include "touch/KeyboardLogic.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ TEST(KeyboardTables, BuiltInLayoutsHaveTheirKeys)
     EXPECT_EQ(QRect(enter.x, enter.y, enter.width, enter.height), QRect(919, 80, 94, 134));
     EXPECT_EQ(enter.normal.number(), 13);
     EXPECT_EQ(calcKeyTable()[15].width, 157);
-    EXPECT_EQ(alphaKeyTable()[29].normal.text(), "\xF1");
+    EXPECT_EQ(alphaKeyTable()[29].normal.text(), "ñ"_ansi);
 }
 
 TEST(KeyboardTables, HalfSizeHalvesEveryRectangleRounded)
@@ -58,8 +59,8 @@ TEST(KeyboardTables, LatchStatesPickTheValue)
 {
     const KeyTable &a = alphaKeyTable();
     struct Case { int key, shift; Value typed; } cases[] = {
-        {11, 0, "q"}, {11, 1, "Q"}, {11, 2, "\xAA"}, {11, 3, "\xAA"}, // Alt wins over Shift
-        {1, 1, "1"},  {1, 2, "'"},  {13, 2, "\x80"}, {14, 2, Value()}, // "r" has no Alt value
+        {11, 0, "q"}, {11, 1, "Q"}, {11, 2, "ª"_ansi}, {11, 3, "ª"_ansi}, // Alt wins over Shift
+        {1, 1, "1"},  {1, 2, "'"},  {13, 2, "€"_ansi}, {14, 2, Value()}, // "r" has no Alt value
         {42, 3, "Esc"}, {48, 1, 13},
     };
     for (const Case &c : cases) {
@@ -77,9 +78,9 @@ TEST(KeyboardTables, FaceTextFollowsTheLatches)
 {
     const KeyboardKey &q = alphaKeyTable()[10];
     EXPECT_EQ(faceTextForLatch(q, 0).text, "q");
-    EXPECT_EQ(faceTextForLatch(q, 0).corner, "\xAA");
+    EXPECT_EQ(faceTextForLatch(q, 0).corner, "ª"_ansi);
     EXPECT_EQ(faceTextForLatch(q, 1).text, "Q");
-    EXPECT_EQ(faceTextForLatch(q, 2).text, "\xAA");
+    EXPECT_EQ(faceTextForLatch(q, 2).text, "ª"_ansi);
     EXPECT_EQ(faceTextForLatch(q, 2).corner, "");
     EXPECT_EQ(faceTextForLatch(alphaKeyTable()[46], 0).text, ""); // Backspace shows its icon only
 }
@@ -87,7 +88,7 @@ TEST(KeyboardTables, FaceTextFollowsTheLatches)
 TEST(KeyboardPopup, CharactersAreDistinctOneCharacterValues)
 {
     const KeyTable &a = alphaKeyTable();
-    EXPECT_EQ(popupCharacters(a[12]), (std::vector<std::string>{"e", "E", "\x80", "\xE9", "\xC9"}));
+    EXPECT_EQ(popupCharacters(a[12]), (std::vector<std::string>{"e", "E", "€"_ansi, "é"_ansi, "É"_ansi}));
     EXPECT_EQ(popupCharacters(a[0]), (std::vector<std::string>{"1", "'"}));
     EXPECT_EQ(popupCharacters(a[13]), (std::vector<std::string>{"r", "R"}));
     // Space, Esc, latches and key codes open nothing.

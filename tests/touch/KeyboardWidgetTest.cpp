@@ -1,4 +1,5 @@
 #include "TouchTestSupport.h"
+#include "common/AnsiLiteral.h"
 #include "touch/TKeyboard.h"
 
 #include <QApplication>
@@ -97,7 +98,7 @@ TEST(Keyboard, LongPressOpensThePopupAndATapTypesACell)
     QTest::mousePress(w.keyboard, Qt::LeftButton, Qt::NoModifier, e);
     QTest::qWait(XKeyboard::longPressMsec + 150);
     ASSERT_TRUE(w.keyboard->isPopupOpen());
-    EXPECT_EQ(w.keyboard->aAltKeys().characters, (std::vector<std::string>{"e", "E", "\x80", "\xE9", "\xC9"}));
+    EXPECT_EQ(w.keyboard->aAltKeys().characters, (std::vector<std::string>{"e", "E", "€"_ansi, "é"_ansi, "É"_ansi}));
     savePicture(&w.window, "keyboard-popup");
     // The release that ends the long press types nothing and keeps the pop-up.
     QTest::mouseRelease(w.keyboard, Qt::LeftButton, Qt::NoModifier, e);

@@ -1,5 +1,6 @@
 #include "TouchFixture.h"
 #include "TouchTestSupport.h"
+#include "common/AnsiLiteral.h"
 #include "touch/MetroMsgProcedures.h"
 #include "tests/support/WhenShown.h"
 
@@ -26,7 +27,7 @@ TEST_F(TouchFormTest, YesNoAnswersByKey)
     };
     for (const Case &c : cases) {
         whenBoxIsUp([&](TMetroMsg *box) { QTest::keyClick(box, c.key); });
-        EXPECT_EQ(METROMSGYESNO("\xBF" "Desea borrar este documento?"), c.yes) << c.key;
+        EXPECT_EQ(METROMSGYESNO("¿Desea borrar este documento?"_ansi), c.yes) << c.key;
         EXPECT_TRUE(openWindows<TMetroMsg>().isEmpty());
     }
 }
@@ -35,7 +36,7 @@ TEST_F(TouchFormTest, YesNoBoxLooksRightAndIgnoresClicksBeside)
 {
     bool answer = true;
     whenBoxIsUp([&](TMetroMsg *box) {
-        EXPECT_EQ(box->oBtnOk->cCaption(), "S\xED");
+        EXPECT_EQ(box->oBtnOk->cCaption(), "Sí"_ansi);
         EXPECT_EQ(box->oBtnCancel->cCaption(), "No");
         EXPECT_EQ(box->oBtnOk->cShortcut(), "Enter");
         EXPECT_EQ(box->oBtnCancel->cShortcut(), "Esc");
@@ -45,7 +46,7 @@ TEST_F(TouchFormTest, YesNoBoxLooksRightAndIgnoresClicksBeside)
         EXPECT_TRUE(box->isVisible());
         box->oBtnCancel->click();
     });
-    answer = METROMSGYESNO("\xBF" "Est\xE1 seguro?");
+    answer = METROMSGYESNO("¿Está seguro?"_ansi);
     EXPECT_FALSE(answer);
 }
 
@@ -67,7 +68,7 @@ TEST_F(TouchFormTest, InformationBoxWaitsForItsButtonAndCentresIt)
         EXPECT_TRUE(box->isVisible());
         QTest::keyClick(box, Qt::Key_Return);
     });
-    METROMSGINFO("El documento est\xE1 vac\xEDo.");
+    METROMSGINFO("El documento está vacío."_ansi);
     EXPECT_TRUE(openWindows<TMetroMsg>().isEmpty());
 }
 
@@ -106,7 +107,7 @@ TEST_F(TouchFormTest, TwoBusyBoxesAreOneBox)
 TEST_F(TouchFormTest, BoxIsNarrowedOnANarrowScreen)
 {
     setMonitorOverride(QRect(0, 0, 600, 1024));
-    QPointer<TMetroMsg> box = METROMSGINFO("Texto de varias l\xEDneas\rque se parte dentro de la etiqueta", "Aceptar", false);
+    QPointer<TMetroMsg> box = METROMSGINFO("Texto de varias líneas\rque se parte dentro de la etiqueta"_ansi, "Aceptar", false);
     ASSERT_TRUE(isBoxOpen(box));
     EXPECT_EQ(box->width(), 600);
     EXPECT_EQ(box->height(), 188);

@@ -1,5 +1,6 @@
 #include "TouchFixture.h"
 #include "TouchTestSupport.h"
+#include "common/AnsiLiteral.h"
 #include "touch/TMenuLateral.h"
 #include "touch/TouchFormRegistry.h"
 
@@ -73,7 +74,7 @@ TEST_F(TouchFormTest, SideMenuButtonsStackFromTheBottom)
     EXPECT_EQ(wifi->cCaption(), "   Reconectar\n   WiFi");
     EXPECT_EQ(menu->oBtnSalir->cCaption(), "   Salir"); // opened from the main window
     EXPECT_EQ(menu->oLabel1->cCaption(), "Recolector de datos");
-    EXPECT_EQ(menu->oLabel2->cCaption().rfind("Versi\xF3n ", 0), 0u);
+    EXPECT_EQ(menu->oLabel2->cCaption().rfind("Versión "_ansi, 0), 0u);
     savePicture(menu, "side-menu");
 }
 

@@ -3,6 +3,7 @@
 // catalogue, a scanner types three codes and the document is sent.
 #include "TestGateway.h"
 
+#include "common/AnsiLiteral.h"
 #include "common/CallByName.h"
 #include "common/ProgramName.h"
 #include "data/DataSource.h"
@@ -186,7 +187,7 @@ TEST_F(CaptureGateway, NewInventoryScannedAndSentReachesTheServer)
     for (int waited = 0; form && form->isVisible() && waited < 30000; waited += 50)
         QTest::qWait(50);
     EXPECT_TRUE(!form || !form->isVisible());
-    EXPECT_NE(std::find(boxes.texts.begin(), boxes.texts.end(), "\xBF" "Desea enviar este documento?"),
+    EXPECT_NE(std::find(boxes.texts.begin(), boxes.texts.end(), "¿Desea enviar este documento?"_ansi),
               boxes.texts.end());
 
     EXPECT_EQ(plain->QueryArray("SELECT IdUser, IdScanner, Tienda, Numero, Tipo FROM MvxDocumentos"),

@@ -1,5 +1,6 @@
 // The catalogue download against the test gateway and MariaDB.
 #include "CatalogueFixture.h"
+#include "common/AnsiLiteral.h"
 #include "common/CallByName.h"
 #include "common/Dates.h"
 #include "serverlink/CatalogueUpdate.h"
@@ -88,15 +89,15 @@ TEST(CatalogueUpdateGateway, SeededCatalogueLandsLocallyAndTheBoundAdvances)
     EXPECT_TRUE(guard.window->closedByProgram());
     EXPECT_EQ(localRows(f, "SELECT Codigo, Nombre, Familia, Precio1, Stock, Existencias FROM Articulos ORDER BY Codigo"),
               (Rows{{Value("A1"), Value("Camisa"), Value("FA"), Value(12.5), Value(8.0), Value(9.0)},
-                    {Value("PI\xD1" "A"), Value("Pi\xF1" "a colada"), Value("FA"), Value(12.5), Value(3.0), Value(0.0)}}));
+                    {Value("PIÑA"_ansi), Value("Piña colada"_ansi), Value("FA"), Value(12.5), Value(3.0), Value(0.0)}}));
     EXPECT_EQ(localRows(f, "SELECT Articulo, NLinea, CBarras FROM CodBarras ORDER BY Articulo, NLinea"),
               (Rows{{Value("A1"), Value(1.0), Value("8400000000011")},
                     {Value("A1"), Value(2.0), Value("8400000000028")},
-                    {Value("PI\xD1" "A"), Value(1.0), Value("8400000000035")}}));
+                    {Value("PIÑA"_ansi), Value(1.0), Value("8400000000035")}}));
     EXPECT_EQ(localRows(f, "SELECT Articulo, Variacion, Nombre, Precio FROM Variaciones"),
               (Rows{{Value("A1"), Value("XL"), Value("Grande"), Value(1.2346)}}));
     EXPECT_EQ(localRows(f, "SELECT Codigo, Nombre, Tarjeta FROM Tarjetas"),
-              (Rows{{Value("T1"), Value("Jos\xE9"), Value("9000")}}));
+              (Rows{{Value("T1"), Value("José"_ansi), Value("9000")}}));
     const std::string bound = storedBound(f);
     EXPECT_FALSE(bound.empty());
 

@@ -1,5 +1,6 @@
 // The document upload and the grouped bulk execution against the test gateway and MariaDB.
 #include "CatalogueFixture.h"
+#include "common/AnsiLiteral.h"
 #include "common/Dates.h"
 #include "serverlink/DocumentUpload.h"
 
@@ -47,8 +48,8 @@ TEST(DocumentUploadGateway, CapsQuotesAndConversionArriveIntact)
 {
     CatalogueFixture f;
     // A seller with a quote and a backslash (the server column holds 6 characters).
-    const std::string seller = "O'B\\\xF1z";
-    const Rows lines = {line(1, "PI\xD1" "A", 1234567), line(2, "A2", -5, "Roto 'x'"),
+    const std::string seller = "O'B\\ñz"_ansi;
+    const Rows lines = {line(1, "PIÑA"_ansi, 1234567), line(2, "A2", -5, "Roto 'x'"),
                         line(3, std::string(25, 'L'), 3)};
     ASSERT_TRUE(SendDocument(*f.client, station, 16, "EN", makeDate(2026, 3, 4), "10:20", seller, lines));
     EXPECT_EQ(f.plain->QueryValue("SELECT Vendedor FROM MvxDocumentos"), Value("O'B\\\xC3\xB1z"));

@@ -1,5 +1,6 @@
 // Remote files, folders, mail and the query helpers of the plain web data source.
 #include "TestGateway.h"
+#include "common/AnsiLiteral.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ TEST(WebRemoteFilesGateway, FilesAndFolders)
     EXPECT_TRUE(source->IsDir(folder + "/uno/dos").logical());
     EXPECT_TRUE(source->IsDir().logical());  // no folder: true without asking
 
-    const std::string contents = std::string("l\xEDnea 1\r\n\0binario", 17);
+    const std::string contents = std::string("línea 1\r\n\0binario"_ansi, 17);
     EXPECT_TRUE(source->UploadFile(folder + "/uno/a.txt", contents));
     EXPECT_TRUE(source->IsFile(folder + "/uno/a.txt").logical());
     EXPECT_EQ(source->DnloadFile(folder + "/uno/a.txt"), contents);
