@@ -1,0 +1,38 @@
+#include "printing/Codabar.h"
+
+#include "printing/ModuleRuns.h"
+
+#include <array>
+#include <cctype>
+
+namespace {
+
+constexpr std::string_view characters = "0123456789-$:/.+ABCD";
+constexpr std::string_view alternativeNames = "TN*E";
+
+// Bar, space, bar ... of each character, narrow or wide.
+constexpr std::array<std::string_view, 20> patterns = {
+    "nnnnnww", "nnnnwwn", "nnnwnnw", "wwnnnnn", "nnwnnwn", "wnnnnwn", "nwnnnnw",
+    "nwnnwnn", "nwwnnnn", "wnnwnnn", "nnnwwnn", "nnwwnnn", "wnnnwnw", "wnwnnnw",
+    "wnwnwnn", "nnwnwnw", "nnwwnwn", "nwnwnnw", "nnnwnww", "nnnwwwn"};
+
+}  // namespace
+
+std::string codabarModules(std::string_view code)
+{
+    std::string modules;
+    for (char c : code) {
+        const char upper = char(std::toupper(static_cast<unsigned char>(c)));
+        if (upper == '\0')
+            continue;
+        size_t index = characters.find(upper);
+        if (index == std::string_view::npos) {
+            const size_t alternative = alternativeNames.find(upper);
+            if (alternative == std::string_view::npos)
+                continue;
+            index = characters.find("ABCD"[alternative]);
+        }
+        modules += narrowWideToModules(patterns[index]) + "0";
+    }
+    return modules;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The EAN/UPC family and its five-digit add-on. Short codes are padded with zeros on the
+// left, so the number they stand for does not change; non-digits count as 0.
+#include <string>
+#include <string_view>
+
+// The EAN check digit as one character: over the first 12 digits when the text is longer
+// than 9 characters, otherwise over the first 7; weight 3 on the rightmost of them.
+std::string EANCTRLDIG(std::string_view digits);
+
+// EAN-13 of the first 12 digits (a 13th is ignored; the check digit is computed): 95 modules.
+std::string ean13Modules(std::string_view code);
+// EAN-8 (digits 7) or UPC-A (digits 11) with its check digit appended: 67 or 95 modules.
+std::string upcModules(std::string_view code, int digits);
+// The guard bars alone of a symbol of that many digits, spaces elsewhere.
+std::string eanGuardModules(int digits);
+// The five-digit add-on: 47 modules.
+std::string addOn5Modules(std::string_view code);
