@@ -1,6 +1,7 @@
 #include "scanner/Principal.h"
 
 #include "common/ErrorObject.h"
+#include "common/ProgramName.h"
 #include "data/Empresas.h"
 #include "kit/Application.h"
 #include "kit/Colour.h"
@@ -83,7 +84,7 @@ void TPrincipal::CreateForm()
     cClassName = "TPrincipal";
     nClientWidth = 800;
     nClientHeight = 480;
-    setCaption("Form1");
+    setCaption(SELFNAME());
     setFont(makeFont("Arial Narrow", 16));
     nClrPane = windowPane;
     Create();

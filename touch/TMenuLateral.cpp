@@ -34,7 +34,7 @@ void TMenuLateral::CreateForm()
     nSlide = 1;
     nClientWidth = 390;
     nClientHeight = 528;
-    setCaption("Form1");
+    setCaption(SELFNAME());
     setFont(makeFont("Arial", 26, 700));
     nClrPane = menuPane;
     Create();

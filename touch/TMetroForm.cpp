@@ -6,6 +6,7 @@
 #include "touch/Monitor.h"
 #include "touch/TouchEffects.h"
 #include "touch/TouchGeometry.h"
+#include "touch/TouchStack.h"
 #include "touch/WindowAnimation.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
+#include <algorithm>
 
 namespace {
 
@@ -56,6 +58,7 @@ void TMetroForm::prepareForShow()
 
 TMetroForm::~TMetroForm()
 {
+    TouchStack::remove(this);
     if (m_backdrop)
         delete m_backdrop.data();
 }
@@ -93,9 +96,9 @@ bool TMetroForm::Show(int mode)
     } else if (!shown) {
         TForm::Show();
     }
+    TouchStack::push(this, m_backdrop.data(), !(mode & showNoActivateBit));
     if (mode & showNoActivateBit)
         keeper.restore();
-    raise();
     update();
     return true;
 }
@@ -124,7 +127,12 @@ bool TMetroForm::WMClose()
         return false;
     if (m_backdrop)
         m_backdrop->hide();
-    if (auto *parentForm = dynamic_cast<TForm *>(oParentForm.data())) {
+    // The open touch forms keep their order, so forms opened after this one stay above
+    // its opener; an opener that is no touch form comes to the front itself.
+    TouchStack::remove(this);
+    auto *parentForm = dynamic_cast<TForm *>(oParentForm.data());
+    const std::vector<QWidget *> open = TouchStack::forms();
+    if (parentForm && std::find(open.begin(), open.end(), parentForm) == open.end()) {
         parentForm->raise();
         parentForm->activateWindow();
     }

@@ -3,7 +3,9 @@
 #include "touch/ActivationKeeper.h"
 #include "touch/Monitor.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QPainter>
 
 TouchBackdrop::TouchBackdrop(QWidget *parent, const QColor &colour, int alpha)
@@ -31,6 +33,12 @@ void TouchBackdrop::coverMonitor(const QWidget *reference)
 
 void TouchBackdrop::showBehind()
 {
+    // Without a compositor a translucent window shows black: paint what it covers, dimmed.
+    m_snapshot = QPixmap();
+    if (!isVisible())
+        if (QScreen *screen = QGuiApplication::screenAt(geometry().center()))
+            m_snapshot = screen->grabWindow(0, x() - screen->geometry().x(), y() - screen->geometry().y(), width(),
+                                            height());
     ActivationKeeper keeper;
     show();
     keeper.restore();
@@ -42,6 +50,10 @@ void TouchBackdrop::paintEvent(QPaintEvent *)
     QColor fill = m_colour;
     fill.setAlpha(m_alpha);
     p.setCompositionMode(QPainter::CompositionMode_Source);
+    if (!m_snapshot.isNull() && m_snapshot.size() == size()) {
+        p.drawPixmap(0, 0, m_snapshot);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
     p.fillRect(rect(), fill);
 }
 

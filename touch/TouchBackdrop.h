@@ -3,6 +3,7 @@
 // OnClick (the touch form's close) unless that was cleared; every non-empty resize spreads
 // it over the whole monitor again.
 #include <QColor>
+#include <QPixmap>
 #include <QWidget>
 #include <functional>
 
@@ -31,4 +32,5 @@ private:
     QColor m_colour;
     int m_alpha;
     bool m_covering = false;
+    QPixmap m_snapshot;  // the screen it covers, taken as it is shown
 };

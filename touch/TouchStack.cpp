@@ -1,0 +1,101 @@
+#include "touch/TouchStack.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+#include <algorithm>
+
+namespace {
+
+struct Entry
+{
+    QPointer<QWidget> form;
+    QPointer<QWidget> backdrop;
+    bool activates;
+};
+
+std::vector<Entry> &entries()
+{
+    static std::vector<Entry> list;
+    return list;
+}
+
+void dropGone()
+{
+    auto &list = entries();
+    list.erase(std::remove_if(list.begin(), list.end(), [](const Entry &entry) {
+                   return !entry.form || !entry.form->isVisible();
+               }),
+               list.end());
+}
+
+bool inStack(const QWidget *window)
+{
+    for (const Entry &entry : entries())
+        if (entry.form == window || entry.backdrop == window)
+            return true;
+    return false;
+}
+
+// Visible top-level windows that the form owns and that are not touch forms themselves.
+void raiseOwnedWindows(QWidget *form)
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window != form && window->parentWidget() == form && window->isVisible() && !inStack(window))
+            window->raise();
+    }
+}
+
+} // namespace
+
+namespace TouchStack {
+
+void push(QWidget *form, QWidget *backdrop, bool activates)
+{
+    auto &list = entries();
+    list.erase(std::remove_if(list.begin(), list.end(), [form](const Entry &entry) { return entry.form == form; }),
+               list.end());
+    list.push_back({form, backdrop, activates});
+    restack();
+}
+
+void remove(QWidget *form)
+{
+    auto &list = entries();
+    list.erase(std::remove_if(list.begin(), list.end(), [form](const Entry &entry) { return entry.form == form; }),
+               list.end());
+    restack();
+}
+
+void restack()
+{
+    dropGone();
+    QWidget *activate = nullptr;
+    for (const Entry &entry : entries()) {
+        if (entry.backdrop && entry.backdrop->isVisible())
+            entry.backdrop->raise();
+        entry.form->raise();
+        raiseOwnedWindows(entry.form);
+        if (entry.activates)
+            activate = entry.form;
+    }
+    if (activate && QApplication::activeWindow() != activate)
+        activate->activateWindow();
+}
+
+std::vector<QWidget *> forms()
+{
+    dropGone();
+    std::vector<QWidget *> result;
+    for (const Entry &entry : entries())
+        result.push_back(entry.form);
+    return result;
+}
+
+QWidget *top()
+{
+    dropGone();
+    return entries().empty() ? nullptr : entries().back().form.data();
+}
+
+} // namespace TouchStack

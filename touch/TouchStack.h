@@ -1,0 +1,24 @@
+#pragma once
+// The open touch forms in the order they were shown. Without a window manager nothing keeps
+// a form above the window that opened it: whenever a touch form is shown or closed, every
+// open one is raised again in that order (backdrop, form, then the windows it owns, such as
+// a docked keyboard), so the newest stays on top with its backdrop over everything older,
+// and the newest that takes the activation gets it.
+#include <vector>
+
+class QWidget;
+
+namespace TouchStack {
+
+// A form that is shown; one already in the stack moves to the top.
+void push(QWidget *form, QWidget *backdrop, bool activates);
+// A form that closed or is going away; forms no longer visible drop out as well.
+void remove(QWidget *form);
+// Raises every open form in order and activates the top one that takes the activation.
+void restack();
+// The open forms, oldest first.
+std::vector<QWidget *> forms();
+// The form on top, or nullptr.
+QWidget *top();
+
+} // namespace TouchStack
