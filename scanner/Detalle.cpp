@@ -8,7 +8,7 @@
 #include "kit/TBevel.h"
 #include "kit/TLabel.h"
 #include "kit/TextAlign.h"
-#include "kit/XNoEdit.h"
+#include "forms/TNoEdit.h"
 #include "touch/Monitor.h"
 
 #include <algorithm>
@@ -50,7 +50,7 @@ void TDetalle::CreateForm()
         return made;
     };
     auto box = [this](int left, int top, int width, int height, int anchors) {
-        auto *made = new XNoEdit(oBevel1);
+        auto *made = new TNoEdit(oBevel1);
         made->setColours(rgbColour(22, 84, 78), rgbColour(255, 255, 255));
         made->setFont(makeFont("Arial Narrow", 16, QFont::Bold));
         setBounds(made, left, top, width, height);

@@ -5,7 +5,7 @@
 
 class TBevel;
 class TLabel;
-class XNoEdit;
+class TNoEdit;
 
 // Client size in design units for a monitor of the given size: at most 800 x 350, or
 // 350 x 800 on an upright monitor.
@@ -18,7 +18,7 @@ public:
 
     TBevel *oBevel1 = nullptr;
     TLabel *oLabel1 = nullptr, *oLabel2 = nullptr, *oLabel3 = nullptr, *oLabel4 = nullptr;
-    XNoEdit *oCodigo = nullptr, *oCBarras = nullptr, *oNombre = nullptr, *oStock = nullptr, *oPrecio = nullptr;
+    TNoEdit *oCodigo = nullptr, *oCBarras = nullptr, *oNombre = nullptr, *oStock = nullptr, *oPrecio = nullptr;
 
     void ReSize(int width, int height);
 

@@ -18,6 +18,7 @@
 #include "kit/VirtualKeys.h"
 #include "scanner/ArticleLookup.h"
 #include "scanner/Detalle.h"
+#include "forms/TNoEdit.h"
 #include "scanner/Entradas.h"
 #include "scanner/InputArticulo.h"
 #include "scanner/InputEstado.h"

@@ -62,8 +62,11 @@ void push(QWidget *form, QWidget *backdrop, bool activates)
 void remove(QWidget *form)
 {
     auto &list = entries();
-    list.erase(std::remove_if(list.begin(), list.end(), [form](const Entry &entry) { return entry.form == form; }),
-               list.end());
+    const auto gone =
+        std::remove_if(list.begin(), list.end(), [form](const Entry &entry) { return entry.form == form; });
+    if (gone == list.end())
+        return;
+    list.erase(gone, list.end());
     restack();
 }
 

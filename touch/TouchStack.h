@@ -12,7 +12,8 @@ namespace TouchStack {
 
 // A form that is shown; one already in the stack moves to the top.
 void push(QWidget *form, QWidget *backdrop, bool activates);
-// A form that closed or is going away; forms no longer visible drop out as well.
+// A form that closed or is going away: the others are raised again in order. A form not
+// on the stack changes nothing.
 void remove(QWidget *form);
 // Raises every open form in order and activates the top one that takes the activation.
 void restack();

@@ -1,5 +1,6 @@
 #include "common/AnsiLiteral.h"
 #include "scanner/Detalle.h"
+#include "forms/TNoEdit.h"
 #include "scanner/Entradas.h"
 #include "scanner/InputArticulo.h"
 #include "scanner/InputEstado.h"

@@ -23,6 +23,8 @@
 #include "kit/TLabel.h"
 #include "kit/VirtualKeys.h"
 #include "kit/XEdit.h"
+#include "forms/NamedPictures.h"
+#include "forms/TNoEdit.h"
 #include "kit/XNoEdit.h"
 #include "resources/Resources.h"
 #include "ScannerDatabase.h"
@@ -594,7 +596,10 @@ TEST_F(CaptureForm, SearchKeyStateAndLineDetail)
     form->LineasCardPaint(form->oLineas, 4, shown, text, pane, 1);
     EXPECT_EQ(shown, "APA");
 
-    // The detail shows the line's quantity in the box captioned "Stock".
+    // The detail shows the line's quantity in the box captioned "Stock", through the
+    // company's named pictures.
+    const Value savedPictures = SETPICTURES();
+    SETPICTURES(List{Value(List{Value("stock"), Value("@E 99,999.999")}), Value(List{Value("precio"), Value("@E 9,999.99")})});
     QTest::mouseClick(form->oTeclaCant, Qt::LeftButton);
     QTest::keyClicks(form, "4");
     QTest::keyClick(form, Qt::Key_Return);
@@ -604,6 +609,13 @@ TEST_F(CaptureForm, SearchKeyStateAndLineDetail)
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->oCodigo->xValue().toString(), "G1");
     EXPECT_EQ(detail->oStock->xValue().number(), 4);
+    // The figures go through the company's named pictures, never the names themselves.
+    for (const XNoEdit *figure : {static_cast<const XNoEdit *>(detail->oStock), static_cast<const XNoEdit *>(detail->oPrecio)}) {
+        EXPECT_EQ(figure->cPicture().find('='), std::string::npos) << figure->cPicture();
+        EXPECT_EQ(figure->cText().find('='), std::string::npos) << figure->cText();
+    }
+    EXPECT_EQ(QString::fromStdString(detail->oStock->cText()).trimmed(), "4,000");
+    SETPICTURES(savedPictures);
 }
 
 TEST(CaptureFormSounds, ResourceWavesArePlayedWithoutWaiting)
