@@ -1,5 +1,6 @@
 #include "data/SqlFilters.h"
 
+#include "common/AnsiLiteral.h"
 #include "common/Dates.h"
 #include "common/DocumentNumbering.h"
 #include "common/ErrorObject.h"
@@ -70,7 +71,7 @@ std::optional<double> readNumber(std::string_view typed)
 std::optional<bool> readLogical(std::string_view typed)
 {
     const std::string text = UPPER(ALLTRIM(typed));
-    for (const char *yes : {"1", "S", "SI", "S\xCD", "T", ".T.", "TRUE", "Y", "YES"})
+    for (const char *yes : {"1", "S", "SI", "SÍ"_ansi, "T", ".T.", "TRUE", "Y", "YES"})
         if (text == yes)
             return true;
     for (const char *no : {"0", "N", "NO", "F", ".F.", "FALSE"})
