@@ -1,5 +1,6 @@
 #include "app/Main.h"
 
+#include "app/ProgramVersion.h"
 #include "common/Ansi.h"
 #include "common/KeyFile.h"
 #include "common/ProgramFolder.h"
@@ -24,6 +25,7 @@ int MAIN(int argc, char **argv)
     QApplication app(argc, argv);
     initResources();
     app.setApplicationName("Murvex");
+    setProgramVersion();
     Application().setTitle("Murvex");
     Application().setIcon(QIcon(picture(applicationIconName)));
     app.setWindowIcon(Application().icon());

@@ -1,10 +1,10 @@
 #include "maintenance/MaintenanceHooks.h"
 
+#include "common/ApplicationInfo.h"
 #include "common/IniFile.h"
 #include "maintenance/MaintenanceSettings.h"
 
-#include <QCoreApplication>
-#include <QStringList>
+#include <cstdlib>
 
 MaintenanceHooks &maintenanceHooks()
 {
@@ -23,5 +23,7 @@ int programBuildNumber()
 {
     if (maintenanceHooks().programBuild)
         return maintenanceHooks().programBuild();
-    return QCoreApplication::applicationVersion().split('.').last().toInt();
+    // The build number is the last part of the version text.
+    const std::string version = applicationVersion();
+    return std::atoi(version.substr(version.rfind('.') + 1).c_str());
 }

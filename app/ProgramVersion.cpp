@@ -1,0 +1,8 @@
+#include "app/ProgramVersion.h"
+
+#include <QCoreApplication>
+
+void setProgramVersion()
+{
+    QCoreApplication::setApplicationVersion(QStringLiteral(MURVEX_VERSION));
+}
