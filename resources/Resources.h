@@ -1,6 +1,6 @@
 #pragma once
-// The program's built-in pictures (":/pictures/<name>.svg") and sounds
-// (":/sounds/<name>.wav"). The resources live in a static library, so the program calls
+// The program's built-in pictures (":/pictures/<name>.svg"), sounds (":/sounds/<name>.wav")
+// and listing definitions (":/QZLST/<NAME>"). The resources live in a static library, so the program calls
 // initResources() once before it uses them.
 
 void initResources();

@@ -1,0 +1,151 @@
+#include "listings/ListingExpression.h"
+
+#include "listings/ExpressionCache.h"
+#include "listings/ExpressionError.h"
+#include "listings/ExpressionEvaluator.h"
+
+namespace {
+
+int fieldNumber(const std::string &name, const ListingDataset *dataset)
+{
+    if (!dataset)
+        return 0;
+    const size_t dot = name.find('.');
+    if (dot != std::string::npos)
+        return dataset->FieldPos(name.substr(0, dot), name.substr(dot + 1));
+    return dataset->FieldPos(name);
+}
+
+char declaredType(const ListingDataset *dataset, int field)
+{
+    const auto &fields = dataset->Fields();
+    return field >= 1 && size_t(field) <= fields.size() ? fields[size_t(field - 1)].cType : 'U';
+}
+
+Value fieldValue(const ListingDataset *dataset, int field)
+{
+    if (!dataset)
+        return {};
+    const Value value = dataset->FieldGet(field);
+    return value.isNil() ? emptyValueOfType(declaredType(dataset, field)) : value;
+}
+
+// A value that a literal can stand for.
+bool hasLiteral(const Value &value)
+{
+    switch (value.type()) {
+    case Value::Type::Text:
+    case Value::Type::Number:
+    case Value::Type::Date:
+    case Value::Type::Timestamp:
+    case Value::Type::Logical: return true;
+    default: return false;
+    }
+}
+
+class BoundReferences : public ReferenceValues
+{
+public:
+    BoundReferences(const CompiledExpression &compiled, const ListingDataset *dataset, const Row *row)
+        : m_compiled(compiled), m_row(row)
+    {
+        m_fields.reserve(compiled.fieldNumbers.size());
+        for (int field : compiled.fieldNumbers)
+            m_fields.push_back(fieldValue(dataset, field));
+    }
+
+    // Whether every reference has a value to put in its place.
+    bool complete() const
+    {
+        for (const Value &value : m_fields)
+            if (!hasLiteral(value))
+                return false;
+        for (int k : m_compiled.parsed->columns)
+            if (!hasLiteral(column(k)))
+                return false;
+        return true;
+    }
+
+    Value field(int index) const override { return m_fields[size_t(index)]; }
+
+    Value column(int k) const override
+    {
+        if (k == 0)
+            k = m_compiled.ownColumn;
+        if (!m_row || k < 1 || size_t(k) > m_row->size())
+            return {};
+        return (*m_row)[size_t(k - 1)];
+    }
+
+private:
+    const CompiledExpression &m_compiled;
+    const Row *m_row;
+    std::vector<Value> m_fields;
+};
+
+}  // namespace
+
+Value emptyValueOfType(char typeLetter)
+{
+    switch (typeLetter) {
+    case 'C': return std::string();
+    case 'N': return 0.0;
+    case 'D': return Date{};
+    case 'L': return false;
+    default: return {};
+    }
+}
+
+CompiledExpression compileListingExpression(const std::string &text, const ListingDataset *dataset, int ownColumn)
+{
+    CompiledExpression compiled;
+    compiled.ownColumn = ownColumn;
+    auto parsed = compileExpression(text, true);
+    if (!parsed->root)
+        return compiled;
+    if (parsed->singleReference) {
+        if (!parsed->fieldNames.empty()) {
+            compiled.form = CompiledExpression::Form::Field;
+            compiled.number = fieldNumber(parsed->fieldNames.front(), dataset);
+            if (compiled.number == 0)
+                throw ExpressionError("Campo desconocido: " + parsed->fieldNames.front());
+        } else {
+            compiled.form = CompiledExpression::Form::Column;
+            compiled.number = parsed->columns.front() == 0 ? ownColumn : parsed->columns.front();
+        }
+        return compiled;
+    }
+    for (const std::string &name : parsed->fieldNames) {
+        const int field = fieldNumber(name, dataset);
+        if (field == 0)
+            throw ExpressionError("Campo desconocido: " + name);
+        compiled.fieldNumbers.push_back(field);
+    }
+    compiled.form = parsed->hasReferences ? CompiledExpression::Form::Parts : CompiledExpression::Form::Plain;
+    compiled.parsed = std::move(parsed);
+    return compiled;
+}
+
+Value evaluateListingExpression(const CompiledExpression &compiled, const ListingDataset *dataset, const Row *row)
+{
+    switch (compiled.form) {
+    case CompiledExpression::Form::Empty: return {};
+    case CompiledExpression::Form::Field: return fieldValue(dataset, compiled.number);
+    case CompiledExpression::Form::Column: {
+        const int k = compiled.number;
+        if (!row || k < 1 || size_t(k) > row->size())
+            return {};
+        return (*row)[size_t(k - 1)];
+    }
+    case CompiledExpression::Form::Plain:
+    case CompiledExpression::Form::Parts: break;
+    }
+    try {
+        const BoundReferences references(compiled, dataset, row);
+        if (!references.complete())
+            return {};
+        return evaluateTree(*compiled.parsed->root, &references);
+    } catch (const ExpressionError &) {
+        return {};
+    }
+}

@@ -1,0 +1,261 @@
+#include "listings/QZListado.h"
+
+#include "common/CallByName.h"
+#include "common/TextProcs.h"
+#include "common/UserMessages.h"
+#include "listings/ListingProgress.h"
+
+namespace {
+
+constexpr const char *crlf = "\r\n";
+constexpr size_t maxHeadingLine = 2048;
+constexpr size_t progressStep = 100;
+
+void showAlert(const std::string &text)
+{
+    if (FUNCEXISTS("METROMSGALERT"))
+        FUNCEXECUTE("METROMSGALERT", {Value(text)});
+    else
+        MSGSTOP(text);
+}
+
+bool suppressed(const Value &answer)
+{
+    return answer.isLogical() && !answer.logical();
+}
+
+bool wantsCount(const std::string &label)
+{
+    const size_t mark = label.find('#');
+    return mark != std::string::npos && (mark + 1 >= label.size() || label[mark + 1] != '#');
+}
+
+// The lines of a group heading: split at line breaks, long lines cut, trailing blanks off.
+std::vector<std::string> headingLines(const std::string &contenido)
+{
+    std::vector<std::string> lines;
+    for (const Value &line : MEMOTOARRAY(contenido)) {
+        std::string text = line.text();
+        if (!text.empty() && text.back() == '\r')
+            text.pop_back();
+        do {
+            lines.push_back(RTRIM(text.substr(0, maxHeadingLine)));
+            text.erase(0, std::min(text.size(), maxHeadingLine));
+        } while (!text.empty());
+    }
+    return lines;
+}
+
+Value sampleCell(const std::string &type)
+{
+    if (type == "C")
+        return std::string();
+    if (type == "N")
+        return 0.0;
+    if (type == "D")
+        return Date{};
+    if (type == "L")
+        return false;
+    return {};
+}
+
+// Closes the dataset however the run ends.
+struct DatasetScope
+{
+    ListingDataset &dataset;
+    ~DatasetScope() { dataset.Close(); }
+};
+
+}  // namespace
+
+void QZListado::Listar(ListingProgress &progress)
+{
+    ListingDataset &dataset = *oDataset;
+    progress.setOnClose([&dataset] { dataset.Finalize(); });
+    dataset.Open();
+    DatasetScope closer{dataset};
+
+    const size_t columns = aColumnas.size();
+    const Row zeroRow(columns, Value(0.0));
+    std::string type;
+
+    std::vector<CompiledExpression> contents(columns), sums(columns), totals(columns);
+    Row sample;
+    for (size_t i = 0; i < columns; ++i) {
+        if (!ValidarExpresion(aColumnas[i].Contenido, contents[i], type, &zeroRow, int(i + 1))) {
+            showAlert("Hay un error en el contenido de la columna " + std::to_string(i + 1) + ":" + crlf + crlf +
+                      aColumnas[i].Contenido);
+            return;
+        }
+        sample.push_back(sampleCell(type));
+    }
+    for (size_t i = 0; i < columns; ++i) {
+        const QZListadoColumna &column = aColumnas[i];
+        if (!column.Totalizar)
+            continue;
+        if (!column.Suma.empty() && !ValidarExpresion(column.Suma, sums[i], type, &sample, int(i + 1))) {
+            showAlert("Hay un error en la expresi\xF3n para la suma de la columna " + std::to_string(i + 1) + ":" +
+                      crlf + crlf + column.Suma);
+            return;
+        }
+        if (!column.Total.empty() && !ValidarExpresion(column.Total, totals[i], type, &zeroRow, int(i + 1))) {
+            showAlert("Hay un error en la expresi\xF3n para el total de la columna " + std::to_string(i + 1) + ":" +
+                      crlf + crlf + column.Total);
+            return;
+        }
+    }
+    bool totalsWanted = wantsCount(Totales);
+    for (const QZListadoColumna &column : aColumnas)
+        totalsWanted = totalsWanted || column.Totalizar;
+
+    // Groups are held by level: level 1 is the innermost group (the last of aGrupos), level
+    // groups + 1 the whole listing.
+    const size_t groups = aGrupos.size();
+    std::vector<CompiledExpression> groupValue(groups + 2);
+    std::vector<std::vector<CompiledExpression>> groupHeading(groups + 2);
+    for (size_t position = 1; position <= groups; ++position) {
+        const QZListadoGrupo &group = aGrupos[position - 1];
+        const size_t level = groups - position + 1;
+        if (!ValidarExpresion(group.Expresion, groupValue[level], type, nullptr, 0)) {
+            showAlert("Hay un error en la expresi\xF3n del grupo " + std::to_string(position) + ":" + crlf + crlf +
+                      group.Expresion);
+            return;
+        }
+        for (const std::string &line : headingLines(group.Contenido)) {
+            if (!ValidarExpresion(line, groupHeading[level].emplace_back(), type, nullptr, 0)) {
+                showAlert("Hay un error en el contenido del grupo " + std::to_string(position) + ":" + crlf + crlf +
+                          group.Contenido);
+                return;
+            }
+        }
+    }
+
+    Row emptyTotals;
+    for (const QZListadoColumna &column : aColumnas)
+        emptyTotals.push_back(column.Totalizar ? Value(0.0) : Value());
+    std::vector<Row> accumulated(groups + 2, emptyTotals);
+    std::vector<long> counts(groups + 2, 0);
+    std::vector<Value> lastValue(groups + 2);
+    std::vector<std::vector<std::string>> queuedHeading(groups + 2);
+    long records = 0;
+    std::optional<Row> pending;
+    const bool closeLevels = totalsWanted || bool(OnTotal);
+
+    auto groupPosition = [groups](size_t level) { return int(groups - level + 1); };
+
+    // Writes the total of a level when it closed more than one item, carries its sums and
+    // count to the level above, and starts it again.
+    auto closeLevel = [&](size_t level, bool written) {
+        if (counts[level] > 1) {
+            Row total = accumulated[level];
+            for (size_t i = 0; i < columns; ++i)
+                if (totals[i].form != CompiledExpression::Form::Empty)
+                    total[i] = Evaluar(totals[i], &accumulated[level]);
+            const bool grand = level == groups + 1;
+            std::string label = TEXTOTOTALES(grand ? Totales : aGrupos[size_t(groupPosition(level)) - 1].Totales,
+                                             double(grand ? records : counts[level]));
+            const Value answer = OnTotal ? OnTotal(*this, grand ? 0 : groupPosition(level), label, total) : Value();
+            if (!suppressed(answer) && written && oListado)
+                oListado->AddTotal(label, total);
+        }
+        if (level <= groups) {
+            for (size_t i = 0; i < columns; ++i)
+                if (!accumulated[level][i].isNil())
+                    accumulated[level + 1][i] =
+                        accumulated[level + 1][i].number() + accumulated[level][i].number();
+            if (counts[level] > 0)
+                ++counts[level + 1];
+        }
+        accumulated[level] = emptyTotals;
+        counts[level] = 0;
+    };
+
+    auto writeRow = [&](Row &row) {
+        const Value answer = OnRow ? OnRow(*this, row) : Value();
+        if (!suppressed(answer) && oListado)
+            oListado->AddRow(row);
+    };
+
+    auto headingText = [&](size_t level) {
+        std::vector<std::string> lines;
+        for (const CompiledExpression &line : groupHeading[level])
+            lines.push_back(TOSTR(Evaluar(line, nullptr)));
+        return lines;
+    };
+
+    progress.setMaximum(long(dataset.RecCount()));
+    bool newGroup = false;
+    while (!dataset.Eof() && progress.isOpen()) {
+        const size_t recno = dataset.RecNo();
+        if (recno % progressStep == 0) {
+            progress.setPosition(long(recno));
+            progress.processEvents();
+            if (!progress.isOpen())
+                break;
+        }
+
+        size_t changed = 0;  // levels 1 .. changed start a new group
+        for (size_t level = 1; level <= groups; ++level) {
+            const Value value = Evaluar(groupValue[level], nullptr);
+            if (value == lastValue[level])
+                break;
+            lastValue[level] = value;
+            queuedHeading[level] = headingText(level);
+            changed = level;
+            newGroup = true;
+        }
+
+        if (pending) {
+            if (!newGroup)
+                for (size_t i = 0; i < columns; ++i)
+                    if (aColumnas[i].Agrupar == "F")
+                        (*pending)[i] = Value();
+            writeRow(*pending);
+            pending.reset();
+        }
+
+        if (closeLevels)
+            for (size_t level = 1; level <= changed; ++level)
+                closeLevel(level, !queuedHeading[level].empty());
+
+        for (size_t level = changed; level > 0; --level) {
+            const int position = groupPosition(level);
+            if (aGrupos[size_t(position) - 1].Pagina)
+                Eject();
+            std::vector<std::string> &lines = queuedHeading[level];
+            const Value answer = OnGroup ? OnGroup(*this, position, lines) : Value();
+            if (!suppressed(answer) && !lines.empty() && oListado)
+                oListado->AddGroup(lines);
+        }
+
+        Row row;
+        row.reserve(columns);
+        auto heldBack = [&](size_t i) { return aColumnas[i].Agrupar == "I" && !newGroup; };
+        for (size_t i = 0; i < columns; ++i)
+            row.push_back(heldBack(i) ? Value() : Evaluar(contents[i], &row));
+        // A second pass lets a column use the columns after it.
+        for (size_t i = 0; i < columns; ++i)
+            if (row[i].isNil() && !heldBack(i))
+                row[i] = Evaluar(contents[i], &row);
+
+        for (size_t i = 0; i < columns; ++i) {
+            if (!aColumnas[i].Totalizar)
+                continue;
+            const Value add = sums[i].form != CompiledExpression::Form::Empty ? Evaluar(sums[i], &row) : row[i];
+            if (add.isNumber())
+                accumulated[1][i] = accumulated[1][i].number() + add.number();
+        }
+
+        newGroup = false;
+        ++records;
+        ++counts[1];
+        pending = std::move(row);
+        dataset.Skip();
+    }
+
+    if (pending)
+        writeRow(*pending);
+    if (closeLevels)
+        for (size_t level = 1; level <= groups + 1; ++level)
+            closeLevel(level, true);
+}
