@@ -17,7 +17,7 @@ TableDef articles()
 {
     std::vector<ColumnDef> columns = {
         column(UserId, "N*", 4),       column("Codigo", "C*", 20),     column("CBarras", "C", 20),
-        column("Nombre", "C", 50),     column("Descripcion", "C", 10), column("Familia", "C", 4),
+        column("Nombre", "C", 50),     column("Descripcion", "M", 10), column("Familia", "C", 4),
     };
     for (const char *name : {"Precio1", "Precio2", "Precio3", "Precio4", "Precio5"})
         columns.push_back(quantity(name));

@@ -1,9 +1,11 @@
 // The catalogue download against the test gateway and MariaDB.
 #include "CatalogueFixture.h"
+#include "common/Ansi.h"
 #include "common/AnsiLiteral.h"
 #include "common/CallByName.h"
 #include "common/Dates.h"
 #include "serverlink/CatalogueUpdate.h"
+#include "serverlink/DocumentUpload.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +68,24 @@ std::string storedBound(CatalogueFixture &f)
 }
 
 }  // namespace
+
+// The description is long text locally; the server's column must take it whole, or the
+// statement (and under strict mode the whole batch with it) fails.
+TEST(CatalogueUpdateGateway, ADescriptionOfTwoThousandCharactersTravelsWhole)
+{
+    CatalogueFixture f;
+    WindowGuard guard;
+    std::string description;
+    while (description.size() < 2000)
+        description += "Descripción larga con eñes y acentos, línea "_ansi + std::to_string(description.size()) + ". ";
+    description.resize(2000);
+    ASSERT_TRUE(ExecuteBatch(*f.client, "INSERT INTO MvxArticulos (IdUser, Codigo, Nombre, Descripcion) VALUES (42, 'L1', "
+                                        "'Largo', '" + STRWEB(description) + "')"));
+    ASSERT_TRUE(ExecuteBatch(*f.client)) << f.client->cLastError;
+
+    GetUpdate(*f.client, *f.local);
+    EXPECT_EQ(f.local->QueryValue("SELECT Descripcion FROM Articulos WHERE Codigo='L1'"), Value(description));
+}
 
 TEST(CatalogueUpdateGateway, SeededCatalogueLandsLocallyAndTheBoundAdvances)
 {
