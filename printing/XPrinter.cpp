@@ -263,7 +263,10 @@ void XPrinter::replayRecordedPages(QPrinter &target) const
     QPainter painter;
     if (!painter.begin(&target))
         return;
-    const double scale = double(target.resolution()) / m_printer->resolution();
+    // Playing a picture scales it from the picture's own resolution to the device's; the
+    // pages were painted in this printer's pixels.
+    const double scale = double(target.resolution()) / m_printer->resolution() *
+                         double(QPicture().logicalDpiX()) / target.logicalDpiX();
     for (size_t i = 0; i < m_recordedPages.size(); ++i) {
         if (i > 0)
             target.newPage();

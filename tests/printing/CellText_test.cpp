@@ -6,7 +6,6 @@
 #include "TempDir.h"
 #include "printing/TPrinter.h"
 
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -33,9 +32,6 @@ protected:
     std::vector<PdfWord> finish()
     {
         printer.EndDoc();
-        if (getenv("KEEP_PDF"))
-            QFile::copy(QString::fromStdString(pdf),
-                        QString("/tmp/") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pdf");
         return pdfWords(pdf);
     }
 
