@@ -1,6 +1,7 @@
 #include "serverlink/AnswerValues.h"
 
 #include "common/Dates.h"
+#include "common/ErrorObject.h"
 #include "common/TextProcs.h"
 
 #include <charconv>
@@ -40,6 +41,58 @@ Date dateOf(std::string_view text)
     return makeDate(year, month, day);
 }
 
+[[noreturn]] void unreadable(std::string_view text)
+{
+    std::string shown(text.substr(0, 40));
+    if (text.size() > 40)
+        shown += "...";
+    throw ErrorObject("WEBDB", 0,
+                      "La respuesta del servidor no es v\xE1lida (valor ilegible: \"" + shown +
+                          "\"). Vuelva a intentarlo; si se repite, avise al servicio t\xE9" "cnico.",
+                      "WEBDB:XmlCast");
+}
+
+// Digits with an optional sign, decimals and exponent: what the server writes for a number.
+bool isNumberText(std::string_view text)
+{
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    size_t digits = 0;
+    for (; i < text.size() && isDigit(text[i]); ++i)
+        ++digits;
+    if (i < text.size() && text[i] == '.')
+        for (++i; i < text.size() && isDigit(text[i]); ++i)
+            ++digits;
+    if (digits == 0)
+        return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+            ++i;
+        size_t exponent = 0;
+        for (; i < text.size() && isDigit(text[i]); ++i)
+            ++exponent;
+        if (exponent == 0)
+            return false;
+    }
+    return i == text.size();
+}
+
+// "YYYY-MM-DD", then optionally " HH:MM:SS" and a fraction: each part digits only.
+bool isDateText(std::string_view text)
+{
+    static const std::string_view shape = "0000-00-00 00:00:00";
+    if (text.size() != 10 && text.size() != 19 && !(text.size() > 20 && text[19] == '.'))
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char expected = i < shape.size() ? shape[i] : i == 19 ? '.' : '0';
+        if (expected == '0' ? !isDigit(text[i]) : text[i] != expected)
+            return false;
+    }
+    return true;
+}
+
 // "YYYY-MM-DD HH:MM:SS.FFF"; missing time parts count as 0.
 Value timestampOf(std::string_view text)
 {
@@ -60,6 +113,10 @@ Value timestampOf(std::string_view text)
 
 Value dateOrTimestamp(std::string_view text)
 {
+    if (text.empty())
+        return Date();
+    if (!isDateText(text))
+        unreadable(text);
     if (text.size() <= 10 || text.compare(11, 8, "00:00:00") == 0)
         return dateOf(text);
     return timestampOf(text);
@@ -69,16 +126,16 @@ Value dateOrTimestamp(std::string_view text)
 
 std::string hexToBytes(std::string_view hex)
 {
+    if (hex.size() % 2)
+        unreadable(hex);
     std::string bytes;
     bytes.resize(hex.size() / 2);
-    size_t length = 0;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    for (size_t i = 0; i < hex.size(); i += 2) {
         const int high = hexDigitValue(hex[i]), low = hexDigitValue(hex[i + 1]);
         if (high < 0 || low < 0)
-            break;
-        bytes[length++] = char(high * 16 + low);
+            unreadable(hex);
+        bytes[i / 2] = char(high * 16 + low);
     }
-    bytes.resize(length);
     return bytes;
 }
 
@@ -98,8 +155,12 @@ namespace AnswerValues {
 
 double number(std::string_view text)
 {
+    if (text.empty())
+        return 0;
+    if (!isNumberText(text))
+        unreadable(text);
     // The usual form (optional minus, digits, decimals) is read directly; from_chars rounds
-    // as strtod does. Anything else (blanks, "+", hexadecimal, out of range) goes to strtod.
+    // as strtod does. The rest ("+", out of range) goes to strtod.
     if (!text.empty() && (isDigit(text[0]) || (text[0] == '-' && text.size() > 1 && isDigit(text[1])))) {
         double value = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -115,7 +176,7 @@ Value typed(std::string_view type, std::string_view text, bool tinyIntAsBoolean)
     if (type == "N")
         return number(text);
     if (type == "L")
-        return tinyIntAsBoolean ? Value(text == "1") : Value(number(text));
+        return tinyIntAsBoolean ? Value(number(text) == 1) : Value(number(text));
     if (type == "D")
         return dateOrTimestamp(text);
     return Value(text);
@@ -130,7 +191,7 @@ Value embedded(std::string_view piece, bool tinyIntAsBoolean)
     case 'N':
         return number(text);
     case 'L':
-        return tinyIntAsBoolean ? Value(text == "1") : Value(number(text));
+        return tinyIntAsBoolean ? Value(number(text) == 1) : Value(number(text));
     case 'C':
         return hexToBytes(text);
     case 'D':

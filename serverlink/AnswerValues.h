@@ -9,6 +9,10 @@
 //   D  date, or timestamp when it carries a time other than midnight
 //   any other letter: the text as it stands
 //
+// Reading is strict: a number, hexadecimal text or date that does not have its form in
+// full raises an error (ErrorObject) rather than yielding part of a value. An empty value
+// (a NULL) is 0, the empty text or the empty date.
+//
 // Everything here works on views of the answer text, without copying it.
 #include "common/Value.h"
 
@@ -17,8 +21,8 @@
 
 namespace AnswerValues {
 
-// The number at the start of the text, as the runtime's VAL reads it (decimal point "."
-// whatever the process locale); 0 without one.
+// The number the text holds (decimal point "." whatever the process locale); 0 for the
+// empty text; anything else raises.
 double number(std::string_view text);
 
 // A value of the attribute form: type is the element's "type" attribute ("C" when absent).
@@ -34,7 +38,7 @@ Rows rows(std::string_view data, bool tinyIntAsBoolean);
 
 }  // namespace AnswerValues
 
-// Whole-value conversions of the embedded form. hexToBytes stops at the first pair that is
-// not hexadecimal.
+// Whole-value conversions of the embedded form. hexToBytes raises on an odd length or a
+// character that is not hexadecimal.
 std::string hexToBytes(std::string_view hex);
 std::string bytesToHex(std::string_view bytes);  // upper case

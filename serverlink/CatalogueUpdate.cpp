@@ -109,6 +109,36 @@ bool isBlank(const std::string &text)
     return text.find_first_not_of(' ') == std::string::npos;
 }
 
+[[noreturn]] void badAnswer(const std::string &what)
+{
+    throw ErrorObject("WEBDB", 0,
+                      "El servidor ha enviado un cat\xE1logo no v\xE1lido (" + what +
+                          "). No se ha cambiado nada; vuelva a intentarlo y, si se repite, avise al servicio "
+                          "t\xE9" "cnico.",
+                      "GetUpdate");
+}
+
+// Every row of a page has the columns its query asks for; anything else is not an answer
+// to that query.
+void checkColumns(const Row &row, size_t columns, const char *set)
+{
+    if (row.size() != columns)
+        badAnswer(std::string("fila de ") + set + " con " + std::to_string(row.size()) + " columnas en vez de " +
+                  std::to_string(columns));
+}
+
+// An article or card code is a text; only the empty text is the reload marker or a row
+// without a code, a code of blanks is not a code.
+const std::string &codeOf(const Row &row, const char *set)
+{
+    if (!row[0].isText())
+        badAnswer(std::string("c\xF3" "digo de ") + set + " que no es un texto");
+    const std::string &code = row[0].text();
+    if (!code.empty() && isBlank(code))
+        badAnswer(std::string("c\xF3" "digo de ") + set + " en blanco");
+    return code;
+}
+
 // A local statement run once per row: prepared once on a SQLite source, otherwise run
 // through the source with its values bound. A failure is raised even when the source
 // does not raise its errors, so the download rolls back.
@@ -334,6 +364,11 @@ public:
         cards(bound);
 
         const bool complete = windowOpen();
+        if (!complete && m_fullReload) {
+            // A reload stopped half-way would leave part of a catalogue: the old one stays.
+            rollBack();
+            return;
+        }
         if (complete) {
             LocalStatement store(m_db, "UPDATE Config SET MurvexUpdate = ?");
             store.run({Value(timestampToSql(serverTime))});
@@ -342,6 +377,8 @@ public:
         m_clientOpen = false;
         m_client.CommitTrans();
         commitLocal();
+        if (m_fullReload)
+            m_db.Execute("VACUUM");  // only gives the space back: a failure changes nothing
         if (complete && refreshConfig)
             refreshConfig();
     }
@@ -425,15 +462,14 @@ private:
         return rows;
     }
 
+    // The old catalogue is emptied inside the download's transaction: it stays in place
+    // until the new one is complete and committed.
     void fullReload()
     {
-        m_local.release();
         localExecute("DELETE FROM Articulos");
         localExecute("DELETE FROM CodBarras");
         localExecute("DELETE FROM Variaciones");
-        commitLocal();
-        localExecute("VACUUM");
-        beginLocal();
+        m_fullReload = true;
     }
 
     void articles(const std::string &tienda, const std::string &bound)
@@ -444,8 +480,12 @@ private:
             Rows page = fetch(articlePageSql(tienda, m_client.nIdUser, bound, after));
             debugLog("Catálogo: artículos desde "_ansi + std::to_string(offset) + ", " +
                      SEGUNDOS2LETRA(secondsSince(start)));
+            for (const Row &row : page) {
+                checkColumns(row, std::size(articleColumns) + 1, "art\xED" "culos");
+                codeOf(row, "art\xED" "culo");
+            }
             size_t first = 0;
-            if (!page.empty() && !page.front().empty() && isBlank(page.front()[0].text())) {
+            if (!page.empty() && page.front()[0].text().empty()) {
                 fullReload();
                 first = 1;
             }
@@ -453,8 +493,6 @@ private:
             for (size_t r = first; r < page.size() && windowOpen(); ++r) {
                 stepRow();
                 const Row &row = page[r];
-                if (row.size() < std::size(articleColumns) + 1)
-                    continue;
                 if (isDeleteMark(row[1])) {
                     const Params code{localValue(row[0], Kind::Utf8Text)};
                     m_local.deleteArticle.run(code);
@@ -462,7 +500,7 @@ private:
                     m_local.deleteArticleVariations.run(code);
                     continue;
                 }
-                if (isBlank(row[0].text()))
+                if (row[0].text().empty())
                     continue;
                 for (size_t c = 0; c < std::size(articleColumns); ++c)
                     values[c] = localValue(row[c == 0 ? 0 : c + 1], articleColumns[c].kind);
@@ -490,11 +528,11 @@ private:
         Params values(N);
         for (std::string after; windowOpen();) {
             const Rows page = fetch(groupedPageSql(tableName, serverColumns, order, m_client.nIdUser, bound, after));
+            for (const Row &row : page)
+                checkColumns(row, N, tableName);
             for (size_t r = 0; r < page.size() && windowOpen(); ++r) {
                 stepRow();
                 const Row &row = page[r];
-                if (row.size() < N)
-                    continue;
                 for (size_t c = 0; c < N; ++c)
                     values[c] = localValue(row[c], columns[c].kind);
                 const std::string article = values[0].text();
@@ -517,11 +555,13 @@ private:
         for (std::string after; windowOpen();) {
             const Rows page = fetch(groupedPageSql(ServerSchema::Cards, columns, "`Codigo`", m_client.nIdUser, bound,
                                                    after));
+            for (const Row &row : page) {
+                checkColumns(row, 4, "tarjetas");
+                codeOf(row, "tarjeta");
+            }
             for (size_t r = 0; r < page.size() && windowOpen(); ++r) {
                 stepRow();
                 const Row &row = page[r];
-                if (row.size() < 4)
-                    continue;
                 if (isDeleteMark(row[1])) {
                     m_local.deleteCard.run({localValue(row[0], Kind::Text)});
                     continue;
@@ -546,6 +586,7 @@ private:
     std::shared_ptr<CatalogueWaitWindow> m_window;
     bool m_clientOpen = false;
     bool m_localOpen = false;
+    bool m_fullReload = false;
 };
 
 }  // namespace

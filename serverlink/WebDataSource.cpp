@@ -441,7 +441,14 @@ Rows XWebDataSource::XmlData(const XmlAnswer *document)
     if (!document)
         document = oXMLDoc.get();
     const XmlElement *data = document ? document->find("Data") : nullptr;
-    return data ? dataRows(data->text) : Rows{};
+    if (!data)
+        return {};
+    try {
+        return dataRows(data->text);
+    } catch (const ErrorObject &error) {
+        NewError(error.description, error.subcode, "WEBDB:XmlData");
+        return {};
+    }
 }
 
 Rows XWebDataSource::dataRows(const std::string &text) const

@@ -3,6 +3,7 @@
 #include "serverlink/HttpTransport.h"
 
 #include <QJsonDocument>
+#include <QUrl>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <gtest/gtest.h>
@@ -139,6 +140,12 @@ void TestGateway::dropDatabase(const std::string &database)
 void TestGateway::setFault(const std::string &database, const std::string &fault, int value)
 {
     control("action=set&db=" + database + "&fault=" + fault + "&value=" + std::to_string(value));
+}
+
+void TestGateway::replaceRows(const std::string &database, int nth, const std::string &rowsText)
+{
+    control("action=set&db=" + database + "&fault=replace_rows&value=" + std::to_string(nth) +
+            "&text=" + QUrl::toPercentEncoding(QString::fromStdString(rowsText)).toStdString());
 }
 
 int TestGateway::requestCount(const std::string &database)

@@ -45,6 +45,8 @@ public:
 
     // Fault switches of one database (see gateway.py).
     void setFault(const std::string &database, const std::string &fault, int value = 1);
+    // The nth request from now answers rowsText (the Data text before encryption) as its rows.
+    void replaceRows(const std::string &database, int nth, const std::string &rowsText);
     int requestCount(const std::string &database);
     QJsonArray requestLog(const std::string &database);
 

@@ -9,7 +9,8 @@ document with a Query element; a failure adds Error with the message in hexadeci
 A test-only control path switches faults per database, so test cases running side by side do not
 disturb each other: no_query, empty_body, lose_post_data (as if a redirect dropped the body),
 drop_headers (document headers silently not stored), delay_ms (bounded), error_on (the N-th
-request from now fails), garble_data, login_no_row. It also counts and logs the requests and
+request from now fails), replace_rows (the N-th request from now answers the given text as its
+rows), garble_data, login_no_row. It also counts and logs the requests and
 creates or drops the per-test databases.
 
 Remote file and folder commands work inside a folder of their own (--files); a GET of any other
@@ -58,6 +59,8 @@ class DatabaseState:
         self.garble_data = False   # the encrypted element cannot be deciphered
         self.login_no_row = False  # the login succeeds without a user row
         self.error_on = 0  # the error_on-th request from the switch on fails; 0 = off
+        self.replace_rows_on = 0  # the replace_rows_on-th request answers replace_rows as its rows
+        self.replace_rows = ""
 
 
 STATES = {}
@@ -142,7 +145,8 @@ def fields_info(fields):
 class Exchange:
     """One request: decoding, checks, the command and its answer."""
 
-    def __init__(self, server, encrypted, command, answer, state):
+    def __init__(self, server, encrypted, command, answer, state, replaced_rows=None):
+        self.replaced_rows = replaced_rows
         self.server = server
         self.encrypted = encrypted
         self.command = command
@@ -150,7 +154,7 @@ class Exchange:
         self.state = state
 
     def data(self, letters, rows):
-        text = wire.data_text(letters, rows)
+        text = wire.data_text(letters, rows) if self.replaced_rows is None else self.replaced_rows
         if self.encrypted and text:
             text = wire.encrypt_answer(text.encode("ascii"), CONTRACT.key, CONTRACT.fill_character.encode("cp1252"))
         if self.encrypted and self.state.garble_data:
@@ -411,6 +415,11 @@ class Handler(BaseHTTPRequestHandler):
             if state.error_on:
                 state.error_on -= 1
                 forced_error = state.error_on == 0
+            replaced_rows = None
+            if state.replace_rows_on:
+                state.replace_rows_on -= 1
+                if state.replace_rows_on == 0:
+                    replaced_rows = state.replace_rows
             delay_ms = state.delay_ms
             empty_body, no_query, lose_post_data = state.empty_body, state.no_query, state.lose_post_data
         if delay_ms:
@@ -442,7 +451,7 @@ class Handler(BaseHTTPRequestHandler):
                     payload = wire.decrypt_payload(payload, CONTRACT.key)
                 except ValueError as error:
                     raise GatewayError(str(error)) from None
-            exchange = Exchange(self.server, encrypted, command, answer, state)
+            exchange = Exchange(self.server, encrypted, command, answer, state, replaced_rows)
             exchange.client_address = self.client_address[0]
             exchange.run(database, payload_text(payload))
         except GatewayError as error:
@@ -504,6 +513,9 @@ class Handler(BaseHTTPRequestHandler):
                         state.login_no_row = bool(value)
                     elif fault == "error_on":
                         state.error_on = max(0, value)
+                    elif fault == "replace_rows":
+                        state.replace_rows_on = max(0, value)
+                        state.replace_rows = arg("text")
                     else:
                         raise GatewayError("Unknown fault " + fault)
             elif action == "clear":

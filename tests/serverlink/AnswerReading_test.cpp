@@ -2,6 +2,7 @@
 // reader against Qt's stream reader, the in-place Base64 against Qt's decoder, and the
 // value and row decoding against a reference written the simple way (copies and strtod).
 #include "common/Dates.h"
+#include "common/ErrorObject.h"
 #include "serverlink/AnswerValues.h"
 #include "serverlink/MurvexDataSource.h"
 #include "serverlink/PayloadCipher.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <regex>
 
 namespace {
 
@@ -278,14 +280,16 @@ TEST(AnswerReading, NumbersAsStrtodReadsThem)
             text.insert(1 + random() % (text.size()), ".");
         cases.push_back(text);
     }
+    // Only a whole number is read; a value with anything else in it is not a number.
+    const std::regex wholeNumber(R"([-+]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?)");
     for (const std::string &text : cases) {
-        const double expected = std::strtod(text.c_str(), nullptr), read = AnswerValues::number(text);
-        if (std::isnan(expected)) {
-            EXPECT_TRUE(std::isnan(read)) << text;
-        } else {
-            EXPECT_EQ(read, expected) << text;
-            EXPECT_EQ(std::signbit(read), std::signbit(expected)) << text;
+        if (!text.empty() && !std::regex_match(text, wholeNumber)) {
+            EXPECT_THROW(AnswerValues::number(text), ErrorObject) << text;
+            continue;
         }
+        const double expected = std::strtod(text.c_str(), nullptr), read = AnswerValues::number(text);
+        EXPECT_EQ(read, expected) << text;
+        EXPECT_EQ(std::signbit(read), std::signbit(expected)) << text;
     }
 }
 
@@ -294,15 +298,25 @@ TEST(AnswerReading, RowsAsTheReferenceReadsThem)
     const std::vector<std::string> cases = {
         "A[N'1',C'4142']A[N'2',C'']",
         "A[C'',N'',D'',L'']",                                  // NULLs come as empty values
-        "A[C'C3B1C3A1',C'E282AC',C'00',C'4G41',C'414']",       // non-ASCII bytes, NUL, bad and odd hex
+        "A[C'C3B1C3A1',C'E282AC',C'00']",                      // non-ASCII bytes, NUL
         "A[D'2024-03-09',D'2024-03-09 00:00:00',D'2024-03-09 13:45:10.25',D'0000-00-00 00:00:00',D'2024-02-30']",
-        "A[D'2024-03-09 00:00:0',D'2024-03-09 1',D'2024-03-09T10:00:00',D'x']",
-        "A[L'1',L'0',L'2',N'-0.5',N'1e3',N' 7',N'0x10',N'1.5X']",
+        "A[L'1',L'0',L'2',N'-0.5',N'1e3',N'+3',N'.5']",
         "A[]A[,]A[C'41',]", "A[N'1'] ]A[N'2']", "A[N'1']x]A[N'2']", "junk A[N'3']", "A[N'1'", "]A[N'1']", "   ",
         "A[X'raw',CX,C,N'1,N'2']", "A[N'12']A[N'13']  \n  ",
     };
     for (const std::string &text : cases)
         EXPECT_EQ(AnswerValues::rows(text, true), referenceRows(text)) << text;
+}
+
+TEST(AnswerReading, ValueWithABadDigitIsAnErrorNotAShorterValue)
+{
+    const std::vector<std::string> cases = {
+        "A[C'4G41']", "A[C'414']", "A[C'41 ']", "A[C'20',C'X']", "A[N'1'],A[C'4142',C'-1']",
+        "A[N' 7']", "A[N'0x10']", "A[N'1.5X']", "A[N'1e']", "A[N'-']", "A[N'inf']", "A[L'S']",
+        "A[D'x']", "A[D'2024-03-09 00:00:0']", "A[D'2024-03-09 1']", "A[D'2024-03-09T10:00:00']", "A[D'09/03/2024']",
+    };
+    for (const std::string &text : cases)
+        EXPECT_THROW(AnswerValues::rows(text, true), ErrorObject) << text;
 }
 
 TEST(AnswerReading, EncryptedAnswerEndToEnd)

@@ -251,3 +251,87 @@ TEST(CatalogueUpdateGateway, ArticleWhoseBarcodesSpanTwoPagesKeepsThemAll)
     EXPECT_EQ(count(f, "CodBarras"), CatalogueUpdate::PageRows + 2);
     EXPECT_EQ(f.local->QueryValue("SELECT COUNT(*) FROM CodBarras WHERE CBarras = 'stale'").number(), 0);
 }
+
+namespace {
+
+// A local catalogue of two articles with a barcode and a variation each, and its bound.
+void seedLocalCatalogue(CatalogueFixture &f)
+{
+    f.local->Execute("INSERT INTO Articulos (Codigo, Nombre) VALUES ('OLD1', 'uno'), ('OLD2', 'dos')");
+    f.local->Execute("INSERT INTO CodBarras (Articulo, NLinea, CBarras) VALUES ('OLD1', 1, '1'), ('OLD2', 1, '2')");
+    f.local->Execute("INSERT INTO Variaciones (Articulo, NLinea, Variacion) VALUES ('OLD1', 1, 'S'), ('OLD2', 1, 'M')");
+    f.local->Execute("UPDATE Config SET MurvexUpdate = '2000-01-01 00:00:00'");
+}
+
+void expectLocalCatalogueUnchanged(CatalogueFixture &f, const std::string &bound)
+{
+    EXPECT_EQ(localRows(f, "SELECT Codigo FROM Articulos ORDER BY Codigo"), (Rows{{Value("OLD1")}, {Value("OLD2")}}));
+    EXPECT_EQ(count(f, "CodBarras"), 2);
+    EXPECT_EQ(count(f, "Variaciones"), 2);
+    EXPECT_EQ(storedBound(f), bound);
+}
+
+// An article row of the page query: the code piece, the price piece, every other value empty.
+std::string articleRow(const std::string &codePiece, const std::string &pricePiece = "C''")
+{
+    std::string row = "A[" + codePiece;
+    for (int column = 1; column < 35; ++column)
+        row += "," + (column == 6 ? pricePiece : std::string("C''"));
+    return row + "]";
+}
+
+}  // namespace
+
+TEST(CatalogueUpdateGateway, HostileArticlePageLeavesCatalogueAndBoundUnchanged)
+{
+    const struct
+    {
+        const char *what;
+        std::string rows;
+    } cases[] = {
+        {"code that is not hexadecimal", articleRow("C'4G41'") + articleRow("C'4131'")},
+        {"code of odd length", articleRow("C'414'") + articleRow("C'4131'")},
+        {"code of one blank", articleRow("C'20'") + articleRow("C'4131'")},
+        {"code that is a number", articleRow("N'7'") + articleRow("C'4131'")},
+        {"row of one column", "A[C'']" + articleRow("C'4131'")},
+        {"price with a bad digit after the reload marker", articleRow("C''") + articleRow("C'4131'", "N'1x'")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CatalogueFixture f;
+        seedLocalCatalogue(f);
+        f.server(article("NEW", "nuevo"));
+        const std::string bound = storedBound(f);
+        // Request 1 asks the server time, request 2 the first article page.
+        TestGateway::instance().replaceRows(f.database.name(), 2, c.rows);
+        EXPECT_THROW(GetUpdate(*f.client, *f.local), ErrorObject);
+        expectLocalCatalogueUnchanged(f, bound);
+    }
+}
+
+TEST(CatalogueUpdateGateway, FullReloadKeepsTheOldCatalogueUntilItIsComplete)
+{
+    CatalogueFixture f;
+    seedLocalCatalogue(f);
+    f.server(article("", ""));
+    f.server("INSERT INTO MvxArticulos (IdUser, Codigo, Nombre, Familia, Precio1, Stock, DeleteReg) SELECT 42, "
+             "CONCAT('N', seq), 'n', 'FA', 1, 1, '' FROM seq_1_to_" + std::to_string(CatalogueUpdate::PageRows));
+    const std::string bound = storedBound(f);
+
+    // Server time, first page (marker and 9999 articles), then the second page fails.
+    TestGateway::instance().setFault(f.database.name(), "error_on", 3);
+    EXPECT_THROW(GetUpdate(*f.client, *f.local), ErrorObject);
+    expectLocalCatalogueUnchanged(f, bound);
+
+    // The user closes the wait window half-way through the reload: nothing changes either.
+    {
+        WindowGuard guard(50);
+        GetUpdate(*f.client, *f.local);
+    }
+    expectLocalCatalogueUnchanged(f, bound);
+
+    GetUpdate(*f.client, *f.local);
+    EXPECT_EQ(count(f, "Articulos"), CatalogueUpdate::PageRows);
+    EXPECT_EQ(count(f, "CodBarras"), 0);
+    EXPECT_NE(storedBound(f), bound);
+}
