@@ -77,7 +77,8 @@ std::string redactSecrets(const std::string &text)
     static const QRegularExpression assignment(
         QStringLiteral(R"(\b((?:\w*password|passwd|pwd|\w*key|clave|contrase(?:ñ|n)a)\s*(?:=|:)\s*)('[^']*'|"[^"]*"|[^\s;&,'"]+))"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression hexRun(QStringLiteral(R"(\b[0-9A-Fa-f]{32,}\b)"));
+    // A digest is a run of hexadecimal digits however it is glued to the text around it.
+    static const QRegularExpression hexRun(QStringLiteral(R"((?<![0-9A-Fa-f])[0-9A-Fa-f]{32,}(?![0-9A-Fa-f]))"));
 
     QString qtText = toQt(result);
     qtText.replace(assignment, QStringLiteral("\\1") + QString::fromLatin1(redactedMark));

@@ -42,37 +42,48 @@ HttpReply HttpTransport::post(const std::string &object, const QByteArray &body,
 
 namespace {
 
-// Moves what the reply holds so far to the end of the buffer.
-void drain(QNetworkReply &reply, std::string &buffer)
+// Moves what the reply holds so far to the end of the buffer; false, with nothing moved,
+// when the buffer would pass the limit.
+bool drain(QNetworkReply &reply, std::string &buffer, qint64 limit)
 {
     const qint64 available = reply.bytesAvailable();
     if (available <= 0)
-        return;
+        return true;
+    if (qint64(buffer.size()) + available > limit)
+        return false;
     if (buffer.empty()) {
         // The announced length is the server's word: it only sizes the buffer up to a bound.
         constexpr qint64 ReserveLimit = qint64(64) << 20;
         const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > 0)
-            buffer.reserve(size_t(std::min(length.toLongLong(), ReserveLimit)));
+            buffer.reserve(size_t(std::min({length.toLongLong(), ReserveLimit, limit})));
     }
     const size_t at = buffer.size();
     buffer.resize(at + size_t(available));
     const qint64 read = reply.read(buffer.data() + at, available);
     buffer.resize(at + size_t(std::max<qint64>(read, 0)));
+    return true;
+}
+
+std::string megabytes(qint64 bytes)
+{
+    return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB";
 }
 
 }  // namespace
 
 HttpReply HttpTransport::send(const std::string &object, const QByteArray *body, std::string *answerBody)
 {
-    if (answerBody)
-        answerBody->clear();
+    std::string ownBody;
+    std::string &buffer = answerBody ? *answerBody : ownBody;
+    buffer.clear();
     const QString address = QString::fromLatin1(m_https ? "https://" : "http://") + toQt(m_host) + ':' +
                             QString::number(m_port) + toQt(object);
     QNetworkRequest request{QUrl(address, QUrl::TolerantMode)};
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Murvex"));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setRawHeader("Connection", "Keep-Alive");
     // Aborts when nothing moves for this long: connecting, sending or receiving.
     request.setTransferTimeout(m_timeoutMs);
@@ -88,9 +99,14 @@ HttpReply HttpTransport::send(const std::string &object, const QByteArray *body,
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     // Read as it arrives, so that the reply never holds the whole answer a second time.
-    if (answerBody)
-        QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop,
-                         [&reply, answerBody] { drain(*reply, *answerBody); });
+    bool tooLarge = false;
+    const qint64 limit = m_answerLimit;
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&reply, &buffer, &tooLarge, limit] {
+        if (!tooLarge && !drain(*reply, buffer, limit)) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
     // A last guard in case the transfer time-out never fires: twice the time-out overall
     // is more than any single stage may take.
     QTimer guard;
@@ -103,15 +119,33 @@ HttpReply HttpTransport::send(const std::string &object, const QByteArray *body,
 
     HttpReply result;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!tooLarge && status.isValid() && !drain(*reply, buffer, limit))
+        tooLarge = true;
+    if (tooLarge) {
+        buffer.clear();
+        buffer.shrink_to_fit();
+        result.errorCode = int(QNetworkReply::OperationCanceledError);
+        result.errorText = "La respuesta del servidor supera el tama\xF1o m\xE1ximo admitido (" +
+                           megabytes(limit) + ") y no se ha le\xED" "do.";
+        return result;
+    }
+    if (reply->error() == QNetworkReply::InsecureRedirectError ||
+        reply->error() == QNetworkReply::TooManyRedirectsError) {
+        buffer.clear();
+        const QString refusedRedirect = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl().toString();
+        result.errorCode = int(reply->error());
+        result.errorText = "El servidor ha desviado la petici\xF3n a otra direcci\xF3n" +
+                           (refusedRedirect.isEmpty() ? std::string() : " (" + fromQt(refusedRedirect) + ")") +
+                           "; no se ha seguido. Revise la direcci\xF3n y el puerto del servidor en los ajustes.";
+        return result;
+    }
     if (status.isValid()) {
         result.answered = true;
         result.status = status.toInt();
-        if (answerBody)
-            drain(*reply, *answerBody);
-        else
-            result.body = reply->readAll();
-    } else if (answerBody) {
-        answerBody->clear();
+        if (!answerBody)
+            result.body = QByteArray::fromStdString(ownBody);
+    } else {
+        buffer.clear();
     }
     if (reply->error() != QNetworkReply::NoError) {
         result.errorCode = int(reply->error());

@@ -3,6 +3,8 @@
 // kept-alive connections, and a time-out that applies to connecting, sending and
 // receiving alike. A request waits in a local event loop, so it works whether or not the
 // calling thread already runs one.
+// An answer larger than the answer limit is cut off and fails; a redirect is followed only
+// to the same scheme, host and port, so a request (a login among them) never goes elsewhere.
 #include <QByteArray>
 
 #include <memory>
@@ -33,6 +35,10 @@ public:
     void setTimeout(int timeoutMs) { m_timeoutMs = timeoutMs; }
     int timeout() const { return m_timeoutMs; }
 
+    // Far above the largest page of the catalogue download.
+    static constexpr qint64 DefaultAnswerLimit = qint64(256) << 20;
+    void setAnswerLimit(qint64 bytes) { m_answerLimit = bytes; }
+
     // object: path and query string as they go on the request line.
     HttpReply get(const std::string &object);
     // A form POST (application/x-www-form-urlencoded).
@@ -56,5 +62,6 @@ private:
     int m_port;
     bool m_https;
     int m_timeoutMs;
+    qint64 m_answerLimit = DefaultAnswerLimit;
     std::unique_ptr<QNetworkAccessManager> m_manager;
 };

@@ -21,6 +21,9 @@ TEST(Redaction, SecretsDisappearFromText)
         {"UPDATE Config SET MurvexPassword='0A1B2C3D4E5F60718293A4B5C6D7E8F901234567ABCDEF01'", "0A1B2C3D",
          "UPDATE Config SET MurvexPassword="},
         {"digest 0a1b2c3d4e5f60718293a4b5c6d7e8f9 de prueba", "0a1b2c3d4e5f", "de prueba"},
+        {"firmaX0a1b2c3d4e5f60718293a4b5c6d7e8f9Zfin", "0a1b2c3d4e5f", "firmaX"},
+        {"md5_0A1B2C3D4E5F60718293A4B5C6D7E8F9_ok", "0A1B2C3D4E5F", "md5_"},
+        {"hash:0a1b2c3d4e5f60718293a4b5c6d7e8f9ghij", "0a1b2c3d4e5f", "ghij"},
         {"clave: hola1234; sigue", "hola1234", "sigue"},
         {"password = \"con espacios\" fin", "con espacios", "fin"},
     };
