@@ -12,6 +12,10 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int64_t errorFileLimit = 1048576;
@@ -140,17 +144,29 @@ void MAILERROR(const ErrorObject &error, int depth)
 
 void appendToErrorFile(const std::string &errorFile, const std::string &previousFile, const std::string &logText)
 {
-    if (logText.empty())
+    if (logText.empty() || errorFile.empty())
         return;
     const int64_t size = std::max<int64_t>(fileSize(errorFile), 0);
     if (size + int64_t(logText.size()) + 6 > errorFileLimit) {
         QFile::remove(toQt(previousFile));
         replaceFile(errorFile, previousFile);
     }
-    QFile file(toQt(errorFile));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // Never through a link planted at the name, and readable by this user alone.
+    const QByteArray path = QFile::encodeName(toQt(errorFile));
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
         return;
-    file.write(QByteArray::fromStdString(logText + "\r\n\r\n\r\n"));
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == getuid() && fchmod(fd, 0600) == 0) {
+        const std::string text = logText + "\r\n\r\n\r\n";
+        for (size_t written = 0; written < text.size();) {
+            const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+            if (n <= 0)
+                break;
+            written += size_t(n);
+        }
+    }
+    ::close(fd);
 }
 
 void SAVEERROR()

@@ -2,6 +2,7 @@
 
 #include "common/Ansi.h"
 #include "common/IniFile.h"
+#include "common/PrivateFolder.h"
 #include "common/ProgramFolder.h"
 #include "maintenance/MaintenanceWords.h"
 
@@ -30,11 +31,15 @@ std::string MaintenanceSettings::reportIniPath() const
 
 std::string MaintenanceSettings::errorFilePath() const
 {
+    if (tempFolder.empty())
+        return {};
     return tempFolder + "/" + programBaseName(programFile) + "." + words::errorFileExtension;
 }
 
 std::string MaintenanceSettings::previousErrorFilePath() const
 {
+    if (tempFolder.empty())
+        return {};
     return tempFolder + "/" + programBaseName(programFile) + "2." + words::errorFileExtension;
 }
 
@@ -48,7 +53,7 @@ MaintenanceSettings loadMaintenanceSettings()
     MaintenanceSettings settings;
     settings.programFolder = programFolder();
     settings.programFile = fromQt(QCoreApplication::applicationFilePath());
-    settings.tempFolder = fromQt(QDir::tempPath());
+    settings.tempFolder = privateTempFolder();
     settings.logFolder = fromQt(QDir::currentPath());
 
     const IniFile ini(settings.reportIniPath());

@@ -10,7 +10,7 @@ struct MaintenanceSettings
 {
     std::string programFolder;  // downloads, the price-list database and the error-report INI
     std::string programFile;    // full file name of the executable, named in every report
-    std::string tempFolder;     // the error file and its previous generation
+    std::string tempFolder;     // the error file and its previous generation (private to the user)
     std::string logFolder;      // "Error.log"
 
     std::string installerUrl = "https://actualizaciones.murvex.es/murvex/MurvexInstalar.run";
@@ -26,7 +26,8 @@ struct MaintenanceSettings
 
     // "<program name>.ini" in the program folder: the report consent and these settings.
     std::string reportIniPath() const;
-    // "<program name>.error" in the temporary folder, and "<program name>2.error".
+    // "<program name>.error" in the temporary folder, and "<program name>2.error"; empty
+    // without a temporary folder.
     std::string errorFilePath() const;
     std::string previousErrorFilePath() const;
     std::string errorLogPath() const;
@@ -37,6 +38,6 @@ struct MaintenanceSettings
 // and reads the addresses from the INI file. Tests change them freely.
 MaintenanceSettings &maintenanceSettings();
 
-// Defaults for the running program (program folder, executable, system temporary folder,
+// Defaults for the running program (program folder, executable, private temporary folder,
 // current folder), then the INI entries of the servers section.
 MaintenanceSettings loadMaintenanceSettings();

@@ -1,16 +1,12 @@
 // XWebDataSource: the optional local cache of query answers.
 #include "common/Dates.h"
 #include "common/DebugLog.h"
+#include "common/PrivateFolder.h"
 #include "common/TextProcs.h"
 #include "data/SQLiteDataSource.h"
 #include "serverlink/WebDataSource.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 #include <cmath>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -22,17 +18,10 @@ std::string trimmedText(const std::string &text)
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// The temporary folder's "murvex-<user id>" folder, made private to this user.
 std::string privateCacheFile()
 {
-    const QString folder = QDir::tempPath() + "/murvex-" + QString::number(getuid());
-    QDir().mkpath(folder);
-    const QByteArray path = QFile::encodeName(folder);
-    struct stat info;
-    if (lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid())
-        return {};
-    chmod(path.constData(), 0700);
-    return QFile::encodeName(folder + "/WebDbCache.db").toStdString();
+    const std::string folder = privateTempFolder();
+    return folder.empty() ? std::string() : folder + "/WebDbCache.db";
 }
 
 }  // namespace

@@ -5,7 +5,13 @@
 #include "maintenance/MailError.h"
 #include "maintenance/Redaction.h"
 
+#include "common/PrivateFolder.h"
+
+#include <QCoreApplication>
 #include <QFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +60,49 @@ TEST_F(ErrorFileRotation, RotatesOnlyWhenTheLimitWouldBePassed)
             EXPECT_EQ(readFile(errorFile), std::string(c.existing, 'a') + "x\r\n\r\n\r\n");
         }
     }
+}
+
+TEST_F(ErrorFileRotation, PlantedLinkIsNotFollowedAndTheFileIsPrivate)
+{
+    const std::string victim = file("victim.txt"), errorFile = file("murvex.error");
+    writeFile(victim, "keep");
+    ASSERT_EQ(symlink(victim.c_str(), errorFile.c_str()), 0);
+    appendToErrorFile(errorFile, file("murvex2.error"), "secret error text");
+    EXPECT_EQ(readFile(victim), "keep");
+
+    ASSERT_EQ(unlink(errorFile.c_str()), 0);
+    appendToErrorFile(errorFile, file("murvex2.error"), "x");
+    struct stat info;
+    ASSERT_EQ(lstat(errorFile.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(ErrorFileRotation, ErrorFileLivesInAFolderOfTheUserAlone)
+{
+    const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray previousTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QByteArray::fromStdString(folder()));
+    const std::string own = folder() + "/murvex-" + std::to_string(getuid());
+
+    // Someone else's name at the folder's place: a link to a folder of theirs is refused.
+    const std::string theirs = file("theirs");
+    ASSERT_EQ(mkdir(theirs.c_str(), 0777), 0);
+    ASSERT_EQ(symlink(theirs.c_str(), own.c_str()), 0);
+    EXPECT_EQ(privateTempFolder(), "");
+    EXPECT_EQ(loadMaintenanceSettings().errorFilePath(), "");
+
+    ASSERT_EQ(unlink(own.c_str()), 0);
+    const MaintenanceSettings settings = loadMaintenanceSettings();
+    EXPECT_EQ(settings.errorFilePath(), own + "/" + QCoreApplication::applicationName().toStdString() + ".error");
+    struct stat info;
+    ASSERT_EQ(lstat(own.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    if (hadTemp)
+        qputenv("TMPDIR", previousTemp);
+    else
+        qunsetenv("TMPDIR");
 }
 
 TEST_F(ErrorFileRotation, SaveErrorCopiesTheLogWithoutSecretsAndSkipsAnEmptyLog)
