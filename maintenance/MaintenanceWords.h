@@ -20,6 +20,8 @@ inline constexpr const char *priceListArchiveFile = "Tarifas.zip";
 inline constexpr const char *priceListDatabaseFile = "Tarifas.db";
 // Suffix of the file the database is unpacked to before it replaces the old one.
 inline constexpr const char *unpackSuffix = ".temp";
+// The database the last installation replaced.
+inline constexpr const char *priceListBackupFile = "Tarifas.bak";
 // A published checksum lies beside each checked download under its address plus this.
 inline constexpr const char *checksumSuffix = ".sha256";
 

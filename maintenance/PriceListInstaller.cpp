@@ -2,6 +2,7 @@
 
 #include "common/Ansi.h"
 #include "maintenance/LocalFiles.h"
+#include "maintenance/MaintenanceHooks.h"
 #include "maintenance/MaintenanceSettings.h"
 #include "maintenance/MaintenanceWords.h"
 
@@ -72,6 +73,15 @@ InstallResult copyEntry(unzFile archive, const unz_file_info64 &entry, QFile &ta
     return result;
 }
 
+// The database about to be replaced stays under the backup name: a second name for the
+// same file, or a copy where the file system has no links.
+void keepBackup(const std::string &databasePath, const std::string &backupPath)
+{
+    QFile::remove(toQt(backupPath));
+    if (::link(localPath(databasePath).c_str(), localPath(backupPath).c_str()) != 0)
+        QFile::copy(toQt(databasePath), toQt(backupPath));
+}
+
 }  // namespace
 
 PriceListInstall defaultPriceListInstall()
@@ -82,7 +92,9 @@ PriceListInstall defaultPriceListInstall()
     install.downloadName = words::priceListDownloadFile;
     install.archiveName = words::priceListArchiveFile;
     install.entryName = words::priceListDatabaseFile;
+    install.backupName = words::priceListBackupFile;
     install.maxSize = settings.maxDatabaseSize;
+    install.checkDatabase = maintenanceHooks().checkPriceList;
     return install;
 }
 
@@ -147,9 +159,14 @@ InstallResult installPriceList(const PriceListInstall &install)
     }
     target.close();
 
+    if (result.error.empty() && install.checkDatabase)
+        result.error = install.checkDatabase(unpackPath);
+
     if (result.error.empty()) {
         if (install.closeOpenDatabase)
             install.closeOpenDatabase();
+        if (!install.backupName.empty() && fileExists(databasePath))
+            keepBackup(databasePath, inFolder(install.backupName));
         std::string failure;
         if (replaceFile(unpackPath, databasePath, &failure))
             result.installed = true;

@@ -1,8 +1,9 @@
 #pragma once
 // Installs a downloaded price-list archive: the archive's database entry (its name
 // compared in upper case) is unpacked in chunks next to the price-list database, its size
-// and CRC checked, and only then put in place of the old database in one step. Any
-// failure leaves the old database as it was.
+// and CRC checked, the database itself checked, and only then put in place of the old
+// database in one step; the old one stays beside it as the backup. Any failure leaves the
+// old database as it was.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,10 +15,13 @@ struct PriceListInstall
     std::string archiveName;
     std::string entryName;  // also the database's file name
     int64_t maxSize = int64_t(1) << 30;
+    std::string backupName;  // the replaced database; empty: none kept
     std::function<void()> closeOpenDatabase;  // run before the old database is replaced
+    // The empty text when the unpacked database can be used, else why not; empty: no check.
+    std::function<std::string(const std::string &path)> checkDatabase;
 };
 
-// The fixed names of the program and the configured size limit.
+// The fixed names of the program, the configured size limit and the program's check.
 PriceListInstall defaultPriceListInstall();
 
 struct InstallResult

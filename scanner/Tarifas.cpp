@@ -1,6 +1,8 @@
 #include "scanner/Tarifas.h"
 
+#include "common/CallByName.h"
 #include "common/Dates.h"
+#include "common/DebugLog.h"
 #include "common/ErrorObject.h"
 #include "common/KeyFile.h"
 #include "common/ProgramFolder.h"
@@ -65,7 +67,44 @@ bool acceptable(TSQLiteDataSource &db, Date lastLogin)
     return !(listDate > lastLogin);
 }
 
+// Said once until a list opens again, not at every document.
+bool unreadableSaid = false;
+
+void sayUnreadable()
+{
+    if (unreadableSaid)
+        return;
+    unreadableSaid = true;
+    if (priceListEnvironment().unreadable)
+        priceListEnvironment().unreadable(PriceListWords::unreadable);
+    else if (FUNCEXISTS("METROMSGALERT"))
+        FUNCEXECUTE("METROMSGALERT", {Value(PriceListWords::unreadable)});
+    else
+        debugLog(PriceListWords::unreadable);
+}
+
 }  // namespace
+
+std::string checkPriceListFile(const std::string &path)
+{
+    std::string failure;
+    const bool readable = protectedBlock([&] {
+        TSQLiteDataSource db(path, priceListPassword());
+        db.lAbortOnErrors = true;
+        db.lDisplayErrors = false;
+        if (!db.Connect())
+            throw ErrorObject("SQLITE", 0, db.cLastError);
+        const Value integrity = db.QueryValue("PRAGMA integrity_check");
+        if (integrity.text() != "ok")
+            throw ErrorObject("SQLITE", 0, "integrity_check: " + integrity.text());
+        db.QueryArray(PriceListWords::columnsQuery);
+        db.Disconnect();
+    }, [&failure](const ErrorObject &error) { failure = error.description; });
+    if (readable)
+        return {};
+    return "La base de datos de las tarifas descargada no se puede leer (" + failure +
+           "); se mantienen las tarifas anteriores.";
+}
 
 std::shared_ptr<TSQLiteDataSource> OPENTARIFAS(bool close)
 {
@@ -81,17 +120,20 @@ std::shared_ptr<TSQLiteDataSource> OPENTARIFAS(bool close)
         return nullptr;
 
     bool accepted = false;
-    silentBlock([&] {
-        // The password comes from the key file; without one the list is simply not used.
+    const bool readable = silentBlock([&] {
         auto db = std::make_shared<TSQLiteDataSource>(path, priceListPassword());
         db->lAbortOnErrors = true;
         db->lDisplayErrors = false;
         OTARIFAS = db;
         if (!db->Connect())
-            return;
+            throw ErrorObject("SQLITE", 0, db->cLastError);
         accepted = acceptable(*db, lastLoginDate());
     });
     if (!accepted)
         release();
+    if (!readable)
+        sayUnreadable();
+    else if (accepted)
+        unreadableSaid = false;
     return OTARIFAS;
 }

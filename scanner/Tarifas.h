@@ -15,6 +15,11 @@ namespace PriceListWords {
 inline constexpr const char *fileName = "Tarifas.db";
 inline constexpr const char *countQuery = "SELECT COUNT(*) FROM Articulos";
 inline constexpr const char *dateQuery = "SELECT MAX(Fecha) FROM Version";
+inline constexpr const char *columnsQuery = "SELECT Referencia, EAN, Descripcion, PVP FROM Articulos LIMIT 1";
+inline constexpr const char *unreadable =
+    "La base de datos de las tarifas no se puede leer (est\xE1 da\xF1" "ada o no corresponde a esta "
+    "instalaci\xF3n), as\xED que los art\xED" "culos que solo est\xE1n en las tarifas no se encontrar\xE1n.\r\n\r\n"
+    "Vuelva a instalar las tarifas o avise al servicio t\xE9" "cnico.";
 }  // namespace PriceListWords
 
 // The open price-list data source, or none.
@@ -22,8 +27,15 @@ extern std::shared_ptr<TSQLiteDataSource> OTARIFAS;
 
 // With close: disconnects and releases OTARIFAS. Without: OTARIFAS when already open
 // (no query is run); otherwise opens and checks the file, and answers the open source
-// or none. A missing file is never created; nothing is shown on failure.
+// or none. A missing file is never created. A file without articles or dated after the
+// last login is passed over in silence; one that cannot be read is said once in the run
+// (until a list opens again), in Spanish.
 std::shared_ptr<TSQLiteDataSource> OPENTARIFAS(bool close = false);
+
+// Whether a price-list file can be installed: it opens with the price-list password, its
+// integrity check answers "ok" and the four columns of its articles read. The empty text
+// when it can, else why not (Spanish).
+std::string checkPriceListFile(const std::string &path);
 
 // Where OPENTARIFAS finds what it needs; the program installs the company's, tests
 // their own. Empty members fall back to: the program folder's file, the key file's
@@ -33,5 +45,7 @@ struct PriceListEnvironment
     std::function<std::string()> path;
     std::function<std::string()> password;
     std::function<Date()> lastLogin;
+    // Tells the user that the file cannot be read; empty: the touch alert, by name.
+    std::function<void(const std::string &text)> unreadable;
 };
 PriceListEnvironment &priceListEnvironment();

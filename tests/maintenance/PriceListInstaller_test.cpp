@@ -99,3 +99,36 @@ TEST_F(PriceListInstallTest, EntryLargerThanTheLimitIsRefused)
     install.maxSize = 999999;
     expectOldDatabaseKept(installPriceList(install), "tamaño máximo"_ansi);
 }
+
+TEST_F(PriceListInstallTest, CheckedDatabaseReplacesTheOldWhichStaysAsTheBackup)
+{
+    writeZip(file("Tarifas.tmp"), {{"Tarifas.db", "new database"}});
+    writeFile(file("Tarifas.db"), "old database");
+    PriceListInstall install = request();
+    std::string checked;
+    install.checkDatabase = [&](const std::string &path) {
+        checked = readFile(path);
+        return std::string();
+    };
+    const InstallResult result = installPriceList(install);
+    EXPECT_TRUE(result.installed) << result.error;
+    EXPECT_EQ(checked, "new database");
+    EXPECT_EQ(readFile(file("Tarifas.db")), "new database");
+    EXPECT_EQ(readFile(file("Tarifas.bak")), "old database");
+}
+
+TEST_F(PriceListInstallTest, DatabaseThatFailsItsCheckIsNotInstalled)
+{
+    writeZip(file("Tarifas.tmp"), {{"Tarifas.db", "garbage"}});
+    writeFile(file("Tarifas.db"), "old database");
+    PriceListInstall install = request();
+    install.checkDatabase = [](const std::string &) { return std::string("no se puede leer"); };
+    expectOldDatabaseKept(installPriceList(install), "no se puede leer");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(file("Tarifas.bak"))));
+}
+
+TEST_F(PriceListInstallTest, TheProgramsCheckIsTheDefault)
+{
+    maintenanceHooks().checkPriceList = [](const std::string &) { return std::string("refused"); };
+    EXPECT_EQ(defaultPriceListInstall().checkDatabase("x"), "refused");
+}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -19,6 +20,7 @@ struct PriceListFixture
     std::string path = dir.file("Tarifas.db");
     Date lastLogin{};
     std::string password = listPassword;
+    std::vector<std::string> said;
 
     PriceListFixture()
     {
@@ -26,6 +28,7 @@ struct PriceListFixture
         priceListEnvironment().path = [this] { return path; };
         priceListEnvironment().password = [this] { return password; };
         priceListEnvironment().lastLogin = [this] { return lastLogin; };
+        priceListEnvironment().unreadable = [this](const std::string &text) { said.push_back(text); };
     }
     ~PriceListFixture()
     {
@@ -39,9 +42,11 @@ struct PriceListFixture
         ASSERT_TRUE(db.Connect());
         db.Execute("CREATE TABLE Articulos(Referencia TEXT, EAN TEXT, Descripcion TEXT, PVP NUMERIC)");
         db.Execute("CREATE TABLE Version(Fecha DATE)");
+        db.BeginTrans();
         for (int i = 0; i < articles; ++i)
             db.Execute("INSERT INTO Articulos VALUES(?, ?, ?, ?)",
                        {"REF" + std::to_string(i), "84100000" + std::to_string(i), "Artículo"_ansi, 9.95});
+        db.CommitTrans();
         if (!listDate.isEmpty())
             db.Execute("INSERT INTO Version VALUES(?)", {dateToSql(listDate)});
         db.Disconnect();
@@ -132,4 +137,86 @@ TEST(PriceList, AnOpenListIsReturnedWithoutAQueryAndClosedByTheFlag)
     EXPECT_FALSE(OPENTARIFAS(true));
     EXPECT_FALSE(OTARIFAS);
     EXPECT_FALSE(first->Connected());
+}
+
+namespace {
+
+void overwrite(const std::string &path, qint64 at, const QByteArray &bytes)
+{
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    if (at < 0)
+        file.resize(0);
+    file.seek(std::max<qint64>(at, 0));
+    file.write(bytes);
+}
+
+}  // namespace
+
+TEST(PriceList, UnreadableListIsSaidOnceAndAnEmptyOneIsNot)
+{
+    PriceListFixture fixture;
+    fixture.lastLogin = today();
+    fixture.write(2, makeDate(2026, 1, 1));
+    fixture.password = "another password";
+    EXPECT_FALSE(OPENTARIFAS());
+    EXPECT_FALSE(OPENTARIFAS());
+    ASSERT_EQ(fixture.said.size(), 1u) << "once, not at every document";
+    EXPECT_NE(fixture.said[0].find("no se puede leer"), std::string::npos);
+
+    // A readable list opens and the next unreadable one is said again.
+    fixture.password = listPassword;
+    EXPECT_TRUE(OPENTARIFAS());
+    OPENTARIFAS(true);
+    overwrite(fixture.path, -1, QByteArray(4096, 'x'));
+    EXPECT_FALSE(OPENTARIFAS());
+    EXPECT_EQ(fixture.said.size(), 2u);
+
+    PriceListFixture empty;
+    empty.lastLogin = today();
+    empty.write(0, makeDate(2026, 1, 1));
+    EXPECT_FALSE(OPENTARIFAS());
+    EXPECT_TRUE(empty.said.empty()) << "a list without articles is passed over in silence";
+}
+
+TEST(PriceList, InstallCheckNeedsPasswordIntegrityAndTheFourColumns)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(PriceListFixture &)> prepare;
+        bool usable;
+    } cases[] = {
+        {"a good list", [](PriceListFixture &f) { f.write(300, makeDate(2026, 1, 1)); }, true},
+        {"garbage", [](PriceListFixture &f) { overwrite(f.path, -1, QByteArray(8192, 'x')); }, false},
+        {"another password",
+         [](PriceListFixture &f) {
+             f.write(3, makeDate(2026, 1, 1));
+             f.password = "another password";
+         },
+         false},
+        {"no PVP column",
+         [](PriceListFixture &f) {
+             TSQLiteDataSource db(f.path, listPassword);
+             ASSERT_TRUE(db.Connect());
+             db.Execute("CREATE TABLE Articulos(Referencia TEXT, EAN TEXT, Descripcion TEXT)");
+         },
+         false},
+        {"a damaged page",
+         [](PriceListFixture &f) {
+             f.write(300, makeDate(2026, 1, 1));
+             // A page in the middle of the articles.
+             overwrite(f.path, QFileInfo(QString::fromStdString(f.path)).size() / 2, QByteArray(64, '\x5A'));
+         },
+         false},
+    };
+    for (const auto &c : cases) {
+        PriceListFixture fixture;
+        c.prepare(fixture);
+        const std::string failure = checkPriceListFile(fixture.path);
+        EXPECT_EQ(failure.empty(), c.usable) << c.what << ": " << failure;
+        if (!c.usable) {
+            EXPECT_NE(failure.find("se mantienen las tarifas anteriores"), std::string::npos) << c.what;
+        }
+    }
 }
