@@ -4,6 +4,7 @@
 // Version(Fecha). The capture form looks articles up in it when the downloaded catalogue
 // does not know them. It is accepted only when it holds articles and is not dated after
 // the company's last successful server login (TarifasUpdate).
+#include "common/AnsiLiteral.h"
 #include "data/SQLiteDataSource.h"
 
 #include <functional>
@@ -17,9 +18,9 @@ inline constexpr const char *countQuery = "SELECT COUNT(*) FROM Articulos";
 inline constexpr const char *dateQuery = "SELECT MAX(Fecha) FROM Version";
 inline constexpr const char *columnsQuery = "SELECT Referencia, EAN, Descripcion, PVP FROM Articulos LIMIT 1";
 inline constexpr const char *unreadable =
-    "La base de datos de las tarifas no se puede leer (est\xE1 da\xF1" "ada o no corresponde a esta "
-    "instalaci\xF3n), as\xED que los art\xED" "culos que solo est\xE1n en las tarifas no se encontrar\xE1n.\r\n\r\n"
-    "Vuelva a instalar las tarifas o avise al servicio t\xE9" "cnico.";
+    "La base de datos de las tarifas no se puede leer (está dañada o no corresponde a esta "
+    "instalación), así que los artículos que solo están en las tarifas no se encontrarán.\r\n\r\n"
+    "Vuelva a instalar las tarifas o avise al servicio técnico."_ansi;
 }  // namespace PriceListWords
 
 // The open price-list data source, or none.

@@ -1,5 +1,6 @@
 #include "serverlink/AnswerValues.h"
 
+#include "common/AnsiLiteral.h"
 #include "common/Dates.h"
 #include "common/ErrorObject.h"
 #include "common/TextProcs.h"
@@ -47,8 +48,8 @@ Date dateOf(std::string_view text)
     if (text.size() > 40)
         shown += "...";
     throw ErrorObject("WEBDB", 0,
-                      "La respuesta del servidor no es v\xE1lida (valor ilegible: \"" + shown +
-                          "\"). Vuelva a intentarlo; si se repite, avise al servicio t\xE9" "cnico.",
+                      "La respuesta del servidor no es válida (valor ilegible: \""_ansi + shown +
+                          "\"). Vuelva a intentarlo; si se repite, avise al servicio técnico."_ansi,
                       "WEBDB:XmlCast");
 }
 

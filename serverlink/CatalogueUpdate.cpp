@@ -112,9 +112,9 @@ bool isBlank(const std::string &text)
 [[noreturn]] void badAnswer(const std::string &what)
 {
     throw ErrorObject("WEBDB", 0,
-                      "El servidor ha enviado un cat\xE1logo no v\xE1lido (" + what +
+                      "El servidor ha enviado un catálogo no válido ("_ansi + what +
                           "). No se ha cambiado nada; vuelva a intentarlo y, si se repite, avise al servicio "
-                          "t\xE9" "cnico.",
+                          "técnico."_ansi,
                       "GetUpdate");
 }
 
@@ -132,10 +132,10 @@ void checkColumns(const Row &row, size_t columns, const char *set)
 const std::string &codeOf(const Row &row, const char *set)
 {
     if (!row[0].isText())
-        badAnswer(std::string("c\xF3" "digo de ") + set + " que no es un texto");
+        badAnswer(std::string("código de "_ansi) + set + " que no es un texto");
     const std::string &code = row[0].text();
     if (!code.empty() && isBlank(code))
-        badAnswer(std::string("c\xF3" "digo de ") + set + " en blanco");
+        badAnswer(std::string("código de "_ansi) + set + " en blanco");
     return code;
 }
 
@@ -481,8 +481,8 @@ private:
             debugLog("Catálogo: artículos desde "_ansi + std::to_string(offset) + ", " +
                      SEGUNDOS2LETRA(secondsSince(start)));
             for (const Row &row : page) {
-                checkColumns(row, std::size(articleColumns) + 1, "art\xED" "culos");
-                codeOf(row, "art\xED" "culo");
+                checkColumns(row, std::size(articleColumns) + 1, "artículos"_ansi);
+                codeOf(row, "artículo"_ansi);
             }
             size_t first = 0;
             if (!page.empty() && page.front()[0].text().empty()) {

@@ -1,5 +1,6 @@
 #include "serverlink/HttpTransport.h"
 
+#include "common/AnsiLiteral.h"
 #include "common/Ansi.h"
 
 #include <QEventLoop>
@@ -125,8 +126,8 @@ HttpReply HttpTransport::send(const std::string &object, const QByteArray *body,
         buffer.clear();
         buffer.shrink_to_fit();
         result.errorCode = int(QNetworkReply::OperationCanceledError);
-        result.errorText = "La respuesta del servidor supera el tama\xF1o m\xE1ximo admitido (" +
-                           megabytes(limit) + ") y no se ha le\xED" "do.";
+        result.errorText = "La respuesta del servidor supera el tamaño máximo admitido ("_ansi +
+                           megabytes(limit) + ") y no se ha leído."_ansi;
         return result;
     }
     if (reply->error() == QNetworkReply::InsecureRedirectError ||
@@ -134,9 +135,9 @@ HttpReply HttpTransport::send(const std::string &object, const QByteArray *body,
         buffer.clear();
         const QString refusedRedirect = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl().toString();
         result.errorCode = int(reply->error());
-        result.errorText = "El servidor ha desviado la petici\xF3n a otra direcci\xF3n" +
+        result.errorText = "El servidor ha desviado la petición a otra dirección"_ansi +
                            (refusedRedirect.isEmpty() ? std::string() : " (" + fromQt(refusedRedirect) + ")") +
-                           "; no se ha seguido. Revise la direcci\xF3n y el puerto del servidor en los ajustes.";
+                           "; no se ha seguido. Revise la dirección y el puerto del servidor en los ajustes."_ansi;
         return result;
     }
     if (status.isValid()) {

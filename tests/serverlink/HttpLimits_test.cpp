@@ -1,5 +1,6 @@
 // What the gateway transport refuses: answers past the size limit and redirects that leave
 // the server's scheme, host and port. The servers are small loopback ones of this test.
+#include "common/AnsiLiteral.h"
 #include "serverlink/HttpTransport.h"
 
 #include <QTcpServer>
@@ -73,7 +74,7 @@ TEST(HttpLimits, EndlessAnswerIsCutAtTheLimit)
         EXPECT_FALSE(reply.answered);
         EXPECT_TRUE(reply.body.isEmpty());
         EXPECT_TRUE(answer.empty());
-        EXPECT_NE(reply.errorText.find("tama\xF1o m\xE1ximo"), std::string::npos) << reply.errorText;
+        EXPECT_NE(reply.errorText.find("tamaño máximo"_ansi), std::string::npos) << reply.errorText;
         EXPECT_NE(reply.errorText.find("4 MB"), std::string::npos) << reply.errorText;
         EXPECT_LT(written, qint64(64) << 20);
     }
