@@ -56,6 +56,7 @@ const int cardActive = rgbColour(255, 255, 255);
 const int editingPane = rgbColour(255, 255, 0);
 const int differsText = rgbColour(192, 64, 64);
 const int discontinuedText = rgbColour(192, 64, 64);
+const int unsavedPane = rgbColour(255, 176, 160);
 const int priceListText = rgbColour(0, 0, 255);
 const int digitPane = rgbColour(112, 112, 112);
 const int pricePane = rgbColour(255, 255, 168);
@@ -739,7 +740,11 @@ bool TEntrada::LineasCardPaint(TCardList *list, int item, std::string &value, in
         value = cTipo() == "LR" ? line[8].text().substr(0, 3) : shownNumber(line[3].number());
         break;
     case itemName:
-        if (line[10].text() == "S")
+        // A line not saved yet (its save failed) stands out until it is saved.
+        if (line[5].number() == 0 && !(state == stCODE && current)) {
+            paneColour = unsavedPane;
+            value = "(sin guardar) "_ansi + value;
+        } else if (line[10].text() == "S")
             textColour = discontinuedText;
         else if (line[10].text() == "T")
             textColour = priceListText;
@@ -787,9 +792,14 @@ void TEntrada::BtnEstadoClick()
     line = m_keypad->current();
     if (!line)
         return;
-    line->Estado = chosen;
+    // The line shows the new state once it is saved.
+    LineaEntrada changed = *line;
+    changed.Estado = chosen;
+    protectedBlock([&] {
+        m_store->SaveLinea(changed);
+        *line = changed;
+    });
     showLines();
-    protectedBlock([&] { SaveLinea(); });
 }
 
 void TEntrada::PrecioClick(TLabel *label)

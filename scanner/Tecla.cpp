@@ -108,16 +108,46 @@ void TCaptureKeypad::onConfirm()
 {
     // A failed lookup or save goes to the error handler; the keypad still returns to idle,
     // so that the next scan starts a line of its own instead of running into this code.
-    // An unsaved line stays in the list and is inserted by its next save.
+    saveUnsavedLines();
     protectedBlock([&] {
         if (nState == stCODE)
             lookUpCode();
-        else if (nState == stQUANTITY)
-            SavePrecio();
-        else if (nState == stPRICE)
+        else if (nState == stQUANTITY) {
+            // The typed quantity is only shown until it is saved.
+            LineaEntrada *line = current();
+            if (!line)
+                return;
+            const double typed = line->Cantidad;
+            line->Cantidad = nOldValue;
+            LineaEntrada changed = *line;
+            changed.Cantidad = typed;
+            changed.Importe = roundCents(changed.Cantidad * changed.Precio);
+            m_store.EndPriceEdit();
+            saveInto(*line, std::move(changed));
+            m_store.LineasCardChange();
+            m_store.CalculaTotales();
+        } else if (nState == stPRICE)
             SavePrecio(bufferValue(cEntrada));
     });
     nState = stIDLE;
+}
+
+void TCaptureKeypad::saveInto(LineaEntrada &line, LineaEntrada changed)
+{
+    m_store.SaveLinea(changed);
+    line = std::move(changed);
+}
+
+// New lines whose first save failed; quietly, as their failure has been reported already.
+void TCaptureKeypad::saveUnsavedLines()
+{
+    for (size_t i = 0; i < aData.size(); ++i) {
+        LineaEntrada &line = aData[i];
+        if (line.NLinea != 0 || line.Articulo.empty() || (nState == stCODE && int(i) == nIndex))
+            continue;
+        if (!silentBlock([&] { saveInto(line, line); }))
+            return;
+    }
 }
 
 void TCaptureKeypad::onType(const std::string &key)
@@ -179,13 +209,16 @@ void TCaptureKeypad::lookUpCode()
         if (int(i) == nIndex || other.CBarras != found.CBarras || other.Articulo != found.Articulo ||
             other.Variacion != found.Variacion)
             continue;
-        other.Cantidad += line->Cantidad;
-        other.Importe = roundCents(other.Cantidad * other.Precio);
+        LineaEntrada merged = other;
+        merged.Cantidad += line->Cantidad;
+        merged.Importe = roundCents(merged.Cantidad * merged.Precio);
         const int equal = int(i) < nIndex ? int(i) : int(i) - 1;
+        // The scan counts only once saved: on a failure the new line goes and the equal
+        // line keeps the quantity the database holds.
         aData.erase(aData.begin() + nIndex);
         nIndex = equal;
         m_store.Redraw();
-        m_store.SaveLinea(*current());
+        saveInto(*current(), std::move(merged));
         m_store.LineasCardChange();
         m_store.CalculaTotales();
         return;
@@ -220,10 +253,11 @@ void TCaptureKeypad::SavePrecio(std::optional<double> price)
     LineaEntrada *line = current();
     if (!line)
         return;
+    LineaEntrada changed = *line;
     if (price)
-        line->Precio = *price;
-    line->Importe = roundCents(line->Cantidad * line->Precio);
-    m_store.SaveLinea(*line);
+        changed.Precio = *price;
+    changed.Importe = roundCents(changed.Cantidad * changed.Precio);
+    saveInto(*line, std::move(changed));
     m_store.LineasCardChange();
     m_store.CalculaTotales();
 }

@@ -104,6 +104,10 @@ public:
     std::vector<LineaEntrada> aData;
     int nIndex = -1;  // current line, -1 for none
 
+    // The lines on the list hold what the database holds: a change to a saved line is
+    // made on a copy and taken over only once that copy is saved. A new line whose first
+    // save failed stays on the list without its line number (shown as not saved) and is
+    // saved again before the next confirmed key.
     void Tecla(const std::string &key);
     // The price label was clicked.
     void PrecioClick();
@@ -118,6 +122,9 @@ private:
     void lookUpCode();
     void removeCurrentLine();
     void clampIndex();
+    // Saves the changed copy of the line, which takes it over once saved; raises otherwise.
+    void saveInto(LineaEntrada &line, LineaEntrada changed);
+    void saveUnsavedLines();
 
     CaptureLineStore &m_store;
     ArticleLookup &m_lookup;

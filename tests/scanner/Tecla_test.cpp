@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 
 namespace {
@@ -435,3 +436,78 @@ TEST(ScannerKeys, EnglishLayoutCorrections)
 }
 
 }  // namespace
+
+TEST(Keypad, AFailedSaveLeavesTheListAsTheDatabaseHoldsIt)
+{
+    const auto type = [](TCaptureKeypad &keypad, const std::string &keys) {
+        for (char c : keys)
+            keypad.Tecla(std::string(1, c));
+        keypad.Tecla(KeypadWords::confirmKey);
+    };
+    const struct
+    {
+        const char *what;
+        std::function<void(TCaptureKeypad &)> change;
+    } cases[] = {
+        {"a scan merged into a saved line", [&](TCaptureKeypad &k) { type(k, "8410001"); }},
+        {"a quantity typed over",
+         [&](TCaptureKeypad &k) {
+             k.Tecla(KeypadWords::quantityKey);
+             type(k, "7");
+         }},
+        {"a price typed over",
+         [&](TCaptureKeypad &k) {
+             k.PrecioClick();
+             type(k, "9,5");
+         }},
+        {"the catalogue price put back",
+         [&](TCaptureKeypad &k) {
+             k.PrecioClick();
+             k.Tecla(KeypadWords::deleteKey);
+             k.Tecla(KeypadWords::deleteKey);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeStore store;
+        FakeLookup lookup;
+        ScriptedQuestions questions;
+        RecordedSounds sounds;
+        TCaptureKeypad keypad(store, lookup, questions, sounds);
+        keypad.aData = {saved("A1", "8410001", 2, 12.5, 1)};
+        keypad.nIndex = 0;
+        store.rows[1] = keypad.aData[0];
+        store.nextLine = 2;
+        std::vector<std::string> reported;
+        ErrorHandler old = setErrorHandler([&](const ErrorObject &e) { reported.push_back(e.description); });
+        store.failSaves = 1;
+        c.change(keypad);
+        setErrorHandler(old);
+        EXPECT_EQ(reported.size(), 1u);
+        EXPECT_EQ(keypad.nState, stIDLE);
+        EXPECT_EQ(linesText(keypad.aData), store.rowsText());
+        EXPECT_EQ(store.rowsText(), "A1/8410001/2x12.5=25#1");
+    }
+}
+
+TEST(Keypad, ANewLineWhoseSaveFailedIsSavedBeforeTheNextConfirmedKey)
+{
+    FakeStore store;
+    FakeLookup lookup;
+    ScriptedQuestions questions;
+    RecordedSounds sounds;
+    TCaptureKeypad keypad(store, lookup, questions, sounds);
+    ErrorHandler old = setErrorHandler([](const ErrorObject &) {});
+    store.failSaves = 1;
+    for (char c : std::string("777"))
+        keypad.Tecla(std::string(1, c));
+    keypad.Tecla(KeypadWords::confirmKey);
+    EXPECT_EQ(linesText(keypad.aData), "?/777/1x0=0#0");
+    EXPECT_EQ(store.rowsText(), "");
+    for (char c : std::string("8410001"))
+        keypad.Tecla(std::string(1, c));
+    keypad.Tecla(KeypadWords::confirmKey);
+    setErrorHandler(old);
+    EXPECT_EQ(linesText(keypad.aData), "?/777/1x0=0#1; A1/8410001/1x1.5=1.5#2");
+    EXPECT_EQ(store.rowsText(), linesText(keypad.aData));
+}
