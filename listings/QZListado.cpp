@@ -15,7 +15,6 @@
 
 #include <unistd.h>
 
-std::string QZListado::cDefaultPrinter;
 std::function<bool(QZListado &)> QZListado::selectDialog;
 std::function<void(QZListado &)> QZListado::editDialog;
 std::function<std::optional<std::string>(QZListado &)> QZListado::saveAsDialog;

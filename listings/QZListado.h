@@ -2,6 +2,7 @@
 // The listing object: one family of listing definitions (a base name such as "ARTICULOS"),
 // the definition loaded from a built-in resource or from a user copy in the listings
 // folder, and the run that lists a dataset through it with groups, subtotals and totals.
+#include "common/Parametros.h"
 #include "listings/ListingDataset.h"
 #include "listings/ListingDefinition.h"
 #include "listings/ListingExpression.h"
@@ -34,7 +35,9 @@ public:
     std::string cPrinter;            // printer of the last print; empty for none
     std::shared_ptr<ListingDataset> oDataset;
     std::vector<ListingOption> aOpciones;  // the caller's options, shown by the selection dialog
-    static std::string cDefaultPrinter;   // used when neither the call nor the object names one
+    // The printer used when neither the call nor the object names one: the user preferences'
+    // default printer of listings (none when they name none).
+    static Value &cDefaultPrinter() { return listingDefaultPrinter(); }
 
     const std::string &cDir() const { return m_dir; }
     // The folder of user copies: an existing folder (relative ones against the program

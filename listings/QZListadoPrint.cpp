@@ -62,7 +62,7 @@ void QZListado::Print(std::optional<bool> excel, const std::string &printer, boo
         return;
     if (!excel)
         excel = lExcel;
-    std::string chosenPrinter = !printer.empty() ? printer : !cPrinter.empty() ? cPrinter : cDefaultPrinter;
+    std::string chosenPrinter = !printer.empty() ? printer : !cPrinter.empty() ? cPrinter : cDefaultPrinter().text();
     std::unique_ptr<ListingWriter> made = listingWriterFactory()(Titulo, excel, chosenPrinter, dialog);
     if (!made)
         return;

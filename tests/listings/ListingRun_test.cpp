@@ -3,6 +3,7 @@
 #include "RecordingWriter.h"
 #include "common/CallByName.h"
 #include "common/ErrorObject.h"
+#include "common/Parametros.h"
 #include "listings/ArrayDataset.h"
 #include "listings/ListingProgress.h"
 #include "listings/QZListado.h"
@@ -427,6 +428,65 @@ TEST_F(ListingRunTest, ClosingTheProgressWindowStopsReadingButWritesWhatWasReach
     const Lines lines = body();
     ASSERT_EQ(lines.size(), 200u);
     EXPECT_EQ(lines.back(), "TOTAL Totales: 199");
+}
+
+TEST_F(ListingRunTest, TheDestinationAndPrinterChosenAreKeptForTheNextPrint)
+{
+    std::vector<std::string> asked;
+    setListingWriterFactory([&](const std::string &, std::optional<bool> &excel, std::string &printer, bool dialog) {
+        asked.push_back((excel ? (*excel ? "hoja" : "impresora") : "preguntar") + std::string("|") + printer + "|" +
+                        (dialog ? "dialogo" : ""));
+        if (!excel)
+            excel = false;
+        if (printer.empty())
+            printer = "Elegida";
+        return std::make_unique<RecordingWriter>(log);
+    });
+    listingDefaultPrinter() = Value("Laser");
+    listing.aColumnas = {column(":Codigo")};
+    listing.oDataset = articles({{"A", "a1", 1}});
+    listing.Print();
+    listing.Print(true, "Otra", false);
+    listingDefaultPrinter() = Value();
+    QZListado other("ARTICULOS");
+    other.aColumnas = listing.aColumnas;
+    other.oDataset = listing.oDataset;
+    other.Print();
+    EXPECT_EQ(asked, (Lines{"preguntar|Laser|dialogo", "hoja|Otra|", "preguntar||dialogo"}));
+    EXPECT_EQ(listing.lExcel, true);
+    EXPECT_EQ(listing.cPrinter, "Otra");
+    EXPECT_EQ(other.cPrinter, "Elegida");
+}
+
+class EndCountingDataset : public ArrayDataset
+{
+public:
+    using ArrayDataset::ArrayDataset;
+    void End() override { ++ended; }
+    int ended = 0;
+};
+
+TEST_F(ListingRunTest, RunPrintsOnlyWhatTheUserChoseAndEndsTheDatasetAlways)
+{
+    auto dataset = std::make_shared<EndCountingDataset>(
+        std::vector<ListingField>{{"Codigo", "", "", 'C'}}, Rows{{"a1"}});
+    listing.oDataset = dataset;
+    bool accept = false;
+    QZListado::selectDialog = [&](QZListado &l) {
+        if (accept) {
+            l.Load("VENTASRESUMIDO_0001");
+            l.aColumnas = {column(":Codigo")};
+        }
+        return accept;
+    };
+    listing.Run();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(dataset->ended, 1);
+    accept = true;
+    listing.Run();
+    EXPECT_EQ(body(), (Lines{"ROW a1"}));
+    EXPECT_EQ(dataset->ended, 2);
+    QZListado::selectDialog = nullptr;
 }
 
 TEST_F(ListingRunTest, NothingToListPrintsNothing)
