@@ -4,6 +4,7 @@
 #include "OwnProgramFolder.h"
 #include "PdfReading.h"
 #include "TempDir.h"
+#include "common/ErrorObject.h"
 #include "printing/TPrinter.h"
 
 #include <QImage>
@@ -214,4 +215,41 @@ TEST_F(CellText, BarcodeEscapeWithNulInItsSizeBytes)
     firstBarcode.save(QString::fromStdString(file));
     const std::string read = zbarDecode(file);
     EXPECT_NE(read.find("5012345678900"), std::string::npos) << read;
+}
+
+TEST_F(CellText, UnderlineRunsUnderItsCellsOnly)
+{
+    printer.Print({ESC + "-1ABC" + ESC + "-0 DEF"});
+    printer.PrintLine({"GH" + ESC + "-1"});
+    printer.Print({"IJ\rKL"});  // underline stays across calls until the carriage return
+    finish();
+    // At 72 dpi a pixel is a point; the line lies between the baseline and the cell's bottom.
+    const QImage page = pdfPage(pdf, 1, 72);
+    auto underlined = [&](double fromCell, double toCell, int line) {
+        int dark = 0;
+        for (int x = int(fromCell * cellPt) + 1; x < int(toCell * cellPt) - 1; ++x) {
+            bool column = false;
+            for (int y = line * 12 + 9; y < line * 12 + 12; ++y)
+                column = column || page.pixelColor(x, y).lightness() < 128;
+            dark += column;
+        }
+        return dark > (toCell - fromCell) * cellPt * 0.8;
+    };
+    EXPECT_TRUE(underlined(0, 3, 0));
+    EXPECT_FALSE(underlined(4, 7, 0));
+    EXPECT_FALSE(underlined(0, 2, 1));
+    EXPECT_TRUE(underlined(2, 4, 1));
+    EXPECT_FALSE(underlined(0, 2, 2));  // KL after the carriage return
+}
+
+TEST_F(CellText, RefusedBarcodeRaisesAndTheDocumentStillEnds)
+{
+    printer.Print({"AB"});
+    const std::string escape = ESC + "B" + char(5) + std::string("\x10\x01\x64\x00", 4) + "Pi\xF1" "a";
+    EXPECT_THROW(printer.Print({escape + std::string(1, '\0') + "CD"}), ErrorObject);
+    printer.PrintLine({"EF"});
+    const auto words = finish();
+    EXPECT_FALSE(pdfWord(words, "AB").text.empty());
+    EXPECT_FALSE(pdfWord(words, "EF").text.empty());
+    EXPECT_TRUE(pdfWord(words, "CD").text.empty());
 }
