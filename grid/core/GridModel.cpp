@@ -936,6 +936,29 @@ std::string GridModel::CellText(const Value &row, int column) const
     return Transform(value, target->cPicture);
 }
 
+Value GridModel::CellValue(ViewPos row, int column) const
+{
+    const XEditBrwCol *target = Column(column);
+    if (!target || row.n < 1 || row.n > nLenView)
+        return {};
+    if (isAliasSource()) {
+        const long line = row - nFirstRow;
+        if (line < 0 || line >= long(aData->size()))
+            return {};
+        return cellOf((*aData)[size_t(line)], column);
+    }
+    if (isDatasetSource()) {
+        const int field = target->cField.isText() ? oTable->FieldPos(target->cField.text()) : 0;
+        return cellOf(RowAt(DataIndex(row.n)), field);
+    }
+    const Value data = RowAt(View2Row(row));
+    if (!data.isList())
+        return {};
+    if (target->nArrayCol < 0)
+        return target->uDefaultValue;
+    return cellOf(data, target->arrayCell(column));
+}
+
 void GridModel::AutoFit(int column, bool titles, const std::function<int(const std::string &)> &textWidth)
 {
     for (int c = 1; c <= nColumns; ++c) {

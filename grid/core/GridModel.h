@@ -223,6 +223,10 @@ public:
     void AutoFit(int column, bool titles, const std::function<int(const std::string &)> &textWidth);
     // The text a column shows for a row, as AutoFit measures it.
     std::string CellText(const Value &row, int column) const;
+    // The value a column shows on a line of the screen (view position): an array's cell
+    // (or the column's default value for a column without a cell), a dataset's field,
+    // an alias line's text. None for a group row or a line outside the rows.
+    Value CellValue(ViewPos row, int column) const;
 
     // --- Editing steps that the row moves use; the editing code overrides them -------
     virtual void Save(bool commit = false);
