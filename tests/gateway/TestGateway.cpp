@@ -1,71 +1,53 @@
 #include "TestGateway.h"
 
+#include "common/IniFile.h"
 #include "serverlink/HttpTransport.h"
 
 #include <QJsonDocument>
 #include <QUrl>
 #include <QJsonObject>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <unistd.h>
 
 namespace {
 
-std::string trimmed(const std::string &text)
+// "section/Key" of an INI file through the program's own INI class; missing: nullopt.
+std::optional<std::string> iniValue(const std::string &path, const std::string &name)
 {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-// "[section]" and "Key=value" (or "key = value") lines; ";" and "#" start comments.
-std::map<std::string, std::string> readIni(const std::string &path)
-{
-    std::ifstream in(path);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    std::map<std::string, std::string> values;
-    std::string line, section;
-    while (std::getline(in, line)) {
-        line = trimmed(line);
-        if (line.empty() || line[0] == ';' || line[0] == '#')
-            continue;
-        if (line.front() == '[' && line.back() == ']') {
-            section = line.substr(1, line.size() - 2);
-            continue;
-        }
-        const size_t equals = line.find('=');
-        if (equals != std::string::npos)
-            values[section + "/" + trimmed(line.substr(0, equals))] = trimmed(line.substr(equals + 1));
-    }
-    return values;
+    const size_t slash = name.find('/');
+    if (slash == std::string::npos)
+        return std::nullopt;
+    // A value can never hold a line break, so this marks a missing entry.
+    static constexpr const char *missing = "\n";
+    std::string value = IniFile(path).GetEntry(name.substr(0, slash), name.substr(slash + 1), missing);
+    if (value == missing)
+        return std::nullopt;
+    return value;
 }
 
 }  // namespace
 
 const GatewayContract &GatewayContract::instance()
 {
-    static const GatewayContract contract = [] {
-        GatewayContract c;
-        c.m_values = readIni(GATEWAY_CONTRACT_FILE);
-        return c;
-    }();
+    static const GatewayContract contract;
     return contract;
 }
 
 std::string GatewayContract::value(const std::string &name) const
 {
-    auto found = m_values.find(name);
-    if (found == m_values.end()) {
+    const std::optional<std::string> found = iniValue(GATEWAY_CONTRACT_FILE, name);
+    if (!found) {
         ADD_FAILURE() << "contract.ini has no " << name;
         return {};
     }
-    return found->second;
+    return *found;
 }
 
 std::string GatewayContract::characters(const std::string &name) const
@@ -88,15 +70,15 @@ TestGateway::TestGateway()
     const std::string stateDir = qEnvironmentVariableIsSet("MURVEX_GATEWAY_STATE_DIR")
                                      ? qEnvironmentVariable("MURVEX_GATEWAY_STATE_DIR").toStdString()
                                      : std::string(GATEWAY_STATE_DIR);
-    std::map<std::string, std::string> state;
-    try {
-        state = readIni(stateDir + "/gateway.ini");
-    } catch (const std::exception &) {
+    const std::string stateFile = stateDir + "/gateway.ini";
+    const std::optional<std::string> port = iniValue(stateFile, "gateway/gateway_port");
+    if (!port)
         throw std::runtime_error("the test gateway is not running: run the tests through ctest, or start it with " +
                                  std::string(GATEWAYCTL) + " start " + stateDir);
-    }
-    m_host = state["gateway/host"];
-    m_port = std::stoi(state["gateway/gateway_port"]);
+    m_host = iniValue(stateFile, "gateway/host").value_or("127.0.0.1");
+    m_port = std::stoi(*port);
+    m_tlsPort = std::stoi(iniValue(stateFile, "gateway/gateway_tls_port").value_or("0"));
+    m_certificate = iniValue(stateFile, "gateway/gateway_certificate").value_or("");
 }
 
 TestGateway &TestGateway::instance()
@@ -193,6 +175,18 @@ void TestGateway::useForOpenMurvex(const std::string &database, const MurvexSett
     environment.scriptPath = GatewayContract::instance().value("client/ScriptPath");
     environment.database = database;
     environment.port = m_port;
+}
+
+void TestGateway::trustCertificate() const
+{
+    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(QString::fromStdString(m_certificate));
+    if (certificates.isEmpty()) {
+        ADD_FAILURE() << "no certificate of the gateway's HTTPS port at " << m_certificate;
+        return;
+    }
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificates(certificates);
+    QSslConfiguration::setDefaultConfiguration(configuration);
 }
 
 int closedLoopbackPort()

@@ -24,9 +24,6 @@ public:
     std::string value(const std::string &name) const;
     // A value written as decimal character codes ("13,10").
     std::string characters(const std::string &name) const;
-
-private:
-    std::map<std::string, std::string> m_values;
 };
 
 class TestGateway
@@ -37,6 +34,10 @@ public:
 
     const std::string &host() const { return m_host; }
     int port() const { return m_port; }
+    // The same gateway over HTTPS, the target of the redirect_https fault.
+    int tlsPort() const { return m_tlsPort; }
+    // Makes this process trust the certificate of the HTTPS port.
+    void trustCertificate() const;
     std::string testKey() const { return GatewayContract::instance().value("client/TestKey"); }
 
     // A new, empty database of the test account, dropped again by DatabaseGuard.
@@ -63,6 +64,8 @@ private:
 
     std::string m_host;
     int m_port = 0;
+    int m_tlsPort = 0;
+    std::string m_certificate;
 };
 
 // A database of its own for one test case.

@@ -7,14 +7,22 @@ string and, for a POST, the payload as the hexadecimal form field "data". The an
 document with a Query element; a failure adds Error with the message in hexadecimal.
 
 A test-only control path switches faults per database, so test cases running side by side do not
-disturb each other: no_query, empty_body, lose_post_data (as if a redirect dropped the body),
+disturb each other: no_query, empty_body, lose_post_data (the POST keeps its form but drops
+the data), redirect_https (a front that answers the plain script with this status, 301 or 302,
+and a Location on the gateway's own HTTPS port, as a server that requires HTTPS does),
 drop_headers (document headers silently not stored), delay_ms (bounded), error_on (the N-th
 request from now fails), replace_rows (the N-th request from now answers the given text as its
 rows), garble_data, login_no_row. It also counts and logs the requests and
 creates or drops the per-test databases.
 
+A command that needs a payload and arrives without one (a GET, as after a redirect) is answered
+"POST data empty", as the real gateway does; the signature is checked only after that.
+
 Remote file and folder commands work inside a folder of their own (--files); a GET of any other
 path serves the files of that folder.
+
+The same requests are answered over HTTPS on a second port with a self-signed certificate for
+127.0.0.1 (written beside the port file), the target of redirect_https.
 
 Usage: gateway.py --socket MARIADB_SOCKET --port-file FILE --files FOLDER [--port N]
 """
@@ -22,6 +30,7 @@ import argparse
 import json
 import os
 import re
+import ssl
 import sys
 import threading
 import time
@@ -54,6 +63,7 @@ class DatabaseState:
         self.no_query = False
         self.empty_body = False
         self.lose_post_data = False
+        self.redirect_https = 0    # 301 or 302: the plain port redirects to the HTTPS one
         self.drop_headers = False
         self.delay_ms = 0
         self.garble_data = False   # the encrypted element cannot be deciphered
@@ -89,8 +99,10 @@ def payload_text(payload: bytes) -> str:
         return payload.decode("cp1252", errors="replace")
 
 
-def split_statements(text: str, separator: str):
-    """Splits at the separator outside quoted texts; blank pieces are dropped."""
+def split_statements(text: str, *separators: str):
+    """Splits at a separator outside quoted texts (the first that matches, longest first);
+    blank pieces are dropped."""
+    separators = sorted(separators, key=len, reverse=True)
     pieces, current, quote, index = [], [], None, 0
     while index < len(text):
         char = text[index]
@@ -104,7 +116,8 @@ def split_statements(text: str, separator: str):
         elif char in ("'", '"', "`"):
             quote = char
             current.append(char)
-        elif text.startswith(separator, index):
+        elif any(text.startswith(separator, index) for separator in separators):
+            separator = next(separator for separator in separators if text.startswith(separator, index))
             pieces.append("".join(current))
             current = []
             index += len(separator) - 1
@@ -192,7 +205,9 @@ class Exchange:
             elif command == "GETTABLES":
                 self.get_tables(connection, database, text)
             elif command == CONTRACT.batch_command:
-                run_batch(connection, split_statements(text.replace(CONTRACT.line_end, ""),
+                # A line end belongs to the batch only where it follows a separator; one inside
+                # a text value is part of the value.
+                run_batch(connection, split_statements(text, CONTRACT.batch_separator + CONTRACT.line_end,
                                                        CONTRACT.batch_separator), self.state)
             elif command == "BULKEXECUTE":
                 run_batch(connection, split_statements(text, ";"), self.state)
@@ -201,7 +216,8 @@ class Exchange:
 
     def login(self, connection, text):
         name, digest = text[:100].rstrip(" "), text[100:]
-        query = "SELECT `%s`, `%s`, `%s` FROM `%s` WHERE `%s` = %%s AND `%s` = %%s" % (
+        # The digest is compared byte for byte: a digest in other letters is a wrong one.
+        query = "SELECT `%s`, `%s`, `%s` FROM `%s` WHERE `%s` = %%s AND BINARY `%s` = %%s" % (
             CONTRACT.user_id_column, CONTRACT.user_version_column, CONTRACT.user_build_column,
             CONTRACT.users_table, CONTRACT.user_name_column, CONTRACT.user_digest_column)
         with connection.cursor() as cursor:
@@ -246,13 +262,11 @@ class Exchange:
         mask = mask.strip() or "*"
         like = mask.replace("\\", "\\\\").replace("%", "\\%").replace("_", "\\_")
         like = like.replace("*", "%").replace("?", "_")
-        query = ("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = %s "
-                 "AND TABLE_NAME LIKE %s")
-        if flag.strip() == "0":
-            query += " AND TABLE_TYPE = 'BASE TABLE'"
+        # SHOW TABLES gives the names as the server keeps them, in their own letter case.
+        query = "SHOW FULL TABLES LIKE %s"
         with connection.cursor() as cursor:
-            cursor.execute(query + " ORDER BY TABLE_NAME", (database, like))
-            names = [row[0] for row in cursor.fetchall()]
+            cursor.execute(query, (like,))
+            names = [row[0] for row in cursor.fetchall() if flag.strip() != "0" or row[1] == "BASE TABLE"]
         self.answer.element("Tables", wire.text_list(names), "A")
 
 
@@ -343,6 +357,11 @@ def send_mail(exchange, text):
     exchange.answer.element("SendError", "Mail is not available on the test gateway")
 
 
+# Commands that need a payload: without one the gateway cannot act.
+PAYLOAD_COMMANDS = {"EXECUTE", "QUERYARRAY", "QUERYDATASET", "GETTABLES", CONTRACT.login_command,
+                    CONTRACT.batch_command, "BULKEXECUTE", "UPLOADFILE", "DELETEFILE", "RENAMEFILE", "ISFILE",
+                    "ISDIR", "MKDIR", "REMOVEDIR", "SENDMAIL"}
+
 FILE_COMMANDS = {
     "UPLOADFILE": upload_file,
     "DELETEFILE": delete_file,
@@ -422,6 +441,13 @@ class Handler(BaseHTTPRequestHandler):
                     replaced_rows = state.replace_rows
             delay_ms = state.delay_ms
             empty_body, no_query, lose_post_data = state.empty_body, state.no_query, state.lose_post_data
+            redirect = state.redirect_https if not self.server.tls else 0
+        if redirect:
+            self.send_response(redirect)
+            self.send_header("Location", "https://127.0.0.1:%d%s" % (self.server.tls_port, self.path))
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
         if delay_ms:
             time.sleep(min(delay_ms, MAX_DELAY_MS) / 1000.0)
         if empty_body:
@@ -432,6 +458,8 @@ class Handler(BaseHTTPRequestHandler):
         answer.omit_query = no_query
         try:
             payload = b""
+            if method != "POST" and command in PAYLOAD_COMMANDS:
+                raise GatewayError("POST data empty")
             if method == "POST":
                 form = parse_qs(body.decode("latin-1"), keep_blank_values=True)
                 data = "" if lose_post_data else form.get("data", [""])[0]
@@ -503,6 +531,10 @@ class Handler(BaseHTTPRequestHandler):
                         state.empty_body = bool(value)
                     elif fault == "lose_post_data":
                         state.lose_post_data = bool(value)
+                    elif fault == "redirect_https":
+                        if value not in (0, 301, 302):
+                            raise GatewayError("redirect_https takes 301, 302 or 0")
+                        state.redirect_https = value
                     elif fault == "drop_headers":
                         state.drop_headers = bool(value)
                     elif fault == "delay_ms":
@@ -536,10 +568,41 @@ class GatewayServer(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
-    def __init__(self, port, socket_path, files_root):
+    def __init__(self, port, socket_path, files_root, tls_context=None):
         super().__init__(("127.0.0.1", port), Handler)
         self.socket_path = socket_path
         self.files_root = files_root
+        self.tls = tls_context is not None
+        self.tls_port = 0
+        if tls_context is not None:
+            self.socket = tls_context.wrap_socket(self.socket, server_side=True)
+
+
+def self_signed_certificate(certificate_path, key_path):
+    """A certificate for 127.0.0.1, valid for a day, and its key."""
+    import datetime
+    from cryptography import x509
+    from cryptography.hazmat.primitives import hashes, serialization
+    from cryptography.hazmat.primitives.asymmetric import ec
+    from cryptography.x509.oid import NameOID
+    import ipaddress
+
+    key = ec.generate_private_key(ec.SECP256R1())
+    name = x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, "127.0.0.1")])
+    now = datetime.datetime.now(datetime.timezone.utc)
+    certificate = (x509.CertificateBuilder().subject_name(name).issuer_name(name).public_key(key.public_key())
+                   .serial_number(x509.random_serial_number())
+                   .not_valid_before(now - datetime.timedelta(minutes=5))
+                   .not_valid_after(now + datetime.timedelta(days=1))
+                   .add_extension(x509.SubjectAlternativeName([x509.IPAddress(ipaddress.ip_address("127.0.0.1"))]),
+                                  critical=False)
+                   .add_extension(x509.BasicConstraints(ca=True, path_length=None), critical=True)
+                   .sign(key, hashes.SHA256()))
+    with open(key_path, "wb") as stream:
+        stream.write(key.private_bytes(serialization.Encoding.PEM, serialization.PrivateFormat.PKCS8,
+                                       serialization.NoEncryption()))
+    with open(certificate_path, "wb") as stream:
+        stream.write(certificate.public_bytes(serialization.Encoding.PEM))
 
 
 def main():
@@ -550,16 +613,24 @@ def main():
     parser.add_argument("--port", type=int, default=0)
     args = parser.parse_args()
     os.makedirs(args.files, exist_ok=True)
+    certificate, key = args.port_file + ".crt", args.port_file + ".key"
+    self_signed_certificate(certificate, key)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(certificate, key)
+    secure = GatewayServer(0, args.socket, args.files, context)
     server = GatewayServer(args.port, args.socket, args.files)
+    server.tls_port = secure.tls_port = secure.server_address[1]
+    threading.Thread(target=secure.serve_forever, kwargs={"poll_interval": 0.5}, daemon=True).start()
     temporary = args.port_file + ".part"
     with open(temporary, "w") as stream:
-        stream.write(str(server.server_address[1]))
+        stream.write("%d %d" % (server.server_address[1], secure.server_address[1]))
     os.replace(temporary, args.port_file)
     try:
         server.serve_forever(poll_interval=0.5)
     except KeyboardInterrupt:
         pass
     finally:
+        secure.server_close()
         server.server_close()
 
 

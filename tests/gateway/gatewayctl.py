@@ -133,12 +133,24 @@ def setup_sql():
     return "\n".join(lines) + "\n"
 
 
-def wait_for_mariadb(socket_path, pid, seconds):
+def log_tail(path, lines=12):
+    """What a log says about the failure: its error lines, else its last lines."""
+    try:
+        with open(path, "rb") as stream:
+            text = stream.read().decode("utf-8", errors="replace")
+    except OSError as error:
+        return "(no log: %s)" % error
+    all_lines = text.strip().splitlines()
+    errors = [line for line in all_lines if "[ERROR]" in line or "denied" in line.lower()]
+    return "\n".join((errors or all_lines)[:lines]) + "\n(whole log: %s)" % path
+
+
+def wait_for_mariadb(socket_path, pid, seconds, error_log):
     deadline = time.monotonic() + seconds
     last_error = None
     while time.monotonic() < deadline:
         if not alive(pid):
-            raise RuntimeError("MariaDB stopped during start-up")
+            raise RuntimeError("MariaDB stopped during start-up:\n" + log_tail(error_log))
         try:
             pymysql.connect(unix_socket=socket_path, user=CONTRACT.db_user, password=CONTRACT.db_password,
                             database=CONTRACT.database, connect_timeout=2).close()
@@ -146,7 +158,7 @@ def wait_for_mariadb(socket_path, pid, seconds):
         except pymysql.MySQLError as error:
             last_error = error
             time.sleep(0.2)
-    raise RuntimeError("MariaDB did not answer in time: %s" % last_error)
+    raise RuntimeError("MariaDB did not answer in time: %s\n%s" % (last_error, log_tail(error_log)))
 
 
 def wait_for_file(path, pid, seconds):
@@ -178,8 +190,12 @@ def start(state_dir):
         if user is not None:
             install.append("--user=" + user.pw_name)
             chown_tree(base, user)
-        with open(os.path.join(state_dir, "mariadb-install.log"), "wb") as log:
-            subprocess.run(install, stdin=subprocess.DEVNULL, stdout=log, stderr=log, check=True, timeout=120)
+        install_log = os.path.join(state_dir, "mariadb-install.log")
+        with open(install_log, "wb") as log:
+            finished = subprocess.run(install, stdin=subprocess.DEVNULL, stdout=log, stderr=log, timeout=120)
+        if finished.returncode != 0:
+            raise RuntimeError("mariadb-install-db failed (exit %d) in %s:\n%s"
+                               % (finished.returncode, base, log_tail(install_log)))
         if user is not None:
             chown_tree(base, user)
         port = free_port()
@@ -192,7 +208,7 @@ def start(state_dir):
         state["mariadb_pid"] = spawn(server, os.path.join(state_dir, "mariadb.log"))
         state.update(mariadb_port=port, socket=socket_path)
         write_state(state_dir, state)
-        wait_for_mariadb(socket_path, state["mariadb_pid"], 60)
+        wait_for_mariadb(socket_path, state["mariadb_pid"], 60, os.path.join(base, "error.log"))
 
         port_file = os.path.join(base, "gateway.port")
         state["gateway_pid"] = spawn([sys.executable, os.path.join(HERE, "gateway.py"), "--socket", socket_path,
@@ -201,7 +217,9 @@ def start(state_dir):
         write_state(state_dir, state)
         wait_for_file(port_file, state["gateway_pid"], 30)
         with open(port_file) as stream:
-            state["gateway_port"] = int(stream.read().strip())
+            plain_port, tls_port = stream.read().split()
+        state.update(gateway_port=int(plain_port), gateway_tls_port=int(tls_port),
+                     gateway_certificate=port_file + ".crt")
         state["host"] = "127.0.0.1"
         lifetime = int(os.environ.get("MURVEX_GATEWAY_LIFETIME", "3600"))
         state["watchdog_pid"] = spawn([sys.executable, os.path.abspath(__file__), "watchdog", state_dir, str(lifetime)],
@@ -255,7 +273,11 @@ def main():
         return 2
     action, state_dir = sys.argv[1], os.path.abspath(sys.argv[2])
     if action == "start":
-        start(state_dir)
+        try:
+            start(state_dir)
+        except (RuntimeError, OSError, subprocess.SubprocessError) as error:
+            print("gatewayctl: the test servers did not start: %s" % error, file=sys.stderr)
+            return 1
     elif action == "stop":
         stop(state_dir)
     elif action == "watchdog":

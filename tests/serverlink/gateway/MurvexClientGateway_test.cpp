@@ -1,10 +1,13 @@
 // The scanner client's encrypted exchange with the test gateway.
 #include "TestGateway.h"
 #include "common/Dates.h"
+#include "serverlink/DocumentUpload.h"
 #include "serverlink/RequestSignature.h"
 #include "serverlink/ServerSchema.h"
 
 #include <gtest/gtest.h>
+
+#include <cctype>
 
 namespace {
 
@@ -68,6 +71,11 @@ TEST(MurvexClientGateway, Login)
 
     EXPECT_FALSE(client->Login(credentials("tienda1", "0A1B2C3D" + std::string(40, 'E')), false));
     EXPECT_FALSE(client->Login(credentials("otra", digest), false));
+    // The digest is compared exactly: the same digest in other letters is a wrong one.
+    std::string lowerDigest = digest;
+    for (char &c : lowerDigest)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_FALSE(client->Login(credentials("tienda1", lowerDigest), false));
     EXPECT_EQ(client->nIdUser, 0);
 
     EXPECT_TRUE(client->Login(credentials("tienda1", digest), false));
@@ -100,4 +108,23 @@ TEST(MurvexClientGateway, UndecipherableAnswerFailsTheRequest)
     EXPECT_FALSE(client->oXMLDoc);
     gateway.setFault(db.name(), "garble_data", 0);
     EXPECT_EQ(client->QueryArray("SELECT 1"), (Rows{{Value(1.0)}}));
+}
+
+// A batch's line ends belong to the batch only after a statement's separator: line breaks
+// inside a text value reach the server as they are.
+TEST(MurvexClientGateway, LineBreaksInsideABatchedTextArrive)
+{
+    DatabaseGuard db;
+    auto client = TestGateway::instance().murvexSource(db.name());
+    ASSERT_TRUE(client->Connect());
+    ASSERT_TRUE(client->Execute("CREATE TABLE T (N INT, A VARCHAR(40))"));
+    const std::string texts[] = {"line1\r\nline2", "\r\n", "end\r\n", "\nsolo\r"};
+    int n = 0;
+    for (const std::string &text : texts)
+        ASSERT_TRUE(ExecuteBatch(*client, "INSERT INTO T VALUES (" + std::to_string(++n) + ", '" + STRWEB(text) + "')"));
+    ASSERT_TRUE(ExecuteBatch(*client));
+    const Rows rows = client->QueryArray("SELECT A FROM T ORDER BY N");
+    ASSERT_EQ(rows.size(), std::size(texts));
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i][0], Value(texts[i])) << i;
 }

@@ -53,6 +53,11 @@ TEST(WebDataSourceGateway, StatementsQueriesAndDatasets)
     EXPECT_TRUE(source->File("Cosas"));
     EXPECT_FALSE(source->File("Otras"));
     EXPECT_EQ(source->GetTables("Co*"), (List{Value("Cosas")}));
+    // Names as the server keeps them, matched in their own letter case as MariaDB does.
+    ASSERT_TRUE(source->Execute("CREATE TABLE MixtoDeLetras (Id INT)"));
+    EXPECT_EQ(source->GetTables("Mix*"), (List{Value("MixtoDeLetras")}));
+    EXPECT_EQ(source->GetTables("mix*"), List{});
+    EXPECT_EQ(source->GetTables("*"), (List{Value("Cosas"), Value("MixtoDeLetras")}));
     EXPECT_TRUE(source->Disconnect());
     EXPECT_FALSE(source->Connected());
 }
@@ -100,12 +105,19 @@ TEST(WebDataSourceGateway, FailureKindsAndTheirOperations)
         {"delay_ms", 3000, "WEBDB:PostRequest( 'QueryArray' )", ""},
         {"empty_body", 1, "WEBDB:Request-Post( 'QueryArray' )", ""},
         {"no_query", 1, "", "WEBDB:XMLLoad( Invalid XML )"},
-        {"error_on", 1, "WEBDB:Request-Read( 'QueryArray' )", "Forced failure"},
+        // An Error element: read as a failure of the request, whatever the server's words.
+        {"error_on", 1, "WEBDB:Request-Read( 'QueryArray' )", ""},
         {"lose_post_data", 1, "WEBDB:Request-Read( 'QueryArray' )",
+         "Possible error for requiring HTTPS connection. Check the nPort property"},
+        // A server that requires HTTPS redirects; the request arrives there as a GET without data.
+        {"redirect_https", 301, "WEBDB:Request-Read( 'QueryArray' )",
+         "Possible error for requiring HTTPS connection. Check the nPort property"},
+        {"redirect_https", 302, "WEBDB:Request-Read( 'QueryArray' )",
          "Possible error for requiring HTTPS connection. Check the nPort property"},
     };
     DatabaseGuard db;
     TestGateway &gateway = TestGateway::instance();
+    gateway.trustCertificate();
     for (const Case &c : cases) {
         auto source = gateway.plainSource(db.name());
         source->oConnection()->setTimeout(1000);
@@ -152,8 +164,11 @@ TEST(WebDataSourceGateway, RequestWithoutPayloadIsASignedGet)
     // A wrong key is refused by the gateway.
     source->cCryptKey = "Another-16-chars";
     payload = "SELECT 1";
+    source->ClearErrors();
     EXPECT_FALSE(source->Request("QueryArray", payload));
-    EXPECT_EQ(source->cLastError, "Invalid request signature");
+    ASSERT_EQ(source->aErrors.size(), 1u);
+    EXPECT_EQ(source->aErrors[0].operation, "WEBDB:Request-Read( 'QueryArray' )") << "an Error element";
+    EXPECT_FALSE(source->cLastError.empty());
 }
 
 TEST(WebDataSourceGateway, RefusesToConnectWithThePlaceholderKey)

@@ -33,8 +33,10 @@ TEST(WebRemoteFilesGateway, FilesAndFolders)
     EXPECT_FALSE(source->RemoveDir(folder + "/uno/dos").logical());
 
     // Nothing outside the gateway's folder.
+    source->ClearErrors();
     EXPECT_FALSE(source->IsDir("../..").logical());
-    EXPECT_EQ(source->cLastError, "Path outside the gateway folder");
+    ASSERT_FALSE(source->aErrors.empty());
+    EXPECT_EQ(source->aErrors.back().operation.rfind("WEBDB:Request-Read(", 0), 0u) << "an Error element";
 }
 
 TEST(WebRemoteFilesGateway, QueryHelpersAddressAndMail)
@@ -57,5 +59,5 @@ TEST(WebRemoteFilesGateway, QueryHelpersAddressAndMail)
     EXPECT_EQ(source->MyIP(), "127.0.0.1");
     EXPECT_EQ(source->MyLocation(), "Bucle local, Red interna (--)");
     EXPECT_FALSE(source->SendMail("a@example.invalid"));
-    EXPECT_EQ(source->cLastError, "Mail is not available on the test gateway");
+    EXPECT_FALSE(source->cLastError.empty()) << "the server's SendError text";
 }
