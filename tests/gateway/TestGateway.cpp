@@ -6,8 +6,6 @@
 #include <QJsonDocument>
 #include <QUrl>
 #include <QJsonObject>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
@@ -78,7 +76,6 @@ TestGateway::TestGateway()
     m_host = iniValue(stateFile, "gateway/host").value_or("127.0.0.1");
     m_port = std::stoi(*port);
     m_tlsPort = std::stoi(iniValue(stateFile, "gateway/gateway_tls_port").value_or("0"));
-    m_certificate = iniValue(stateFile, "gateway/gateway_certificate").value_or("");
 }
 
 TestGateway &TestGateway::instance()
@@ -175,18 +172,6 @@ void TestGateway::useForOpenMurvex(const std::string &database, const MurvexSett
     environment.scriptPath = GatewayContract::instance().value("client/ScriptPath");
     environment.database = database;
     environment.port = m_port;
-}
-
-void TestGateway::trustCertificate() const
-{
-    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(QString::fromStdString(m_certificate));
-    if (certificates.isEmpty()) {
-        ADD_FAILURE() << "no certificate of the gateway's HTTPS port at " << m_certificate;
-        return;
-    }
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.addCaCertificates(certificates);
-    QSslConfiguration::setDefaultConfiguration(configuration);
 }
 
 int closedLoopbackPort()

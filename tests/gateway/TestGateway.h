@@ -36,8 +36,6 @@ public:
     int port() const { return m_port; }
     // The same gateway over HTTPS, the target of the redirect_https fault.
     int tlsPort() const { return m_tlsPort; }
-    // Makes this process trust the certificate of the HTTPS port.
-    void trustCertificate() const;
     std::string testKey() const { return GatewayContract::instance().value("client/TestKey"); }
 
     // A new, empty database of the test account, dropped again by DatabaseGuard.
@@ -65,7 +63,6 @@ private:
     std::string m_host;
     int m_port = 0;
     int m_tlsPort = 0;
-    std::string m_certificate;
 };
 
 // A database of its own for one test case.

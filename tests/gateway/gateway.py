@@ -10,6 +10,8 @@ A test-only control path switches faults per database, so test cases running sid
 disturb each other: no_query, empty_body, lose_post_data (the POST keeps its form but drops
 the data), redirect_https (a front that answers the plain script with this status, 301 or 302,
 and a Location on the gateway's own HTTPS port, as a server that requires HTTPS does),
+redirect_here (the same, to the same address on the same port: a client that follows it
+arrives with a GET and no data),
 drop_headers (document headers silently not stored), delay_ms (bounded), error_on (the N-th
 request from now fails), replace_rows (the N-th request from now answers the given text as its
 rows), garble_data, login_no_row. It also counts and logs the requests and
@@ -64,6 +66,7 @@ class DatabaseState:
         self.empty_body = False
         self.lose_post_data = False
         self.redirect_https = 0    # 301 or 302: the plain port redirects to the HTTPS one
+        self.redirect_here = 0     # 301 or 302: redirects to the same address once
         self.drop_headers = False
         self.delay_ms = 0
         self.garble_data = False   # the encrypted element cannot be deciphered
@@ -441,10 +444,15 @@ class Handler(BaseHTTPRequestHandler):
                     replaced_rows = state.replace_rows
             delay_ms = state.delay_ms
             empty_body, no_query, lose_post_data = state.empty_body, state.no_query, state.lose_post_data
-            redirect = state.redirect_https if not self.server.tls else 0
+            redirect, location = 0, ""
+            if state.redirect_https and not self.server.tls:
+                redirect, location = state.redirect_https, "https://127.0.0.1:%d%s" % (self.server.tls_port, self.path)
+            elif state.redirect_here and "&redirected=1" not in self.path:
+                redirect = state.redirect_here
+                location = "http://127.0.0.1:%d%s&redirected=1" % (self.server.server_address[1], self.path)
         if redirect:
             self.send_response(redirect)
-            self.send_header("Location", "https://127.0.0.1:%d%s" % (self.server.tls_port, self.path))
+            self.send_header("Location", location)
             self.send_header("Content-Length", "0")
             self.end_headers()
             return
@@ -531,10 +539,10 @@ class Handler(BaseHTTPRequestHandler):
                         state.empty_body = bool(value)
                     elif fault == "lose_post_data":
                         state.lose_post_data = bool(value)
-                    elif fault == "redirect_https":
+                    elif fault in ("redirect_https", "redirect_here"):
                         if value not in (0, 301, 302):
-                            raise GatewayError("redirect_https takes 301, 302 or 0")
-                        state.redirect_https = value
+                            raise GatewayError(fault + " takes 301, 302 or 0")
+                        setattr(state, fault, value)
                     elif fault == "drop_headers":
                         state.drop_headers = bool(value)
                     elif fault == "delay_ms":

@@ -109,15 +109,17 @@ TEST(WebDataSourceGateway, FailureKindsAndTheirOperations)
         {"error_on", 1, "WEBDB:Request-Read( 'QueryArray' )", ""},
         {"lose_post_data", 1, "WEBDB:Request-Read( 'QueryArray' )",
          "Possible error for requiring HTTPS connection. Check the nPort property"},
-        // A server that requires HTTPS redirects; the request arrives there as a GET without data.
-        {"redirect_https", 301, "WEBDB:Request-Read( 'QueryArray' )",
+        // A redirect on the same server is followed: the request arrives as a GET without data.
+        {"redirect_here", 301, "WEBDB:Request-Read( 'QueryArray' )",
          "Possible error for requiring HTTPS connection. Check the nPort property"},
-        {"redirect_https", 302, "WEBDB:Request-Read( 'QueryArray' )",
+        {"redirect_here", 302, "WEBDB:Request-Read( 'QueryArray' )",
          "Possible error for requiring HTTPS connection. Check the nPort property"},
+        // One to HTTPS leaves the server's address: it is not followed, and the user is told.
+        {"redirect_https", 301, "WEBDB:PostRequest( 'QueryArray' )", ""},
+        {"redirect_https", 302, "WEBDB:PostRequest( 'QueryArray' )", ""},
     };
     DatabaseGuard db;
     TestGateway &gateway = TestGateway::instance();
-    gateway.trustCertificate();
     for (const Case &c : cases) {
         auto source = gateway.plainSource(db.name());
         source->oConnection()->setTimeout(1000);
@@ -131,6 +133,7 @@ TEST(WebDataSourceGateway, FailureKindsAndTheirOperations)
         if (!c.description.empty()) {
             EXPECT_EQ(source->aErrors[0].description, c.description) << c.fault;
         }
+
         EXPECT_EQ(source->aErrors[0].subsystem, "WEBDB");
         gateway.setFault(db.name(), c.fault, 0);
     }
