@@ -23,8 +23,19 @@ Value joinTexts(const Value &a, const Value &b)
     return a.text() + b.text();
 }
 
+// Further than any calendar date can move; beyond it the day count would overflow.
+constexpr double maxDateShift = 4e6;
+
+double checkedShift(double days)
+{
+    if (!(std::fabs(days) <= maxDateShift))
+        throw ExpressionError("Fecha fuera de rango");
+    return days;
+}
+
 Value shiftDate(const Value &date, double days)
 {
+    checkedShift(days);
     if (date.date().isEmpty())
         return date;
     return Date{date.date().day + int64_t(std::trunc(days))};
@@ -32,7 +43,7 @@ Value shiftDate(const Value &date, double days)
 
 Value shiftStamp(const Value &stamp, double days)
 {
-    return Timestamp{stamp.timestamp().msec + int64_t(std::llround(days * msecPerDay))};
+    return Timestamp{stamp.timestamp().msec + int64_t(std::llround(checkedShift(days) * msecPerDay))};
 }
 
 Value add(const Value &a, const Value &b)

@@ -4,6 +4,8 @@
 #include "listings/ExpressionError.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -103,7 +105,9 @@ private:
                 ++m_pos;
         }
         token.kind = TokenKind::Number;
-        token.number = std::stod(std::string(m_text.substr(start, m_pos - start)));
+        token.number = std::strtod(std::string(m_text.substr(start, m_pos - start)).c_str(), nullptr);
+        if (!std::isfinite(token.number))
+            fail("N\xFAmero demasiado grande", start);
     }
 
     void quoted(Token &token)

@@ -145,7 +145,7 @@ Value evaluateListingExpression(const CompiledExpression &compiled, const Listin
         if (!references.complete())
             return {};
         return evaluateTree(*compiled.parsed->root, &references);
-    } catch (const ExpressionError &) {
+    } catch (const std::exception &) {
         return {};
     }
 }

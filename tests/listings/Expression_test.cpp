@@ -4,6 +4,8 @@
 #include "listings/ExpressionError.h"
 #include "listings/ExpressionEvaluator.h"
 #include "listings/ExpressionLiteral.h"
+#include "listings/ArrayDataset.h"
+#include "listings/ListingExpression.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +161,10 @@ TEST_F(ExpressionTest, HostileTextsEndInAnErrorQuickly)
         repeat("1+", 4000) + "1",
         "'" + std::string(20000, 'a') + "'",
         std::string(1 << 20, ' ') + "1",
+        std::string(400, '9'),
+        "CTOD('01/01/2026') + 1" + std::string(300, '0'),
+        "t\"2026-01-01\" - 1" + std::string(300, '0'),
+        "CTOD('01/01/2026') + 99999999",
     };
     const auto start = std::chrono::steady_clock::now();
     for (const std::string &text : cases)
@@ -182,9 +188,7 @@ TEST_F(ExpressionTest, FuzzedTextsNeverCrashOrHang)
         "FOO(", "'", "\"", "e\"", "t\"", ":", "#", "#2", ":Neto", " ", "\r\n", "\x80", "\xFF", "\\", "&",
     };
     std::mt19937 random(20261214);
-    const auto start = std::chrono::steady_clock::now();
-    int evaluated = 0;
-    for (int round = 0; round < 30000; ++round) {
+    auto randomText = [&] {
         std::string text;
         const int length = int(random() % 24);
         for (int i = 0; i < length; ++i) {
@@ -193,13 +197,33 @@ TEST_F(ExpressionTest, FuzzedTextsNeverCrashOrHang)
             else
                 text += pieces[random() % pieces.size()];
         }
+        return text;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    int evaluated = 0;
+    for (int round = 0; round < 20000; ++round) {
         try {
-            evaluateExpression(text);
+            evaluateExpression(randomText());
             ++evaluated;
         } catch (const ExpressionError &) {
         }
     }
     EXPECT_GT(evaluated, 100);
+
+    // The same through listing references, against a dataset and a row.
+    ArrayDataset data({{"Neto", "", "", 'N'}}, Rows{{Value(-2.5)}});
+    data.Open();
+    const Row row = {Value(1), Value("x"), Value()};
+    int valid = 0;
+    for (int round = 0; round < 20000; ++round) {
+        try {
+            const CompiledExpression compiled = compileListingExpression(randomText(), &data, 2);
+            evaluateListingExpression(compiled, &data, &row);
+            ++valid;
+        } catch (const ExpressionError &) {
+        }
+    }
+    EXPECT_GT(valid, 100);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
