@@ -8,6 +8,7 @@
 #include "data/MurvexModule.h"
 #include "kit/Application.h"
 #include "kit/Pictures.h"
+#include "kit/QtTranslations.h"
 #include "resources/Resources.h"
 #include "scanner/BuildWindowForm.h"
 #include "scanner/Principal.h"
@@ -25,6 +26,7 @@ int MAIN(int argc, char **argv)
     QApplication app(argc, argv);
     initResources();
     app.setApplicationName("Murvex");
+    installQtSpanishTranslations();
     setProgramVersion();
     Application().setTitle("Murvex");
     Application().setIcon(QIcon(picture(applicationIconName)));

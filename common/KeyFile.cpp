@@ -65,7 +65,8 @@ std::string readAll(const std::string &path)
 
 std::optional<std::string> findIn(const std::string &content, std::string_view name)
 {
-    size_t start = 0;
+    // A byte order mark written by a text editor is not part of the first name.
+    size_t start = content.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
     while (start < content.size()) {
         size_t end = content.find('\n', start);
         if (end == std::string::npos)

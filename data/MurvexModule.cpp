@@ -1,8 +1,13 @@
 #include "data/MurvexModule.h"
 
+#include "common/Ansi.h"
+#include "common/AnsiLiteral.h"
+#include "common/ErrorObject.h"
 #include "common/KeyFile.h"
 #include "data/DataSource.h"
 #include "data/ModuleRegistry.h"
+
+#include <QFile>
 
 namespace {
 
@@ -130,11 +135,31 @@ void TMurvexModule::setPasswordSource(std::function<std::string()> source)
     passwordSource() = std::move(source);
 }
 
+// An encrypted company file made with a password that the key file no longer holds: a
+// new random password would never open it.
+static bool encryptedFileExists(const std::string &file)
+{
+    QFile database(toQt(file));
+    if (!database.open(QIODevice::ReadOnly))
+        return false;
+    static const QByteArray plainHeader("SQLite format 3", 16);
+    return database.size() > 0 && database.read(16) != plainHeader;
+}
+
 std::string TMurvexModule::password() const
 {
     if (passwordSource())
         return passwordSource()();
-    return installationKey(InstallationKeys::CompanyPassword);
+    const KeyFile keys = KeyFile::inProgramFolder();
+    const std::string database = cDatabase + ".db";
+    if (!keys.find(InstallationKeys::CompanyPassword) && encryptedFileExists(database))
+        throw ErrorObject("KEYFILE", 0,
+                          "El archivo de claves " + std::string(InstallationKeys::fileName) +
+                              " no corresponde a la base de datos " + database +
+                              ": le falta su contraseña (CompanyPassword). Restaure el archivo de claves de esta "
+                              "instalación (o su copia de seguridad) o avise al servicio técnico."_ansi,
+                          "KEYFILE");
+    return keys.value(InstallationKeys::CompanyPassword);
 }
 
 void MURVEXINIT()

@@ -1,6 +1,7 @@
 #include "maintenance/TMailError.h"
 
 #include "common/Ansi.h"
+#include "common/UserErrorText.h"
 #include "kit/Application.h"
 #include "kit/Colour.h"
 #include "kit/Fonts.h"
@@ -153,7 +154,7 @@ void installMailErrorWindows()
     };
     mailErrorHooks().showError = [](const ErrorObject &error) {
         QMessageBox::critical(Application().activeForm(), toQt("Error"),
-                              toQt(redactSecrets(error.description)));
+                              toQt(redactSecrets(userErrorText(error))));
     };
     setReportBusyHook([](bool busy) {
         if (busy)

@@ -134,3 +134,23 @@ TEST(KeyFile, TheProgramsKeyFileLivesInTheProgramFolder)
     EXPECT_EQ(installationKey(InstallationKeys::CipherKey), "k1");
     setProgramFolder(before);
 }
+
+TEST(KeyFile, WhatAnEditorLeavesAroundTheNamesIsRead)
+{
+    const struct
+    {
+        const char *what;
+        std::string content;
+    } cases[] = {
+        {"byte order mark", "\xEF\xBB\xBF" "CompanyPassword=abc123\r\nServerKey=s\r\n"},
+        {"blanks around the name", "  CompanyPassword \t=abc123\n"},
+        {"both", "\xEF\xBB\xBF CompanyPassword =abc123\n"},
+    };
+    for (const auto &c : cases) {
+        TempDir dir;
+        writeFile(dir.file("Murvex.key"), c.content);
+        KeyFile keys(dir.file("Murvex.key"));
+        EXPECT_EQ(keys.find(InstallationKeys::CompanyPassword), "abc123") << c.what;
+        EXPECT_EQ(keys.value(InstallationKeys::CompanyPassword), "abc123") << c.what;
+    }
+}

@@ -372,3 +372,28 @@ TEST_F(CompanyTest, AnEncryptionThatCannotFinishLeavesThePlainFileAsItWas)
     runSqliteCli(path("Murvex.db"), "SELECT Nombre FROM Config", &ok);
     EXPECT_FALSE(ok);
 }
+
+TEST_F(CompanyTest, AKeyFileWithoutTheDatabasesPasswordIsSaidNotToMatch)
+{
+    ASSERT_TRUE(company->Crear("", "Tienda"));
+    ASSERT_TRUE(company->Cerrar());
+    const std::string otherKeys = "HashKey=0123456789ABCDEF\nProfileKey=perfil-16-chars!\n";
+    std::ofstream(path("Murvex.key")) << otherKeys;
+
+    std::vector<std::string> reported;
+    ErrorHandler old = setErrorHandler([&](const ErrorObject &error) { reported.push_back(error.description); });
+    EXPECT_FALSE(company->Abrir());
+    setErrorHandler(old);
+    ASSERT_FALSE(reported.empty());
+    EXPECT_NE(reported.front().find("no corresponde a la base de datos Murvex.db"), std::string::npos)
+        << reported.front();
+    // No new random password that could never open the file.
+    std::ifstream keys(path("Murvex.key"));
+    const std::string content((std::istreambuf_iterator<char>(keys)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, otherKeys);
+
+    // With its password back, the database opens as before.
+    std::ofstream(path("Murvex.key")) << "CompanyPassword=" << companyPassword << "\n" << otherKeys;
+    EXPECT_TRUE(company->Abrir());
+    EXPECT_EQ(company->cNombre, "Tienda");
+}
