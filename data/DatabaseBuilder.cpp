@@ -37,6 +37,18 @@ std::function<int(const char *, const char *)> &renameFunction()
     return function;
 }
 
+std::function<void(const char *, const std::string &)> &swapStepHook()
+{
+    static std::function<void(const char *, const std::string &)> hook;
+    return hook;
+}
+
+void swapStep(const char *step, const std::string &file)
+{
+    if (swapStepHook())
+        swapStepHook()(step, file);
+}
+
 bool fileExists(const std::string &path)
 {
     struct stat info {};
@@ -45,12 +57,22 @@ bool fileExists(const std::string &path)
 
 void eraseFile(const std::string &path)
 {
+    if (!fileExists(path))
+        return;
+    swapStep("unlink", path);
     ::unlink(path.c_str());
+}
+
+int renameFile(const std::string &from, const std::string &to)
+{
+    swapStep("rename", to);
+    return renameFunction()(from.c_str(), to.c_str());
 }
 
 // Flushes a file, or a folder's entries, to the disk.
 void syncPath(const std::string &path)
 {
+    swapStep("sync", path);
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return;
@@ -112,6 +134,41 @@ struct BuildFiles
 BuildFiles filesOf(const std::string &database)
 {
     return {database, NEWFILEEXT(database, "db$"), NEWFILEEXT(database, "bak")};
+}
+
+// The first "original", "original2", ... that names no file.
+std::string freeOriginalName(const std::string &database)
+{
+    for (int n = 1;; ++n) {
+        const std::string name = NEWFILEEXT(database, n == 1 ? "original" : "original" + std::to_string(n));
+        if (!fileExists(name))
+            return name;
+    }
+}
+
+// A second name for the file that no build erases: a link, or a copy where the file
+// system has none.
+bool keepOriginal(const std::string &file, const std::string &database)
+{
+    const std::string kept = freeOriginalName(database);
+    swapStep("link", kept);
+    if (::link(file.c_str(), kept.c_str()) == 0)
+        return true;
+    int from = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0)
+        return false;
+    int to = ::open(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    bool ok = to >= 0;
+    char buffer[65536];
+    for (ssize_t n; ok && (n = ::read(from, buffer, sizeof buffer)) != 0;)
+        ok = n > 0 && ::write(to, buffer, size_t(n)) == n;
+    ok = ok && ::fsync(to) == 0;
+    if (to >= 0)
+        ::close(to);
+    ::close(from);
+    if (!ok)
+        ::unlink(kept.c_str());
+    return ok;
 }
 
 // Builds one file: the new copy of files.database with the given tables (and views).
@@ -184,7 +241,7 @@ bool buildFile(const BuildFiles &files, const TableList &tables, const std::vect
 
 // Puts the new copy in the database's place, the database becoming the backup. Every
 // step is checked; when the copy cannot take the name, the old database is put back.
-bool swapFiles(const BuildFiles &files)
+bool swapFiles(const BuildFiles &files, bool keepTheOriginal)
 {
     const std::string folder = folderOf(files.database);
     // The last connection to close folds the write-ahead log into the database and removes
@@ -201,11 +258,14 @@ bool swapFiles(const BuildFiles &files)
         // A log or index left beside an earlier backup would be read as the new backup's.
         eraseFile(files.backup + "-wal");
         eraseFile(files.backup + "-shm");
+        // The original of a copy that lost rows stays under a name of its own as well.
+        if (keepTheOriginal && !keepOriginal(files.database, files.database))
+            return false;
         eraseFile(files.backup);
-        if (renameFunction()(files.database.c_str(), files.backup.c_str()) != 0 || fileExists(files.database))
+        if (renameFile(files.database, files.backup) != 0 || fileExists(files.database))
             return false;
     }
-    if (renameFunction()(files.newCopy.c_str(), files.database.c_str()) != 0 || !fileExists(files.database)) {
+    if (renameFile(files.newCopy, files.database) != 0 || !fileExists(files.database)) {
         if (hadDatabase && !fileExists(files.database))
             std::rename(files.backup.c_str(), files.database.c_str());
         syncPath(folder);
@@ -223,6 +283,26 @@ void eraseNewCopy(const BuildFiles &files)
 }
 
 }  // namespace
+
+void setBuildSwapStepHook(std::function<void(const char *step, const std::string &file)> hook)
+{
+    swapStepHook() = std::move(hook);
+}
+
+void completeInterruptedRebuild(const std::string &database)
+{
+    const BuildFiles files = filesOf(database);
+    if (fileExists(files.database) || !fileExists(files.backup))
+        return;
+    FileLock buildLock;
+    if (!buildLock.lockExclusive(NEWFILEEXT(database, "$$$"), true))
+        return;
+    // The database goes to the backup only once its copy is finished and on the disk.
+    const std::string &restored = fileExists(files.newCopy) ? files.newCopy : files.backup;
+    if (!fileExists(files.database) && std::rename(restored.c_str(), files.database.c_str()) == 0)
+        syncPath(folderOf(database));
+    buildLock.release(true);
+}
 
 void setBuildWindowFactory(BuildWindowFactory factory)
 {
@@ -326,9 +406,9 @@ void CREARSQLITE(bool &success, BuildConsole &console, const DatabaseFiles &file
         }
     }
     if (success && builtMain)
-        success = swapFiles(mainFiles);
+        success = swapFiles(mainFiles, !allClean);
     if (success && builtStore)
-        success = swapFiles(storeFiles);
+        success = swapFiles(storeFiles, !allClean);
     if (builtMain)
         eraseNewCopy(mainFiles);
     if (builtStore)
@@ -361,6 +441,11 @@ bool CREATETABLE(TDataSource *oldDb, TDataSource &newDb, const std::string &tabl
         for (const Row &row : oldDb->QueryArray("PRAGMA table_info(" + table + ")"))
             oldColumns.push_back(row.at(1).text());
         CopyColumns copy = copyColumns(prepared.columns, oldColumns);
+        // What the old table says it holds: a row it reports and does not give back is
+        // lost, even when reading it raised no error.
+        int64_t reported = -1;
+        if (!silentBlock([&] { reported = int64_t(oldDb->QueryValue("SELECT Count(*) FROM " + table, -1).number()); }))
+            errors = true;
         if (!copy.targets.empty()) {
             const std::string targets = joined(copy.targets, ",");
             const std::string sources = joined(copy.sources, ",");
@@ -382,6 +467,7 @@ bool CREATETABLE(TDataSource *oldDb, TDataSource &newDb, const std::string &tabl
                                     oldDb->QueryValue("SELECT _RowId_ FROM " + table + " LIMIT 1", 1000).number());
                             });
                         }
+                        limit = std::max(limit, reported);
                         newDb.BeginTrans();
                         for (int64_t id = 1; id <= limit; ++id) {
                             if (!silentBlock([&] {
@@ -401,6 +487,8 @@ bool CREATETABLE(TDataSource *oldDb, TDataSource &newDb, const std::string &tabl
             }
         }
         const double count = newDb.QueryValue("SELECT Count(_ROWID_) FROM " + table, 0).number();
+        if (reported > int64_t(count))
+            lost = std::max(lost, long(reported - int64_t(count)));
         std::string report = countText(count);
         if (errors)
             report += "*";

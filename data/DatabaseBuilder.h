@@ -7,7 +7,9 @@
 // one (the forced copy reads the old tables row by row and counts the rows it loses).
 //
 // Files, named from the database file by replacing its extension: "db" the database,
-// "db$" the copy being built, "bak" the previous database, "$$$" the lock file.
+// "db$" the copy being built, "bak" the previous database, "$$$" the lock file. When a
+// copy that lost rows takes the database's place, the original also stays as "original"
+// (then "original2", ...), which no later build erases.
 #include "common/AnsiLiteral.h"
 #include "data/TableDefinition.h"
 
@@ -108,3 +110,11 @@ inline constexpr const char *rebuiltLog = "BD reconstruida.";
 
 // For tests: replaces rename(2) in the final swap of files.
 void setBuildRenameFunction(std::function<int(const char *, const char *)> rename);
+// For tests: runs before each step on the disk of the final swap of files ("sync",
+// "unlink", "rename", "link"), with the step's name and its file.
+void setBuildSwapStepHook(std::function<void(const char *step, const std::string &file)> hook);
+
+// A build stopped between its two renames leaves no database, its finished copy and the
+// backup: the copy takes the database's place (or, without a copy, the backup goes back).
+// Run before a database is looked for; does nothing while another build holds the lock.
+void completeInterruptedRebuild(const std::string &database);

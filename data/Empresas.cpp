@@ -173,6 +173,9 @@ bool TEmpresa::CanOpen(std::optional<std::string> code)
     if (main && !main->lMultiEmpresa)
         cCodigo.clear();
     setBusy(true);
+    // A rebuild cut short between its renames is finished first: its database is there.
+    if (lSQLite)
+        completeInterruptedRebuild(FileName(code.value_or(cCodigo)));
     bool exists = fileExists(FileName(code.value_or(cCodigo)));
     setBusy(false);
     return exists;

@@ -79,6 +79,7 @@ protected:
     {
         std::filesystem::current_path(m_folder);
         setBuildRenameFunction({});
+        setBuildSwapStepHook({});
         TMurvexModule::setPasswordSource({});
         resetModuleRegistry();
     }
@@ -413,4 +414,110 @@ TEST_F(DatabaseBuild, RebuildOfAnEncryptedDatabaseKeepsItEncrypted)
     EXPECT_NE(fileBytes(db).substr(0, 15), "SQLite format 3");
     auto source = open();
     EXPECT_EQ(rowsText(*source, "SELECT Codigo,Nombre,Precio1,Precio2 FROM Articulos"), "X,Cosa,9.95,0");
+}
+
+namespace {
+
+// Stands for the process being killed at a step of the swap.
+struct KilledAtStep
+{
+};
+
+}  // namespace
+
+TEST_F(DatabaseBuild, ARebuildCutAtAnyStepOfItsSwapLosesNoRowAtTheNextStart)
+{
+    const auto seed = [&] {
+        std::filesystem::remove(db);
+        for (const char *extension : {"bak", "db$", "$$$", "original"})
+            std::filesystem::remove(file(extension));
+        RecordingConsole first;
+        ASSERT_TRUE(build(first)) << first.log;
+        auto source = open();
+        source->Execute("INSERT INTO Documentos(Tipo) VALUES('IN')");
+        for (int i = 1; i <= 20; ++i)
+            source->Execute("INSERT INTO Lineas(Numero,NLinea,Articulo,Cantidad) VALUES(1,?,?,?)",
+                            {i, "A" + std::to_string(i), double(i)});
+    };
+    // The steps of one rebuild's swap, counted on a run that is not cut.
+    seed();
+    std::vector<std::string> steps;
+    setBuildSwapStepHook([&](const char *step, const std::string &path) {
+        steps.push_back(std::string(step) + " " + std::filesystem::path(path).filename().string());
+    });
+    RecordingConsole whole;
+    ASSERT_TRUE(build(whole)) << whole.log;
+    setBuildSwapStepHook({});
+    ASSERT_GE(steps.size(), 5u);
+
+    for (size_t cut = 0; cut < steps.size(); ++cut) {
+        SCOPED_TRACE("killed before " + steps[cut]);
+        seed();
+        size_t at = 0;
+        setBuildSwapStepHook([&](const char *, const std::string &) {
+            if (at++ == cut)
+                throw KilledAtStep{};
+        });
+        RecordingConsole console;
+        EXPECT_THROW(build(console), KilledAtStep);
+        setBuildSwapStepHook({});
+
+        // The next start.
+        completeInterruptedRebuild(db);
+        ASSERT_TRUE(exists(db));
+        auto source = open();
+        EXPECT_EQ(source->QueryValue("SELECT count(*) FROM Lineas").number(), 20);
+        EXPECT_EQ(source->QueryValue("SELECT sum(Cantidad) FROM Lineas").number(), 210);
+        EXPECT_EQ(source->QueryValue("PRAGMA integrity_check").text(), "ok");
+        source->Disconnect();
+        // And the next rebuild keeps them too.
+        RecordingConsole again;
+        EXPECT_TRUE(build(again)) << again.log;
+        EXPECT_EQ(open()->QueryValue("SELECT count(*) FROM Lineas").number(), 20);
+    }
+}
+
+TEST_F(DatabaseBuild, RowsADamagedTableReportsButDoesNotGiveBackAreLostAndTheOriginalIsKept)
+{
+    useScanner("");  // a plain file, so its pages can be damaged by hand
+    RecordingConsole first;
+    ASSERT_TRUE(build(first)) << first.log;
+    {
+        auto source = open();
+        source->Execute("INSERT INTO Documentos(Tipo) VALUES('IN')");
+        source->BeginTrans();
+        for (int i = 1; i <= 50; ++i)
+            source->Execute("INSERT INTO Lineas(Numero,NLinea,Articulo,Cantidad) VALUES(1,?,?,1)",
+                            {i, "A" + std::to_string(i)});
+        source->CommitTrans();
+    }
+    // The table's page says it holds no rows; its key index still counts fifty.
+    int page = 0;
+    {
+        auto source = open();
+        page = int(source->QueryValue("SELECT rootpage FROM sqlite_master WHERE name='Lineas'").number());
+    }
+    ASSERT_GT(page, 1);
+    {
+        std::fstream f(db, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(std::streamoff(page - 1) * 4096 + 3);
+        f.write("\0\0", 2);
+    }
+    const std::string damaged = fileBytes(db);
+
+    for (int repair = 1; repair <= 2; ++repair) {
+        SCOPED_TRACE("repair " + std::to_string(repair));
+        RecordingConsole console;
+        console.answers = {true, true};
+        EXPECT_TRUE(build(console, true)) << console.log;
+        if (repair == 1) {
+            const size_t lostAt = console.log.find(std::string(31, ' ') + "perdidos... ");
+            ASSERT_NE(lostAt, std::string::npos) << console.log;
+            EXPECT_EQ(std::stol(console.log.substr(lostAt + 43, 11)), 50);
+            EXPECT_EQ(console.questions.size(), 2u);
+        }
+        // Whatever later repairs do, the damaged original is still there.
+        EXPECT_EQ(fileBytes(file("original")), damaged);
+        EXPECT_FALSE(exists(file("original2")));
+    }
 }

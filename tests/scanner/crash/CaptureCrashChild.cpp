@@ -6,6 +6,8 @@
 //                                             types barcodes into the capture form as a
 //                                             scanner does, until it is killed
 //   capture_crash_child check FOLDER          tells what the program offers after a restart
+//   capture_crash_child rebuild FOLDER STEP   repairs the database (a rebuild by copy) and
+//                                             kills itself at that step of the file swap
 //
 // One line to stdout per event, flushed at once:
 //   READY <document>                             the capture form is open
@@ -15,10 +17,12 @@
 //   PENDING <document> <type>                    offered in "Abrir documento anterior"
 //   LINE <document> <line> <code> <quantity>     a row of Lineas
 //   END                                          the check is complete
+//   REBUILT <steps>                              the rebuild ended before the step came
 #include "common/Ansi.h"
 #include "common/ProgramFolder.h"
 #include "common/ProgramName.h"
 #include "data/DataSource.h"
+#include "data/DatabaseBuilder.h"
 #include "data/Empresas.h"
 #include "data/MurvexModule.h"
 #include "kit/Application.h"
@@ -38,6 +42,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -186,6 +191,17 @@ int main(int argc, char **argv)
     }
     if (mode == "check") {
         check();
+        OPRINCIPAL->Close(true, false);
+        return 0;
+    }
+    if (mode == "rebuild") {
+        int steps = 0;
+        setBuildSwapStepHook([&steps, seed](const char *, const std::string &) {
+            if (unsigned(steps++) == seed)
+                ::raise(SIGKILL);
+        });
+        OEMPRESA->Reparar();
+        say("REBUILT " + std::to_string(steps));
         OPRINCIPAL->Close(true, false);
         return 0;
     }

@@ -1,8 +1,9 @@
 // A capture killed with SIGKILL loses no line whose save had returned, and the document
 // stays offered for reopening. The program (capture_crash_child, the real start-up and the
 // real capture form) runs in a folder of its own, without a server; it tells on stdout each
-// line it saved. The test kills it at a random point of the stream, twice, then starts it
-// once more and compares what the program shows with what had been confirmed.
+// line it saved. The test kills it at a random point of the stream, twice, kills a repair of
+// the database at each step of its file swap, then starts it once more and compares what
+// the program shows with what had been confirmed.
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +162,25 @@ TEST(CaptureCrash, EveryConfirmedLineSurvivesAKillAndTheDocumentStaysPending)
             note(rest, confirmed, saved);
         std::printf("  round %d: killed after %d confirmed scans\n", round, saved);
     }
+
+    // A repair of the database killed at each step of its file swap, each followed by a
+    // normal start in the next run.
+    int swapSteps = 0;
+    for (int step = 0; step < 40; ++step) {
+        SCOPED_TRACE("rebuild killed at swap step " + std::to_string(step));
+        Program rebuild(dir, {"rebuild", QString::fromStdString(dir.path()), QString::number(step)},
+                        dir.file("rebuild.err"));
+        const std::string line = rebuild.nextLine();
+        if (line.rfind("REBUILT ", 0) == 0) {
+            EXPECT_TRUE(rebuild.endedNormally());
+            swapSteps = std::stoi(line.substr(8));
+            break;
+        }
+        ASSERT_TRUE(line.empty()) << line;
+        ASSERT_TRUE(rebuild.endedBySignal()) << "see " << dir.file("rebuild.err");
+    }
+    EXPECT_GE(swapSteps, 5) << "the swap's steps were not all reached";
+    std::printf("  rebuild killed at each of %d swap steps\n", swapSteps);
 
     // The program started again: what it has and what it offers.
     Program program(dir, {"check", QString::fromStdString(dir.path())}, dir.file("check.err"));
