@@ -9,6 +9,9 @@
 #include <QPrinter>
 #include <QTemporaryFile>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // Remote-session printers keep matching whatever session number follows "(redirected".
@@ -20,6 +23,20 @@ std::string redirectedKey(const std::string &name)
 }
 
 TPrinter *instance = nullptr;
+
+// The temporary folder's "murvex-<user id>" folder, this user's own and closed to others;
+// empty when it cannot be had.
+QString privateTempFolder()
+{
+    const QString folder = QDir::tempPath() + "/murvex-" + QString::number(getuid());
+    QDir().mkpath(folder);
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat info {};
+    if (lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
+        chmod(path.constData(), 0700) != 0)
+        return {};
+    return folder;
+}
 
 }  // namespace
 
@@ -115,10 +132,11 @@ bool TPrinter::StartDoc(const std::string &title, const std::string &pdfFile)
     m_lPage = false;
     bool started = false;
     if (lEMail && !cEMail.empty() && CanPrintToPdf() && pdfFile.empty()) {
-        // A file of this user's own (mode 0600) under a name nobody can guess.
-        QTemporaryFile file(QDir::tempPath() + "/" + toQt(PrintingWords::mailPdfPattern));
+        // A file of this user's own (mode 0600, in a folder of mode 0700) under a fresh name.
+        const QString folder = privateTempFolder();
+        QTemporaryFile file(folder + "/" + toQt(PrintingWords::mailPdfPattern));
         file.setAutoRemove(false);
-        if (file.open()) {
+        if (!folder.isEmpty() && file.open()) {
             const std::string name = fromQt(file.fileName());
             file.close();
             started = StartDocPdf(name, title);

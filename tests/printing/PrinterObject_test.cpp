@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -146,6 +147,10 @@ TEST_F(PrinterObject, EMailDeliveryGoesThroughAPrivatePdf)
     struct stat info {};
     ASSERT_EQ(stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+    const std::string folder = file.substr(0, file.rfind('/'));
+    ASSERT_EQ(stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(info.st_uid, getuid());
     EXPECT_FALSE(pdfWord(pdfWords(file), "Albaran").text.empty());
     QFile::remove(QString::fromStdString(file));
 
