@@ -35,7 +35,7 @@ public:
     bool lOk() const override { return true; }
     void SetCabecera(const std::string &, const std::string &, bool) override {}
     void SetLeyenda(const std::string &) override {}
-    void AddColumn(const ListingColumnSpec &) override {}
+    void AddColumn(const WriterColumn &) override {}
     void AddGroup(const std::vector<std::string> &) override { ++calls; }
     void AddRow(const Row &) override { ++calls; }
     void AddTotal(const std::string &, const Row &) override { ++calls; }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-struct ListingColumnSpec
+struct WriterColumn
 {
     std::string heading;
     std::string type;            // "C", "N", "D", or "M" for multi-line text
@@ -32,7 +32,7 @@ public:
     // whether the date is printed, as the company's settings give them.
     virtual void SetCabecera(const std::string &heading, const std::string &font, bool printDate) = 0;
     virtual void SetLeyenda(const std::string &legend) = 0;
-    virtual void AddColumn(const ListingColumnSpec &column) = 0;
+    virtual void AddColumn(const WriterColumn &column) = 0;
     virtual void AddGroup(const std::vector<std::string> &lines) = 0;
     virtual void AddRow(const Row &row) = 0;
     virtual void AddTotal(const std::string &label, const Row &total) = 0;

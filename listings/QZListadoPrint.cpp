@@ -81,16 +81,16 @@ void QZListado::Print(std::optional<bool> excel, const std::string &printer, boo
     writer.SetLeyenda(Leyenda);
     for (size_t i = 0; i < aColumnas.size(); ++i) {
         const QZListadoColumna &column = aColumnas[i];
-        ListingColumnSpec spec;
-        spec.heading = columnHeading(column.Titulo, i + 1);
-        spec.picture = resolvedPicture(column.Formato);
-        spec.type = column.Multilinea ? "M" : column.Tipo;
-        spec.alignment = column.Alineacion;
-        if (column.Longitud != 0 || spec.picture.empty()) {
-            spec.width = int(column.Longitud);
-            spec.decimals = int(column.Decimales);
+        WriterColumn added;
+        added.heading = columnHeading(column.Titulo, i + 1);
+        added.picture = resolvedPicture(column.Formato);
+        added.type = column.Multilinea ? "M" : column.Tipo;
+        added.alignment = column.Alineacion;
+        if (column.Longitud != 0 || added.picture.empty()) {
+            added.width = int(column.Longitud);
+            added.decimals = int(column.Decimales);
         }
-        writer.AddColumn(spec);
+        writer.AddColumn(added);
     }
     if (OnBeginPrint)
         OnBeginPrint(*this);

@@ -38,7 +38,7 @@ public:
         m_log.push_back("CABECERA " + heading + "|" + font + "|" + (printDate ? "fecha" : ""));
     }
     void SetLeyenda(const std::string &legend) override { m_log.push_back("LEYENDA " + legend); }
-    void AddColumn(const ListingColumnSpec &c) override
+    void AddColumn(const WriterColumn &c) override
     {
         m_log.push_back("COL " + c.heading + "|" + c.type + "|" + (c.width ? std::to_string(*c.width) : "-") + "|" +
                         (c.decimals ? std::to_string(*c.decimals) : "-") + "|" + c.picture + "|" + c.alignment);
