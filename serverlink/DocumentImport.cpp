@@ -1,0 +1,384 @@
+#include "serverlink/DocumentImport.h"
+
+#include "common/Ansi.h"
+#include "common/CallByName.h"
+#include "common/Dates.h"
+#include "common/DebugLog.h"
+#include "common/FolderProcs.h"
+#include "common/NumberText.h"
+#include "common/PathProcs.h"
+#include "common/ProgramFolder.h"
+#include "common/ProgramName.h"
+#include "common/TextProcs.h"
+#include "data/DataSource.h"
+#include "data/Empresas.h"
+#include "serverlink/DocumentUpload.h"
+#include "serverlink/MurvexDataSource.h"
+#include "serverlink/ServerSchema.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace W = DocumentImportWords;
+
+namespace {
+
+constexpr size_t copyWidth = 170;
+
+std::string table(const char *name)
+{
+    return std::string("`") + name + "`";
+}
+
+std::string serverText(const std::string &text)
+{
+    std::string literal(1, '\'');
+    literal.append(STRWEB(text)).append(1, '\'');
+    return literal;
+}
+
+std::string copiesFolder()
+{
+    return ADDSLASH(programFolder(), '/') + W::copiesFolder;
+}
+
+std::string companyCode()
+{
+    return OEMPRESA ? OEMPRESA->cCodigo : std::string();
+}
+
+void companyLog(const std::string &text)
+{
+    if (OEMPRESA && OEMPRESA->lOpen)
+        OEMPRESA->SaveLog(Value(text));
+}
+
+Date asDate(const Value &value)
+{
+    if (value.isDate())
+        return value.date();
+    if (value.isTimestamp())
+        return timestampDate(value.timestamp());
+    return sqlToDate(value.text());
+}
+
+// A field of the copy: the separator can never occur inside it.
+std::string field(std::string text)
+{
+    for (char &c : text)
+        if (c == W::separator || c == '\r' || c == '\n')
+            c = ' ';
+    return text;
+}
+
+std::string padRight(const std::string &text, size_t width)
+{
+    std::string out = field(text);
+    out.resize(width, ' ');
+    return out;
+}
+
+std::string amount(const Value &value)
+{
+    return STR(value.number(), 10, 2);
+}
+
+std::string lineText(const Row &line)
+{
+    const auto at = [&](int index) { return size_t(index) < line.size() ? line[size_t(index)] : Value(); };
+    const std::string parts[] = {
+        STR(at(LineNLinea).number(), 8, 0),   DTOC(asDate(at(LineFecha))),  padRight(at(LineHora).text(), 5),
+        padRight(at(LineArticulo).text(), 20), padRight(at(LineCBarras).text(), 20), amount(at(LineCantidad)),
+        amount(at(LinePrecio)),               amount(at(LineImporte)),      padRight(at(LineEstado).text(), 20),
+        padRight(at(LineVariacion).text(), 20), DTOC(asDate(at(LineFechaIni))), padRight(at(LineHoraIni).text(), 5),
+        amount(at(LineStockIni)),
+    };
+    std::string text;
+    for (const std::string &part : parts) {
+        if (!text.empty())
+            text += W::separator;
+        text += part;
+    }
+    return text;
+}
+
+std::string headingLine()
+{
+    const std::string names[] = {"  NLinea", "Fecha     ", "Hora ", padRight("Articulo", 20), padRight("CBarras", 20),
+                                 "  Cantidad", "    Precio", "   Importe", padRight("Estado", 20),
+                                 padRight("Variacion", 20), "Fecha ini.", "H.ini", "Stock ini."};
+    std::string text;
+    for (const std::string &name : names) {
+        if (!text.empty())
+            text += W::separator;
+        text += name;
+    }
+    text.resize(copyWidth, ' ');
+    return text;
+}
+
+std::string timestampDigits(Timestamp stamp)
+{
+    const YMD d = dateParts(timestampDate(stamp));
+    const int64_t ms = timestampMsecOfDay(stamp);
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%04d%02d%02d%02d%02d%02d%03d", d.year, d.month, d.day, int(ms / 3600000),
+                  int(ms / 60000 % 60), int(ms / 1000 % 60), int(ms % 1000));
+    return digits;
+}
+
+bool writeFile(const std::string &path, const std::string &content)
+{
+    QFile file(toQt(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool written = file.write(content.data(), qint64(content.size())) == qint64(content.size());
+    return file.flush() && written;
+}
+
+std::string readFile(const std::string &path)
+{
+    QFile file(toQt(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+std::vector<std::string> splitLines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::string current;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            lines.push_back(current);
+            current.clear();
+        } else {
+            current += text[i];
+        }
+    }
+    if (!current.empty())
+        lines.push_back(current);
+    return lines;
+}
+
+std::vector<std::string> splitFields(const std::string &line)
+{
+    std::vector<std::string> fields;
+    std::string current;
+    for (const char c : line) {
+        if (c == W::separator) {
+            fields.push_back(ALLTRIM(current));
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    fields.push_back(ALLTRIM(current));
+    return fields;
+}
+
+std::optional<size_t> choose(const std::string &type, const Rows &rows)
+{
+    if (!FUNCEXISTS(W::chooser))
+        return std::nullopt;
+    List list;
+    for (const Row &row : rows)
+        list.push_back(Value(List(row.begin(), row.end())));
+    const Value chosen = FUNCEXECUTE(W::chooser, {documentTypeName(type), Value(list)});
+    if (!chosen.isNumber() || chosen.number() < 0 || chosen.number() >= double(rows.size()))
+        return std::nullopt;
+    return size_t(chosen.number());
+}
+
+Value fromServerText(const Value &value)
+{
+    return value.isText() ? Value(utf8ToAnsi(value.text())) : value;
+}
+
+}  // namespace
+
+std::string documentTypeName(const std::string &type)
+{
+    if (type == "IN")
+        return "inventario o exposición"_ansi;
+    if (type == "EN")
+        return "entrada de almacén o traspaso"_ansi;
+    if (type == "LR")
+        return "lista de regalos";
+    return type;
+}
+
+std::string documentCopyText(double scanner, const std::string &type, double number, const Value &date,
+                             const std::string &time, const std::string &seller, const Rows &lines)
+{
+    std::string text;
+    const auto add = [&](const std::string &line) { text.append(line).append(W::lineEnd); };
+    add(W::scannerLabel + numberToText(scanner));
+    add(W::typeLabel + padRight(type, 2) + W::separator + numberToText(number));
+    add(W::dateLabel + DTOC(asDate(date)) + W::separator + padRight(time, 5));
+    add(W::sellerLabel + field(seller));
+    add(headingLine());
+    add(std::string(copyWidth, '-'));
+    int written = 0;
+    for (const Row &line : lines) {
+        if (line.size() <= size_t(LineArticulo) || ALLTRIM(line[LineArticulo].text()).empty())
+            continue;
+        add(lineText(line));
+        ++written;
+    }
+    add(W::countLabel + std::to_string(written));
+    return text;
+}
+
+std::string CREATEUNIQUEFILE(const std::string &folder, const std::string &code)
+{
+    const std::string base = ADDSLASH(folder, '/');
+    if (!RECURSEMAKEDIR(base))
+        return {};
+    Timestamp stamp = now();
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const std::string name = base + SELFNAME() + code + timestampDigits(stamp) + W::extension;
+        const int fd = ::open(nativePath(name).toLocal8Bit().constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST)
+            return {};
+        const Timestamp next = now();
+        stamp = next.msec > stamp.msec ? next : Timestamp{stamp.msec + 1};
+    }
+    return {};
+}
+
+Rows GetOldDocuments(const std::string &type)
+{
+    Rows documents;
+    const QDir folder(toQt(copiesFolder()));
+    const std::string start = SELFNAME() + companyCode();
+    const QStringList files = folder.entryList({toQt(start) + "*" + toQt(W::extension)}, QDir::Files, QDir::Name);
+    for (const QString &name : files) {
+        const std::string path = fromQt(folder.filePath(name));
+        const std::vector<std::string> lines = splitLines(readFile(path));
+        Value scanner, number, date;
+        std::string fileType, time;
+        for (size_t i = 0; i < lines.size() && i < 3; ++i) {
+            const std::string &line = lines[i];
+            if (line.rfind(W::scannerLabel, 0) == 0)
+                scanner = VAL(line.substr(std::string_view(W::scannerLabel).size()));
+            else if (line.rfind(W::typeLabel, 0) == 0 && line.size() >= 7) {
+                fileType = line.substr(5, 2);
+                number = VAL(line.size() > 8 ? line.substr(8) : std::string());
+            } else if (line.rfind(W::dateLabel, 0) == 0 && line.size() >= 17) {
+                date = CTOD(line.substr(7, 10));
+                time = line.size() > 18 ? ALLTRIM(line.substr(18, 5)) : std::string();
+            }
+        }
+        if (fileType != type)
+            continue;
+        documents.push_back({scanner, number, date, time, std::string(), fileType, path});
+    }
+    return documents;
+}
+
+Rows LoadOldDocument(const std::string &file)
+{
+    Rows rows;
+    for (const std::string &line : splitLines(readFile(file))) {
+        if (VAL(line) == 0)
+            continue;
+        const std::vector<std::string> f = splitFields(line);
+        if (f.size() != size_t(LineFieldCount))
+            continue;
+        rows.push_back({VAL(f[0]), CTOD(f[1]), f[2], f[3], f[4], VAL(f[5]), VAL(f[6]), VAL(f[7]), f[8], f[9],
+                        CTOD(f[10]), f[11], VAL(f[12])});
+    }
+    return rows;
+}
+
+Rows GetDocument(TMurvexDataSource &client, const std::string &type, const DocumentCallback &callback,
+                 const DocumentImportOptions &options)
+{
+    std::vector<std::string> stores = options.stores;
+    if (stores.empty() && ODB) {
+        const std::string tienda = ALLTRIM(ODB->QueryValue("SELECT Tienda FROM Config LIMIT 1").text());
+        if (!tienda.empty())
+            stores.push_back(tienda);
+    }
+    const std::string user = serverNumber(double(client.nIdUser));
+
+    Rows documents;
+    if (options.local) {
+        documents = GetOldDocuments(type);
+    } else {
+        std::string sql = "SELECT `IdScanner`, `Numero`, `Fecha`, `Hora`, `Vendedor` FROM " +
+                          table(ServerSchema::Headers) + " WHERE `IdUser` = " + user + " AND `Tipo` = " + serverText(type);
+        if (!stores.empty()) {
+            sql += " AND `Tienda` IN (";
+            for (size_t i = 0; i < stores.size(); ++i)
+                sql += (i ? ", " : "") + serverText(stores[i]);
+            sql += ")";
+        }
+        for (Row row : client.QueryArray(sql + " ORDER BY `Fecha`, `Hora`, `IdScanner`, `Numero`")) {
+            for (Value &value : row)
+                value = fromServerText(value);
+            documents.push_back(row);
+        }
+    }
+    const std::optional<size_t> chosen = choose(type, documents);
+    if (!chosen || !callback)
+        return {};
+    const Row &document = documents[*chosen];
+    const double scanner = document[0].number(), number = document[1].number();
+    const Value date = document[2];
+    const std::string time = document[3].text(), seller = document[4].text();
+    const std::string key = "`IdUser` = " + user + " AND `IdScanner` = " + serverNumber(scanner) +
+                            " AND `Numero` = " + serverNumber(number);
+
+    Rows lines;
+    if (options.local) {
+        lines = LoadOldDocument(document[6].text());
+        companyLog("Importado de la copia " + document[6].text());
+    } else {
+        bool whole = false;
+        for (int read = 0; read < W::reads && !whole; ++read) {
+            lines.clear();
+            for (Row row : client.QueryArray("SELECT `NLinea`, `Fecha`, `Hora`, `Articulo`, `CBarras`, `Cantidad`, "
+                                             "`Precio`, `Importe`, `Estado`, `Variacion`, `FechaIni`, `HoraIni`, "
+                                             "`StockIni` FROM " +
+                                             table(ServerSchema::Lines) + " WHERE " + key + " ORDER BY `NLinea`")) {
+                for (Value &value : row)
+                    value = fromServerText(value);
+                lines.push_back(row);
+            }
+            const Value counted =
+                client.QueryValue("SELECT COUNT(*) FROM " + table(ServerSchema::Lines) + " WHERE " + key, Value(0));
+            whole = counted.number() == double(lines.size());
+        }
+        if (!whole) {
+            debugLog("Documento " + numberToText(number) + " de " + numberToText(scanner) +
+                     ": las líneas no se han podido leer completas"_ansi);
+            return {};
+        }
+        const std::string copy = documentCopyText(scanner, type, number, date, time, seller, lines);
+        companyLog("Documento " + numberToText(number) + " del terminal " + numberToText(scanner) + " leído"_ansi);
+        const std::string file = CREATEUNIQUEFILE(copiesFolder(), companyCode());
+        if (!file.empty() && !writeFile(file, copy))
+            debugLog("No se ha podido escribir la copia " + file);
+    }
+    if (callback(date, time, seller, lines)) {
+        companyLog("Documento " + numberToText(number) + " del terminal " + numberToText(scanner) + " importado");
+        client.Execute("DELETE FROM " + table(ServerSchema::Lines) + " WHERE " + key);
+        client.Execute("DELETE FROM " + table(ServerSchema::Headers) + " WHERE " + key);
+    }
+    return lines;
+}

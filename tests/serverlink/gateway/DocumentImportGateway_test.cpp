@@ -1,0 +1,161 @@
+// Importing a scanner's document on the retail side, against the test gateway and MariaDB.
+#include "CatalogueFixture.h"
+#include "OwnProgramFolder.h"
+#include "common/AnsiLiteral.h"
+#include "common/CallByName.h"
+#include "common/Dates.h"
+#include "serverlink/DocumentImport.h"
+#include "serverlink/DocumentUpload.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The document dialog's stand-in: picks a row and remembers what it was shown.
+class ChooserGuard
+{
+public:
+    explicit ChooserGuard(Value pick)
+    {
+        registerFunction(DocumentImportWords::chooser, [this, pick](const Arguments &arguments) {
+            typeName = arguments.at(0).text();
+            shown = arguments.at(1).size();
+            return pick;
+        });
+    }
+    ~ChooserGuard() { unregisterFunction(DocumentImportWords::chooser); }
+    std::string typeName;
+    size_t shown = 0;
+};
+
+Rows capturedLines()
+{
+    const Date day = makeDate(2024, 3, 15);
+    return {
+        {1, day, "10:31", "A1", "8400001", 2, 1.5, 3, "Bien", "", day, "10:30", 4},
+        {2, day, "10:32", "O'Neil \xF1", "8400002", -1, 12.25, -12.25, "Roto", "Rojo", day, "10:30", 0},
+    };
+}
+
+double serverCount(CatalogueFixture &f, const std::string &table)
+{
+    return f.plain->QueryValue("SELECT COUNT(*) FROM " + table + " WHERE IdUser = 42").number();
+}
+
+struct Taken
+{
+    int calls = 0;
+    Value date;
+    std::string time, seller;
+    Rows lines;
+};
+
+DocumentCallback recorder(Taken &taken, bool accept)
+{
+    return [&taken, accept](const Value &date, const std::string &time, const std::string &seller, const Rows &lines) {
+        ++taken.calls;
+        taken.date = date;
+        taken.time = time;
+        taken.seller = seller;
+        taken.lines = lines;
+        return accept;
+    };
+}
+
+void expectSameLines(const Rows &read, const Rows &expected)
+{
+    ASSERT_EQ(read.size(), expected.size());
+    for (size_t i = 0; i < read.size(); ++i)
+        for (size_t j = 0; j < size_t(LineFieldCount); ++j) {
+            if (expected[i][j].isNumber())
+                EXPECT_DOUBLE_EQ(read[i][j].number(), expected[i][j].number()) << i << "," << j;
+            else if (expected[i][j].isDate())
+                EXPECT_EQ(read[i][j].date(), expected[i][j].date()) << i << "," << j;
+            else
+                EXPECT_EQ(read[i][j].text(), expected[i][j].text()) << i << "," << j;
+        }
+}
+
+}  // namespace
+
+TEST(DocumentImportGateway, ScannerDocumentImportedCopiedAndDeletedOnlyWhenTaken)
+{
+    CatalogueFixture f;
+    OwnProgramFolder programFolder;
+    const Rows lines = capturedLines();
+    ASSERT_TRUE(SendDocument(*f.client, MurvexStation{7, "1"}, 15, "IN", makeDate(2024, 3, 15), "10:30", "Ana", lines));
+
+    ChooserGuard chooser(0);
+    Taken refused;
+    const Rows first = GetDocument(*f.client, "IN", recorder(refused, false), {false, {"1"}});
+    EXPECT_EQ(chooser.typeName, "inventario o exposición"_ansi);
+    EXPECT_EQ(chooser.shown, 1u);
+    ASSERT_EQ(refused.calls, 1);
+    EXPECT_EQ(refused.time, "10:30");
+    EXPECT_EQ(refused.seller, "Ana");
+    EXPECT_EQ(first.size(), 3u);  // the two lines and the closing line
+    EXPECT_EQ(first[1][LineArticulo].text(), "O'Neil \xF1");
+    // Refused: the server keeps the document.
+    EXPECT_EQ(serverCount(f, "MvxDocumentos"), 1);
+
+    const Rows copies = GetOldDocuments("IN");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0][0].number(), 7);
+    EXPECT_EQ(copies[0][1].number(), 15);
+    EXPECT_EQ(copies[0][2].date(), makeDate(2024, 3, 15));
+    EXPECT_EQ(copies[0][3].text(), "10:30");
+    EXPECT_TRUE(GetOldDocuments("EN").empty());
+    expectSameLines(LoadOldDocument(copies[0][6].text()), lines);
+
+    Taken accepted;
+    GetDocument(*f.client, "IN", recorder(accepted, true), {false, {"1"}});
+    EXPECT_EQ(accepted.calls, 1);
+    EXPECT_EQ(serverCount(f, "MvxDocumentos"), 0);
+    EXPECT_EQ(serverCount(f, "MvxLineas"), 0);
+    // A second import wrote a second copy beside the first.
+    EXPECT_EQ(GetOldDocuments("IN").size(), 2u);
+
+    // Local mode reads the copies.
+    Taken local;
+    const Rows again = GetDocument(*f.client, "IN", recorder(local, false), {true, {}});
+    EXPECT_EQ(local.calls, 1);
+    expectSameLines(again, lines);
+}
+
+TEST(DocumentImportGateway, NothingChosenOrAnotherStoreTakesNothing)
+{
+    CatalogueFixture f;
+    OwnProgramFolder programFolder;
+    ASSERT_TRUE(SendDocument(*f.client, MurvexStation{7, "1"}, 3, "EN", makeDate(2024, 3, 15), "09:00", "Luis",
+                             capturedLines()));
+    Taken taken;
+    {
+        ChooserGuard cancelled{Value()};
+        EXPECT_TRUE(GetDocument(*f.client, "EN", recorder(taken, true), {false, {"1"}}).empty());
+    }
+    {
+        ChooserGuard chooser(0);
+        EXPECT_TRUE(GetDocument(*f.client, "EN", recorder(taken, true), {false, {"2"}}).empty());
+        EXPECT_EQ(chooser.shown, 0u);
+    }
+    EXPECT_TRUE(GetDocument(*f.client, "EN", recorder(taken, true), {false, {"1"}}).empty());  // no dialog at all
+    EXPECT_EQ(taken.calls, 0);
+    EXPECT_EQ(serverCount(f, "MvxDocumentos"), 1);
+    EXPECT_TRUE(QDir(QString::fromStdString(programFolder.file("Copias"))).isEmpty());
+}
+
+TEST(DocumentImport, UniqueFilesNeverReuseAName)
+{
+    OwnProgramFolder programFolder;
+    const std::string folder = programFolder.file("a/b");
+    std::set<std::string> names;
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = CREATEUNIQUEFILE(folder, "07");
+        ASSERT_FALSE(name.empty());
+        EXPECT_TRUE(names.insert(name).second) << name;
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(name)));
+    }
+    EXPECT_EQ(CREATEUNIQUEFILE("/proc/no-such/place", "07"), "");
+}
