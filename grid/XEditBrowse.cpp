@@ -1,5 +1,7 @@
 #include "grid/XEditBrowse.h"
 
+#include "common/Ansi.h"
+#include "common/ApplicationInfo.h"
 #include "common/Scaling.h"
 #include "forms/NamedPictures.h"
 #include "forms/TImageList.h"
@@ -134,14 +136,33 @@ void XEditBrowse::SetOptionBitmap(const Value &pictures)
 void XEditBrowse::Create()
 {
     m_created = true;
-    if (!oImageList && !aBitmaps.empty()) {
-        auto *list = new TImageList(16, 16);
-        for (const Value &name : aBitmaps)
-            list->Add(name.text(), picture(name.text()));
-        SetImageList(list, true);
-    }
+    imagesChanged();
     syncClientSize();
     Reload();
+}
+
+// The pictures added with AddImage fill the image list the grid keeps for itself.
+void XEditBrowse::imagesChanged()
+{
+    if (!m_created || (oImageList && !m_ownsImageList))
+        return;
+    if (aBitmaps.empty() && !oImageList)
+        return;
+    auto *list = new TImageList(16, 16);
+    for (const Value &name : aBitmaps)
+        list->Add(name.text(), picture(name.text()));
+    SetImageList(list, true);
+}
+
+void XEditBrowse::AutoFit(int column, bool titles)
+{
+    const QFontMetrics metrics(font());
+    GridModel::AutoFit(column, titles, [&metrics](const std::string &text) { return metrics.horizontalAdvance(toQt(text)); });
+}
+
+void XEditBrowse::Scale()
+{
+    Scale(applicationInfo().scale);
 }
 
 void XEditBrowse::Scale(int percent)

@@ -37,8 +37,13 @@ public:
 
     // Makes the window live: the bars take the model's settings and the rows are loaded.
     void Create();
-    // Design sizes at a display scale in percent, then the widget's own size.
+    // Design sizes at a display scale in percent (default the application's), then the
+    // widget's own size.
     void Scale(int percent);
+    void Scale();
+    // Columns sized to their contents with the grid's font (all columns when 0).
+    using GridModel::AutoFit;
+    void AutoFit(int column, bool titles);
 
     GridBands bands() const;
     QScrollBar *verticalBar() const { return m_vBar; }
@@ -54,6 +59,7 @@ public:
     void scrollBarsChanged(bool redraw) override;
     void beep() override;
     void setRedraw(bool on) override { setUpdatesEnabled(on); }
+    void imagesChanged() override;
     std::shared_ptr<XEditBrwCol> newColumn() override;
     std::string resolvePicture(const std::string &picture) const override;
 

@@ -17,6 +17,12 @@ constexpr int rgb(int red, int green, int blue)
     return red | (green << 8) | (blue << 16);
 }
 
+std::string trimLeft(const std::string &text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first);
+}
+
 std::string trimRight(std::string text)
 {
     while (!text.empty() && text.back() == ' ')
@@ -329,12 +335,14 @@ void GridModel::columnsFromStructure(const Value &fields, bool aliasSource)
         if (const auto table = alias())
             structure = table->Structure();
     } else if (oTable) {
+        // The rows of a query carry no field lengths: a field is as long as its longest
+        // value's text, a memo's 40 at most.
         const ColumnNames &names = oTable->AFields();
         for (size_t i = 0; i < names.size(); ++i) {
             FieldInfo field{names[i], 'C', 0, 0};
             for (const Row &row : oTable->AllRows()) {
                 if (i < row.size())
-                    field.length = std::max<int>(field.length, int(displayText(row[i]).size()));
+                    field.length = std::max<int>(field.length, int(trimRight(trimLeft(displayText(row[i]))).size()));
             }
             field.length = std::min(field.length, 40);
             structure.push_back(field);
