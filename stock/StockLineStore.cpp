@@ -1,0 +1,184 @@
+#include "stock/StockLineStore.h"
+
+#include "data/DataSource.h"
+#include "stock/StockNumbers.h"
+#include "stock/StockTypes.h"
+
+#include <string>
+
+namespace {
+
+using namespace StockLineSql;
+
+void append(Params &to, const Params &more)
+{
+    to.insert(to.end(), more.begin(), more.end());
+}
+
+std::string selectLines(const std::string &condition)
+{
+    return std::string("SELECT ") + columns + " FROM Lineas WHERE " + condition;
+}
+
+}  // namespace
+
+std::optional<StockLine> StockLineStore::find(const std::string &type, const std::string &number,
+                                              double line) const
+{
+    const Rows rows = m_db.QueryArray(selectLines("Tipo=? AND Numero=? AND NLinea=?"), {type, number, line});
+    if (rows.empty())
+        return std::nullopt;
+    return stockLineFromRow(rows.front());
+}
+
+std::vector<StockLine> StockLineStore::walk(const WalkScope &scope, const StockLine *at, const char *relation,
+                                            bool descending, bool firstOnly) const
+{
+    std::string keyCondition;
+    Params keyParams;
+    if (at) {
+        keyCondition = std::string(" AND ") + key + relation + "(?,?,?,?,?,?)";
+        keyParams = at->keyParams();
+    }
+    const std::string movements = StockTypes::movementList;
+    std::string sql;
+    Params params;
+    switch (scope.kind) {
+    case WalkScope::Kind::Article:
+        sql = selectLines("Articulo=? AND Tipo IN " + movements + keyCondition);
+        params = {scope.article};
+        append(params, keyParams);
+        break;
+    case WalkScope::Kind::Variation:
+        sql = selectLines("Articulo=? AND Variacion=? AND Tipo IN " + movements + keyCondition);
+        params = {scope.article, scope.variation};
+        append(params, keyParams);
+        break;
+    case WalkScope::Kind::Shop:
+        // The shop's own lines, then the transfers into it; a line without a shop is never a
+        // transfer's target.
+        sql = selectLines("Articulo=? AND Variacion=? AND Tienda=? AND (Tipo IN " + movements +
+                          " OR (Tipo='TR' AND ATienda<>'' AND ATienda<>Tienda))" + keyCondition);
+        params = {scope.article, scope.variation, scope.shop};
+        append(params, keyParams);
+        if (!scope.shop.empty()) {
+            sql += " UNION ALL " +
+                   selectLines("Articulo=? AND Variacion=? AND ATienda=? AND Tipo='TR' AND ATienda<>Tienda" +
+                               keyCondition);
+            append(params, {scope.article, scope.variation, scope.shop});
+            append(params, keyParams);
+        }
+        break;
+    }
+    sql += std::string(" ORDER BY ") + (descending ? keyOrderDescending : keyOrder);
+    if (firstOnly)
+        sql += " LIMIT 1";
+    std::vector<StockLine> lines;
+    for (const Row &row : m_db.QueryArray(sql, params))
+        lines.push_back(stockLineFromRow(row));
+    return lines;
+}
+
+std::optional<StockLine> StockLineStore::lastBefore(const WalkScope &scope, const StockLine &at) const
+{
+    std::vector<StockLine> lines = walk(scope, &at, "<", true, true);
+    if (lines.empty())
+        return std::nullopt;
+    return lines.front();
+}
+
+std::vector<StockLine> StockLineStore::from(const WalkScope &scope, const StockLine &at, bool inclusive) const
+{
+    return walk(scope, &at, inclusive ? ">=" : ">", false, false);
+}
+
+std::vector<StockLine> StockLineStore::allLines(const std::string &article) const
+{
+    std::vector<StockLine> lines;
+    for (const Row &row : m_db.QueryArray(selectLines("Articulo=? ORDER BY ") + keyOrder, {article}))
+        lines.push_back(stockLineFromRow(row));
+    return lines;
+}
+
+void StockLineStore::settlePurchaseOrSale(const std::string &article) const
+{
+    m_db.Execute("UPDATE Lineas SET CV=CASE WHEN Tipo IN ('PC','EN','AC','FC','IN') THEN 'C' ELSE 'V' END "
+                 "WHERE Articulo=? AND CV IS NOT (CASE WHEN Tipo IN ('PC','EN','AC','FC','IN') THEN 'C' ELSE 'V' END)",
+                 {article});
+}
+
+void StockLineStore::clearRunning(const StockLine &line) const
+{
+    m_db.Execute("UPDATE Lineas SET CV=?,Stock=0,Existencias=0,PMC=0,StockVar=0,StockTienda=0,StockTienda2=0 "
+                 "WHERE rowid=?",
+                 {line.cv, line.rowId});
+}
+
+void StockLineStore::writeArticleRunning(const StockLine &line) const
+{
+    m_db.Execute("UPDATE Lineas SET Stock=?,Existencias=?,PMC=? WHERE rowid=?",
+                 {line.stock, line.existencias, line.pmc, line.rowId});
+}
+
+void StockLineStore::writeVariationRunning(const StockLine &line) const
+{
+    m_db.Execute("UPDATE Lineas SET StockVar=? WHERE rowid=?", {line.stockVar, line.rowId});
+}
+
+void StockLineStore::writeShopRunning(const StockLine &line, const std::string &shop) const
+{
+    if (line.tipo == "TR" && line.aTienda == shop)
+        m_db.Execute("UPDATE Lineas SET StockTienda2=? WHERE rowid=?", {line.stockTienda2, line.rowId});
+    else
+        m_db.Execute("UPDATE Lineas SET StockTienda=?,Cantidad=?,Importe=?,Neto=? WHERE rowid=?",
+                     {line.stockTienda, line.cantidad, line.importe, line.neto, line.rowId});
+}
+
+void StockLineStore::writeFigures(const StockLine &line) const
+{
+    m_db.Execute("UPDATE Lineas SET Cantidad=?,Importe=?,Neto=?,Stock=?,Existencias=?,PMC=?,StockVar=?,"
+                 "StockTienda=?,StockTienda2=? WHERE rowid=?",
+                 {line.cantidad, line.importe, line.neto, line.stock, line.existencias, line.pmc, line.stockVar,
+                  line.stockTienda, line.stockTienda2, line.rowId});
+}
+
+LastDeal StockLineStore::lastDeal(const std::string &article, const char *types, int64_t leaveOut) const
+{
+    const std::string where = std::string("Articulo=? AND Tipo IN ") + types + " AND rowid<>?";
+    const std::string order = std::string(" ORDER BY ") + keyOrderDescending + " LIMIT 1";
+    LastDeal deal;
+    deal.date = m_db.QueryValue("SELECT Fecha FROM Lineas WHERE " + where + order, {}, {article, leaveOut}).date();
+    const Row priced =
+        m_db.QueryRow("SELECT Neto,Cantidad FROM Lineas WHERE " + where + " AND Neto<>0 AND Cantidad<>0" + order,
+                      {article, leaveOut});
+    if (priced.size() == 2)
+        deal.price = StockNumbers::round4(StockNumbers::quotient(priced[0].number(), priced[1].number()));
+    return deal;
+}
+
+LastDeal StockLineStore::lastPurchase(const std::string &article, int64_t leaveOut) const
+{
+    return lastDeal(article, StockTypes::purchaseList, leaveOut);
+}
+
+LastDeal StockLineStore::lastSale(const std::string &article, int64_t leaveOut) const
+{
+    return lastDeal(article, StockTypes::outgoingList, leaveOut);
+}
+
+bool StockLineStore::shopHasLines(const std::string &article, const std::string &variation,
+                                  const std::string &shop, int64_t leaveOut) const
+{
+    const std::string own = std::string("SELECT 1 FROM Lineas WHERE Articulo=? AND Variacion=? AND Tienda=? AND "
+                                        "rowid<>? AND (Tipo IN ") +
+                            StockTypes::movementList +
+                            " OR Tipo IN ('PC','PE','EX') OR (Tipo IN ('TR','PT') AND ATienda<>'' AND "
+                            "ATienda<>Tienda)) LIMIT 1";
+    if (!m_db.QueryValue(own, {}, {article, variation, shop, leaveOut}).isNil())
+        return true;
+    return !m_db
+                .QueryValue("SELECT 1 FROM Lineas WHERE Articulo=? AND Variacion=? AND ATienda=? AND rowid<>? AND "
+                            "Tipo IN ('TR','PT') AND ATienda<>Tienda LIMIT 1",
+                            {}, {article, variation, shop, leaveOut})
+                .isNil();
+}

@@ -1,0 +1,293 @@
+#include "stock/XStocks.h"
+
+#include "data/DataSource.h"
+#include "data/Empresas.h"
+#include "stock/ArticleFigures.h"
+#include "stock/ShopStockRows.h"
+#include "stock/StockLineStore.h"
+#include "stock/StockNumbers.h"
+#include "stock/StockTransaction.h"
+#include "stock/StockTypes.h"
+
+using namespace StockNumbers;
+using namespace StockTypes;
+
+namespace {
+
+bool appliesLine(const std::string &sign)
+{
+    if (sign == "+")
+        return true;
+    if (sign == "-")
+        return false;
+    throw ErrorObject("STOCK", 0, "Signo de movimiento de stock no v\xE1lido: \"" + sign + "\"", "ActuStock");
+}
+
+// Adds the line's quantity and net amount to the purchase or sale aggregates.
+void addToTotals(ArticleFigures &figures, const StockLine &line, double direction)
+{
+    const double quantity = direction * round4(line.cantidad);
+    const double net = direction * round4(line.neto);
+    if (isIncoming(line.tipo)) {
+        figures.canCom = round4(figures.canCom + quantity);
+        figures.impCom = round4(figures.impCom + net);
+    } else {
+        figures.canVen = round4(figures.canVen + quantity);
+        figures.impVen = round4(figures.impVen + net);
+    }
+}
+
+}  // namespace
+
+TDataSource &XStocks::companyDb()
+{
+    if (!ODB || !ODB->Connected())
+        throw ErrorObject("STOCK", 0, "No hay ninguna empresa abierta.", "STOCKS");
+    return *ODB;
+}
+
+std::optional<std::string> XStocks::installationShop(TDataSource &db)
+{
+    if (!db.File("Config"))
+        return std::nullopt;
+    std::string shop = db.QueryValue("SELECT Tienda FROM Config LIMIT 1", "").text();
+    while (!shop.empty() && shop.back() == ' ')
+        shop.pop_back();
+    if (shop.empty() || shop == "-")
+        return std::nullopt;
+    return shop;
+}
+
+void XStocks::announce(const std::string &article)
+{
+    if (OEMPRESA)
+        OEMPRESA->SetUpdated("Articulos", article);
+}
+
+ArticleRunning XStocks::CalcularPMC(bool apply, const StockLine &at, double startingCost)
+{
+    const StockLineStore store(companyDb());
+    const WalkScope scope{WalkScope::Kind::Article, at.articulo, {}, {}};
+    ArticleRunning running{0, 0, startingCost};
+    if (const auto earlier = store.lastBefore(scope, at))
+        running = {earlier->stock, earlier->existencias, earlier->pmc};
+    for (StockLine &line : store.from(scope, at, apply)) {
+        const StockLine before = line;
+        RunningValues::articleStep(running, line);
+        if (!line.sameFigures(before))
+            store.writeArticleRunning(line);
+    }
+    return running;
+}
+
+double XStocks::CalcularStockVar(bool apply, const StockLine &at)
+{
+    const StockLineStore store(companyDb());
+    const WalkScope scope{WalkScope::Kind::Variation, at.articulo, at.variacion, {}};
+    double stock = 0;
+    if (const auto earlier = store.lastBefore(scope, at))
+        stock = earlier->stockVar;
+    for (StockLine &line : store.from(scope, at, apply)) {
+        const StockLine before = line;
+        RunningValues::variationStep(stock, line);
+        if (!line.sameFigures(before))
+            store.writeVariationRunning(line);
+    }
+    return stock;
+}
+
+double XStocks::CalcularStockTienda(bool apply, const StockLine &at, const std::string &shop,
+                                    std::map<int64_t, Rewrite> &rewrites)
+{
+    const StockLineStore store(companyDb());
+    const WalkScope scope{WalkScope::Kind::Shop, at.articulo, at.variacion, shop};
+    double stock = 0;
+    if (const auto earlier = store.lastBefore(scope, at))
+        stock = RunningValues::shopStockAfter(*earlier, shop);
+    for (StockLine &line : store.from(scope, at, apply)) {
+        const StockLine before = line;
+        if (RunningValues::shopStep(stock, shop, line)) {
+            auto [entry, added] = rewrites.try_emplace(line.rowId, Rewrite{before.cantidad, before.neto, 0, 0});
+            entry->second.quantityAfter = line.cantidad;
+            entry->second.netAfter = line.neto;
+        }
+        if (!line.sameFigures(before))
+            store.writeShopRunning(line, shop);
+    }
+    return stock;
+}
+
+void XStocks::ActuStock(const std::string &sign, const std::string &shop, const std::string &article,
+                        const std::string &variation, double quantity, double net, const Date &date,
+                        const std::string &time, const std::string &type, const std::string &number, double line,
+                        const std::string &targetShop)
+{
+    const bool apply = appliesLine(sign);
+    if (isSkipped(type) || article == "*")
+        return;
+    TDataSource &db = companyDb();
+    StockTransaction transaction(db);
+    const std::optional<ArticleFigures> found = ArticleFigures::read(db, article);
+    if (!found) {
+        transaction.commit();
+        return;
+    }
+    ArticleFigures figures = *found;
+    const StockLineStore store(db);
+
+    StockLine moved;
+    if (auto stored = store.find(type, number, line); stored && stored->articulo == article) {
+        moved = *stored;
+    } else {
+        moved.tipo = type;
+        moved.numero = number;
+        moved.nLinea = line;
+        moved.fecha = date;
+        moved.hora = time;
+        moved.articulo = article;
+        moved.variacion = variation;
+        moved.tienda = shop;
+        moved.aTienda = targetShop;
+        moved.cantidad = moved.inv = quantity;
+        moved.importe = moved.neto = net;
+    }
+    moved.cv = purchaseOrSale(moved.tipo);
+    if (moved.rowId)
+        store.clearRunning(moved);
+
+    std::map<int64_t, Rewrite> rewrites;
+    if (!figures.keepsStock)
+        figures.clearStock();
+    else if (moved.tipo == "PC" || moved.tipo == "PE" || moved.tipo == "EX" || moved.tipo == "PT")
+        applyCounters(db, figures, moved, apply);
+    else if (isMovement(moved.tipo) || moved.tipo == "TR")
+        moveStock(db, figures, moved, apply, rewrites);
+
+    // The totals count each line as it stands after the walks: an inventory line with the
+    // quantity and amounts it was given for its count.
+    if (isMovement(moved.tipo)) {
+        StockLine counted = moved;
+        if (const auto rewritten = rewrites.find(moved.rowId); apply && rewritten != rewrites.end()) {
+            counted.cantidad = rewritten->second.quantityAfter;
+            counted.neto = rewritten->second.netAfter;
+        }
+        addToTotals(figures, counted, apply ? 1 : -1);
+    }
+    for (const auto &[rowId, rewrite] : rewrites) {
+        if (rowId == moved.rowId)
+            continue;
+        figures.canCom = round4(figures.canCom + round4(rewrite.quantityAfter) - round4(rewrite.quantityBefore));
+        figures.impCom = round4(figures.impCom + round4(rewrite.netAfter) - round4(rewrite.netBefore));
+    }
+    const int64_t leaveOut = apply ? 0 : moved.rowId;
+    if (isPurchase(moved.tipo)) {
+        const LastDeal last = store.lastPurchase(article, leaveOut);
+        figures.fUlCom = last.date;
+        figures.pUlCom = last.price;
+    } else if (isOutgoing(moved.tipo)) {
+        const LastDeal last = store.lastSale(article, leaveOut);
+        figures.fUlVen = last.date;
+        figures.pUlVen = last.price;
+    }
+    figures.settleProfit();
+    if (figures != *found) {
+        figures.write(db);
+        announce(article);
+    }
+    transaction.commit();
+}
+
+void XStocks::applyCounters(TDataSource &db, ArticleFigures &figures, const StockLine &line, bool apply)
+{
+    const double change = (apply ? 1 : -1) * round4(line.cantidad);
+    if (line.tipo == "PT") {
+        if (!line.movesBetweenShops())
+            return;
+        if (const auto own = installationShop(db)) {
+            if (line.aTienda == *own)
+                figures.stockPenT = round4(figures.stockPenT + change);
+            else if (line.tienda == *own)
+                figures.stockPenT = round4(figures.stockPenT - change);
+        }
+        if (!line.tienda.empty())
+            changeShopCounter(db, line, line.tienda, &ShopStock::stockPenT, -change, apply);
+        changeShopCounter(db, line, line.aTienda, &ShopStock::stockPenT, change, apply);
+        return;
+    }
+    double ArticleFigures::*articleCounter = &ArticleFigures::stockExpo;
+    double ShopStock::*shopCounter = &ShopStock::stockExpo;
+    if (line.tipo == "PC") {
+        articleCounter = &ArticleFigures::stockPenC;
+        shopCounter = &ShopStock::stockPenC;
+    } else if (line.tipo == "PE") {
+        articleCounter = &ArticleFigures::stockPenV;
+        shopCounter = &ShopStock::stockPenV;
+    }
+    figures.*articleCounter = round4(figures.*articleCounter + change);
+    if (!line.tienda.empty())
+        changeShopCounter(db, line, line.tienda, shopCounter, change, apply);
+}
+
+void XStocks::moveStock(TDataSource &db, ArticleFigures &figures, const StockLine &line, bool apply,
+                        std::map<int64_t, Rewrite> &rewrites)
+{
+    std::vector<std::string> shops;
+    if (line.tipo != "TR")
+        shops = {line.tienda};
+    else if (line.movesBetweenShops())
+        shops = {line.tienda, line.aTienda};
+    for (const std::string &shop : shops) {
+        const double stock = CalcularStockTienda(apply, line, shop, rewrites);
+        if (!shop.empty())
+            setShopStock(db, line, shop, stock, apply);
+    }
+    // A transfer changes the article's figures only through the inventory counts after it.
+    if (!isMovement(line.tipo) && rewrites.empty())
+        return;
+    const ArticleRunning running = CalcularPMC(apply, line, figures.costo);
+    figures.stock = running.stock;
+    figures.existencias = running.value;
+    figures.pmc = running.pmc;
+    if (!line.variacion.empty()) {
+        const double stock = CalcularStockVar(apply, line);
+        if (db.File("Variaciones"))
+            db.Execute("UPDATE Variaciones SET Stock=? WHERE Articulo=? AND Variacion=?",
+                       {stock, line.articulo, line.variacion});
+    }
+}
+
+void XStocks::changeShopCounter(TDataSource &db, const StockLine &line, const std::string &shop,
+                                double ShopStock::*counter, double change, bool apply)
+{
+    std::optional<ShopStock> row = ShopStockRows::read(db, line.articulo, line.variacion, shop);
+    if (!row) {
+        if (!apply)
+            return;
+        row = ShopStock{line.articulo, line.variacion, shop};
+    }
+    (*row).*counter = round4((*row).*counter + change);
+    ShopStockRows::save(db, *row);
+    if (!apply)
+        dropUnusedRow(db, *row, line.rowId);
+}
+
+void XStocks::setShopStock(TDataSource &db, const StockLine &line, const std::string &shop, double stock,
+                           bool apply)
+{
+    std::optional<ShopStock> row = ShopStockRows::read(db, line.articulo, line.variacion, shop);
+    if (!row) {
+        if (!apply)
+            return;
+        row = ShopStock{line.articulo, line.variacion, shop};
+    }
+    row->stock = stock;
+    ShopStockRows::save(db, *row);
+    if (!apply)
+        dropUnusedRow(db, *row, line.rowId);
+}
+
+void XStocks::dropUnusedRow(TDataSource &db, const ShopStock &row, int64_t leaveOut)
+{
+    if (row.stockRes == 0 && !StockLineStore(db).shopHasLines(row.articulo, row.variacion, row.tienda, leaveOut))
+        ShopStockRows::remove(db, row);
+}

@@ -1,0 +1,57 @@
+// XStocks::ActuStockRes: the reserved stock of an article, its variation and its shops.
+#include "stock/XStocks.h"
+
+#include "data/DataSource.h"
+#include "stock/ArticleFigures.h"
+#include "stock/ReservedStock.h"
+#include "stock/ShopStockRows.h"
+#include "stock/StockTransaction.h"
+
+void XStocks::ActuStockRes(const std::string &article, const std::string &variation, const std::string &shop)
+{
+    if (article == "*")
+        return;
+    TDataSource &db = companyDb();
+    const ReservedStock reserved(db);
+    if (!reserved.kept())
+        return;
+    StockTransaction transaction(db);
+    const std::optional<ArticleFigures> found = ArticleFigures::read(db, article);
+    if (!found || !found->keepsStock) {
+        transaction.commit();
+        return;
+    }
+    ArticleFigures figures = *found;
+    figures.stockRes = reserved.total(article);
+    if (!variation.empty() && db.File("Variaciones"))
+        db.Execute("UPDATE Variaciones SET StockRes=? WHERE Articulo=? AND Variacion=? AND StockRes IS NOT ?",
+                   {reserved.total(article, variation), article, variation, reserved.total(article, variation)});
+
+    std::vector<std::string> shops;
+    if (!shop.empty())
+        shops = {shop};
+    else
+        for (const Row &row : db.QueryArray("SELECT Codigo FROM Tiendas ORDER BY Codigo"))
+            shops.push_back(row[0].text());
+    const std::map<std::string, double> byShop = reserved.byShop(article, variation);
+    for (const std::string &code : shops) {
+        std::optional<ShopStock> row = ShopStockRows::read(db, article, variation, code);
+        const auto sum = byShop.find(code);
+        const bool present = sum != byShop.end() || (row && row->stockRes != 0);
+        if (!present)
+            continue;
+        const double quantity = sum != byShop.end() ? sum->second : 0.0;
+        if (row && row->stockRes == quantity)
+            continue;
+        if (!row)
+            row = ShopStock{article, variation, code};
+        row->stockRes = quantity;
+        ShopStockRows::save(db, *row);
+        dropUnusedRow(db, *row, 0);
+    }
+    if (figures != *found) {
+        figures.write(db);
+        announce(article);
+    }
+    transaction.commit();
+}
