@@ -12,6 +12,8 @@ RetailDatabase::RetailDatabase(const std::string &file)
 {
     if (!m_db->Connect())
         throw std::runtime_error("cannot open " + file);
+    // A test database need not survive a crash of the machine.
+    m_db->Execute("PRAGMA synchronous=OFF");
     createRetailSchema(*m_db);
     m_company->oDb = m_db;
     use();

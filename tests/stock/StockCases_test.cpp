@@ -51,6 +51,11 @@ struct StockCase
     bool reservations = false;
 };
 
+void PrintTo(const StockCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 Change removed(const LineSpec &line)
 {
     return {true, line};
