@@ -16,7 +16,7 @@ void addNumbers(StockSnapshot &snapshot, TDataSource &db, const std::string &sql
     for (const Row &row : db.QueryArray(sql, {}, &names)) {
         std::string prefix = table;
         for (int i = 0; i < keyColumns; ++i)
-            prefix += "/" + row[i].toString();
+            prefix.append(1, '/').append(row[i].toString());
         for (size_t i = keyColumns; i < row.size(); ++i) {
             if (row[i].isDate() || row[i].isNil())
                 snapshot.texts[prefix + "/" + names[i]] = dateToSql(row[i].date());
