@@ -40,6 +40,7 @@ CdxIndex::TagTree CdxIndex::readTagHeader(uint64_t offset)
     TagTree tree;
     tree.root = littleEndian32(header, 0);
     tree.keyLength = littleEndian16(header, 12);
+    tree.descending = littleEndian16(header, 502) == 1;
     if (tree.keyLength == 0 || tree.keyLength > maxKeyLength)
         m_file.damaged("longitud de clave " + std::to_string(tree.keyLength));
     return tree;
@@ -57,6 +58,8 @@ std::vector<uint32_t> CdxIndex::Order(const std::string &tag, uint32_t maxRecord
                 m_file.damaged("número de registro " + std::to_string(entry.value) + " fuera de la tabla");
             records.push_back(entry.value);
         }
+        if (tree.descending)
+            std::reverse(records.begin(), records.end());
         return records;
     }
     m_file.damaged("no tiene la etiqueta " + tag);

@@ -17,7 +17,8 @@ public:
 
     // The tag names in the directory's order (upper case, as stored).
     const std::vector<std::string> &Tags() const { return m_tagNames; }
-    // The record numbers of a tag (compared without regard to case) in key order;
+    // The record numbers of a tag (compared without regard to case) in key order
+    // (backwards for a descending tag);
     // maxRecord bounds every record number and the number of keys.
     std::vector<uint32_t> Order(const std::string &tag, uint32_t maxRecord);
 
@@ -26,6 +27,7 @@ private:
     {
         uint32_t root = 0;
         uint32_t keyLength = 0;
+        bool descending = false;  // the tree is kept ascending and read backwards
     };
     struct Entry
     {

@@ -61,6 +61,19 @@ TEST(DbfTable, KeyOrderMatchesASortAndTheIndependentReader)
     }
 }
 
+TEST(DbfTable, DescendingTagIsReadBackwards)
+{
+    const TableFixture fixture(120, 13, 0);
+    std::string cdx = fileBytes(fixture.cdx);
+    const size_t header = size_t(fixture.layout["CIUDAD"].toObject()["header"].toInt());
+    cdx[header + 502] = 1;
+    writeBytes(fixture.cdx, cdx);
+    std::vector<uint32_t> expected = bruteForceOrder(fixture.dbf, "CIUDAD", false);
+    std::reverse(expected.begin(), expected.end());
+    DbfTable table(fixture.dbf, fixture.fpt, fixture.cdx, "CIUDAD");
+    EXPECT_EQ(aliasOrder(table), expected);
+}
+
 TEST(DbfTable, DeletedRecordsAreHidden)
 {
     const TableFixture fixture(300, 3, 7);
