@@ -241,6 +241,16 @@ std::vector<StockCase> cases()
         all.push_back(c);
     }
     {
+        StockCase c{"a purchase that brings the stock back to zero gives its price as the cost"};
+        c.lines = {en("1", d1, 2, 10), al("2", d2, 7, 70), en("3", d3, 5, 15)};
+        c.lineFigures = {{"EN/1/8", 2, 10, 5, 0, 2, 0, 2, 10},
+                         {"AL/2/8", -5, 0, 5, 0, -5, 0, 7, 70},
+                         {"EN/3/8", 0, 0, 3, 0, 0, 0, 5, 15}};
+        c.article = {{"Stock", 0}, {"Existencias", 0}, {"PMC", 3}, {"PUlCom", 3}};
+        c.shops = {{"", "A", 0}};
+        all.push_back(c);
+    }
+    {
         StockCase c{"a transfer between two shops"};
         c.lines = {en("1", d1, 10, 30), movement("TR", "2", 8, d2, 4, 0).inShop("A").toShop("B"),
                    al("3", d3, 1, 5).inShop("B")};

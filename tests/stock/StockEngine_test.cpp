@@ -171,6 +171,24 @@ TEST_F(StockEngine, LinesItLeavesAlone)
     EXPECT_THROW(retail.apply("x", en("1", d1, 10, 50)), ErrorObject);
 }
 
+TEST_F(StockEngine, TheOrderOfLinesIsTheEnginesOwn)
+{
+    // Lines stored without their purchase-or-sale mark: a sale and a purchase at the same
+    // date and time, the sale's number first.
+    retail.insert(movement("AL", "1", 8, d1, 5, 50).inShop("A"));
+    retail.insert(en("2", d1, 10, 40));
+    retail.db().Execute("UPDATE Lineas SET CV=''");
+    STOCKARTICULO("ART");
+    EXPECT_EQ(figure("SELECT count(*) FROM Lineas WHERE CV=CASE WHEN Tipo='EN' THEN 'C' ELSE 'V' END"), 2);
+    EXPECT_EQ(figure("SELECT Stock FROM Lineas WHERE Tipo='EN'"), 10) << "the purchase first";
+    EXPECT_EQ(figure("SELECT Existencias FROM Lineas WHERE Tipo='AL'"), 20);
+
+    retail.db().Execute("UPDATE Lineas SET CV='' WHERE Tipo='AL'");
+    retail.apply("+", movement("AL", "1", 8, d1, 5, 50).inShop("A"));
+    EXPECT_EQ(figure("SELECT CV FROM Lineas WHERE Tipo='AL'"), 0) << "a text";
+    EXPECT_EQ(retail.db().QueryValue("SELECT CV FROM Lineas WHERE Tipo='AL'").text(), "V");
+}
+
 TEST_F(StockEngine, AStoredTransferReachesItsTargetThoughTheCallerNamesNone)
 {
     retail.add(en("1", d1, 10, 50));
