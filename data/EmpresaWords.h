@@ -16,6 +16,15 @@ inline constexpr const char *integrityAlert =
     "Puede seguir trabajando, pero haga cuanto antes una copia de seguridad y repare la base de datos "
     "arrancando el programa con la palabra REPARAR o llame al soporte técnico."_ansi;
 inline constexpr const char *integrityDetail = "\r\n\r\nDetalle del error: ";
+// The tables of the captured documents, checked at every open.
+inline constexpr const char *documentTables[] = {"Config", "Documentos", "Lineas", "Enviados", "EnviadosLineas"};
+inline constexpr const char *damagedDocumentsQuestion =
+    "La base de datos de la empresa está dañada en la parte de los documentos: los documentos pendientes "
+    "pueden abrirse vacíos y las nuevas lecturas no se guardarían.\r\n\r\n"
+    "¿Desea repararla ahora? La base de datos original se conservará como copia."_ansi;
+inline constexpr const char *damagedDocumentsAlert =
+    "La base de datos de la empresa sigue dañada en la parte de los documentos. No capture nuevos documentos: "
+    "cierre el programa y vuelva a abrirlo para repararla, o avise al servicio técnico."_ansi;
 inline constexpr const char *integrityNoAnswer = "la comprobación no ha devuelto ningún resultado"_ansi;
 inline constexpr const char *cannotEncrypt = "No se ha podido cifrar la base de datos de la empresa.";
 inline constexpr const char *accessDenied = "Acceso no autorizado.";

@@ -321,6 +321,57 @@ void TEmpresa::checkIntegrity()
     companyAlert(text);
 }
 
+namespace {
+
+// The first problem the integrity check of one table and its indexes reports, or "".
+std::string tableProblem(TDataSource &db, const std::string &table)
+{
+    std::string problem;
+    protectedBlock(
+        [&] {
+            if (!db.File(table))
+                return;
+            const Rows rows = db.QueryArray("PRAGMA integrity_check(" + table + ")");
+            if (integrityCheckPassed(rows))
+                return;
+            problem = rows.empty() || rows[0].empty() ? std::string(EmpresaWords::integrityNoAnswer)
+                                                      : rows[0][0].text();
+        },
+        [&](const ErrorObject &error) { problem = error.description; });
+    return problem;
+}
+
+std::string documentTablesProblem(TDataSource &db)
+{
+    for (const char *table : EmpresaWords::documentTables) {
+        std::string problem = tableProblem(db, table);
+        if (!problem.empty())
+            return std::string(table) + ": " + problem;
+    }
+    return {};
+}
+
+}  // namespace
+
+// Damaged document tables are said at once, with the repair offered there and then (a
+// rebuild by copy that keeps the original).
+void TEmpresa::checkDocumentTables()
+{
+    std::string problem = documentTablesProblem(*oDb);
+    if (problem.empty())
+        return;
+    if (companyAskNoYes(std::string(EmpresaWords::damagedDocumentsQuestion) + EmpresaWords::integrityDetail + problem)) {
+        oDb->Disconnect();
+        CREARTABLAS({cFileName, lSGD ? cFileSGD : std::string()}, true, false, false, true);
+        if (!oDb->Connect())
+            throw ErrorObject("EMPRESA", 0, oDb->cLastError, "Open");
+        problem = documentTablesProblem(*oDb);
+        if (problem.empty())
+            return;
+    }
+    companyAlert(std::string(EmpresaWords::damagedDocumentsAlert) + EmpresaWords::integrityDetail + problem);
+}
+
 bool TEmpresa::Open(bool check, bool automatic)
 {
     // Opening while open closes first; a close that is refused ends the open.
@@ -357,6 +408,10 @@ bool TEmpresa::Open(bool check, bool automatic)
             readCompanyName(name);
         }
 
+        // The document tables are checked at every open: the scanner's company has no name,
+        // and a damaged pending document must not open empty.
+        if (lSQLite && !debugMode())
+            checkDocumentTables();
         if (!name.empty()) {
             cNombre = name;
             if (lSQLite && !debugMode())

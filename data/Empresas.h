@@ -214,6 +214,7 @@ private:
     bool readCompanyName(std::string &name);
     void encryptPlainFile();
     void checkIntegrity();
+    void checkDocumentTables();
     int storedVersion(const std::string &module) const;
     bool showForm(const char *formName, const char *permission);
     void applyEngineSupport();

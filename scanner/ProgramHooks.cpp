@@ -135,4 +135,8 @@ void installProgramHooks()
     registerFunction("METROMSGYESNO", [](const Arguments &arguments) {
         return Value(METROMSGYESNO(arguments.empty() ? std::string() : arguments[0].text()));
     });
+    // The company's questions (a damaged database at open) as the touch question.
+    registerFunction(EmpresaNames::askNoYes, [](const Arguments &arguments) {
+        return Value(METROMSGYESNO(arguments.empty() ? std::string() : arguments[0].text()));
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "CompanyFixture.h"
 #include "DataTestSupport.h"
+#include "common/AnsiLiteral.h"
 #include "common/CallByName.h"
 #include "common/DebugLog.h"
 #include "common/ErrorObject.h"
@@ -396,4 +397,74 @@ TEST_F(CompanyTest, AKeyFileWithoutTheDatabasesPasswordIsSaidNotToMatch)
     std::ofstream(path("Murvex.key")) << "CompanyPassword=" << companyPassword << "\n" << otherKeys;
     EXPECT_TRUE(company->Abrir());
     EXPECT_EQ(company->cNombre, "Tienda");
+}
+
+namespace {
+
+// The build window of a user who accepts a partial copy.
+class AcceptingWindow : public BuildWindow
+{
+public:
+    void write(const std::string &) override {}
+    bool askYesNo(const std::string &) override { return true; }
+    void message(const std::string &) override {}
+    bool forcedCopyRequested() override { return false; }
+    bool run(const std::function<bool(bool)> &build, bool) override { return build(false); }
+};
+
+}  // namespace
+
+TEST_F(CompanyTest, ADamagedDocumentTableIsSaidAtOpenAndTheRepairOffered)
+{
+    for (const bool repair : {false, true}) {
+        SCOPED_TRACE(repair ? "repaired" : "not repaired");
+        for (const char *extension : {"db", "bak", "original"})
+            QFile::remove(QString::fromStdString(path(std::string("Murvex.") + extension)));
+        ASSERT_TRUE(company->Crear("", ""));
+        int page = 0;
+        {
+            auto db = connect();
+            db->Execute("INSERT INTO Documentos(Tipo) VALUES('IN')");
+            for (int i = 1; i <= 20; ++i)
+                db->Execute("INSERT INTO Lineas(Numero,NLinea,Articulo,Cantidad) VALUES(1,?,'A',1)", {i});
+            page = int(db->QueryValue("SELECT rootpage FROM sqlite_master WHERE name='Lineas'").number());
+        }
+        ASSERT_TRUE(company->Cerrar());
+        ASSERT_GT(page, 1);
+        {
+            std::fstream file(path("Murvex.db"), std::ios::in | std::ios::out | std::ios::binary);
+            file.seekp(std::streamoff(page - 1) * 4096);
+            file.write(std::string(4096, '\x5A').data(), 4096);
+        }
+
+        std::vector<std::string> questions, alerts;
+        registerFunction(EmpresaNames::askNoYes, [&](const Arguments &arguments) {
+            questions.push_back(arguments.at(0).text());
+            return Value(repair);
+        });
+        registerFunction(EmpresaNames::alert, [&](const Arguments &arguments) {
+            alerts.push_back(arguments.at(0).text());
+            return Value();
+        });
+        setBuildWindowFactory([] { return std::make_unique<AcceptingWindow>(); });
+        const bool opened = company->Abrir();
+        setBuildWindowFactory({});
+        unregisterFunction(EmpresaNames::askNoYes);
+        unregisterFunction(EmpresaNames::alert);
+
+        EXPECT_TRUE(opened);
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_NE(questions[0].find("¿Desea repararla ahora?"_ansi), std::string::npos);
+        EXPECT_NE(questions[0].find("Lineas"), std::string::npos);
+        if (!repair) {
+            ASSERT_EQ(alerts.size(), 1u);
+            EXPECT_NE(alerts[0].find("sigue dañada"_ansi), std::string::npos);
+        } else {
+            EXPECT_TRUE(alerts.empty());
+            // Scans go in again, and the damaged original is kept.
+            EXPECT_TRUE(ODB->Execute("INSERT INTO Lineas(Numero,NLinea,Articulo,Cantidad) VALUES(1,99,'B',1)"));
+            EXPECT_TRUE(exists("Murvex.original"));
+        }
+        ASSERT_TRUE(company->Cerrar());
+    }
 }
