@@ -56,6 +56,8 @@ std::vector<std::string> moveInstallationBesideExecutable(const std::string &exe
     QStringList files = source.entryList(databases, QDir::Files, QDir::Name);
     if (files.isEmpty())
         return moved;
+    // A database's write-ahead log and journal hold committed work of a run that did not end.
+    files += source.entryList({name + "*.db-wal", name + "*.db-shm", name + "*.db-journal"}, QDir::Files, QDir::Name);
     // The databases are unreadable without the key file that came with them.
     for (const QString &companion : {name + ".key", name + ".cfg"})
         if (source.exists(companion) && !target.exists(companion))

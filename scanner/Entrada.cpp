@@ -24,6 +24,7 @@
 #include "scanner/InputEstado.h"
 #include "scanner/MenuBar.h"
 #include "scanner/Principal.h"
+#include "scanner/ScanKeeper.h"
 #include "scanner/ScannerKeys.h"
 #include "scanner/ScannerParametros.h"
 #include "scanner/Tarifas.h"
@@ -36,6 +37,7 @@
 #include "touch/MetroMsgProcedures.h"
 #include "touch/Monitor.h"
 #include "touch/TMenuLateral.h"
+#include "touch/TouchStack.h"
 
 #include <QApplication>
 #include <QResizeEvent>
@@ -114,6 +116,8 @@ void openCaptureForm(QWidget *parent, int64_t number, const std::string &type)
         return;
     }
     auto *form = new TEntrada(parent);
+    // Scans that come while the document loads are typed into it once it is shown.
+    ScanKeeper::instance().setTarget(form, [form] { return form->takesKeys(); });
     form->Load(number, type);
     if (form->nDoc() == 0) {
         // No document could be made (the error was reported): nothing to capture into.
@@ -866,6 +870,11 @@ void TEntrada::FormShow()
     METROMSGBUSY(true);
 }
 
+bool TEntrada::takesKeys() const
+{
+    return isVisible() && m_ownDialogs == 0 && QApplication::activeWindow() == this && TouchStack::top() == this;
+}
+
 void TEntrada::FormActivate()
 {
     oTimer1->Start();
@@ -883,6 +892,16 @@ void TEntrada::Timer1Timer()
 
 void installCaptureForms()
 {
+    ScanKeeper::instance().onRefused = [](int lost) {
+        captureSounds().Play(KeypadWords::notFoundSound);
+        std::string text = "No se ha anotado un código leído mientras el documento se cerraba.";
+        if (lost > 1) {
+            text = "No se han anotado ";
+            text += std::to_string(lost);
+            text += " códigos leídos mientras el documento se cerraba.";
+        }
+        METROMSGINFO(text, "Aceptar", false);
+    };
     mainWindowForms().newDocument = [](QWidget *parent, const std::string &type) { openCaptureForm(parent, 0, type); };
     mainWindowForms().openPending = [](QWidget *parent) { (new TEntradas(parent))->Show(0); };
     TEntradas::openCaptureForm() = [](int document) {

@@ -126,6 +126,8 @@ public:
     void FormShow();
     void Timer1Timer();
     void FormActivate();
+    // The form has the keyboard to itself: shown, active, on top, not waiting on a box.
+    bool takesKeys() const;
 
 protected:
     bool WMClose() override;

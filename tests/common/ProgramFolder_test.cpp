@@ -35,6 +35,7 @@ TEST(ProgramFolder, AnInstallationBesideTheExecutableMovesWithItsKeyFile)
 {
     TempDir executable, data;
     writeFile(executable.file("Murvex.db"), "company");
+    writeFile(executable.file("Murvex.db-wal"), "last lines");
     writeFile(executable.file("Murvex.key"), "CompanyPassword=x\n");
     ::chmod(executable.file("Murvex.key").c_str(), 0600);
     writeFile(executable.file("Murvex.cfg"), "[Scanner]\n");
@@ -42,8 +43,8 @@ TEST(ProgramFolder, AnInstallationBesideTheExecutableMovesWithItsKeyFile)
     writeFile(executable.file("murvex"), "program");
 
     const std::vector<std::string> moved = moveInstallationBesideExecutable(executable.path(), data.path(), "Murvex");
-    EXPECT_EQ(moved, (std::vector<std::string>{"Murvex.db", "Murvex.key", "Murvex.cfg"}));
-    for (const char *name : {"Murvex.db", "Murvex.key", "Murvex.cfg"}) {
+    EXPECT_EQ(moved, (std::vector<std::string>{"Murvex.db", "Murvex.db-wal", "Murvex.key", "Murvex.cfg"}));
+    for (const char *name : {"Murvex.db", "Murvex.db-wal", "Murvex.key", "Murvex.cfg"}) {
         EXPECT_TRUE(exists(data.file(name))) << name;
         EXPECT_FALSE(exists(executable.file(name))) << name;
     }
