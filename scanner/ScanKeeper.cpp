@@ -46,6 +46,10 @@ ScanKeeper::ScanKeeper(QObject *parent) : QObject(parent)
         else
             releaseHeld();
     });
+    // The form takes the keys again when the last box in its way has gone, whatever order
+    // the activation and the closing come in: look again now and then while scans wait.
+    m_retry.setInterval(100);
+    connect(&m_retry, &QTimer::timeout, this, [this] { deliverWhenFree(); });
     QCoreApplication::instance()->installEventFilter(this);
 }
 
@@ -165,8 +169,16 @@ void ScanKeeper::endScan()
 
 void ScanKeeper::deliverWhenFree()
 {
-    if (m_inScan || m_kept.empty() || !m_target || !m_takesKeys || !m_takesKeys())
+    if (m_kept.empty() || !m_target) {
+        m_retry.stop();
         return;
+    }
+    if (m_inScan || !m_takesKeys || !m_takesKeys()) {
+        if (!m_retry.isActive())
+            m_retry.start();
+        return;
+    }
+    m_retry.stop();
     std::vector<std::vector<Stroke>> kept = std::move(m_kept);
     m_kept.clear();
     for (const std::vector<Stroke> &scan : kept)
@@ -194,6 +206,7 @@ void ScanKeeper::targetGone()
 {
     const int lost = keptScans();
     m_kept.clear();
+    m_retry.stop();
     m_inScan = false;
     m_target = nullptr;
     m_takesKeys = nullptr;

@@ -66,5 +66,6 @@ private:
     bool m_inScan = false;
     std::vector<std::vector<Stroke>> m_kept;  // whole scans, oldest first
     QTimer m_scanEnd;
+    QTimer m_retry;
     bool m_typing = false;
 };

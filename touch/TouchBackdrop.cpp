@@ -15,6 +15,7 @@ TouchBackdrop::TouchBackdrop(QWidget *parent, const QColor &colour, int alpha)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
+    setWindowTitle("Fondo");
 }
 
 void TouchBackdrop::setColour(const QColor &colour, int alpha)

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTimer>
+#include <QWindow>
 #include <QWidget>
 #include <algorithm>
 
@@ -46,12 +48,50 @@ void raiseOwnedWindows(QWidget *form)
     }
 }
 
+// Without a window manager nobody hands the keyboard on when a window of the program goes
+// (a build log, a desktop form): the newest open touch form takes it, so a scanner's keys
+// never fall to whatever lies under the pointer.
+class KeyboardKeeper : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+            auto *window = static_cast<QWidget *>(watched);
+            if (window->isWindow() && !inStack(window) && !(window->windowType() == Qt::Popup) &&
+                !(window->windowType() == Qt::ToolTip))
+                QTimer::singleShot(50, this, [] {
+                    QWidget *active = QApplication::activeWindow();
+                    if (QApplication::activePopupWidget() || (active && active->isVisible() && !inStack(active)))
+                        return;
+                    for (auto entry = entries().rbegin(); entry != entries().rend(); ++entry)
+                        if (entry->form && entry->form->isVisible() && entry->activates) {
+                            entry->form->activateWindow();
+                            return;
+                        }
+                });
+        }
+        return false;
+    }
+};
+
+void keepTheKeyboard()
+{
+    static KeyboardKeeper *keeper = nullptr;
+    if (keeper)
+        return;
+    keeper = new KeyboardKeeper;
+    keeper->setParent(qApp);
+    qApp->installEventFilter(keeper);
+}
+
 } // namespace
 
 namespace TouchStack {
 
 void push(QWidget *form, QWidget *backdrop, bool activates)
 {
+    keepTheKeyboard();
     auto &list = entries();
     list.erase(std::remove_if(list.begin(), list.end(), [form](const Entry &entry) { return entry.form == form; }),
                list.end());

@@ -1,0 +1,350 @@
+#!/usr/bin/python3
+"""Walks the program as a shop assistant meets it on a kiosk: the real executable on an X server
+without a window manager (Xvfb, 1920x1080), driven by xdotool as a touch screen and a barcode
+scanner would drive it. Each step leaves a screenshot in the artefact folder.
+
+    kiosk_walk.py EXECUTABLE ARTEFACT_FOLDER
+
+Every wait is polled with a limit; Xvfb and the program are stopped at the end, also on failure.
+"""
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+WIDTH, HEIGHT = 1920, 1080
+STEP_LIMIT = 20  # seconds any single wait may take
+
+
+class WalkFailed(Exception):
+    pass
+
+
+def run(*command, env=None, timeout=10):
+    return subprocess.run(command, env=env, capture_output=True, text=True, timeout=timeout)
+
+
+def stop(process, seconds=5):
+    """SIGTERM to the process group, a bounded wait, then SIGKILL."""
+    if process is None or process.poll() is not None:
+        return
+    try:
+        os.killpg(process.pid, signal.SIGTERM)
+        process.wait(seconds)
+    except (ProcessLookupError, subprocess.TimeoutExpired):
+        try:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait(seconds)
+        except (ProcessLookupError, subprocess.TimeoutExpired):
+            pass
+
+
+def start_xvfb():
+    """Xvfb on a display number it picks itself (-displayfd), so parallel runs never clash."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-nolisten", "tcp", "-noreset"],
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + STEP_LIMIT
+    os.set_blocking(read_end, False)
+    while time.monotonic() < deadline and not number.endswith(b"\n"):
+        try:
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+        except BlockingIOError:
+            time.sleep(0.05)
+    os.close(read_end)
+    if not number.strip():
+        stop(xvfb)
+        raise WalkFailed("Xvfb did not start")
+    return xvfb, ":" + number.decode().strip()
+
+
+class HungServer:
+    """A TCP server that accepts connections and never answers: a server that hangs."""
+
+    def __init__(self):
+        self.socket = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.socket.bind(("127.0.0.1", 0))
+        self.socket.listen(16)
+        self.port = self.socket.getsockname()[1]
+        self.held = []
+        self.running = True
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        self.socket.settimeout(0.2)
+        while self.running:
+            try:
+                connection, _ = self.socket.accept()
+                self.held.append(connection)
+            except OSError:
+                pass
+
+    def close(self):
+        self.running = False
+        for connection in self.held:
+            connection.close()
+        self.socket.close()
+
+
+class Kiosk:
+    def __init__(self, executable, artefacts):
+        self.executable = executable
+        self.artefacts = artefacts
+        self.home = tempfile.mkdtemp(prefix="murvex-kiosk-")
+        self.xvfb = None
+        self.program = None
+        self.display = None
+        self.shots = 0
+        self.log = open(os.path.join(artefacts, "walk.log"), "w")
+
+    # -- set-up and clean-up
+    def __enter__(self):
+        self.xvfb, self.display = start_xvfb()
+        self.env = dict(os.environ, DISPLAY=self.display, HOME=self.home, QT_QPA_PLATFORM="xcb",
+                        XDG_DATA_HOME=os.path.join(self.home, "data"),
+                        XDG_CONFIG_HOME=os.path.join(self.home, "config"),
+                        XDG_CACHE_HOME=os.path.join(self.home, "cache"),
+                        XDG_RUNTIME_DIR=os.path.join(self.home, "run"))
+        os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700)
+        self.wait(lambda: run("xwininfo", "-root", env=self.env).returncode == 0, "the X server answers")
+        return self
+
+    def __exit__(self, *exc):
+        self.stop_program()
+        stop(self.xvfb)
+        self.log.close()
+        shutil.rmtree(self.home, ignore_errors=True)
+        return False
+
+    def say(self, text):
+        print(text, flush=True)
+        self.log.write(text + "\n")
+        self.log.flush()
+
+    def start_program(self, *arguments):
+        self.output = open(os.path.join(self.artefacts, "program.log"), "a")
+        self.program = subprocess.Popen([self.executable, *arguments], env=self.env, cwd=self.home,
+                                        stdout=self.output, stderr=subprocess.STDOUT, start_new_session=True)
+
+    def stop_program(self):
+        stop(self.program)
+        self.program = None
+
+    # -- looking
+    def windows(self):
+        """Visible top-level windows, top first: (id, name, x, y, width, height)."""
+        listing = run("xwininfo", "-root", "-children", env=self.env).stdout
+        found = []
+        for line in listing.splitlines():
+            match = re.match(r'\s+(0x[0-9a-f]+) (?:"(.*)"|\(has no name\)): .*?\s(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', line)
+            if not match:
+                continue
+            window, name, width, height, x, y = match.groups()
+            width, height = int(width), int(height)
+            if width <= 3 or height <= 3:
+                continue
+            state = run("xwininfo", "-id", window, env=self.env).stdout
+            if "IsViewable" not in state:
+                continue
+            found.append((window, name or "", int(x), int(y), width, height))
+        return found
+
+    def top(self):
+        windows = self.windows()
+        return windows[0] if windows else None
+
+    def titled(self, title):
+        return [window for window in self.windows() if window[1].startswith(title)]
+
+    def wait(self, condition, what, limit=STEP_LIMIT):
+        deadline = time.monotonic() + limit
+        while time.monotonic() < deadline:
+            if self.program is not None and self.program.poll() is not None:
+                raise WalkFailed(f"the program ended (code {self.program.returncode}) while waiting for {what}")
+            if condition():
+                return
+            time.sleep(0.1)
+        self.shot("failed-" + re.sub(r"\W+", "-", what)[:40])
+        raise WalkFailed(f"no {what} within {limit} s; windows: {self.windows()}")
+
+    def focused(self):
+        answer = run("xdotool", "getwindowfocus", env=self.env).stdout.strip()
+        return hex(int(answer)) if answer.isdigit() else None
+
+    def wait_top(self, title, limit=STEP_LIMIT, focus=True):
+        """The window on top, and (unless it never takes the keys) the keyboard's too."""
+        self.wait(lambda: (self.top() or ("", ""))[1].startswith(title), f"'{title}' on top", limit)
+        if focus:
+            self.wait(lambda: self.top() and self.focused() == self.top()[0], f"the keyboard on '{title}'", limit)
+        return self.top()
+
+    def shot(self, name):
+        self.shots += 1
+        path = os.path.join(self.artefacts, f"{self.shots:02d}-{name}.png")
+        run("import", "-window", "root", path, env=self.env, timeout=20)
+        self.say(f"  screenshot {os.path.basename(path)}")
+        return path
+
+    def pixel(self, png, x, y):
+        text = run("convert", png, "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-", timeout=20).stdout
+        match = re.search(r"\((\d+),(\d+),(\d+)", text)
+        return tuple(int(value) for value in match.groups()) if match else None
+
+    # -- touching and typing
+    def tap(self, x, y):
+        run("xdotool", "mousemove", str(x), str(y), "click", "1", env=self.env)
+
+    def keys(self, *names, delay=60):
+        run("xdotool", "key", "--delay", str(delay), *names, env=self.env)
+
+    def scan(self, code):
+        """A keyboard-wedge scanner: the digits 5 ms apart, then Enter."""
+        run("xdotool", "key", "--delay", "5", *list(code), "Return", env=self.env)
+
+    def settle(self, seconds=0.4):
+        time.sleep(seconds)
+
+
+def expect(condition, text):
+    if not condition:
+        raise WalkFailed(text)
+
+
+def covers_monitor(window):
+    return window[2:] == (0, 0, WIDTH, HEIGHT)
+
+
+def card_count(kiosk, png):
+    """Lines in the capture form's list: cards are light rows 68 px apart at the list's top."""
+    _, _, x, y, _, _ = kiosk.titled("Entrada")[0]
+    count = 0
+    for row in range(12):
+        colour = kiosk.pixel(png, x + 30, y + 90 + row * 68)
+        if colour is None or sum(colour) < 3 * 160:
+            break
+        count += 1
+    return count
+
+
+def walk(kiosk):
+    kiosk.say("start: the main window, then the first database build")
+    kiosk.start_program()
+    kiosk.wait(lambda: [window for window in kiosk.windows() if window[1] == "Murvex"], "the main window")
+    build = kiosk.titled("Creando tablas")
+    if not build:
+        kiosk.wait(lambda: kiosk.titled("Creando tablas"), "the database build window")
+        build = kiosk.titled("Creando tablas")
+    kiosk.shot("first-start-build")
+    _, _, x, y, width, height = build[0]
+    kiosk.tap(x + width // 2, y + height - 18)  # "Continuar"
+    kiosk.wait(lambda: not kiosk.titled("Creando tablas"), "the build window to close")
+    main = kiosk.wait_top("Murvex")
+    expect(covers_monitor(main), f"the main window covers the monitor: {main}")
+    kiosk.shot("main-window")
+
+    kiosk.say("settings from the side menu: on top of the main window")
+    kiosk.keys("Escape")
+    kiosk.wait(lambda: kiosk.top() and kiosk.top()[4] == 390, "the side menu")
+    kiosk.shot("side-menu")
+    kiosk.tap(178, 939)  # "Ajustes"
+    settings = kiosk.wait_top("Ajustes")
+    kiosk.settle()
+    expect(kiosk.top()[0] == settings[0], f"the settings form stays on top once the menu has closed: {kiosk.windows()}")
+    kiosk.shot("settings-on-top")
+    kiosk.keys("Escape")
+    kiosk.wait(lambda: not kiosk.titled("Ajustes"), "the settings form to close")
+    kiosk.wait_top("Murvex")
+
+    kiosk.say("new inventory: scans typed while the opening box waits are entered afterwards")
+    kiosk.tap(958, 244)  # "Nuevo inventario o exposición"
+    kiosk.wait_top("TMetroMsg")
+    kiosk.scan("8430003")
+    kiosk.scan("8430004")
+    kiosk.settle()
+    kiosk.shot("box-while-opening-with-two-scans")
+    kiosk.keys("Return")
+    capture = kiosk.wait_top("Entrada")
+    kiosk.settle(1.0)
+    png = kiosk.shot("capture-with-the-two-scans")
+    expect(card_count(kiosk, png) == 2, "the two scans made while the box waited became two lines")
+
+    kiosk.say("the capture form is modal: its backdrop lies over the main window")
+    windows = kiosk.windows()
+    names = [window[1] for window in windows]
+    expect(names[0].startswith("Entrada") and covers_monitor(windows[1]) and names[2] == "Murvex",
+           f"capture form, its backdrop, then the main window: {windows[:3]}")
+    kiosk.tap(120, 1000)  # beside the form, over the main window's buttons
+    kiosk.settle(1.0)
+    expect(len(kiosk.titled("Entrada")) <= 1, "a tap beside the capture form never opens a second one")
+    if not kiosk.titled("Entrada"):
+        # A tap on a touch form's backdrop closes the form: open the document again.
+        kiosk.tap(958, 916)  # "Abrir documento anterior"
+        kiosk.wait_top("Entradas")
+        kiosk.settle()
+        kiosk.shot("pending-documents")
+        kiosk.tap(800, 190)  # the first card
+        kiosk.settle()
+        kiosk.shot("pending-documents-first-chosen")
+        kiosk.keys("Return")
+        capture = kiosk.wait_top("Entrada")
+    kiosk.shot("capture-after-a-tap-beside-it")
+
+    kiosk.say("a scan while a question waits neither answers it nor gets lost")
+    kiosk.keys("BackSpace")
+    kiosk.wait_top("TMetroMsg")
+    kiosk.scan("5555")
+    kiosk.settle()
+    expect(kiosk.top()[1].startswith("TMetroMsg"), "the question is still open after the scan's Enter")
+    kiosk.shot("question-still-open-after-a-scan")
+    kiosk.keys("n")
+    kiosk.wait_top("Entrada")
+    kiosk.settle(1.0)
+    png = kiosk.shot("capture-after-no-with-the-scan")
+    expect(card_count(kiosk, png) == 3, "the question kept the line and the scan became a line")
+
+    kiosk.say("the line detail shows figures")
+    _, _, x, y, _, _ = kiosk.titled("Entrada")[0]
+    for _ in range(3):  # a long press or the right button on a card
+        run("xdotool", "mousemove", str(x + 200), str(y + 100), "click", "3", env=kiosk.env)
+        try:
+            kiosk.wait_top("Detalle", limit=4)
+            break
+        except WalkFailed:
+            pass
+    kiosk.wait_top("Detalle", limit=2)
+    kiosk.settle()
+    kiosk.shot("line-detail")
+    kiosk.keys("Escape")
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    executable, artefacts = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    shutil.rmtree(artefacts, ignore_errors=True)
+    os.makedirs(artefacts)
+    try:
+        with Kiosk(executable, artefacts) as kiosk:
+            walk(kiosk)
+    except WalkFailed as failure:
+        print(f"FAILED: {failure}", flush=True)
+        return 1
+    print(f"walk done; screenshots in {artefacts}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
