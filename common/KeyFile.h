@@ -21,6 +21,9 @@ inline constexpr const char *ServerKey = "ServerKey";
 inline constexpr const char *HashKey = "HashKey";
 inline constexpr const char *CipherKey = "CipherKey";
 inline constexpr const char *ProfileKey = "ProfileKey";
+// The subsystem of the errors about the key file: a missing key is a gap in the
+// installation's configuration, shown to the user as it stands, never a program error.
+inline constexpr const char *errorSubsystem = "KEYFILE";
 // Length of a generated password.
 inline constexpr size_t generatedLength = 16;
 

@@ -2,6 +2,7 @@
 
 #include "common/AnsiLiteral.h"
 #include "common/ErrorObject.h"
+#include "common/KeyFile.h"
 #include "data/Empresas.h"
 #include "data/SQLDataset.h"
 #include "forms/TEdit.h"
@@ -20,6 +21,7 @@
 #include "scanner/ScannerParametros.h"
 #include "serverlink/MurvexConnection.h"
 #include "touch/AnimationFlags.h"
+#include "touch/MetroMsgProcedures.h"
 #include "touch/Monitor.h"
 #include "touch/TKB.h"
 #include "touch/TouchButtonColours.h"
@@ -213,16 +215,26 @@ void TAjustes::BtnOkClick()
         prefs->TarifasInventarios = oTarifas->lValue();
         prefs->Guardar();
     }
-    protectedBlock([this] {
+    bool configurationGap = false;
+    protectedBlock([this, &configurationGap] {
         auto config = companyConfig();
         if (!config)
             return;
-        // The digest comes first: when it cannot be made (no hash key installed) the error is
-        // shown and the record stays as stored, not half edited.
+        // The digest comes first: when it cannot be made (no hash key installed) the record
+        // stays as stored, and the form stays open with what was typed.
         const std::string stored = config->FieldGet("MurvexPassword").text();
-        const std::string password = settingsPasswordToStore(editText(oPassword), stored, [](const std::string &text) {
-            return OEMPRESA->HashClave(text, Value(std::string(SettingsWords::passwordSalt)));
-        });
+        std::string password;
+        try {
+            password = settingsPasswordToStore(editText(oPassword), stored, [](const std::string &text) {
+                return OEMPRESA->HashClave(text, Value(std::string(SettingsWords::passwordSalt)));
+            });
+        } catch (const ErrorObject &error) {
+            if (error.subsystem != InstallationKeys::errorSubsystem)
+                throw;
+            configurationGap = true;
+            METROMSGINFO(error.description);
+            return;
+        }
         // Digits only, at most four: "007" is the number 7.
         std::string digits = editText(oIdScanner);
         std::erase_if(digits, [](char c) { return c < '0' || c > '9'; });
@@ -243,6 +255,8 @@ void TAjustes::BtnOkClick()
         }
         config->FastCancel();
     });
+    if (configurationGap)
+        return;
     Close();
     TESTMURVEX(true, true);
 }

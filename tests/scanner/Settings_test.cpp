@@ -10,13 +10,18 @@
 #include "kit/TSwitch.h"
 #include "scanner/ScannerParametros.h"
 #include "serverlink/MurvexConnection.h"
+#include "common/ErrorObject.h"
+#include "kit/TLabel.h"
 #include "tests/support/OwnProgramFolder.h"
+#include "tests/support/WhenShown.h"
+#include "touch/TMetroMsg.h"
 #include "touch/Monitor.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTest>
 
 #include <fstream>
 
@@ -149,6 +154,33 @@ TEST_F(SettingsTest, SwitchesShowAndStoreThePreferences)
     EXPECT_FALSE(read.Efectos);
     EXPECT_TRUE(read.ScannerIngles);
     EXPECT_TRUE(read.TarifasInventarios);
+}
+
+TEST_F(SettingsTest, AMissingHashKeyIsAPlainMessageAndTheFormKeepsWhatWasTyped)
+{
+    std::ofstream(m_dir.file("Murvex.key"), std::ios::trunc) << "CompanyPassword=Clave-Empresa-16\n";
+    setConfig("MurvexServer", std::string("antes"));
+    int programErrors = 0;
+    const ErrorHandler previous = setErrorHandler([&](const ErrorObject &) { ++programErrors; });
+    std::string shown;
+    whenShown<TMetroMsg>([&](TMetroMsg *box) {
+        shown = box->oTexto->cCaption();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QPointer<TAjustes> form = new TAjustes(nullptr);
+    form->Show();
+    form->oServer->SetValue(std::string("https://tienda.example"));
+    form->oPassword->SetValue(std::string("secreto"));
+    form->BtnOkClick();
+    setErrorHandler(previous);
+
+    EXPECT_EQ(programErrors, 0);
+    EXPECT_NE(shown.find("HashKey"), std::string::npos) << shown;
+    ASSERT_TRUE(form && form->isVisible());
+    EXPECT_EQ(form->oServer->xValue().text(), "https://tienda.example");
+    EXPECT_EQ(form->oPassword->xValue().text(), "secreto");
+    EXPECT_EQ(config("MurvexServer").text(), "antes");
+    form->Close(true);
 }
 
 TEST_F(SettingsTest, CancelStoresNothing)
