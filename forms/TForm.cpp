@@ -1,6 +1,7 @@
 #include "forms/TForm.h"
 
 #include "common/Ansi.h"
+#include "forms/FormPlacement.h"
 #include "common/AnsiLiteral.h"
 #include "common/CallByName.h"
 #include "forms/TBtnBmp.h"
@@ -219,8 +220,8 @@ void TForm::Show()
     QScreen *screen = parentForm ? parentForm->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     if (lCentered) {
-        const QRect around = parentForm && parentForm->isVisible() ? parentForm->frameGeometry() : area;
-        move(around.center() - QPoint(width() / 2, height() / 2));
+        const QRect parentArea = parentForm && parentForm->isVisible() ? parentForm->frameGeometry() : QRect();
+        move(centredPlace(size(), area, parentArea.isValid() ? &parentArea : nullptr));
     }
     if (lResize && height() > area.height())
         resize(width(), area.height());
