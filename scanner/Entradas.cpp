@@ -61,6 +61,7 @@ void TEntradas::CreateForm()
     oBtnCancel->setPaneColour(rgbColour(143, 74, 67));
     for (TButtonEx *button : {oBtnOk, oBtnCancel}) {
         button->setFont(makeFont("Arial", 16, QFont::Bold));
+        button->setTextColour(rgbColour(255, 255, 255));
         button->setFocusPolicy(Qt::NoFocus);
     }
     oBtnOk->OnClick = [this](TButtonEx *) { BtnOkClick(); };
@@ -74,6 +75,10 @@ void TEntradas::CreateForm()
 
     oLineas = new TCardList(oBevel1);
     oLineas->setCardHeight(75);
+    // The capture form's card colours: the chosen document stands out in white.
+    oLineas->nClrPane = rgbColour(171, 200, 211);
+    oLineas->nClrHot = rgbColour(199, 218, 226);
+    oLineas->nClrActive = rgbColour(255, 255, 255);
     oLineas->AddItem(1, 0, 0, 120, 0);
     oLineas->AddItem(2, 0, 0, 150, 0, taRIGHT | taVCENTER);
     oLineas->AddItem(3, 120, 0, 0, 0);
@@ -106,12 +111,16 @@ void TEntradas::FormInitialize()
     // Sized as the capture form.
     const QRect geometry = captureFormGeometry(monitorRect(this));
     setGeometry(geometry);
-    // The item 2 sits at the card's right edge.
-    const int cardWidth = std::max(150, descaled(geometry.width()) - 16);
-    oLineas->item(2).bounds.moveLeft(cardWidth - 150);
+    // "Abrir" and "Cancelar" share the bar.
+    const int clientWidth = descaled(client()->width());
+    setBounds(oBtnOk, 8, 4, std::max(100, (clientWidth - 24) / 2), 72);
     TDataSource *db = m_db ? m_db : ODB.get();
     oLineas->setData(db ? pendingDocuments(*db) : Rows{});
     realign(client());
+    // The item 2 (date over time) ends inside the card's right edge.
+    const int cardWidth = oLineas->aData.empty() ? clientWidth - 16 : descaled(oLineas->cardRect(1).width());
+    oLineas->item(2).bounds.moveLeft(std::max(0, cardWidth - 150 - 8));
+    oLineas->update();
 }
 
 void TEntradas::BtnOkClick()

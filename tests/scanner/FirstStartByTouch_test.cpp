@@ -493,12 +493,21 @@ TEST_F(FirstStartByTouch, APasswordWithoutTheHashKeyStoresNothingAndLeavesTheRec
     keys.type("servidor");
     keys = touchEdit(form, form->oPassword);
     keys.type("clave");
-    acceptWithOk(form, keys);
-    // The error says the installation lacks its key; nothing of the form is stored and the
-    // configuration record reads what the file holds.
-    ASSERT_EQ(answers.messages.size(), 1u);
-    EXPECT_NE(answers.messages[0].find("HashKey"), std::string::npos) << answers.messages[0];
+    keys.press(keys.keyShowing("Esc"));
+    EXPECT_TRUE(waitFor([&] { return visibleWindow<TKB>() == nullptr; }));
+    QPointer<TAjustes> guard(form);
+    answers.boxTexts.clear();
+    touch(form->oBtnOk);
+    // A plain message names the missing key, no program error; the form stays open with what
+    // was typed, and nothing of it is stored.
+    EXPECT_TRUE(waitFor([&] { return !answers.boxTexts.empty(); }));
+    EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
+    ASSERT_EQ(answers.boxTexts.size(), 1u);
+    EXPECT_NE(answers.boxTexts[0].find("HashKey"), std::string::npos) << answers.boxTexts[0];
+    ASSERT_TRUE(guard && guard->isVisible());
+    EXPECT_EQ(form->oServer->text(), "servidor");
     EXPECT_EQ(stored("MurvexServer"), "");
     EXPECT_EQ(OEMPRESA->oConfig->FieldGet("MurvexServer").text(), "");
     EXPECT_EQ(OEMPRESA->oConfig->FieldGet("MurvexPassword").text(), "");
+    form->Close(true);
 }
