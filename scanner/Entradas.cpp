@@ -103,6 +103,7 @@ void TEntradas::CreateForm()
         return true;
     };
     OnShow = [](TForm *) { METROMSGBUSY(true); };
+    OnSize = [this](TForm *, int, int) { placeButtonsAndDate(); };
     OnInitialize = [this](TForm *) { FormInitialize(); };
 }
 
@@ -111,15 +112,20 @@ void TEntradas::FormInitialize()
     // Sized as the capture form.
     const QRect geometry = captureFormGeometry(monitorRect(this));
     setGeometry(geometry);
-    // "Abrir" and "Cancelar" share the bar.
-    const int clientWidth = descaled(client()->width());
-    setBounds(oBtnOk, 8, 4, std::max(100, (clientWidth - 24) / 2), 72);
     TDataSource *db = m_db ? m_db : ODB.get();
     oLineas->setData(db ? pendingDocuments(*db) : Rows{});
+    placeButtonsAndDate();
+}
+
+void TEntradas::placeButtonsAndDate()
+{
+    // "Abrir" and "Cancelar" share the bar.
+    const int clientWidth = descaled(width());
+    setBounds(oBtnOk, 8, 4, std::max(100, (clientWidth - 24) / 2), 72);
     realign(client());
-    // The item 2 (date over time) ends inside the card's right edge.
-    const int cardWidth = oLineas->aData.empty() ? clientWidth - 16 : descaled(oLineas->cardRect(1).width());
-    oLineas->item(2).bounds.moveLeft(std::max(0, cardWidth - 150 - 8));
+    // The item 2 (date over time) ends inside the card's right edge, with room for the
+    // card's margins and a scroll bar.
+    oLineas->item(2).bounds.moveLeft(std::max(0, clientWidth - 16 - 150 - 32));
     oLineas->update();
 }
 

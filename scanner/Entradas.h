@@ -31,6 +31,7 @@ public:
     static std::function<void(int document)> &openCaptureForm();
 
 private:
+    void placeButtonsAndDate();
     void CreateForm();
     void FormInitialize();
     TDataSource *m_db;

@@ -165,8 +165,12 @@ class Kiosk:
         windows = self.windows()
         return windows[0] if windows else None
 
+    @staticmethod
+    def is_titled(window, title):
+        return bool(window) and window[1].split(" — ")[0] == title
+
     def titled(self, title):
-        return [window for window in self.windows() if window[1].startswith(title)]
+        return [window for window in self.windows() if self.is_titled(window, title)]
 
     def wait(self, condition, what, limit=STEP_LIMIT):
         deadline = time.monotonic() + limit
@@ -185,7 +189,7 @@ class Kiosk:
 
     def wait_top(self, title, limit=STEP_LIMIT, focus=True):
         """The window on top, and (unless it never takes the keys) the keyboard's too."""
-        self.wait(lambda: (self.top() or ("", ""))[1].startswith(title), f"'{title}' on top", limit)
+        self.wait(lambda: self.is_titled(self.top(), title), f"'{title}' on top", limit)
         if focus:
             self.wait(lambda: self.top() and self.focused() == self.top()[0], f"the keyboard on '{title}'", limit)
         return self.top()
@@ -242,14 +246,14 @@ def walk(kiosk):
     kiosk.say("start: the main window, then the first database build")
     kiosk.start_program()
     kiosk.wait(lambda: [window for window in kiosk.windows() if window[1] == "Murvex"], "the main window")
-    build = kiosk.titled("Creando tablas")
+    build = kiosk.titled("Creando tablas...")
     if not build:
-        kiosk.wait(lambda: kiosk.titled("Creando tablas"), "the database build window")
-        build = kiosk.titled("Creando tablas")
+        kiosk.wait(lambda: kiosk.titled("Creando tablas..."), "the database build window")
+        build = kiosk.titled("Creando tablas...")
     kiosk.shot("first-start-build")
     _, _, x, y, width, height = build[0]
     kiosk.tap(x + width // 2, y + height - 18)  # "Continuar"
-    kiosk.wait(lambda: not kiosk.titled("Creando tablas"), "the build window to close")
+    kiosk.wait(lambda: not kiosk.titled("Creando tablas..."), "the build window to close")
     main = kiosk.wait_top("Murvex")
     expect(covers_monitor(main), f"the main window covers the monitor: {main}")
     kiosk.shot("main-window")
@@ -283,7 +287,7 @@ def walk(kiosk):
     kiosk.say("the capture form is modal: its backdrop lies over the main window")
     windows = kiosk.windows()
     names = [window[1] for window in windows]
-    expect(names[0].startswith("Entrada") and covers_monitor(windows[1]) and names[2] == "Murvex",
+    expect(names[0] == "Entrada — Murvex" and covers_monitor(windows[1]) and names[2] == "Murvex",
            f"capture form, its backdrop, then the main window: {windows[:3]}")
     kiosk.tap(120, 1000)  # beside the form, over the main window's buttons
     kiosk.settle(1.0)
@@ -306,7 +310,7 @@ def walk(kiosk):
     kiosk.wait_top("TMetroMsg")
     kiosk.scan("5555")
     kiosk.settle()
-    expect(kiosk.top()[1].startswith("TMetroMsg"), "the question is still open after the scan's Enter")
+    expect(kiosk.is_titled(kiosk.top(), "TMetroMsg"), "the question is still open after the scan's Enter")
     kiosk.shot("question-still-open-after-a-scan")
     kiosk.keys("n")
     kiosk.wait_top("Entrada")
