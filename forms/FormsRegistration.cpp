@@ -5,10 +5,13 @@
 #include "common/SqlErrorReport.h"
 #include "common/UserMessages.h"
 #include "forms/ChangeLogWindow.h"
+#include "forms/DesktopMessages.h"
 #include "forms/MsgNoWait.h"
 #include "forms/MsgProgress.h"
 #include "forms/NamedPictures.h"
 #include "forms/SqlErrorWindow.h"
+#include "forms/TBaseAbrirEmpresa.h"
+#include "forms/TBaseCrearEmpresa.h"
 #include "kit/Application.h"
 
 #include <QMessageBox>
@@ -54,4 +57,7 @@ void registerFormsProcedures()
         QMessageBox::critical(Application().activeForm(), toQt(title), toQt(text));
     });
     installChangeLogWindow();
+    registerOpenCompanyDialog();
+    registerCreateCompanyDialog();
+    registerDesktopQuestions();
 }
