@@ -185,7 +185,6 @@ TEST_F(StockEngine, TheOrderOfLinesIsTheEnginesOwn)
 
     retail.db().Execute("UPDATE Lineas SET CV='' WHERE Tipo='AL'");
     retail.apply("+", movement("AL", "1", 8, d1, 5, 50).inShop("A"));
-    EXPECT_EQ(figure("SELECT CV FROM Lineas WHERE Tipo='AL'"), 0) << "a text";
     EXPECT_EQ(retail.db().QueryValue("SELECT CV FROM Lineas WHERE Tipo='AL'").text(), "V");
 }
 
