@@ -19,7 +19,7 @@ const char *const shops[] = {"A", "B", "C"};
 const char *const variations[] = {"R", "V"};
 
 // The line of a history: mostly sales and purchases, with transfers, inventory counts,
-// pending purchases and returns among them, a few a day.
+// pending purchases and returns among them, forty a day.
 struct HistoryLine
 {
     std::string type;
