@@ -9,7 +9,22 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 namespace {
+
+// Until the document numbering has been compared with the server's (TMurvexModule): the
+// first number given since the database was made or rebuilt; 0 once compared.
+constexpr const char *numberingCheckColumn = "RevisarNumeracion";
+
+// Documents moved by the last raiseDocumentNumbering: old number -> new one.
+std::map<int64_t, int64_t> &renumbered()
+{
+    static std::map<int64_t, int64_t> moves;
+    return moves;
+}
 
 std::function<std::string()> &passwordSource()
 {
@@ -22,7 +37,8 @@ TableDef configColumns()
     TableDef config{"Config",
                     {column("MurvexServer", "C", 128), column("MurvexUsername", "C", 64),
                      column("MurvexPassword", "C", 64), column("MurvexUpdate", "T", 23), column("IdScanner", "N", 4),
-                     column("TarifasUpdate", "D", 8), column("VersionTarifas", "I", 4)},
+                     column("TarifasUpdate", "D", 8), column("VersionTarifas", "I", 4),
+                     column(numberingCheckColumn, "N", 10, 0, 0)},
                     {}};
     config.after = true;
     return config;
@@ -128,6 +144,56 @@ void TMurvexModule::InitDB(TDataSource &source, int)
     source.Execute("UPDATE sqlite_sequence SET seq=max(seq,"
                    "ifnull((SELECT max(Numero) FROM Documentos),0),"
                    "ifnull((SELECT max(Numero) FROM Enviados),0)) WHERE name='Documentos'");
+    source.Execute(std::string("UPDATE Config SET ") + numberingCheckColumn +
+                   "=ifnull((SELECT seq FROM sqlite_sequence WHERE name='Documentos'),0)+1");
+}
+
+bool TMurvexModule::numberingCheckPending(TDataSource &source)
+{
+    return source.QueryValue(std::string("SELECT ") + numberingCheckColumn + " FROM Config LIMIT 1", 0).number() != 0;
+}
+
+void TMurvexModule::raiseDocumentNumbering(TDataSource &source, double above)
+{
+    std::vector<std::pair<int64_t, int64_t>> moves;
+    if (!source.BeginTrans())
+        throw ErrorObject("MURVEX", 0, "No se ha podido renumerar los documentos.", "raiseDocumentNumbering");
+    try {
+        source.Execute("INSERT INTO sqlite_sequence(name,seq) SELECT 'Documentos',0"
+                       " WHERE NOT EXISTS(SELECT 1 FROM sqlite_sequence WHERE name='Documentos')");
+        source.Execute("UPDATE sqlite_sequence SET seq=max(seq,?,"
+                       "ifnull((SELECT max(Numero) FROM Documentos),0),"
+                       "ifnull((SELECT max(Numero) FROM Enviados),0)) WHERE name='Documentos'",
+                       {Value(above)});
+        int64_t next = int64_t(source.QueryValue("SELECT seq FROM sqlite_sequence WHERE name='Documentos'", 0).number());
+        // Documents kept through a rebuild were numbered before it, in step with the server.
+        const double firstUnchecked =
+            source.QueryValue(std::string("SELECT ") + numberingCheckColumn + " FROM Config LIMIT 1", 0).number();
+        for (const Row &row :
+             source.QueryArray("SELECT Numero FROM Documentos WHERE Numero>=? AND Numero<=? ORDER BY Numero",
+                               {Value(std::max(firstUnchecked, 1.0)), Value(above)})) {
+            const int64_t from = int64_t(row[0].number());
+            moves.emplace_back(from, ++next);
+            source.Execute("UPDATE Lineas SET Numero=? WHERE Numero=?", {Value(double(next)), Value(double(from))});
+            source.Execute("UPDATE Documentos SET Numero=? WHERE Numero=?", {Value(double(next)), Value(double(from))});
+        }
+        source.Execute("UPDATE sqlite_sequence SET seq=? WHERE name='Documentos'", {Value(double(next))});
+        source.Execute(std::string("UPDATE Config SET ") + numberingCheckColumn + "=0");
+        if (!source.CommitTrans())
+            throw ErrorObject("MURVEX", 0, "No se ha podido renumerar los documentos.", "raiseDocumentNumbering");
+    } catch (...) {
+        source.RollBackTrans();
+        throw;
+    }
+    renumbered().clear();
+    for (const auto &[from, to] : moves)
+        renumbered()[from] = to;
+}
+
+int64_t TMurvexModule::currentDocumentNumber(int64_t number)
+{
+    const auto found = renumbered().find(number);
+    return found == renumbered().end() ? number : found->second;
 }
 
 void TMurvexModule::setPasswordSource(std::function<std::string()> source)

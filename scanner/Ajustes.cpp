@@ -169,6 +169,11 @@ void TAjustes::CreateForm()
     setBounds(oIdScanner, 176, 4, 122, 44);
     oIdScanner->setRightAligned(true);
     oIdScanner->setMaxLength(SettingsWords::scannerNumberDigits);
+    oScannerNote = new TLabel(oBevel9, SettingsWords::scannerNumberNote);
+    setBounds(oScannerNote, 310, 0, 400, 52);
+    oScannerNote->setTextColour(white);
+    oScannerNote->setAlignment(taLEFT | taVCENTER);
+    setAlign(oScannerNote, alCLIENT, QMargins(16, 0, 8, 0));
     setBounds(oTienda, 176, 4, 58, 44);
     oTienda->setMaxLength(6);
     oTabsFolder1->setOption(1);

@@ -2,6 +2,7 @@
 // The settings form: the device's preferences (effects, English-layout scanner, price list
 // for inventories) on the first tab and the server connection (server, user, password,
 // scanner number, shop) on the second. OK stores both and tries the connection at once.
+#include "common/AnsiLiteral.h"
 #include "touch/TMetroForm.h"
 
 #include <QPointer>
@@ -37,6 +38,7 @@ public:
     TSwitch *oEfectos = nullptr, *oScanner = nullptr, *oTarifas = nullptr;
     TBevel *oBevel3 = nullptr, *oBevel4 = nullptr, *oBevel5 = nullptr, *oBevel9 = nullptr, *oBevel12 = nullptr;
     TLabel *oLabel2 = nullptr, *oLabel3 = nullptr, *oLabel4 = nullptr, *oLabel7 = nullptr, *oLabel10 = nullptr;
+    TLabel *oScannerNote = nullptr;  // beside the scanner number: each device needs its own
     TEdit *oServer = nullptr, *oUser = nullptr, *oPassword = nullptr, *oIdScanner = nullptr, *oTienda = nullptr;
 
     void FormInitialize();
@@ -69,6 +71,8 @@ namespace SettingsWords {
 inline constexpr const char *passwordSalt = "MVX1";
 // IdScanner holds at most four digits (the width of its column).
 inline constexpr int scannerNumberDigits = 4;
+// Beside the scanner number: documents are kept on the server by user, scanner and number.
+inline constexpr const char *scannerNumberNote = "Cada lector necesita su propio número."_ansi;
 }  // namespace SettingsWords
 
 // Makes the settings form known by its class name (the side menu opens it so).

@@ -4,6 +4,7 @@
 #include "common/ErrorObject.h"
 #include "data/DataSource.h"
 #include "data/Empresas.h"
+#include "data/MurvexModule.h"
 #include "kit/Application.h"
 #include "kit/Colour.h"
 #include "kit/Fonts.h"
@@ -625,6 +626,13 @@ void TEntrada::Enviar()
         TESTMURVEX(false, true);
         return;
     }
+    MurvexStation station;
+    if (!protectedBlock([&] { station = murvexStation(*m_db); }))
+        return;
+    if (!(station.idScanner > 0)) {
+        ownDialog([] { return METROMSGINFO(noScannerNumber); });
+        return;
+    }
     if (!ownDialog([] { return METROMSGYESNO(sendQuestion); })) {
         TESTMURVEX(false, true);
         return;
@@ -633,10 +641,12 @@ void TEntrada::Enviar()
     ownDialog([&] {
         return protectedBlock([&] {
             client = OPENMURVEX(true);
+            // The first connection after a rebuild may have moved this document's number.
+            m_document->nDoc = TMurvexModule::currentDocumentNumber(m_document->nDoc);
             if (!client)
                 return;
             const TCaptureDocument &document = *m_document;
-            if (SendDocument(*client, murvexStation(*m_db), double(document.nDoc), document.cTipo, document.dFecha,
+            if (SendDocument(*client, station, double(document.nDoc), document.cTipo, document.dFecha,
                              document.cHora, document.cVendedor, lines))
                 m_document->Archive();
             else
@@ -675,6 +685,8 @@ void TEntrada::Load(int64_t numero, const std::string &tipo)
         });
     }
     TESTMURVEX(false, true);
+    // The first connection after a rebuild may have moved the new document's number.
+    document.nDoc = TMurvexModule::currentDocumentNumber(document.nDoc);
 
     const TParametros *preferences = scannerPreferences();
     if (document.cTipo != "IN" || (preferences && preferences->TarifasInventarios))

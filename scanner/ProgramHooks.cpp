@@ -14,6 +14,7 @@
 #include "scanner/ScannerGlobals.h"
 #include "scanner/ScannerParametros.h"
 #include "scanner/Tarifas.h"
+#include "serverlink/DocumentUpload.h"
 #include "serverlink/MurvexConnection.h"
 #include "touch/MetroMsgProcedures.h"
 #include "touch/TMetroMsg.h"
@@ -108,6 +109,7 @@ void installProgramHooks()
     server.settings = configSettings;
     server.priceListDate = configPriceListDate;
     server.storePriceListDate = storeConfigPriceListDate;
+    server.afterLogin = [](TMurvexDataSource &client) { alignDocumentNumbering(client); };
 
     static CompanyMaintenanceConfig maintenanceConfig;
     maintenanceHooks().config = [] { return static_cast<MaintenanceConfig *>(&maintenanceConfig); };

@@ -1,5 +1,6 @@
 // The catalogue download and the document upload on the open company (ODB, OEMPRESA).
 #include "data/Empresas.h"
+#include "data/MurvexModule.h"
 #include "serverlink/CatalogueUpdate.h"
 #include "serverlink/DocumentUpload.h"
 
@@ -22,4 +23,18 @@ bool SendDocument(TMurvexDataSource &client, double nDoc, const std::string &cTi
     if (!silentBlock([&] { station = murvexStation(*ODB); }))
         return false;
     return SendDocument(client, station, nDoc, cTipo, dFecha, cHora, cVendedor, lines);
+}
+
+void alignDocumentNumbering(TMurvexDataSource &client)
+{
+    if (!ODB)
+        return;
+    silentBlock([&] {
+        if (!TMurvexModule::numberingCheckPending(*ODB))
+            return;
+        const MurvexStation station = murvexStation(*ODB);
+        if (!(station.idScanner > 0))
+            return;
+        TMurvexModule::raiseDocumentNumbering(*ODB, highestServerDocument(client, station.idScanner));
+    });
 }

@@ -119,6 +119,8 @@ std::optional<bool> MurvexBulkExecute(TMurvexDataSource &client, const std::vect
 bool SendDocument(TMurvexDataSource &client, const MurvexStation &station, double nDoc, const std::string &cTipo,
                   Date dFecha, const std::string &cHora, const std::string &cVendedor, const Rows &lines)
 {
+    if (!(station.idScanner > 0))
+        return false;
     const std::string key = documentKey(client, station, nDoc);
     const std::string headerValues = serverNumber(double(client.nIdUser)) + ", " + serverNumber(station.idScanner) +
                                      ", " + quoted(station.tienda) + ", " + serverNumber(nDoc);
@@ -177,4 +179,15 @@ bool SendDocument(TMurvexDataSource &client, const MurvexStation &station, doubl
         },
         [](const ErrorObject &) {});
     return complete;
+}
+
+double highestServerDocument(TMurvexDataSource &client, double idScanner)
+{
+    const std::string where = " WHERE `IdUser` = " + serverNumber(double(client.nIdUser)) +
+                              " AND `IdScanner` = " + serverNumber(idScanner);
+    return client
+        .QueryValue("SELECT GREATEST(IFNULL((SELECT MAX(`Numero`) FROM " + table(ServerSchema::Headers) + where +
+                        "), 0), IFNULL((SELECT MAX(`Numero`) FROM " + table(ServerSchema::Lines) + where + "), 0))",
+                    0)
+        .number();
 }

@@ -61,6 +61,8 @@ std::optional<bool> MurvexBulkExecute(TMurvexDataSource &client, const std::vect
 // server counts more lines than given; tried DocumentUpload::Attempts times. lines: rows
 // of the 13 values of DocumentLineField. True when the server holds the whole document;
 // false after the last attempt or at the first raised error (never raised from here).
+// False at once, without a request, for a station whose scanner has no number (0): every
+// device of a user would send under the same key and replace each other's documents.
 bool SendDocument(TMurvexDataSource &client, const MurvexStation &station, double nDoc, const std::string &cTipo,
                   Date dFecha, const std::string &cHora, const std::string &cVendedor, const Rows &lines);
 
@@ -68,6 +70,15 @@ bool SendDocument(TMurvexDataSource &client, const MurvexStation &station, doubl
 // False without an open company.
 bool SendDocument(TMurvexDataSource &client, double nDoc, const std::string &cTipo, Date dFecha,
                   const std::string &cHora, const std::string &cVendedor, const Rows &lines);
+
+// The highest document number the server holds for the client's user and this scanner
+// (headers or lines); 0 when none.
+double highestServerDocument(TMurvexDataSource &client, double idScanner);
+
+// At the first connection after the open company's database was made or rebuilt: raises
+// its document numbering above the server's highest for this user and scanner. Nothing
+// while the scanner has no number (sending waits for one). Errors are not raised.
+void alignDocumentNumbering(TMurvexDataSource &client);
 
 // A number for the server's SQL: decimal, no blanks, the decimals the value carries.
 std::string serverNumber(double value);

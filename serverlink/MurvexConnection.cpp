@@ -132,6 +132,8 @@ std::shared_ptr<TMurvexDataSource> OPENMURVEX(bool show, bool checkVersion)
     if (!client)
         return nullptr;
 
+    if (environment.afterLogin)
+        environment.afterLogin(*client);
     if (environment.priceListDate && environment.storePriceListDate) {
         silentBlock([&] {
             const std::optional<Date> stored = environment.priceListDate();

@@ -31,6 +31,9 @@ struct MurvexEnvironment
     // TarifasUpdate of the configuration record; none when the record has no such column.
     std::function<std::optional<Date>()> priceListDate;
     std::function<void(Date)> storePriceListDate;
+    // Runs on every client right after its login (the program compares its document
+    // numbering with the server's there).
+    std::function<void(TMurvexDataSource &)> afterLogin;
     // The shared key; without one the installation's key file gives "ServerKey".
     std::function<std::string()> sharedKey;
     std::string scriptPath = ServerWords::ScriptPath;

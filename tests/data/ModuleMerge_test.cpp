@@ -238,9 +238,9 @@ TEST(ModuleRegistry, ScannerSchemaKeepsThreeLibraryTablesAndDropsFourteen)
     // base definition.
     const TableDef &config = find(merged, "Config");
     Names last;
-    for (size_t i = config.columns.size() - 3; i < config.columns.size(); ++i)
+    for (size_t i = config.columns.size() - 4; i < config.columns.size(); ++i)
         last.push_back(config.columns[i].name);
-    EXPECT_EQ(last, (Names{"IdScanner", "TarifasUpdate", "VersionTarifas"}));
+    EXPECT_EQ(last, (Names{"IdScanner", "TarifasUpdate", "VersionTarifas", "RevisarNumeracion"}));
     for (const ColumnDef &c : config.columns) {
         if (c.name == "MurvexServer") {
             EXPECT_EQ(c.length, 128);

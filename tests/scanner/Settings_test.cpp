@@ -1,5 +1,6 @@
 #include "scanner/Ajustes.h"
 
+#include "common/AnsiLiteral.h"
 #include "common/Parametros.h"
 #include "common/ProgramName.h"
 #include "data/Empresas.h"
@@ -7,7 +8,9 @@
 #include "data/MurvexModule.h"
 #include "data/SQLDataset.h"
 #include "forms/TEdit.h"
+#include "kit/TLabel.h"
 #include "kit/TSwitch.h"
+#include "kit/TTabsFolder.h"
 #include "scanner/ScannerParametros.h"
 #include "serverlink/MurvexConnection.h"
 #include "common/ErrorObject.h"
@@ -138,6 +141,23 @@ TEST_F(SettingsTest, TheScannerNumberKeepsAtMostFourDigits)
         EXPECT_EQ(form.oIdScanner->text(), "1234");
     });
     EXPECT_EQ(config("IdScanner").number(), 1234);
+}
+
+TEST_F(SettingsTest, TheScannerNumberSaysEachDeviceNeedsItsOwn)
+{
+    QPointer<TAjustes> form = new TAjustes(nullptr);
+    form->Show();
+    form->oTabsFolder1->setOption(2);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form->oScannerNote);
+    EXPECT_EQ(form->oScannerNote->cCaption(), "Cada lector necesita su propio número."_ansi);
+    EXPECT_TRUE(form->oScannerNote->isVisible());
+    // On the scanner number's row, right of its edit, not over it.
+    EXPECT_EQ(form->oScannerNote->parentWidget(), form->oIdScanner->parentWidget());
+    EXPECT_GE(form->oScannerNote->x(), form->oIdScanner->geometry().right());
+    EXPECT_GT(form->oScannerNote->width(), 0);
+    form->grab().save(QString::fromStdString(std::string(TEST_BINARY_DIR) + "/settings-scanner-note.png"));
+    form->Close(true);
 }
 
 TEST_F(SettingsTest, SwitchesShowAndStoreThePreferences)

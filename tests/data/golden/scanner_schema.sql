@@ -191,6 +191,7 @@ CREATE TABLE Config(
     IdScanner INTEGER DEFAULT 0,
     TarifasUpdate DATE,
     VersionTarifas INTEGER,
+    RevisarNumeracion INT64 DEFAULT 0,
     PRIMARY KEY (Nombre)
 );
 CREATE TABLE Documentos(

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -100,28 +101,10 @@ protected:
 
     // Starts the program with the server of the database in the company's configuration and
     // a user with three articles on the server; answers a plain source on that database.
-    std::unique_ptr<XWebDataSource> startWithServer(const DatabaseGuard &server)
+    std::unique_ptr<XWebDataSource> startWithServer(const DatabaseGuard &server, double scanner = 3)
     {
         TestGateway &gateway = TestGateway::instance();
-        EXPECT_TRUE(START(QStringList{}));
-        setEffectsReader([] { return false; });
-        // The program-update offer is not part of these tests.
-        registerFunction("MURVEXUPDATE", [](const Arguments &) { return Value(); });
-
-        // The server in the company's configuration; the gateway's port, script, database
-        // and shared key in place of an installation's.
-        EXPECT_TRUE(OEMPRESA->oConfig->FastEdit());
-        OEMPRESA->oConfig->FieldPut("MurvexServer", gateway.host());
-        OEMPRESA->oConfig->FieldPut("MurvexUsername", std::string("tienda7"));
-        OEMPRESA->oConfig->FieldPut("MurvexPassword", digest);
-        OEMPRESA->oConfig->FieldPut("IdScanner", 3.0);
-        OEMPRESA->oConfig->FieldPut("Tienda", std::string("1"));
-        EXPECT_TRUE(OEMPRESA->oConfig->FastUpdate());
-        MurvexEnvironment &environment = murvexEnvironment();
-        environment.sharedKey = [key = gateway.testKey()] { return key; };
-        environment.scriptPath = GatewayContract::instance().value("client/ScriptPath");
-        environment.database = server.name();
-        environment.port = gateway.port();
+        startAndConfigure(server, scanner);
 
         // A first connection builds the server's tables (the user does not exist yet).
         EXPECT_FALSE(OPENMURVEX(false));
@@ -133,6 +116,61 @@ protected:
                                    "(7, 'G3', '8430003', 'Gafas', 35.9, 2)"));
         resetMurvexTest();
         return plain;
+    }
+
+    // Starts the program (making its database when there is none) and puts the server of
+    // the database in the company's configuration; the gateway's port, script, database and
+    // shared key in place of an installation's.
+    void startAndConfigure(const DatabaseGuard &server, double scanner)
+    {
+        TestGateway &gateway = TestGateway::instance();
+        EXPECT_TRUE(START(QStringList{}));
+        setEffectsReader([] { return false; });
+        // The program-update offer is not part of these tests.
+        registerFunction("MURVEXUPDATE", [](const Arguments &) { return Value(); });
+
+        EXPECT_TRUE(OEMPRESA->oConfig->FastEdit());
+        OEMPRESA->oConfig->FieldPut("MurvexServer", gateway.host());
+        OEMPRESA->oConfig->FieldPut("MurvexUsername", std::string("tienda7"));
+        OEMPRESA->oConfig->FieldPut("MurvexPassword", digest);
+        OEMPRESA->oConfig->FieldPut("IdScanner", scanner);
+        OEMPRESA->oConfig->FieldPut("Tienda", std::string("1"));
+        EXPECT_TRUE(OEMPRESA->oConfig->FastUpdate());
+        MurvexEnvironment &environment = murvexEnvironment();
+        environment.sharedKey = [key = gateway.testKey()] { return key; };
+        environment.scriptPath = GatewayContract::instance().value("client/ScriptPath");
+        environment.database = server.name();
+        environment.port = gateway.port();
+    }
+
+    // Ends the program as the user would.
+    void endProgram()
+    {
+        if (OPRINCIPAL)
+            OPRINCIPAL->Close(true, false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        OEMPRESA.reset();
+        resetMurvexTest();
+    }
+
+    // A new inventory from the main window with one scanned code, sent from the form;
+    // answers the document's number.
+    int64_t captureAndSend(const char *code)
+    {
+        AnswerEveryBox boxes;
+        QTest::mouseClick(OPRINCIPAL->oBtnInventario, Qt::LeftButton);
+        QPointer<TEntrada> form = shownWindow<TEntrada>();
+        if (!form) {
+            ADD_FAILURE() << "no capture form";
+            return 0;
+        }
+        scan(form, code);
+        const int64_t number = form->nDoc();
+        form->Enviar();
+        for (int waited = 0; form && form->isVisible() && waited < 30000; waited += 50)
+            QTest::qWait(50);
+        return number;
     }
 
     static void scan(QWidget *form, const char *code)
@@ -229,4 +267,59 @@ TEST_F(CaptureGateway, AFailedUploadIsToldAndTheDocumentStaysPending)
     EXPECT_EQ(count("SELECT count(*) FROM Documentos WHERE Numero=" + number), 1);
     EXPECT_EQ(count("SELECT count(*) FROM Lineas WHERE Numero=" + number), 2);
     EXPECT_EQ(count("SELECT count(*) FROM Enviados"), 0);
+}
+
+TEST_F(CaptureGateway, WithoutAScannerNumberTheDocumentIsNotSentAndTheUserIsToldWhere)
+{
+    DatabaseGuard server;
+    auto plain = startWithServer(server, 0);
+    ASSERT_TRUE(OPRINCIPAL);
+    AnswerEveryBox boxes;
+    QTest::mouseClick(OPRINCIPAL->oBtnInventario, Qt::LeftButton);
+    QPointer<TEntrada> form = shownWindow<TEntrada>();
+    ASSERT_TRUE(form);
+    scan(form, "8410001");
+    const std::string number = std::to_string(form->nDoc());
+
+    form->Enviar();
+    QTest::qWait(50);
+    ASSERT_FALSE(boxes.texts.empty());
+    EXPECT_NE(boxes.texts.back().find("Ajustes"), std::string::npos) << boxes.texts.back();
+    EXPECT_EQ(std::find(boxes.texts.begin(), boxes.texts.end(), "¿Desea enviar este documento?"_ansi), boxes.texts.end());
+    EXPECT_EQ(plain->QueryValue("SELECT COUNT(*) FROM MvxDocumentos"), Value(0.0));
+    // The capture goes on: the form stays, and the document with it.
+    ASSERT_TRUE(form && form->isVisible());
+    scan(form, "8420002");
+    EXPECT_EQ(count("SELECT count(*) FROM Lineas WHERE Numero=" + number), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM Documentos WHERE Numero=" + number), 1);
+    form->Close(true);
+}
+
+// A database made anew numbers from 1 again: the first connection raises its numbering above
+// what the server holds for this user and scanner, even for a document numbered just before.
+TEST_F(CaptureGateway, ADatabaseMadeAnewContinuesAboveTheServersNumbers)
+{
+    DatabaseGuard server;
+    auto plain = startWithServer(server);
+    ASSERT_TRUE(OPRINCIPAL);
+    std::vector<int64_t> sent;
+    for (const char *code : {"8410001", "8420002", "8430003"})
+        sent.push_back(captureAndSend(code));
+    ASSERT_EQ(sent, (std::vector<int64_t>{1, 2, 3}));
+    const Rows before = plain->QueryArray("SELECT Numero, NLinea, Articulo FROM MvxLineas ORDER BY Numero, NLinea");
+
+    endProgram();
+    for (const char *file : {"Murvex.db", "Murvex.db-wal", "Murvex.db-shm"})
+        QFile::remove(QString::fromStdString(m_dir.file(file)));
+    startAndConfigure(server, 3);
+    ASSERT_TRUE(OPRINCIPAL);
+    EXPECT_EQ(count("SELECT count(*) FROM Enviados"), 0) << "a new database";
+
+    EXPECT_EQ(captureAndSend("8420002"), 4);
+    EXPECT_EQ(plain->QueryArray("SELECT Numero FROM MvxDocumentos ORDER BY Numero"),
+              (Rows{{Value(1.0)}, {Value(2.0)}, {Value(3.0)}, {Value(4.0)}}));
+    EXPECT_EQ(plain->QueryArray("SELECT Numero, NLinea, Articulo FROM MvxLineas WHERE Numero<4 ORDER BY Numero, NLinea"),
+              before);
+    // The next one simply follows.
+    EXPECT_EQ(captureAndSend("8410001"), 5);
 }

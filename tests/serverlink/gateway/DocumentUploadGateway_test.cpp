@@ -132,3 +132,30 @@ TEST(DocumentUploadGateway, BulkExecuteSendsGroupsOfAHundred)
     EXPECT_EQ(f.requests("EXECUTEMANY") - beforeCommit, 3);
     EXPECT_EQ(f.plain->QueryValue("SELECT COUNT(*) FROM T WHERE S = 'c'").number(), 250);
 }
+
+// Two devices of one server user: without a scanner number neither sends (both would
+// number from 1 and replace each other's documents); with numbers of their own both
+// documents 1 stay on the server side by side.
+TEST(DocumentUploadGateway, DevicesOfOneUserNeedNumbersOfTheirOwn)
+{
+    CatalogueFixture f;
+    auto second = TestGateway::instance().murvexSource(f.database.name());
+    ASSERT_TRUE(second->Connect());
+    second->nIdUser = f.client->nIdUser;
+    const Rows lines = {line(1, "A1", 3)};
+
+    const int before = TestGateway::instance().requestCount(f.database.name());
+    EXPECT_FALSE(SendDocument(*f.client, MurvexStation{0, "1"}, 1, "IN", makeDate(2026, 3, 4), "10:20", "", lines));
+    EXPECT_FALSE(SendDocument(*second, MurvexStation{0, "1"}, 1, "IN", makeDate(2026, 3, 4), "10:30", "", lines));
+    EXPECT_EQ(TestGateway::instance().requestCount(f.database.name()), before) << "nothing reaches the server";
+
+    EXPECT_TRUE(SendDocument(*f.client, MurvexStation{1, "1"}, 1, "IN", makeDate(2026, 3, 4), "10:20", "", lines));
+    EXPECT_TRUE(SendDocument(*second, MurvexStation{2, "1"}, 1, "IN", makeDate(2026, 3, 4), "10:30", "",
+                             {line(1, "B2", 5), line(2, "B3", 1)}));
+    EXPECT_EQ(f.plain->QueryArray("SELECT IdScanner, Numero, Hora FROM MvxDocumentos ORDER BY IdScanner"),
+              (Rows{{Value(1.0), Value(1.0), Value("10:20")}, {Value(2.0), Value(1.0), Value("10:30")}}));
+    EXPECT_EQ(f.plain->QueryArray("SELECT IdScanner, COUNT(*) FROM MvxLineas GROUP BY IdScanner ORDER BY IdScanner"),
+              (Rows{{Value(1.0), Value(2.0)}, {Value(2.0), Value(3.0)}}));
+    EXPECT_EQ(highestServerDocument(*f.client, 1), 1);
+    EXPECT_EQ(highestServerDocument(*f.client, 3), 0);
+}
