@@ -3,6 +3,7 @@
 #include "common/Scaling.h"
 #include "common/Transform.h"
 #include "data/SQLDataset.h"
+#include "grid/core/EventAnswer.h"
 #include "grid/core/TableAlias.h"
 #include "grid/core/WorkAreas.h"
 
@@ -1007,15 +1008,18 @@ bool GridModel::AddLine()
 {
     if (!lCanAppend)
         return false;
-    const Value answer = fire(OnAppend);
-    if (answer.isNil())
+    switch (eventAnswer(fire(OnAppend))) {
+    case EventAnswer::None:
         return true;
-    const double done = answer.number();
-    if (done == 1) {
+    case EventAnswer::ReloadScreen:
         AdjustBars(true);
         LoadData();
-    } else if (done == 2) {
+        break;
+    case EventAnswer::ReloadAll:
         Reload();
+        break;
+    default:
+        break;
     }
     return false;
 }

@@ -1,6 +1,7 @@
 // The grid model over an array: loading, the tree through the grid, skipping group
 // rows, inserting and deleting, the row moves and the vertical scroll bar.
 #include "TestGrid.h"
+#include "grid/core/EventAnswer.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,28 @@ TEST(GridModel, GoDownOnAnEmptyGridThatCannotAppendFiresOnNoData)
     grid.GoDown();
     EXPECT_EQ(noData, 1);
     EXPECT_EQ(grid.nNewRecord, 0);
+}
+
+TEST(GridModel, AnAppendTakenOverByTheHandlerAddsNoPendingRow)
+{
+    struct Case { Value answer; EventAnswer meaning; bool pending; };
+    const Case cases[] = {{Value(), EventAnswer::None, true},
+                          {Value(0), EventAnswer::Refused, false},
+                          {Value(false), EventAnswer::Refused, false},
+                          {Value(1), EventAnswer::ReloadScreen, false},
+                          {Value(2), EventAnswer::ReloadAll, false},
+                          {Value(7), EventAnswer::Done, false},
+                          {Value(true), EventAnswer::Done, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer.toString());
+        EXPECT_EQ(eventAnswer(c.answer), c.meaning);
+        TestGrid grid;
+        grid.SetData(std::make_shared<List>(List{dataRow("a")}));
+        grid.OnAppend = [&](GridModel &) { return c.answer; };
+        grid.GoDown();
+        EXPECT_EQ(grid.nNewRecord, c.pending ? GridModel::newAppend : GridModel::newNone);
+        EXPECT_EQ(grid.nLen, c.pending ? 2 : 1);
+    }
 }
 
 TEST(GridModel, ScrollBarMovesTheWindowNotTheCurrentRow)
