@@ -558,7 +558,9 @@ void TListado::End()
         if (m_closePrinter && m_documentStarted)
             printer.EndDoc(true);
     }
-    printer.Restore();
+    // The settings the print dialog saved (nothing was saved when it was not shown).
+    if (printer.aBackup)
+        printer.Restore();
     if (m_printerToReturn >= 0 && m_printerToReturn != printer.nPrinterIndex)
         printer.Select(Value(m_printerToReturn));
 }

@@ -1,0 +1,142 @@
+// The listing writer on the printer: the data font shrinks and the page turns when the
+// columns do not fit, an empty listing still has its title page, page ranges, groups and
+// totals on the page, and the printer settings as they were afterwards.
+#include "PdfText.h"
+
+#include "printing/TPrinter.h"
+#include "listings/desktop/TListado.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The text with every run of blanks as one blank (the page number is right-aligned).
+std::string squeezed(const std::string &text)
+{
+    std::string out;
+    for (char c : text)
+        if (c != ' ' || out.empty() || out.back() != ' ')
+            out += c;
+    return out;
+}
+
+std::string printListing(const std::string &pdf, int columns, int rows, int fromPage = 1, int toPage = 999999)
+{
+    std::optional<bool> excel = false;
+    std::string printer;
+    TListado listing("Listado de prueba", excel, printer, false, pdf);
+    EXPECT_TRUE(listing.lOk());
+    listing.nFromPage = fromPage;
+    listing.nToPage = toPage;
+    for (int i = 1; i <= columns; ++i)
+        listing.AddColumn({"Col" + std::to_string(i), "C", 10, 0, "", ""});
+    for (int r = 1; r <= rows; ++r) {
+        Row row;
+        for (int i = 1; i <= columns; ++i)
+            row.emplace_back("r" + std::to_string(r) + "c" + std::to_string(i));
+        listing.AddRow(row);
+    }
+    listing.End();
+    return pdf;
+}
+
+TEST(ListingPrint, WideListingsTurnTheA4PageToLandscape)
+{
+    TempDir dir;
+    struct Case
+    {
+        int columns;
+        bool landscape;
+    };
+    for (const Case &c : {Case{30, true}, Case{12, false}, Case{3, false}}) {
+        SCOPED_TRACE(c.columns);
+        const std::string pdf = printListing(dir.file("ancho" + std::to_string(c.columns) + ".pdf"), c.columns, 3);
+        const PdfPageSize size = pdfPageSize(pdf);
+        ASSERT_GT(size.width, 0);
+        EXPECT_EQ(size.width > size.height, c.landscape);
+        const std::string text = pdfText(pdf);
+        EXPECT_NE(text.find("Col" + std::to_string(c.columns)), std::string::npos) << "the last column is on the page";
+        EXPECT_NE(text.find("r3c" + std::to_string(c.columns)), std::string::npos) << text;
+    }
+    EXPECT_EQ(Printer().nOrientation(), 1) << "the printer is portrait again afterwards";
+}
+
+TEST(ListingPrint, TheDataFontShrinksFromElevenPoints)
+{
+    TempDir dir;
+    struct Case
+    {
+        int columns;
+        double lowest, highest;
+    };
+    // 3 columns of 11 characters fit at 11 points; 12 need less than 11 but not below 7;
+    // 30 only fit turned, at a small size.
+    for (const Case &c : {Case{3, 11, 11}, Case{12, 7, 10}, Case{30, 4, 6}}) {
+        std::optional<bool> excel = false;
+        std::string printer;
+        TListado listing("Medidas", excel, printer, false, dir.file("m.pdf"));
+        for (int i = 0; i < c.columns; ++i)
+            listing.AddColumn({"C", "C", 10, 0, "", ""});
+        listing.AddRow({Value("x")});
+        EXPECT_GE(listing.dataPointSize(), c.lowest) << c.columns;
+        EXPECT_LE(listing.dataPointSize(), c.highest) << c.columns;
+        listing.End();
+    }
+}
+
+TEST(ListingPrint, AnEmptyListingStillPrintsItsTitleAndHeadings)
+{
+    TempDir dir;
+    const std::string pdf = printListing(dir.file("vacio.pdf"), 4, 0);
+    EXPECT_EQ(pdfPages(pdf), 1);
+    const std::string text = squeezed(pdfText(pdf));
+    for (const char *expected : {"Listado de prueba", "Col1", "Col4", "Página 1"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+TEST(ListingPrint, APageRangePrintsOnlyThosePages)
+{
+    TempDir dir;
+    const std::string all = printListing(dir.file("todo.pdf"), 3, 300);
+    const int pages = pdfPages(all);
+    ASSERT_GE(pages, 4);
+    EXPECT_NE(squeezed(pdfText(all, pages)).find("Página " + std::to_string(pages)), std::string::npos);
+
+    const std::string some = printListing(dir.file("parte.pdf"), 3, 300, 2, 3);
+    ASSERT_EQ(pdfPages(some), 2);
+    const std::string first = squeezed(pdfText(some, 1));
+    const std::string second = squeezed(pdfText(some, 2));
+    EXPECT_NE(first.find("Página 2"), std::string::npos) << first;
+    EXPECT_NE(second.find("Página 3"), std::string::npos);
+    EXPECT_EQ(first.find("r1c1 "), std::string::npos) << "the first page's rows are not printed";
+    EXPECT_EQ(squeezed(pdfText(all, 2)).substr(0, 200), first.substr(0, 200)) << "page 2 as the whole listing has it";
+}
+
+TEST(ListingPrint, GroupsTotalsPicturesAndMultiLineCells)
+{
+    TempDir dir;
+    const std::string pdf = dir.file("grupos.pdf");
+    {
+        std::optional<bool> excel = false;
+        std::string printer;
+        TListado listing("Ventas por zona", excel, printer, false, pdf);
+        listing.SetCabecera("Mi empresa", "", true);
+        listing.SetLeyenda("Desde el 1 de enero");
+        listing.AddColumn({"Art\xED" "culo", "C", 12, 0, "", ""});
+        listing.AddColumn({"Importe", "N", std::nullopt, std::nullopt, "@E 999,999.99", "R"});
+        listing.AddColumn({"Notas", "M", 12, 0, "", ""});
+        listing.AddGroup({"Zona: Norte", "", "Responsable: Ana"});
+        listing.AddRow({Value("Mesa"), Value(1234.5), Value("una nota bastante larga")});
+        listing.AddRow({Value("Silla"), Value(-3.0), Value()});
+        listing.AddTotal("Subtotal", {Value(), Value(1231.5), Value()});
+        listing.AddTotal({}, {Value(), Value(1231.5), Value("fin")});
+        listing.End();
+    }
+    const std::string text = pdfText(pdf);
+    for (const char *expected : {"Mi empresa", "Desde el 1 de enero", "Zona: Norte", "Responsable: Ana", "1.234,50", "-3,00",
+                                 "Subtotal", "1.231,50", "* Total", "fin", "una nota", "bastante", "Artículo"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+}  // namespace
