@@ -3,6 +3,7 @@
 #include "common/Ansi.h"
 #include "common/AnsiLiteral.h"
 #include "common/Dates.h"
+#include "maintenance/DesktopUpdate.h"
 #include "maintenance/MaintenanceHooks.h"
 #include "maintenance/PriceListCheck.h"
 
@@ -43,6 +44,7 @@ void registerMaintenanceFunctions()
         ACTUALIZARTARIFAS();
         return Value();
     });
+    registerDesktopUpdate();
 }
 
 bool startInstaller(const std::string &command, const std::string &installerPath, const std::string &folder,
