@@ -4,6 +4,7 @@
 
 #include "common/Dates.h"
 #include "common/ErrorObject.h"
+#include "common/UserErrorText.h"
 #include "data/DatabaseBuilder.h"
 #include "data/ModuleRegistry.h"
 #include "data/MurvexModule.h"
@@ -12,6 +13,7 @@
 #include "tests/data/RowsText.h"
 #include "tests/support/TempDir.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -172,6 +174,70 @@ TEST_F(CaptureData, ScansThroughTheKeypadLandInLineas)
     }
     EXPECT_EQ(loaded[4].Baja, "T");
     EXPECT_EQ(loaded[5].Nombre, "?");
+}
+
+TEST_F(CaptureData, AWriteLockHeldByAnotherProgramLeavesTheScreenAsTheDatabase)
+{
+    TCaptureDocument document(*db);
+    document.New("IN");
+    TArticleLookup lookup(*db, nullptr);
+    ScriptedQuestions questions;
+    Silent sounds;
+    TCaptureKeypad keypad(document, lookup, questions, sounds);
+    std::vector<std::string> shown;
+    ErrorHandler old = setErrorHandler([&](const ErrorObject &error) { shown.push_back(userErrorText(error)); });
+    const auto type = [&](const std::string &keys) {
+        for (char c : keys)
+            keypad.Tecla(std::string(1, c));
+        keypad.Tecla(KeypadWords::confirmKey);
+    };
+    const std::string lines = "SELECT NLinea,Articulo,CBarras,Cantidad FROM Lineas WHERE Numero=" +
+                              std::to_string(document.nDoc) + " ORDER BY NLinea";
+    const auto screen = [&] {
+        std::string text;
+        for (const LineaEntrada &line : keypad.aData)
+            if (line.NLinea != 0)
+                text += (text.empty() ? "" : "|") + std::to_string(line.NLinea) + "," + line.Articulo + "," +
+                        line.CBarras + "," + numberToText(line.Cantidad);
+        return text;
+    };
+    type("8410001");
+    type("8440004");
+    keypad.Tecla(KeypadWords::quantityKey);  // the quantity of the current line: 3
+    type("3");
+    ASSERT_EQ(rowsText(*db, lines), "1,A1,8410001,1|2,Z9,8440004,3");
+
+    // Another program takes the database's write lock and keeps it.
+    QProcess holder;
+    holder.start("/usr/bin/python3",
+                 {"-c", "import sqlite3, sys\n"
+                        "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                        "c.execute('BEGIN IMMEDIATE')\n"
+                        "print('LOCKED', flush=True)\n"
+                        "sys.stdin.read()\n",
+                  QString::fromStdString(m_dir.file("Murvex.db"))});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_EQ(holder.readLine().trimmed(), "LOCKED");
+
+    type("8410001");                         // merges into line 1, which becomes current
+    keypad.Tecla(KeypadWords::quantityKey);  // line 1 again: 7
+    type("7");
+    type("QQ");  // a new line
+    EXPECT_EQ(rowsText(*db, lines), "1,A1,8410001,1|2,Z9,8440004,3");
+    EXPECT_EQ(screen(), rowsText(*db, lines));
+    ASSERT_EQ(keypad.aData.size(), 3u);
+    EXPECT_EQ(keypad.aData[2].NLinea, 0) << "the new line is shown as not saved";
+    ASSERT_FALSE(shown.empty());
+    for (const std::string &text : shown)
+        EXPECT_NE(text.find("ocupada por otro programa"), std::string::npos) << text;
+
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    // Once the lock is gone, the next confirmed key saves the waiting line first.
+    type("8410001");
+    setErrorHandler(old);
+    EXPECT_EQ(rowsText(*db, lines), "1,A1,8410001,2|2,Z9,8440004,3|3,?,QQ,1");
+    EXPECT_EQ(screen(), rowsText(*db, lines));
 }
 
 TEST_F(CaptureData, SaveLineaNumbersPerDocumentAndKeepsTheFirstSave)

@@ -631,3 +631,37 @@ TEST(CaptureFormSounds, ResourceWavesArePlayedWithoutWaiting)
     captureSounds().Play(KeypadWords::foundSound);
     EXPECT_LT(clock.elapsed(), 1000);
 }
+
+TEST_F(CaptureForm, ALineNotSavedYetStandsOutUntilItIsSaved)
+{
+    QPointer<TEntrada> form = newForm("IN");
+    scan(form, "8410001");
+    const auto paintName = [&](std::string &shown, int &pane) {
+        shown = form->oLineas->aData.at(0).at(4).text();
+        int text = 0;
+        pane = 0;
+        form->LineasCardPaint(form->oLineas, 5, shown, text, pane, 1);
+    };
+    std::string saved;
+    int savedPane = 0;
+    paintName(saved, savedPane);
+    EXPECT_EQ(saved.find("(sin guardar)"), std::string::npos);
+
+    // As after a save that failed: the line has no number yet.
+    form->oKeypad().aData.at(0).NLinea = 0;
+    form->oKeypad().Tecla(KeypadWords::quantityKey);
+    form->oKeypad().Tecla(KeypadWords::deleteKey);
+    form->oKeypad().Tecla(KeypadWords::deleteKey);  // back to idle, the card drawn again
+    std::string unsaved;
+    int unsavedPane = 0;
+    paintName(unsaved, unsavedPane);
+    EXPECT_EQ(unsaved.rfind("(sin guardar) ", 0), 0u) << unsaved;
+    EXPECT_NE(unsavedPane, savedPane);
+    scan(form, "8440004");  // the next line, so the unsaved one is drawn as it stands
+    form->oKeypad().aData.at(0).NLinea = 0;
+    form->oKeypad().Tecla(KeypadWords::quantityKey);
+    form->oKeypad().Tecla(KeypadWords::deleteKey);
+    form->oKeypad().Tecla(KeypadWords::deleteKey);
+    EXPECT_TRUE(form->grab().save(picturePath("capture-unsaved-line.png")));
+    form->Close();
+}
