@@ -5,36 +5,6 @@
 #include <algorithm>
 
 namespace {
-unsigned char upperByte(unsigned char c)
-{
-    if (c >= 'a' && c <= 'z')
-        return c - 32;
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
-        return c - 32;
-    switch (c) {
-    case 0x9A: return 0x8A;  // s caron
-    case 0x9C: return 0x8C;  // oe
-    case 0x9E: return 0x8E;  // z caron
-    case 0xFF: return 0x9F;  // y diaeresis
-    }
-    return c;
-}
-
-unsigned char lowerByte(unsigned char c)
-{
-    if (c >= 'A' && c <= 'Z')
-        return c + 32;
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
-        return c + 32;
-    switch (c) {
-    case 0x8A: return 0x9A;
-    case 0x8C: return 0x9C;
-    case 0x8E: return 0x9E;
-    case 0x9F: return 0xFF;
-    }
-    return c;
-}
-
 std::string padAndCut(std::string text, int length, std::string_view fill)
 {
     if (length <= 0)
@@ -60,11 +30,43 @@ bool isConnectingWord(std::string_view word)
 }
 }
 
+char upperChar(char character)
+{
+    const auto c = (unsigned char)character;
+    if (c >= 'a' && c <= 'z')
+        return char(c - 32);
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+        return char(c - 32);
+    switch (c) {
+    case 0x9A: return char(0x8A);  // s caron
+    case 0x9C: return char(0x8C);  // oe
+    case 0x9E: return char(0x8E);  // z caron
+    case 0xFF: return char(0x9F);  // y diaeresis
+    }
+    return character;
+}
+
+char lowerChar(char character)
+{
+    const auto c = (unsigned char)character;
+    if (c >= 'A' && c <= 'Z')
+        return char(c + 32);
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+        return char(c + 32);
+    switch (c) {
+    case 0x8A: return char(0x9A);
+    case 0x8C: return char(0x9C);
+    case 0x8E: return char(0x9E);
+    case 0x9F: return char(0xFF);
+    }
+    return character;
+}
+
 std::string UPPER(std::string_view text)
 {
     std::string out(text);
     for (char &c : out)
-        c = char(upperByte((unsigned char)c));
+        c = upperChar(c);
     return out;
 }
 
@@ -72,7 +74,7 @@ std::string LOWER(std::string_view text)
 {
     std::string out(text);
     for (char &c : out)
-        c = char(lowerByte((unsigned char)c));
+        c = lowerChar(c);
     return out;
 }
 
@@ -184,7 +186,7 @@ std::string CAMELCASE(std::string_view text)
     for (char &c : out) {
         const bool inWord = TextWords::wordCharacters.find(c) != std::string_view::npos;
         if (inWord && !previousInWord)
-            c = char(upperByte((unsigned char)c));
+            c = upperChar(c);
         previousInWord = inWord;
     }
     return RTRIM(out);
@@ -202,7 +204,7 @@ std::string STRCAPITALIZE(std::string_view text)
         std::string word = lower.substr(start, end - start);
         if (!word.empty()) {
             if (!isConnectingWord(word))
-                word[0] = char(upperByte((unsigned char)word[0]));
+                word[0] = upperChar(word[0]);
             if (!out.empty())
                 out += ' ';
             out += word;

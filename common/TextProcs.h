@@ -21,7 +21,9 @@ inline constexpr char orderSeparator = ',';
 inline constexpr char colourMarker = '#';
 }
 
-// Upper and lower case of Windows-1252 text (accented letters included).
+// Upper and lower case of Windows-1252 text (accented letters included), and of one character.
+char upperChar(char c);
+char lowerChar(char c);
 std::string UPPER(std::string_view text);
 std::string LOWER(std::string_view text);
 std::string ALLTRIM(std::string_view text);

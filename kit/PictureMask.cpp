@@ -1,6 +1,7 @@
 #include "kit/PictureMask.h"
 
 #include "common/Dates.h"
+#include "common/TextProcs.h"
 
 #include <cctype>
 #include <cmath>
@@ -26,12 +27,7 @@ bool isLetter(char c)
 
 char upper(char c)
 {
-    const auto u = (unsigned char)c;
-    if (u < 0x80)
-        return char(std::toupper(u));
-    if (u >= 0xE0 && u != 0xF7 && u != 0xFF)
-        return char(u - 0x20);
-    return c;
+    return upperChar(c);
 }
 
 std::string dateTemplate()

@@ -101,6 +101,10 @@ TEST(PictureMask, TypedCharactersAreCheckedBySlot)
         {"Y", 'L', 0, 'n', 'N'},       {"99-99", 'C', 2, '5', 0},     {"99", 'C', 2, '5', 0},
         {"99", 'C', -1, '5', 0},       {"@!", 'C', 0, 'a', 'A'},      {"", 'N', 0, '7', '7'},
         {"", 'N', 0, ',', 0},          {"@E", 'N', 0, ',', ','},      {"", 'N', 0, 'x', 0},
+        // "@!" raises every letter of the code page, as UPPER does.
+        {"@!", 'C', 0, U'š'_ansi, U'Š'_ansi}, {"@!", 'C', 0, U'œ'_ansi, U'Œ'_ansi},
+        {"@!", 'C', 0, U'ž'_ansi, U'Ž'_ansi}, {"@!", 'C', 0, U'ÿ'_ansi, U'Ÿ'_ansi},
+        {"@!", 'C', 0, U'÷'_ansi, U'÷'_ansi},
     };
     for (const Case &c : cases)
         EXPECT_EQ(PictureMask(c.picture, c.type).accept(c.position, c.typed), c.stored)
