@@ -1,5 +1,7 @@
 #include "common/PathProcs.h"
 
+#include <QFile>
+
 #include "common/Ansi.h"
 #include "common/TextProcs.h"
 
@@ -64,6 +66,11 @@ QString nativePath(std::string_view path)
     QString native = toQt(path);
     native.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return native;
+}
+
+QByteArray systemFileName(std::string_view path)
+{
+    return QFile::encodeName(nativePath(path));
 }
 
 std::string EXTRACTDRIVE(std::string_view path)

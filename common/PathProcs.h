@@ -4,6 +4,7 @@
 // separator it uses the one the path already uses ("\" for a path with a drive letter or
 // backslashes, "/" otherwise). On this system a path beginning with a single "/" is
 // rooted like a path after a drive letter.
+#include <QByteArray>
 #include <QString>
 
 #include <string>
@@ -14,6 +15,9 @@ bool isPathSeparator(char c);
 char pathSeparatorOf(std::string_view path);
 // The path as a Qt file name: Windows-1252 to Unicode, "\" to "/".
 QString nativePath(std::string_view path);
+// The path as the system's calls take it (open, stat, rename, SQLite): the Qt file name in
+// the system's file-name encoding.
+QByteArray systemFileName(std::string_view path);
 
 // "C:" when characters 2 and 3 are ":\", else the empty text.
 std::string EXTRACTDRIVE(std::string_view path);

@@ -52,7 +52,7 @@ void swapStep(const char *step, const std::string &file)
 bool fileExists(const std::string &path)
 {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
+    return ::stat(systemFileName(path).constData(), &info) == 0;
 }
 
 void eraseFile(const std::string &path)
@@ -60,20 +60,20 @@ void eraseFile(const std::string &path)
     if (!fileExists(path))
         return;
     swapStep("unlink", path);
-    ::unlink(path.c_str());
+    ::unlink(systemFileName(path).constData());
 }
 
 int renameFile(const std::string &from, const std::string &to)
 {
     swapStep("rename", to);
-    return renameFunction()(from.c_str(), to.c_str());
+    return renameFunction()(systemFileName(from).constData(), systemFileName(to).constData());
 }
 
 // Flushes a file, or a folder's entries, to the disk.
 void syncPath(const std::string &path)
 {
     swapStep("sync", path);
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(systemFileName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::fsync(fd);
@@ -152,12 +152,12 @@ bool keepOriginal(const std::string &file, const std::string &database)
 {
     const std::string kept = freeOriginalName(database);
     swapStep("link", kept);
-    if (::link(file.c_str(), kept.c_str()) == 0)
+    if (::link(systemFileName(file).constData(), systemFileName(kept).constData()) == 0)
         return true;
-    int from = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    int from = ::open(systemFileName(file).constData(), O_RDONLY | O_CLOEXEC);
     if (from < 0)
         return false;
-    int to = ::open(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int to = ::open(systemFileName(kept).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     bool ok = to >= 0;
     char buffer[65536];
     for (ssize_t n; ok && (n = ::read(from, buffer, sizeof buffer)) != 0;)
@@ -167,7 +167,7 @@ bool keepOriginal(const std::string &file, const std::string &database)
         ::close(to);
     ::close(from);
     if (!ok)
-        ::unlink(kept.c_str());
+        ::unlink(systemFileName(kept).constData());
     return ok;
 }
 
@@ -199,7 +199,8 @@ bool buildFile(const BuildFiles &files, const TableList &tables, const std::vect
             newDb->Execute("PRAGMA synchronous = OFF");
             newDb->Execute("PRAGMA journal_mode = OFF");
             if (oldDb)
-                newDb->Execute("ATTACH DATABASE ? AS DBOld", {files.database});
+                newDb->Execute("ATTACH DATABASE ? AS DBOld",
+                               {systemFileName(files.database).toStdString()});
             for (const TableDef &table : tables) {
                 if (table.isDrop())
                     continue;
@@ -267,7 +268,7 @@ bool swapFiles(const BuildFiles &files, bool keepTheOriginal)
     }
     if (renameFile(files.newCopy, files.database) != 0 || !fileExists(files.database)) {
         if (hadDatabase && !fileExists(files.database))
-            std::rename(files.backup.c_str(), files.database.c_str());
+            std::rename(systemFileName(files.backup).constData(), systemFileName(files.database).constData());
         syncPath(folder);
         return false;
     }
@@ -299,7 +300,8 @@ void completeInterruptedRebuild(const std::string &database)
         return;
     // The database goes to the backup only once its copy is finished and on the disk.
     const std::string &restored = fileExists(files.newCopy) ? files.newCopy : files.backup;
-    if (!fileExists(files.database) && std::rename(restored.c_str(), files.database.c_str()) == 0)
+    if (!fileExists(files.database) &&
+        std::rename(systemFileName(restored).constData(), systemFileName(files.database).constData()) == 0)
         syncPath(folderOf(database));
     buildLock.release(true);
 }

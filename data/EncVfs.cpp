@@ -1,5 +1,7 @@
 #include "data/EncVfs.h"
 
+#include "common/PathProcs.h"
+
 #include <openssl/evp.h>
 #include <sqlite3.h>
 
@@ -638,7 +640,8 @@ int EncVfsRegister(const std::string &path, sqlite3 **db)
         sqlite3_vfs_register(&state->vfs, 0);
     }
     sqlite3 *handle = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+    // The program's file names are Windows-1252; the system's are in its own encoding.
+    int rc = sqlite3_open_v2(systemFileName(path).constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                              state->name.c_str());
     std::lock_guard lock(stateMutex());
     if (rc != SQLITE_OK) {

@@ -1,5 +1,7 @@
 #include "data/FileLock.h"
 
+#include "common/PathProcs.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -23,7 +25,7 @@ bool FileLock::lockExclusive(const std::string &path, bool create)
 bool FileLock::lock(const std::string &path, int operation, bool create)
 {
     release();
-    int fd = ::open(path.c_str(), (create ? O_CREAT | O_RDWR : O_RDONLY) | O_CLOEXEC, 0600);
+    int fd = ::open(systemFileName(path).constData(), (create ? O_CREAT | O_RDWR : O_RDONLY) | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     if (::flock(fd, operation | LOCK_NB) != 0) {
@@ -33,7 +35,7 @@ bool FileLock::lock(const std::string &path, int operation, bool create)
     // The holder before us may have erased the file between our open and our lock; a
     // lock on a file that no longer has this name protects nothing.
     struct stat opened {}, named {};
-    if (::fstat(fd, &opened) != 0 || ::stat(path.c_str(), &named) != 0 || opened.st_ino != named.st_ino ||
+    if (::fstat(fd, &opened) != 0 || ::stat(systemFileName(path).constData(), &named) != 0 || opened.st_ino != named.st_ino ||
         opened.st_dev != named.st_dev) {
         ::close(fd);
         return false;
@@ -48,7 +50,7 @@ void FileLock::release(bool erase)
     if (m_fd < 0)
         return;
     if (erase)
-        ::unlink(m_path.c_str());
+        ::unlink(systemFileName(m_path).constData());
     ::close(m_fd);
     m_fd = -1;
     m_path.clear();

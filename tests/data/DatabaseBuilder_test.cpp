@@ -521,3 +521,25 @@ TEST_F(DatabaseBuild, RowsADamagedTableReportsButDoesNotGiveBackAreLostAndTheOri
         EXPECT_FALSE(exists(file("original2")));
     }
 }
+
+// A program folder of a user "josé": its name is Windows-1252 inside the program and UTF-8
+// on the disk. Building, rebuilding and opening all find the same files.
+TEST_F(DatabaseBuild, BuildsInAFolderWithAccentedLetters)
+{
+    const std::string folderOnDisk = dir.path() + "/jos\xC3\xA9";  // as the system names it
+    ASSERT_TRUE(std::filesystem::create_directory(folderOnDisk));
+    db = dir.path() + "/josé"_ansi + "/Murvex.db";
+
+    RecordingConsole console;
+    ASSERT_TRUE(build(console)) << console.log;
+    EXPECT_TRUE(exists(folderOnDisk + "/Murvex.db"));
+    ASSERT_TRUE(build(console, true)) << console.log;  // a rebuild by copy and swap
+    EXPECT_TRUE(exists(folderOnDisk + "/Murvex.db"));
+    EXPECT_TRUE(exists(folderOnDisk + "/Murvex.bak"));
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"jos\xC3\xA9"}) << "no file under a name in another encoding";
+    auto source = open();
+    EXPECT_EQ(rowsText(*source, "SELECT Info FROM Logging ORDER BY rowid"), "BD creada.|BD reconstruida.");
+}
