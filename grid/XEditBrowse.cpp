@@ -76,6 +76,7 @@ XEditBrowse::XEditBrowse(QWidget *parent) : QWidget(parent)
     nClrPaneHeader = systemColour(SystemColour::ButtonFace);
     nClrPaneHeaderHot = systemColour(SystemColour::ButtonShadow);
     nClrPane = systemColour(SystemColour::Window);
+    nClrText = systemColour(SystemColour::WindowText);
     nClrSelText = systemColour(SystemColour::WindowText);
     nClrSelFocusText = systemColour(SystemColour::WindowText);
     nClrSelFocusPane = systemColour(SystemColour::Highlight);

@@ -5,13 +5,15 @@
 // turned into the model's scroll codes; what the model computes (ranges, pages,
 // positions, which bar shows) is put back on the bars.
 //
-// Painting here is plain (cells as text, the current row filled); the painting of the
-// rows, header and footer overrides PaintRows, PaintHeaderBand and PaintFrame.
+// The rows are painted by GridRowPainter and GridCellPainter, the header and footer by
+// GridHeaderPainter.
+#include "grid/GridDrawing.h"
 #include "grid/core/GridBands.h"
 #include "grid/core/GridModel.h"
 
 #include <QFont>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QScrollBar;
@@ -22,6 +24,15 @@ class XEditBrowse : public QWidget, public GridModel
 public:
     explicit XEditBrowse(QWidget *parent = nullptr);
     ~XEditBrowse() override;
+
+    // Text colour of ordinary lines.
+    int nClrText = 0;
+    // The header items are drawn by the desktop's style; false gives the classic look.
+    bool hTheme = true;
+    // Owner-draw event of a line, fired before the line is painted.
+    std::function<Value(XEditBrowse &, LineDrawing &)> OnDrawLine;
+    // The keyboard focus is on the grid or one of its editors.
+    bool focusWithin() const;
 
     // The header font; none (the grid's own font) when it equals the grid's font.
     std::unique_ptr<QFont> oFontHeader;

@@ -4,9 +4,11 @@
 // edited. The editors of a column belong to the widget side of the grid.
 #include "common/Value.h"
 
+#include <functional>
 #include <string>
 
 class GridModel;
+struct CellDrawing;  // the widget side's drawing values of a cell
 
 class XEditBrwCol
 {
@@ -26,7 +28,7 @@ public:
     Value cField = "";           // field name, or a callback computing the value
     std::string cPicture;
     Value cTitle = "";           // a text, or a list of texts (one per header line)
-    std::string cFooter;
+    Value cFooter;               // a text, a list of texts (one per footer line) or a value
     int nWidth = 60;
     int nMinWidth = 0;
     int nMaxWidth = 0;           // 0: no limit
@@ -45,6 +47,8 @@ public:
     int nMemoLines = 6;
     Value uDefaultValue;
     int nSort = bsNONE;
+    // Owner-draw event of the column's cells; false: the handler drew the cell.
+    std::function<Value(XEditBrwCol &, CellDrawing &)> OnDrawCell;
 
     // Number of header lines the title takes (a list title: its length, at most 8).
     int TitleLines() const;

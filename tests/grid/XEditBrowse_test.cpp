@@ -156,11 +156,13 @@ TEST(XEditBrowse, PictureOfAnArrayGridAndATree)
     ASSERT_TRUE(image.save(TEST_BINARY_DIR "/grid_array_and_tree.png"));
     EXPECT_EQ(tree->nLenView, long(rows->size()) - 3 - 12);
     EXPECT_EQ(list->nRow(), DataIndex(5));
-    // The current row is filled with the focus colour in the list.
+    // The current row shows the focused selection box (its gradient between the outline).
     const QRect client = list->clientRect();
     const long line = list->FnRow - list->nFirstRow;
     const QPoint inRow = list->mapTo(&window, QPoint(client.left() + 300, client.top() + int(line) * 18 + 9));
-    EXPECT_EQ(image.pixelColor(inRow), toQColor(list->nClrSelFocusPane));
+    const QColor inBox = image.pixelColor(inRow);
+    EXPECT_EQ(inBox.blue(), 252);
+    EXPECT_TRUE(inBox.red() >= 193 && inBox.red() <= 220) << inBox.red();
 }
 
 }  // namespace
