@@ -68,5 +68,6 @@ private:
 
 // Applies a colour style to the controls in the widget, container by container: touch
 // buttons take the style (and pictures named ...1 / ...2 swap to the matching one), labels
-// take white (dark style) or RGB(96,96,96), keyboards take the style.
+// take white (dark style) or RGB(96,96,96), keyboards take the style, grids their header,
+// selection and text colours.
 void SETSTYLE(QWidget *controls, int style);

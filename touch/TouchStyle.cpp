@@ -1,3 +1,4 @@
+#include "grid/TEditBrowse.h"
 #include "kit/Colour.h"
 #include "kit/TButtonEx.h"
 #include "kit/TLabel.h"
@@ -27,6 +28,29 @@ void styleButton(TButtonEx *button, int style)
         button->setBitmap(picture);
 }
 
+// The dark style gives the grid a flat dark-teal header and selection with white texts;
+// the others give it the themed header and the rounded selection box with grey texts.
+void styleGrid(TEditBrowse &grid, int style)
+{
+    const int white = rgbColour(255, 255, 255);
+    const int grey = rgbColour(96, 96, 96);
+    const int texts = style == 2 ? white : grey;
+    if (style == 2) {
+        grid.nHeaderStyle = GridModel::hsFLAT;
+        grid.nClrPaneHeader = rgbColour(65, 102, 110);
+        grid.nSelStyle = GridModel::msDEFAULT;
+        grid.nClrSelFocusPane = rgbColour(115, 152, 160);
+        grid.nClrSelPane = rgbColour(134, 176, 184);
+    } else {
+        grid.nHeaderStyle = GridModel::hsDEFAULT;
+        grid.nSelStyle = GridModel::msOFFICE2007;
+    }
+    for (const auto &column : grid.aColumns)
+        column->nClrText = texts;
+    grid.nClrSelText = texts;
+    grid.nClrSelFocusText = texts;
+}
+
 } // namespace
 
 void SETSTYLE(QWidget *controls, int style)
@@ -41,6 +65,8 @@ void SETSTYLE(QWidget *controls, int style)
             styleButton(button, style);
         } else if (auto *label = dynamic_cast<TLabel *>(control)) {
             label->setTextColour(style == 2 ? rgbColour(255, 255, 255) : rgbColour(96, 96, 96));
+        } else if (auto *grid = dynamic_cast<TEditBrowse *>(control)) {
+            styleGrid(*grid, style);
         } else if (auto *keyboard = dynamic_cast<XKeyboard *>(control)) {
             keyboard->SetStyle(style);
         } else {
