@@ -10,6 +10,7 @@
 #include "maintenance/ProgramUpdate.h"
 #include "scanner/Ajustes.h"
 #include "scanner/CatalogueWaitBox.h"
+#include "scanner/MurvexDocumento.h"
 #include "scanner/Principal.h"
 #include "scanner/ScannerGlobals.h"
 #include "scanner/ScannerParametros.h"
@@ -96,6 +97,7 @@ void installProgramHooks()
     registerFormsProcedures();
     registerSettingsForm();
     registerMaintenanceFunctions();
+    registerMurvexDocumento();
 
     for (std::string_view name : emptyNames)
         registerFunction(name, [](const Arguments &) { return Value(); });
