@@ -9,6 +9,7 @@
 #include "maintenance/MailError.h"
 #include "maintenance/MaintenanceWindows.h"
 #include "scanner/Entrada.h"
+#include "scanner/NetworkWaitBox.h"
 #include "scanner/Principal.h"
 #include "scanner/ProgramHooks.h"
 #include "scanner/ScannerGlobals.h"
@@ -16,6 +17,9 @@
 #include "serverlink/MurvexConnection.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -23,6 +27,17 @@ StartConnectionTest &connectionTest()
 {
     static StartConnectionTest test = &TESTMURVEX;
     return test;
+}
+
+// Lets the window system show the window and paint it, within a short limit.
+void paintNow(QWidget *window)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1000 && !(window->windowHandle() && window->windowHandle()->isExposed()))
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    window->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace
@@ -59,6 +74,7 @@ bool START(const QStringList &arguments)
     installMaintenanceWindows();
     installCaptureForms();
     installProgramHooks();
+    installNetworkWaitBox();
 
     auto preferences = std::make_shared<TParametros>();
     preferences->Cargar();
@@ -70,6 +86,8 @@ bool START(const QStringList &arguments)
     OPRINCIPAL = new TPrincipal(nullptr);
     Application().setMainForm(OPRINCIPAL);
     OPRINCIPAL->Show();
+    // Painted before anything below waits on the disk or the network.
+    paintNow(OPRINCIPAL);
 
     ACERCADE(true);
 

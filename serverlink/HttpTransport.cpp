@@ -2,6 +2,8 @@
 
 #include "common/AnsiLiteral.h"
 #include "common/Ansi.h"
+#include "serverlink/NetworkWait.h"
+#include "serverlink/TransportCause.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -66,6 +68,11 @@ bool drain(QNetworkReply &reply, std::string &buffer, qint64 limit)
     return true;
 }
 
+std::string cancelledText()
+{
+    return "Espera cancelada por el usuario."_ansi;
+}
+
 std::string megabytes(qint64 bytes)
 {
     return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB";
@@ -97,12 +104,10 @@ HttpReply HttpTransport::send(const std::string &object, const QByteArray *body,
         reply.reset(m_manager->get(request));
     }
 
-    QEventLoop loop;
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     // Read as it arrives, so that the reply never holds the whole answer a second time.
     bool tooLarge = false;
     const qint64 limit = m_answerLimit;
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&reply, &buffer, &tooLarge, limit] {
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&reply, &buffer, &tooLarge, limit] {
         if (!tooLarge && !drain(*reply, buffer, limit)) {
             tooLarge = true;
             reply->abort();
@@ -113,12 +118,22 @@ HttpReply HttpTransport::send(const std::string &object, const QByteArray *body,
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
+    bool cancelled = false;
     if (!reply->isFinished()) {
         guard.start(std::max(m_timeoutMs, 1000) * 2);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        cancelled = !waitOnNetwork([&reply] { return reply->isFinished(); }, m_host);
+        if (cancelled)
+            reply->abort();
     }
 
+    m_cancelled = cancelled;
     HttpReply result;
+    if (cancelled) {
+        buffer.clear();
+        result.errorCode = int(QNetworkReply::OperationCanceledError);
+        result.errorText = cancelledText();
+        return result;
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!tooLarge && status.isValid() && !drain(*reply, buffer, limit))
         tooLarge = true;
@@ -157,20 +172,37 @@ HttpReply HttpTransport::send(const std::string &object, const QByteArray *body,
 
 bool HttpTransport::checkConnection(std::string &errorText)
 {
+    // Waits in the event loop, not in the socket: the windows keep painting, and a wait
+    // window can offer to give up.
     std::unique_ptr<QTcpSocket> socket;
-    bool ok;
+    bool ready = false, failed = false, timedOut = false;
     if (m_https) {
         auto *ssl = new QSslSocket;
         socket.reset(ssl);
+        QObject::connect(ssl, &QSslSocket::encrypted, ssl, [&ready] { ready = true; });
         ssl->connectToHostEncrypted(toQt(m_host), quint16(m_port));
-        ok = ssl->waitForEncrypted(m_timeoutMs);
     } else {
         socket = std::make_unique<QTcpSocket>();
+        QObject::connect(socket.get(), &QTcpSocket::connected, socket.get(), [&ready] { ready = true; });
         socket->connectToHost(toQt(m_host), quint16(m_port));
-        ok = socket->waitForConnected(m_timeoutMs);
     }
-    if (!ok)
-        errorText = fromQt(socket->errorString());
+    QObject::connect(socket.get(), &QAbstractSocket::errorOccurred, socket.get(), [&failed] { failed = true; });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &limit, [&timedOut] { timedOut = true; });
+    limit.start(std::max(m_timeoutMs, 1));
+    const bool waited = waitOnNetwork([&] { return ready || failed || timedOut; }, m_host);
+    const bool ok = waited && ready;
+    m_cancelled = !waited;
+    m_failureDetails.clear();
+    if (!waited) {
+        errorText = cancelledText();
+    } else if (!ok) {
+        const QAbstractSocket::SocketError error =
+            timedOut && !failed ? QAbstractSocket::SocketTimeoutError : socket->error();
+        errorText = connectionFailureCause(error, m_host, m_port);
+        m_failureDetails = fromQt(socket->errorString());
+    }
     socket->abort();
     return ok;
 }

@@ -50,7 +50,12 @@ public:
     HttpReply post(const std::string &object, const QByteArray &body, std::string &answerBody);
 
     // A real connection attempt to the host and port (TCP, plus the TLS handshake for https).
+    // A failure gives its cause in Spanish in errorText; failureDetails() then holds the
+    // network's own words for the log. cancelled(): the user gave up the wait of the last
+    // connection attempt or request.
     bool checkConnection(std::string &errorText);
+    bool cancelled() const { return m_cancelled; }
+    const std::string &failureDetails() const { return m_failureDetails; }
 
     const std::string &host() const { return m_host; }
     int port() const { return m_port; }
@@ -63,5 +68,7 @@ private:
     bool m_https;
     int m_timeoutMs;
     qint64 m_answerLimit = DefaultAnswerLimit;
+    bool m_cancelled = false;
+    std::string m_failureDetails;
     std::unique_ptr<QNetworkAccessManager> m_manager;
 };

@@ -89,7 +89,7 @@ std::shared_ptr<TMurvexDataSource> OPENMURVEX(bool show, bool checkVersion)
                         client->cDatabase = environment.database;
                         if (!client->Connect()) {
                             // The ping of the connection failed without raising an error.
-                            if (show)
+                            if (show && !client->lConnectCancelled)
                                 murvexAlert(MurvexAlerts::NoAnswer);
                             return;
                         }
@@ -101,13 +101,18 @@ std::shared_ptr<TMurvexDataSource> OPENMURVEX(bool show, bool checkVersion)
                     [](const ErrorObject &) {});
                 if (ran)
                     break;
+                // Given up by the user: the program goes on without the server, unasked.
+                if (client->lConnectCancelled)
+                    break;
                 if (show && retries == 0 && FUNCEXISTS("RECONECTAR")) {
                     ++retries;
                     FUNCEXECUTE("RECONECTAR");
                     continue;
                 }
                 if (show)
-                    murvexAlert(MurvexAlerts::ConnectionError);
+                    murvexAlert(client->cConnectFailure.empty()
+                                    ? std::string(MurvexAlerts::ConnectionError)
+                                    : std::string(MurvexAlerts::ConnectionError) + "\n" + client->cConnectFailure);
                 break;
             }
 

@@ -3,6 +3,7 @@
 #include "common/Ansi.h"
 #include "common/AnsiLiteral.h"
 #include "common/Dates.h"
+#include "common/RotatingLog.h"
 #include "serverlink/HttpTransport.h"
 #include "common/Sha1.h"
 #include "common/TextProcs.h"
@@ -39,11 +40,19 @@ bool XWebDataSource::Connect(const std::string &host)
     if (OnConnect)
         OnConnect(*this);
     std::string transportError;
+    cConnectFailure.clear();
+    lConnectCancelled = false;
     if (!m_connection->checkConnection(transportError)) {
+        cConnectFailure = transportError;
+        lConnectCancelled = m_connection->cancelled();
+        SAVELOG(Value("Conexión con "_ansi + Protocol() + cConnect + ":" + std::to_string(nPort) + " fallida: " +
+                      transportError +
+                      (m_connection->failureDetails().empty() ? std::string() : " (" + m_connection->failureDetails() + ")")));
         m_connection.reset();
         return NewError("URL inacessible", 0, "WEBDB:oConnection:CheckConnection( '" + cConnect + "' )");
     }
     if (!Ping()) {
+        lConnectCancelled = m_connection->cancelled();
         m_connection.reset();
         return false;
     }

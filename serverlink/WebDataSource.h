@@ -41,6 +41,10 @@ public:
     int nPort = inetHTTP;
     int nDBType = dtMYSQL;
     int nTimeOut = 30;      // seconds, connecting, sending and receiving
+    // Why the last Connect could not reach the server (Spanish; empty after a success), and
+    // whether the user gave the wait up.
+    std::string cConnectFailure;
+    bool lConnectCancelled = false;
     int nSendTimeOut = 30;  // seconds allowed to the mail command
     bool lTinyIntAsBoolean = true;
 

@@ -3,10 +3,14 @@
 #include "common/CallByName.h"
 #include "common/Dates.h"
 #include "serverlink/MurvexAlerts.h"
+#include "serverlink/NetworkWait.h"
 #include "serverlink/ServerSchema.h"
 #include "serverlink/ServerTableBuild.h"
 
 #include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -244,7 +248,10 @@ TEST(OpenMurvexGateway, ClosedPortRenewsTheConnectionOnceThenAlerts)
     EXPECT_FALSE(OPENMURVEX(true));
     EXPECT_LT(clock.elapsed(), 30000);
     EXPECT_EQ(renewals, 1);
-    EXPECT_EQ(recorder.alerts, (std::vector<std::string>{MurvexAlerts::ConnectionError}));
+    // The alert keeps its first line and says why under it.
+    ASSERT_EQ(recorder.alerts.size(), 1u);
+    EXPECT_EQ(recorder.alerts[0].rfind(std::string(MurvexAlerts::ConnectionError) + "\n", 0), 0u) << recorder.alerts[0];
+    EXPECT_NE(recorder.alerts[0].find("rechazado"), std::string::npos) << recorder.alerts[0];
 
     // Without messages: no renewal, no alert.
     recorder.alerts.clear();
@@ -261,4 +268,75 @@ TEST(OpenMurvexGateway, ClosedPortRenewsTheConnectionOnceThenAlerts)
     EXPECT_TRUE(client);
     EXPECT_EQ(renewals, 2);
     EXPECT_TRUE(recorder.alerts.empty());
+}
+
+namespace {
+
+// A server that takes connections and never answers a word.
+class SilentServer
+{
+public:
+    SilentServer()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                m_held.push_back(socket);
+        });
+    }
+    int port() const { return m_server.serverPort(); }
+
+private:
+    QTcpServer m_server;
+    std::vector<QTcpSocket *> m_held;
+};
+
+// The wait window of a test: counts the windows opened and gives up after a few looks.
+struct GivingUpWait : NetworkWait
+{
+    explicit GivingUpWait(int &opened) { ++opened; }
+    bool cancelled() const override { return ++looks > 3; }
+    mutable int looks = 0;
+};
+
+} // namespace
+
+TEST(OpenMurvexGateway, AWaitOnAServerThatNeverAnswersShowsAWindowAndCanBeGivenUp)
+{
+    Recorder recorder;
+    DatabaseGuard db;
+    TestGateway &gateway = TestGateway::instance();
+    gateway.useForOpenMurvex(db.name(), settingsFor());
+    SilentServer silent;
+    murvexEnvironment().port = silent.port();
+    int renewals = 0;
+    registerFunction("RECONECTAR", [&](const Arguments &) {
+        ++renewals;
+        return Value();
+    });
+    int windows = 0;
+    std::vector<std::string> texts;
+    const NetworkWaitFactory previous = setNetworkWaitFactory([&](const std::string &text) {
+        texts.push_back(text);
+        return std::make_unique<GivingUpWait>(windows);
+    });
+    // Timers keep running while the request waits: the program's windows keep painting.
+    int ticks = 0;
+    QTimer heartbeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++ticks; });
+    heartbeat.start(20);
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(OPENMURVEX(true));
+    setNetworkWaitFactory(previous);
+    // Given up long before the 30 s time-out, without a renewal of the network or an alert:
+    // the program goes on without the server.
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(windows, 1);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find(gateway.host()), std::string::npos) << texts[0];
+    EXPECT_EQ(renewals, 0);
+    EXPECT_TRUE(recorder.alerts.empty()) << recorder.alerts.front();
+    EXPECT_GT(ticks, networkWaitDelayMs / 20 / 2);
 }

@@ -1,0 +1,54 @@
+#include "serverlink/NetworkWait.h"
+
+#include "common/AnsiLiteral.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+
+NetworkWaitFactory &installedFactory()
+{
+    static NetworkWaitFactory factory;
+    return factory;
+}
+
+} // namespace
+
+NetworkWaitFactory setNetworkWaitFactory(NetworkWaitFactory factory)
+{
+    NetworkWaitFactory previous = std::move(installedFactory());
+    installedFactory() = std::move(factory);
+    return previous;
+}
+
+std::string networkWaitText(const std::string &host)
+{
+    return "Esperando la respuesta del servidor "_ansi + host +
+           "...\nSi cancela, se seguirá trabajando sin conexión con los datos de este equipo."_ansi;
+}
+
+bool waitOnNetwork(const std::function<bool()> &done, const std::string &host)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    // Something wakes the loop at least this often, so the wait can look at the clock and at
+    // its window between network events.
+    QTimer tick;
+    tick.start(50);
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<NetworkWait> window;
+    while (!done()) {
+        if (!window && installedFactory() && clock.elapsed() >= networkWaitDelayMs)
+            window = installedFactory()(networkWaitText(host));
+        if (window && window->cancelled())
+            return false;
+        // The user's input goes only to the wait window, which covers everything else.
+        loop.processEvents(window ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents
+                                  : QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}

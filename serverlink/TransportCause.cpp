@@ -1,0 +1,25 @@
+#include "serverlink/TransportCause.h"
+
+#include "common/AnsiLiteral.h"
+
+std::string connectionFailureCause(QAbstractSocket::SocketError error, const std::string &host, int port)
+{
+    const std::string where = host + ":" + std::to_string(port);
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return "El servidor "_ansi + where + " ha rechazado la conexión: revise la dirección y el puerto."_ansi;
+    case QAbstractSocket::HostNotFoundError:
+        return "No se encuentra el servidor «"_ansi + host + "»: revise el nombre en los ajustes."_ansi;
+    case QAbstractSocket::SocketTimeoutError:
+        return "El servidor "_ansi + where + " no ha respondido a tiempo."_ansi;
+    case QAbstractSocket::SslHandshakeFailedError:
+    case QAbstractSocket::SslInvalidUserDataError:
+    case QAbstractSocket::SslInternalError:
+        return "El certificado del servidor "_ansi + host + " no es válido o no es de confianza."_ansi;
+    case QAbstractSocket::NetworkError:
+    case QAbstractSocket::RemoteHostClosedError:
+        return "La red ha fallado al conectar con "_ansi + where + "."_ansi;
+    default:
+        return "No se ha podido conectar con "_ansi + where + "."_ansi;
+    }
+}
