@@ -71,22 +71,29 @@ def start_xvfb():
 
 
 class HungServer:
-    """A TCP server that accepts connections and never answers: a server that hangs."""
+    """A server that accepts connections on the HTTP and HTTPS ports of a loopback address of
+    its own and never answers a word: a server that hangs."""
+
+    ADDRESS = "127.0.0.2"
 
     def __init__(self):
-        self.socket = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self.socket.bind(("127.0.0.1", 0))
-        self.socket.listen(16)
-        self.port = self.socket.getsockname()[1]
+        self.sockets = []
+        for port in (80, 443):
+            listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            listener.bind((self.ADDRESS, port))
+            listener.listen(16)
+            listener.settimeout(0.2)
+            self.sockets.append(listener)
         self.held = []
         self.running = True
-        threading.Thread(target=self._accept, daemon=True).start()
+        for listener in self.sockets:
+            threading.Thread(target=self._accept, args=(listener,), daemon=True).start()
 
-    def _accept(self):
-        self.socket.settimeout(0.2)
+    def _accept(self, listener):
         while self.running:
             try:
-                connection, _ = self.socket.accept()
+                connection, _ = listener.accept()
                 self.held.append(connection)
             except OSError:
                 pass
@@ -95,7 +102,8 @@ class HungServer:
         self.running = False
         for connection in self.held:
             connection.close()
-        self.socket.close()
+        for listener in self.sockets:
+            listener.close()
 
 
 class Kiosk:
@@ -118,6 +126,13 @@ class Kiosk:
                         XDG_CACHE_HOME=os.path.join(self.home, "cache"),
                         XDG_RUNTIME_DIR=os.path.join(self.home, "run"))
         os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700)
+        # The shared keys an installer writes (values of this walk only); the program adds the
+        # local ones at its first start.
+        folder = os.path.join(self.env["XDG_DATA_HOME"], "Murvex")
+        os.makedirs(folder, mode=0o700)
+        key_file = os.path.join(folder, "Murvex.key")
+        with open(os.open(key_file, os.O_WRONLY | os.O_CREAT, 0o600), "w") as keys:
+            keys.write("ServerKey=Kiosk-Walk-Key-16ch\nHashKey=0123456789ABCDEF\n")
         self.wait(lambda: run("xwininfo", "-root", env=self.env).returncode == 0, "the X server answers")
         return self
 
@@ -330,7 +345,87 @@ def walk(kiosk):
     kiosk.wait_top("Detalle", limit=2)
     kiosk.settle()
     kiosk.shot("line-detail")
+    kiosk.tap(100, 100)  # beside the detail: it closes
+    kiosk.wait_top("Entrada")
     kiosk.keys("Escape")
+    kiosk.wait(lambda: kiosk.top() and kiosk.top()[4] == 390, "the capture form's side menu")
+    kiosk.shot("capture-side-menu-closes-only-the-form")
+    kiosk.keys("Escape")
+    kiosk.wait_top("Entrada")
+
+
+def walk_hung_server(kiosk):
+    try:
+        hung = HungServer()
+    except OSError as error:
+        kiosk.say(f"hung-server steps skipped: ports 80 and 443 of {HungServer.ADDRESS} not available ({error})")
+        return
+    try:
+        kiosk.say("a server that never answers: the wait says so and can be given up")
+        kiosk.stop_program()
+        kiosk.start_program()
+        kiosk.wait_top("Murvex")
+        kiosk.keys("Escape")
+        kiosk.wait(lambda: kiosk.top() and kiosk.top()[4] == 390, "the side menu")
+        kiosk.settle(0.6)  # the slide in
+        kiosk.tap(178, 939)  # "Ajustes"
+        kiosk.wait_top("Ajustes")
+        kiosk.settle(0.6)  # the zoom in
+        kiosk.tap(622, 225)  # the tab "Servidor"
+        kiosk.settle()
+        kiosk.tap(1047, 298)  # the server's edit
+        kiosk.settle()
+        run("xdotool", "type", "--delay", "40", HungServer.ADDRESS, env=kiosk.env)
+        kiosk.tap(1047, 366)  # the user's edit
+        kiosk.settle()
+        run("xdotool", "type", "--delay", "40", "tienda7", env=kiosk.env)
+        kiosk.settle()
+        kiosk.shot("settings-server-typed")
+        kiosk.keys("Return")  # "Aceptar": the connection test with messages
+        kiosk.wait_top("TMetroMsg", limit=10)
+        kiosk.settle()
+        kiosk.shot("waiting-for-the-server-after-the-settings")
+        kiosk.keys("Escape")  # "Cancelar"
+        kiosk.wait_top("Murvex", limit=10)
+        kiosk.settle(1.0)
+        expect(kiosk.is_titled(kiosk.top(), "Murvex"), "given up, no alert follows: the main window again")
+
+        kiosk.say("a start with that server: the main window paints before the time-out")
+        kiosk.stop_program()
+        started = time.monotonic()
+        kiosk.start_program()
+        kiosk.wait(lambda: [window for window in kiosk.windows() if window[1] == "Murvex"], "the main window", 10)
+        kiosk.settle(1.0)
+        png = kiosk.shot("start-with-a-hung-server")
+        painted = kiosk.pixel(png, 958, 244)  # the first document button, perhaps dimmed by the wait
+        expect(painted is not None and painted[2] > 40 and painted[2] > painted[0] + 30,
+               f"the main window's buttons are painted while the server hangs: {painted}")
+        kiosk.wait_top("TMetroMsg", limit=10)
+        expect(time.monotonic() - started < 15, "the wait window came well before the 30 s time-out")
+        kiosk.shot("start-waiting-for-the-server")
+        kiosk.keys("Escape")
+        kiosk.wait_top("Murvex", limit=10)
+
+        kiosk.say("a new document with that server: scans made during the wait are entered afterwards")
+        kiosk.tap(958, 244)
+        kiosk.wait_top("TMetroMsg", limit=10)
+        kiosk.settle()
+        kiosk.scan("4000001")
+        kiosk.scan("4000002")
+        kiosk.scan("4000003")
+        kiosk.settle()
+        kiosk.shot("new-document-waiting-with-three-scans")
+        for _ in range(3):  # every wait on the server is given up
+            kiosk.keys("Escape")
+            kiosk.settle(1.5)
+            if kiosk.is_titled(kiosk.top(), "Entrada"):
+                break
+        kiosk.wait_top("Entrada", limit=10)
+        kiosk.settle(1.0)
+        png = kiosk.shot("new-document-with-the-three-scans")
+        expect(card_count(kiosk, png) == 3, "the three scans made during the wait became three lines")
+    finally:
+        hung.close()
 
 
 def main():
@@ -343,7 +438,8 @@ def main():
     try:
         with Kiosk(executable, artefacts) as kiosk:
             walk(kiosk)
-    except WalkFailed as failure:
+            walk_hung_server(kiosk)
+    except (WalkFailed, subprocess.SubprocessError, OSError) as failure:
         print(f"FAILED: {failure}", flush=True)
         return 1
     print(f"walk done; screenshots in {artefacts}")
