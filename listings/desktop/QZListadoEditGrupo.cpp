@@ -1,0 +1,114 @@
+#include "listings/desktop/QZListadoEditGrupo.h"
+
+#include "common/Ansi.h"
+#include "common/Scaling.h"
+#include "listings/QZListado.h"
+#include "listings/desktop/ExpressionPane.h"
+#include "listings/desktop/QZListadoCampos.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QToolButton>
+
+namespace {
+
+template <class Widget>
+Widget *place(Widget *widget, int x, int y, int width, int height)
+{
+    widget->setGeometry(SCALE(x), SCALE(y), SCALE(width), SCALE(height));
+    return widget;
+}
+
+constexpr int longestHeadingLine = 2048;
+
+}  // namespace
+
+QZListadoEditGrupo::QZListadoEditGrupo(const QZListado &listing, int columns, QWidget *parent)
+    : QDialog(parent), m_listing(listing), m_columns(columns)
+{
+    setWindowTitle(toQt("Grupo del listado"));
+    setFixedSize(SCALE(575), SCALE(240));
+    auto *group = place(new QGroupBox(toQt("Grupo"), this), 8, 8, 558, 194);
+    place(new QLabel(QString::fromUtf8("Expresión"), group), 16, 28, 80, 18);
+    place(new QLabel(toQt("Contenido"), group), 16, 56, 60, 18);
+    place(new QLabel(toQt("Texto totales"), group), 16, 128, 80, 18);
+    oExpresion = place(new QLineEdit(group), 100, 28, 420, 20);
+    oExpresion->setMaxLength(60);
+    oExpresionBtn = place(new QToolButton(group), 522, 28, 20, 20);
+    oExpresionBtn->setText("...");
+    oContenido = place(new QPlainTextEdit(group), 100, 56, 442, 62);
+    oTotales = place(new QLineEdit(toQt("Subtotal"), group), 100, 128, 442, 20);
+    oTotales->setMaxLength(1024);
+    oPagina = place(new QCheckBox(QString::fromUtf8("Saltar página"), group), 16, 160, 98, 18);
+    oPagina->setLayoutDirection(Qt::RightToLeft);
+    oBtnCampo = place(new QToolButton(group), 76, 56, 20, 20);
+    oBtnCampo->setText("...");
+    oBtnCampo->setToolTip(toQt("Buscar campo  (F2)"));
+    oBtnCampo->setFocusPolicy(Qt::NoFocus);
+    oBtnOk = place(new QPushButton(toQt("Aceptar"), this), 376, 208, 90, 25);
+    oBtnCancel = place(new QPushButton(toQt("Cancelar"), this), 476, 208, 90, 25);
+    oBtnOk->setEnabled(false);
+    oBtnOk->setDefault(true);
+
+    connect(oBtnOk, &QPushButton::clicked, this, [this] { done(1); });
+    connect(oBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(oExpresion, &QLineEdit::textChanged, this, [this] { ExpresionExit(); });
+    connect(oContenido, &QPlainTextEdit::textChanged, this, [this] { ExpresionExit(); });
+    connect(oExpresionBtn, &QToolButton::clicked, this, [this] { ExpresionBtnClick(); });
+    connect(oBtnCampo, &QToolButton::clicked, this, [this] { BtnCampoClick(); });
+    oContenido->installEventFilter(this);
+    ExpresionExit();
+}
+
+void QZListadoEditGrupo::ExpresionExit()
+{
+    const bool expressionValid = editorExpressionValid(m_listing, fromQt(oExpresion->text()), m_columns);
+    const QStringList lines = oContenido->toPlainText().split('\n');
+    bool contentValid = !oContenido->toPlainText().trimmed().isEmpty();
+    for (const QString &line : lines) {
+        if (!contentValid)
+            break;
+        const std::string text = fromQt(line.left(longestHeadingLine).trimmed());
+        contentValid = editorExpressionValid(m_listing, text, m_columns);
+    }
+    showExpressionState(oExpresion, expressionValid);
+    showExpressionState(oContenido, contentValid);
+    oBtnOk->setEnabled(expressionValid);
+}
+
+void QZListadoEditGrupo::ExpresionBtnClick()
+{
+    const int start = oExpresion->selectionStart();
+    const int length = oExpresion->selectedText().size();
+    const std::optional<std::string> field = QZListadoCampos::choose(m_listing, this);
+    if (!field)
+        return;
+    QString text = oExpresion->text();
+    text.replace(start >= 0 ? start : oExpresion->cursorPosition(), start >= 0 ? length : 0, ":" + toQt(*field));
+    oExpresion->setText(text);
+}
+
+void QZListadoEditGrupo::BtnCampoClick()
+{
+    const std::optional<std::string> field = QZListadoCampos::choose(m_listing, this);
+    if (field)
+        oContenido->textCursor().insertText(":" + toQt(*field));
+}
+
+bool QZListadoEditGrupo::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == oContenido && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_F2 && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
+            BtnCampoClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
