@@ -1,0 +1,401 @@
+// The selection, save-as and editor dialogs of listing definitions.
+#include "listings/ArrayDataset.h"
+#include "listings/QZListado.h"
+#include "listings/desktop/ExpressionPane.h"
+#include "listings/desktop/QZListadoCampos.h"
+#include "listings/desktop/QZListadoEdit.h"
+#include "listings/desktop/QZListadoEditCol.h"
+#include "listings/desktop/QZListadoEditGrupo.h"
+#include "listings/desktop/QZListadoSaveAs.h"
+#include "listings/desktop/QZListadoSelect.h"
+#include "tests/support/OwnProgramFolder.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::shared_ptr<ArrayDataset> articles()
+{
+    std::vector<ListingField> fields{{"Familia", "Articulos", "Articulos.Familia", 'C', 4, 0, 4, 0},
+                                     {"Codigo", "Articulos", "Articulos.Codigo", 'C', 13, 0, 13, 0},
+                                     {"Nombre", "Articulos", "Articulos.Nombre", 'C', 40, 0, 40, 0},
+                                     {"Stock", "Articulos", "Articulos.Stock", 'N', 12, 2, 12, 2},
+                                     {"PVP", "Articulos", "Articulos.PVP", 'N', 12, 2, 12, 2},
+                                     {"Notas", "Articulos", "Articulos.Notas", 'C', 10, 0, 65535, 0}};
+    Rows rows{{Value("MES"), Value("A1"), Value("Mesa de roble"), Value(3.0), Value(120.0), Value("")},
+              {Value("MES"), Value("A2"), Value("Mesa auxiliar"), Value(1.0), Value(45.5), Value("")},
+              {Value("SIL"), Value("B1"), Value("Silla"), Value(12.0), Value(30.0), Value("")}};
+    return std::make_shared<ArrayDataset>(fields, rows);
+}
+
+void writeCopy(const std::string &folder, const std::string &name, const std::string &description)
+{
+    QDir().mkpath(QString::fromStdString(folder));
+    QFile file(QString::fromStdString(folder + "/" + name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n<Listado>\r\n   <Descripcion>" + description +
+                "</Descripcion>\r\n   <Titulo>T</Titulo>\r\n   <Totales>Totales</Totales>\r\n   <Grupos/>\r\n"
+                "   <Columnas/>\r\n</Listado>\r\n")
+                   .c_str());
+}
+
+class ListingDialogs : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        listing.SetDir(folder.file("Lst"));
+        QDir().mkpath(QString::fromStdString(folder.file("Copias")));
+        listing.SetDir(folder.file("Copias"));
+        listing.oDataset = articles();
+        previousAsk = QZListadoSelect::askYesNo;
+        QZListadoSelect::askYesNo = [this](QWidget *, const std::string &question) {
+            questions.push_back(question);
+            if (answers.empty())
+                return false;
+            const bool answer = answers.front();
+            answers.erase(answers.begin());
+            return answer;
+        };
+    }
+    void TearDown() override { QZListadoSelect::askYesNo = previousAsk; }
+
+    OwnProgramFolder folder;
+    QZListado listing{"Articulos"};
+    std::function<bool(QWidget *, const std::string &)> previousAsk;
+    std::vector<std::string> questions;
+    std::vector<bool> answers;  // given in turn; "No" once they run out
+};
+
+QAction *menuEntry(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+TEST_F(ListingDialogs, OwnCopiesComeFirstThenTheBuiltInOnes)
+{
+    writeCopy(listing.cDir(), "ARTICULOS_0001.qzlst", "Mi copia de art\xED" "culos");
+    writeCopy(listing.cDir(), "articulos_0002.QZLST", "Otra copia");
+    writeCopy(listing.cDir(), "CLIENTES_0001.qzlst", "De otra familia");
+    writeCopy(folder.file("Lst"), "ARTICULOS_0007.qzlst", "En la carpeta del programa");
+    writeCopy(folder.file("Lst"), "ARTICULOS_0001.qzlst", "Repetida");
+    QZListadoSelect dialog(listing);
+    std::vector<std::string> names;
+    for (const ListingItem &item : dialog.items())
+        names.push_back(item.name + "|" + item.description);
+    EXPECT_EQ(names, (std::vector<std::string>{"ARTICULOS_0001.qzlst|Mi copia de art\xED" "culos", "articulos_0002.QZLST|Otra copia",
+                                               "ARTICULOS_0007.qzlst|En la carpeta del programa",
+                                               "Articulos_0001|Listado de art\xED" "culos por familia"}));
+    EXPECT_EQ(dialog.oListados->currentItem(), dialog.oListados->topLevelItem(0));
+    EXPECT_TRUE(dialog.oBtnOk->isEnabled());
+
+    dialog.selectByName("Articulos_0001");
+    dialog.BtnOkClick();
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_EQ(listing.cFile, "Articulos_0001");
+    EXPECT_EQ(listing.aColumnas.size(), 5u);
+}
+
+TEST_F(ListingDialogs, OnlyOwnCopiesCanBeDeletedAndOnlyAfterTwoYeses)
+{
+    writeCopy(listing.cDir(), "ARTICULOS_0003.qzlst", "Copia");
+    const QString copy = QString::fromStdString(listing.cDir() + "/ARTICULOS_0003.qzlst");
+    QZListadoSelect dialog(listing);
+    dialog.selectByName("Articulos_0001");
+    std::unique_ptr<QMenu> menu(dialog.contextMenu());
+    ASSERT_NE(menuEntry(menu.get(), "Eliminar el formato"), nullptr);
+    EXPECT_FALSE(menuEntry(menu.get(), "Eliminar el formato")->isEnabled()) << "a built-in definition";
+    QTest::keyClick(dialog.oListados, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_TRUE(questions.empty());
+
+    dialog.selectByName("ARTICULOS_0003.qzlst");
+    menu.reset(dialog.contextMenu());
+    EXPECT_TRUE(menuEntry(menu.get(), "Eliminar el formato")->isEnabled());
+    QTest::keyClick(dialog.oListados, Qt::Key_Delete, Qt::ControlModifier);  // "No" to the first question
+    EXPECT_EQ(questions, (std::vector<std::string>{"\xBF Desea eliminar este formato de listado ?"}));
+    EXPECT_TRUE(QFile::exists(copy));
+
+    questions.clear();
+    answers = {true};
+    dialog.Delete();  // yes, then "No" to the second
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[1], "\xBF Est\xE1 completamente seguro ?");
+    EXPECT_TRUE(QFile::exists(copy));
+
+    answers = {true, true};
+    dialog.Delete();
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_EQ(dialog.items().size(), 1u);
+}
+
+TEST_F(ListingDialogs, AFamilyWithoutDefinitionsOffersOnlyANewOne)
+{
+    QZListado empty("SINFORMATOS");
+    empty.SetDir(listing.cDir());
+    QZListadoSelect dialog(empty);
+    EXPECT_EQ(dialog.oListados->topLevelItemCount(), 0);
+    EXPECT_FALSE(dialog.oBtnOk->isEnabled());
+    std::unique_ptr<QMenu> menu(dialog.contextMenu());
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), "Crear un nuevo formato");
+}
+
+TEST_F(ListingDialogs, OptionsTravelBackOnlyOnAccept)
+{
+    listing.aOpciones = {{"Solo con existencias", false, true}, {"Incluir bajas", true, true}, {"Agrupar por tienda", false, false}};
+    {
+        QZListadoSelect dialog(listing);
+        ASSERT_EQ(dialog.aCheckBoxes.size(), 3u);
+        EXPECT_EQ(dialog.aCheckBoxes[1]->y() - dialog.aCheckBoxes[0]->y(), dialog.aCheckBoxes[2]->y() - dialog.aCheckBoxes[1]->y());
+        EXPECT_FALSE(dialog.aCheckBoxes[2]->isEnabled());
+        EXPECT_TRUE(dialog.aCheckBoxes[1]->isChecked());
+        dialog.aCheckBoxes[0]->setChecked(true);
+        dialog.reject();
+    }
+    EXPECT_FALSE(listing.aOpciones[0].checked);
+    QZListadoSelect dialog(listing);
+    dialog.aCheckBoxes[0]->setChecked(true);
+    dialog.aCheckBoxes[1]->setChecked(false);
+    dialog.BtnOkClick();
+    EXPECT_TRUE(listing.aOpciones[0].checked);
+    EXPECT_FALSE(listing.aOpciones[1].checked);
+}
+
+TEST_F(ListingDialogs, SaveAsProposesTheNumberAfterTheHighestCopy)
+{
+    {
+        QZListadoSaveAs dialog(listing);
+        EXPECT_EQ(dialog.oArchivo->text(), "0001");
+        EXPECT_TRUE(dialog.oBtnOk->isEnabled());
+    }
+    writeCopy(listing.cDir(), "ARTICULOS_0003.qzlst", "c");
+    writeCopy(listing.cDir(), "ARTICULOS_0001.qzlst", "a");
+    QZListadoSaveAs dialog(listing);
+    EXPECT_EQ(dialog.oBasename->text(), "Articulos_");
+    EXPECT_EQ(dialog.oArchivo->text(), "0004");
+    struct Case
+    {
+        QString typed;
+        bool accepted;
+    };
+    for (const Case &c : {Case{"0003", false}, Case{"3", false}, Case{"0002", true}, Case{"2", true}, Case{"0000", false},
+                          Case{"", false}, Case{"9999", true}}) {
+        dialog.oArchivo->setText(c.typed);
+        dialog.ArchivoExit();
+        EXPECT_EQ(dialog.oBtnOk->isEnabled(), c.accepted) << c.typed.toStdString();
+    }
+    dialog.oArchivo->setText("2");
+    EXPECT_EQ(dialog.number(), "0002");
+}
+
+TEST_F(ListingDialogs, AGroupHeadingOfTwoLinesAndAYesColumnSurviveTheEditor)
+{
+    listing.Descripcion = "Existencias por familia";
+    listing.Titulo = "Existencias";
+    listing.Totales = "Lineas: #";
+    QZListadoColumna note;
+    note.Titulo = "Notas";
+    note.Contenido = ":Articulos.Notas";
+    note.Longitud = 20;
+    note.Multilinea = true;
+    note.Agrupar = "";
+    QZListadoColumna stock;
+    stock.Titulo = "Stock";
+    stock.Contenido = ":Articulos.Stock";
+    stock.Tipo = "N";
+    stock.Longitud = 10;
+    stock.Decimales = 2;
+    stock.Formato = "@EZ 999,999.99";
+    stock.Alineacion = "R";
+    stock.Agrupar = "F";
+    stock.Totalizar = true;
+    stock.Suma = "#2*2";
+    stock.Total = "#2/2";
+    listing.aColumnas = {note, stock};
+    QZListadoGrupo family;
+    family.Expresion = ":Articulos.Familia";
+    family.Contenido = "'Familia: '+:Articulos.Familia\r\n'Con \\ barra'";
+    family.Pagina = true;
+    family.Totales = "Subtotal #";
+    listing.aGrupos = {family};
+    listing.cFile = "ARTICULOS_0005.qzlst";
+    const ListingDefinition before = listing;
+
+    QZListadoEdit editor(listing);
+    EXPECT_TRUE(editor.oBtnSave->isEnabled());
+    EXPECT_EQ(editor.oColumnas->item(5, 0)->text(), QString::fromUtf8("Sí"));
+    EXPECT_EQ(editor.oColumnas->item(6, 0)->text(), "No") << "an empty grouping";
+    EXPECT_EQ(editor.oColumnas->item(2, 1)->text(), "10, 2");
+    EXPECT_EQ(editor.oColumnas->item(4, 1)->text(), "Derecha");
+    EXPECT_EQ(editor.oColumnas->item(6, 1)->text(), "Final");
+    EXPECT_EQ(editor.oGrupos->item(1, 0)->text(), "'Familia: '+:Articulos.Familia\\r\\n'Con \\\\ barra'");
+    ASSERT_TRUE(editor.BtnSaveClick());
+
+    QZListado reread("Articulos");
+    reread.SetDir(listing.cDir());
+    reread.Load("ARTICULOS_0005.qzlst");
+    EXPECT_EQ(reread.Descripcion, before.Descripcion);
+    EXPECT_EQ(reread.Totales, before.Totales);
+    ASSERT_EQ(reread.aColumnas.size(), 2u);
+    ASSERT_EQ(reread.aGrupos.size(), 1u);
+    EXPECT_EQ(reread.aGrupos[0].Contenido, family.Contenido);
+    EXPECT_TRUE(reread.aGrupos[0].Pagina);
+    EXPECT_EQ(reread.aGrupos[0].Totales, family.Totales);
+    EXPECT_TRUE(reread.aColumnas[0].Multilinea);
+    const QZListadoColumna &back = reread.aColumnas[1];
+    EXPECT_EQ(back.Tipo, "N");
+    EXPECT_EQ(back.Longitud, 10);
+    EXPECT_EQ(back.Decimales, 2);
+    EXPECT_EQ(back.Formato, stock.Formato);
+    EXPECT_EQ(back.Alineacion, "R");
+    EXPECT_EQ(back.Agrupar, "F");
+    EXPECT_TRUE(back.Totalizar);
+    EXPECT_EQ(back.Suma, "#2*2");
+    EXPECT_EQ(back.Total, "#2/2");
+}
+
+TEST_F(ListingDialogs, ABuiltInDefinitionIsSavedOnlyAsACopy)
+{
+    listing.Load("Articulos_0001");
+    QZListadoEdit editor(listing);
+    EXPECT_FALSE(editor.oBtnSave->isEnabled());
+    EXPECT_NE(editor.windowTitle().toStdString().find("  -  Articulos_0001"), std::string::npos);
+    EXPECT_EQ(editor.aColumnCells.size(), 5u);
+    const auto previous = QZListado::saveAsDialog;
+    QZListado::saveAsDialog = [](QZListado &) { return std::optional<std::string>(); };
+    editor.BtnSaveAsClick();
+    EXPECT_EQ(listing.cFile, "Articulos_0001") << "a cancelled save-as keeps the name";
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(listing.cDir() + "/Articulos_0002.qzlst")));
+    QZListado::saveAsDialog = [](QZListado &l) { return std::optional<std::string>(nextListingNumber(l)); };
+    editor.BtnSaveAsClick();
+    EXPECT_EQ(editor.result(), 1);
+    EXPECT_EQ(listing.cFile, "Articulos_0001.qzlst");
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(listing.cDir() + "/Articulos_0001.qzlst")));
+    QZListado::saveAsDialog = previous;
+}
+
+TEST_F(ListingDialogs, ColumnsMoveWithinTheGridOnly)
+{
+    listing.Load("Articulos_0001");
+    QZListadoEdit editor(listing);
+    const auto contents = [&] {
+        std::string all;
+        for (const auto &cells : editor.aColumnCells)
+            all += cells[0] + " ";
+        return all;
+    };
+    const std::string start = contents();
+    editor.MoveColumn(editor.oColumnas, 1, 0);
+    editor.MoveColumn(editor.oColumnas, 5, 6);
+    EXPECT_EQ(contents(), start);
+    editor.oColumnas->setCurrentCell(0, 1);
+    QTest::keyClick(editor.oColumnas, Qt::Key_Left, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(contents(), ":Articulos.Nombre :Articulos.Codigo :Articulos.Stock :Articulos.PVP #3*#4 ");
+    EXPECT_EQ(editor.oColumnas->currentColumn(), 0);
+}
+
+TEST_F(ListingDialogs, TheColumnDialogChecksTheContentAsItIsTyped)
+{
+    listing.oDataset->Open();
+    QZListadoEditCol dialog(listing, 5);
+    struct Case
+    {
+        std::string content;
+        bool valid;
+    };
+    for (const Case &c : {Case{":Articulos.Nombre", true}, Case{":Articulos.Desconocido", false}, Case{"", false},
+                          Case{":Stock * 2", true}, Case{"#3*#4", true}, Case{"'abierto", false}, Case{"#9", false}}) {
+        dialog.oContenido->setText(QString::fromStdString(c.content));
+        EXPECT_EQ(dialog.oBtnOk->isEnabled(), c.valid) << c.content;
+        EXPECT_EQ(showsInvalid(dialog.oContenido), !c.valid) << c.content;
+    }
+
+    dialog.setContenido("");
+    dialog.oContenido->setText(":Articulos.Nombre");
+    dialog.ContenidoExit();
+    EXPECT_EQ(dialog.oLongitud->value(), 40);
+    EXPECT_EQ(dialog.oTitulo->text(), "Nombre");
+    EXPECT_EQ(dialog.cTipo, "C");
+    dialog.oContenido->setText(":Articulos.Stock");
+    dialog.ContenidoExit();
+    EXPECT_EQ(dialog.oLongitud->value(), 12);
+    EXPECT_EQ(dialog.oDecimales->value(), 2);
+    EXPECT_EQ(dialog.cTipo, "N");
+    dialog.oContenido->setText(":Notas");
+    dialog.ContenidoExit();
+    EXPECT_EQ(dialog.oLongitud->value(), 60) << "a memo's length is capped";
+    EXPECT_EQ(dialog.oTitulo->text(), "Notas");
+    EXPECT_EQ(dialog.oDecimales->value(), 0);
+
+    dialog.oTotalizar->setChecked(false);
+    EXPECT_FALSE(dialog.oSuma->isEnabled());
+    dialog.oTotalizar->setChecked(true);
+    EXPECT_TRUE(dialog.oTotal->isEnabled());
+}
+
+TEST_F(ListingDialogs, TheGroupDialogChecksItsExpressionAndEveryHeadingLine)
+{
+    listing.oDataset->Open();
+    QZListadoEditGrupo dialog(listing, 5);
+    dialog.oExpresion->setText(":Articulos.Familia");
+    dialog.oContenido->setPlainText("'Familia: '+:Articulos.Familia\n:Articulos.Nada");
+    EXPECT_TRUE(dialog.oBtnOk->isEnabled());
+    EXPECT_TRUE(showsInvalid(dialog.oContenido)) << "a bad heading line is only coloured";
+    dialog.oContenido->setPlainText("'Familia: '+:Articulos.Familia\n  :Codigo  ");
+    EXPECT_FALSE(showsInvalid(dialog.oContenido));
+    dialog.oExpresion->setText(":Familia +");
+    EXPECT_FALSE(dialog.oBtnOk->isEnabled());
+    EXPECT_TRUE(showsInvalid(dialog.oExpresion));
+
+    const auto previous = QZListadoCampos::choose;
+    QZListadoCampos::choose = [](const QZListado &, QWidget *) { return std::optional<std::string>("Articulos.PVP"); };
+    dialog.oContenido->setPlainText("'Precio: '+");
+    dialog.oContenido->moveCursor(QTextCursor::End);
+    dialog.oContenido->setFocus();
+    QTest::keyClick(dialog.oContenido, Qt::Key_F2);
+    EXPECT_EQ(dialog.oContenido->toPlainText(), "'Precio: '+:Articulos.PVP");
+    QZListadoCampos::choose = previous;
+}
+
+TEST_F(ListingDialogs, TheFieldPickerListsTheDatasetsFields)
+{
+    QZListadoCampos picker(listing);
+    ASSERT_EQ(picker.oCampos->topLevelItemCount(), 6);
+    EXPECT_EQ(picker.oCampos->topLevelItem(3)->text(0), "Articulos.Stock");
+    EXPECT_EQ(picker.oCampos->topLevelItem(3)->text(1), "N");
+    EXPECT_EQ(picker.oCampos->topLevelItem(3)->text(2), "12, 2");
+    picker.oCampos->setCurrentItem(picker.oCampos->topLevelItem(2));
+    picker.BtnOkClick();
+    EXPECT_EQ(picker.cField, "Articulos.Nombre");
+    QZListado bare("X");
+    QZListadoCampos none(bare);
+    EXPECT_FALSE(none.oBtnOk->isEnabled());
+}
+
+TEST(ListingEditorCells, ControlCharactersFitOneCellAndComeBack)
+{
+    for (const std::string &text : {std::string("a\r\nb"), std::string("tab\there"), std::string("back\\slash \\n"),
+                                   std::string("bell\x07"), std::string("plain")}) {
+        const std::string escaped = escapeControls(text);
+        EXPECT_EQ(escaped.find_first_of("\r\n\t\x07"), std::string::npos);
+        EXPECT_EQ(unescapeControls(escaped), text);
+    }
+}
+
+}  // namespace
