@@ -60,4 +60,5 @@ void registerFormsProcedures()
     registerOpenCompanyDialog();
     registerCreateCompanyDialog();
     registerDesktopQuestions();
+    registerProgressByName();
 }

@@ -10,6 +10,7 @@
 #include "kit/TLabel.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QMessageBox>
 #include <QPointer>
@@ -118,4 +119,34 @@ void METROMSGALERT(const std::string &text, const std::string &title)
         FUNCEXECUTE("METROMSGINFO", {Value(text)});
     else if (kitAlertBox)
         kitAlertBox(text, title);
+}
+
+void registerProgressByName()
+{
+    // (title, text, action): the action is called with a reporter, itself called with
+    // ("start", total), ("step", reached) or ("open") -> whether the window is still open.
+    registerFunction("MSGPROGRESS", [](const Arguments &arguments) {
+        const auto text = [&](size_t i) { return i < arguments.size() ? arguments[i].text() : std::string(); };
+        const Value action = arguments.size() > 2 ? arguments[2] : Value();
+        MSGPROGRESS(
+            [action](TForm *window, TLabel *, QProgressBar *bar) {
+                QPointer<TForm> open(window);
+                const Callback reporter = [open, bar](const Arguments &report) -> Value {
+                    const std::string what = report.empty() ? std::string() : report[0].text();
+                    if (what == "open")
+                        return Value(!open.isNull() && open->isVisible());
+                    if (open && what == "start")
+                        bar->setMaximum(int(report.size() > 1 ? report[1].number() : 0));
+                    if (open && what == "step") {
+                        bar->setValue(int(report.size() > 1 ? report[1].number() : 0));
+                        QCoreApplication::processEvents();
+                    }
+                    return Value();
+                };
+                if (action.isCallback())
+                    action.call({Value(reporter)});
+            },
+            text(0), text(1));
+        return Value();
+    });
 }

@@ -19,6 +19,11 @@ using ProgressAction = std::function<void(TForm *window, TLabel *label, QProgres
 void MSGPROGRESS(const ProgressAction &action = {}, const std::string &title = "Imprimir listado",
                  const std::string &text = "Se está imprimiendo el listado. Por favor, espere..."_ansi);
 
+// Registers MSGPROGRESS by name for the libraries without windows: (title, text, action);
+// the action is called with a reporter callback: ("start", total) sets the bar's end,
+// ("step", reached) moves it, ("open") answers whether the window is still open.
+void registerProgressByName();
+
 // Shows a centred modal message that refuses every close by the user; the action runs
 // inside a silent protected block while it is shown, then the window is closed by force.
 // The title defaults to the application's description.

@@ -27,9 +27,10 @@ inline constexpr const char *articlesTable = "Articulos";
 inline constexpr const char *cardsTable = "Tarjetas";
 // Records between two progress reports.
 inline constexpr int progressStep = 100;
-// By name: (title, text, action) runs the action in the progress window; without it the
-// upload runs without one.
-inline constexpr const char *progressWindow = "MSGPROGRESSUPLOAD";
+// By name: (title, text, action) runs the action in the progress window, handing it a
+// reporter ("start", total), ("step", reached), ("open"); without it the upload runs
+// without a window.
+inline constexpr const char *progressWindow = "MSGPROGRESS";
 inline constexpr const char *progressTitle = "Enviar datos a Murvex";
 inline constexpr const char *progressText = "Enviando el catálogo al servidor. Por favor, espere..."_ansi;
 }  // namespace CatalogueUploadWords

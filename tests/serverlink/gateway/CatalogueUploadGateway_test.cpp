@@ -4,6 +4,7 @@
 #include "common/AnsiLiteral.h"
 #include "common/CallByName.h"
 #include "common/Dates.h"
+#include "data/Empresas.h"
 #include "data/MurvexModule.h"
 #include "data/TableSql.h"
 #include "serverlink/CatalogueUpdate.h"
@@ -157,4 +158,37 @@ TEST(CatalogueUploadGateway, StocksPerStoreOfOneArticle)
     EXPECT_EQ(rows[1][1].text(), "R");
     EXPECT_EQ(GetStocks(*f.client, "O'B").size(), 1u);
     EXPECT_TRUE(GetStocks(*f.client, "").empty());
+}
+
+TEST(CatalogueUploadGateway, SendUpdateRunsInTheProgressWindowAndReportsEveryHundredArticles)
+{
+    CatalogueFixture f;
+    RetailCatalogue retail(f.folder.file("Tienda.db"));
+    for (int i = 1; i <= 250; ++i)
+        retail.article("A" + std::to_string(i), "Art " + std::to_string(i));
+    std::vector<std::string> reports;
+    std::string title;
+    registerFunction(CatalogueUploadWords::progressWindow, [&](const Arguments &arguments) {
+        title = arguments.at(0).text();
+        const Callback reporter = [&](const Arguments &report) -> Value {
+            if (report[0].text() == "open")
+                return Value(true);
+            reports.push_back(report[0].text() + " " + report[1].toString());
+            return Value();
+        };
+        arguments.at(2).call({Value(reporter)});
+        return Value();
+    });
+    const std::shared_ptr<TDataSource> previous = ODB;
+    ODB = retail.db;
+    const bool sent = SendUpdate(*f.client, true);
+    ODB = previous;
+    unregisterFunction(CatalogueUploadWords::progressWindow);
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(title, CatalogueUploadWords::progressTitle);
+    EXPECT_EQ(reports, (std::vector<std::string>{"start 250", "step 100", "step 200"}));
+    EXPECT_EQ(f.plain->QueryValue("SELECT COUNT(*) FROM MvxArticulos WHERE IdUser = 42").number(), 251);
+
+    // Without an open company there is nothing to send.
+    EXPECT_FALSE(SendUpdate(*f.client));
 }
