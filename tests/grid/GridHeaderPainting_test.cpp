@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStyle>
+
 namespace {
 
 // A classic-look grid with list titles and footers.
@@ -83,6 +85,30 @@ TEST(GridHeaderPainting, APressedHeaderCellShowsItsCaptionOnePixelLowerAndRight)
         ASSERT_FALSE(ink[pressed].isEmpty());
     }
     EXPECT_EQ(ink[1], ink[0].translated(1, 1));
+}
+
+TEST(GridHeaderPainting, WithoutColumnsTheHeaderIsOneEmptyBandBesideTheOptionButton)
+{
+    PaintedGrid painted;
+    TEditBrowse &grid = *painted.grid;
+    grid.nHeaderStyle = GridModel::hsCLASSIC;
+    grid.lOptionButton = true;
+    grid.SetData(std::make_shared<List>());
+    grid.Create();
+    ASSERT_TRUE(painted.show());
+    const QImage image = painted.image();
+    const GridBands bands = grid.bands();
+    const QColor face(grid.palette().color(QPalette::Button).rgb());
+    const QColor shadow(grid.palette().color(QPalette::Mid).rgb());
+    for (int x : {bands.header.left + 5, bands.header.left + 150, bands.header.right - 40})
+        EXPECT_EQ(image.pixelColor(x, bands.header.top + 10), face) << x;
+    // The option button's triangle pointing down, centred on its face.
+    const int width = optionButtonWidth(grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid));
+    const int cx = (bands.header.right - width + 1 + bands.header.right) / 2;
+    const int ym = bands.header.top + grid.nHeaderHeight / 2;
+    EXPECT_EQ(image.pixelColor(cx, ym), shadow);
+    EXPECT_EQ(image.pixelColor(cx, ym - 2), shadow);
+    EXPECT_NE(image.pixelColor(cx, ym + 3), shadow);
 }
 
 TEST(GridHeaderPainting, OptionButtonWidthIsTheScrollBarsAtLeastEighteen)
