@@ -347,8 +347,8 @@ TEST_F(CaptureForm, DeleteAsksTwiceAndSendOnAnEmptyDocumentKeepsTheForm)
         BoxAnswers answers({true, true});
         form->Borrar();
     }
-    QTest::qWait(30);
-    EXPECT_TRUE(!form || !form->isVisible());
+    // The form closes once the event loop runs; a loaded machine may need more than one turn.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form || !form->isVisible(); }, 5000));
     EXPECT_EQ(rowsText(*db, "SELECT count(*) FROM Documentos WHERE Numero=" + doc), "0");
     EXPECT_EQ(rowsText(*db, "SELECT count(*) FROM Lineas WHERE Numero=" + doc), "0");
 
