@@ -77,9 +77,9 @@ QZListadoEditCol::QZListadoEditCol(const QZListado &listing, int columns, QWidge
         int x, y;
     };
     for (const Caption &c : {Caption{"Contenido", 16, 32}, Caption{"Encabezado", 16, 60}, Caption{"Tamaño", 16, 88},
-                             Caption{"Decimales", 160, 88}, Caption{"Formato", 288, 88}, Caption{"Alineación", 16, 116},
+                             Caption{"Decimales", 166, 88}, Caption{"Formato", 288, 88}, Caption{"Alineación", 16, 116},
                              Caption{"Agrupar", 16, 144}, Caption{"Suma", 144, 174}, Caption{"Total", 144, 198}})
-        place(new QLabel(QString::fromUtf8(c.text), group), c.x, c.y - 4, 80, 18);
+        place(new QLabel(QString::fromUtf8(c.text), group), c.x, c.y - 4, c.x == 166 ? 66 : 82, 18);
     oContenido = place(new QLineEdit(group), 100, 28, 420, 20);
     oContenido->setMaxLength(1024);
     oContenidoBtn = place(new QToolButton(group), 522, 28, 20, 20);
@@ -88,12 +88,12 @@ QZListadoEditCol::QZListadoEditCol(const QZListado &listing, int columns, QWidge
     oTitulo->setMaxLength(60);
     oLongitud = place(new QSpinBox(group), 100, 84, 50, 20);
     oLongitud->setRange(0, 999);
-    oDecimales = place(new QSpinBox(group), 220, 84, 46, 20);
+    oDecimales = place(new QSpinBox(group), 236, 84, 46, 20);
     oDecimales->setRange(0, 99);
     oFormato = place(new QLineEdit(group), 340, 84, 202, 20);
     oFormato->setMaxLength(1024);
-    oAlineacion = radioMenu(group, 100, 112, 230, {"Izquierda", "Centrado", "Derecha"});
-    oMultilinea = place(new QCheckBox(QString::fromUtf8("Multilínea"), group), 340, 113, 100, 18);
+    oAlineacion = radioMenu(group, 100, 112, 250, {"Izquierda", "Centrado", "Derecha"});
+    oMultilinea = place(new QCheckBox(QString::fromUtf8("Multilínea"), group), 360, 113, 100, 18);
     oAgrupar = radioMenu(group, 100, 140, 170, {"No", "Inicio", "Final"});
     oTotalizar = place(new QCheckBox(toQt("Totalizar"), group), 16, 172, 98, 18);
     oTotalizar->setLayoutDirection(Qt::RightToLeft);

@@ -345,6 +345,7 @@ void TListado::Rejilla2(bool full)
     if (full) {
         Line(m_left, m_rowTop, m_left, m_row);
         Line(tableEnd, m_rowTop, tableEnd, m_row);
+        Line(m_left, m_row, tableEnd, m_row);
         if (QPainter *painter = canvas())
             painter->setFont(m_fHead);
         std::string number = std::to_string(m_page);
