@@ -204,8 +204,10 @@ bool TListado::ensureDocument()
     if (m_documentStarted || !m_closePrinter)
         return true;
     m_documentStarted = Printer().StartDoc(m_title, m_pdfFile);
-    if (!m_documentStarted)
+    if (!m_documentStarted) {
         m_ok = false;
+        MSGSTOP("No se ha podido empezar a imprimir el listado en " + (m_pdfFile.empty() ? Printer().cPrinterName() : m_pdfFile) + ".");
+    }
     return m_documentStarted;
 }
 

@@ -3,6 +3,7 @@
 // totals on the page, and the printer settings as they were afterwards.
 #include "PdfText.h"
 
+#include "common/UserMessages.h"
 #include "printing/TPrinter.h"
 #include "listings/desktop/TListado.h"
 #include "tests/support/TempDir.h"
@@ -137,6 +138,19 @@ TEST(ListingPrint, GroupsTotalsPicturesAndMultiLineCells)
     for (const char *expected : {"Mi empresa", "Desde el 1 de enero", "Zona: Norte", "Responsable: Ana", "1.234,50", "-3,00",
                                  "Subtotal", "1.231,50", "* Total", "fin", "una nota", "bastante", "Artículo"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+TEST(ListingPrint, APrinterThatCannotStartIsSaidAndNothingIsDrawn)
+{
+    TempDir dir;
+    std::vector<std::string> boxes;
+    const StopBoxHandler previous = setStopBoxHandler([&](const std::string &text, const std::string &) { boxes.push_back(text); });
+    const std::string pdf = dir.file("no/existe/listado.pdf");
+    printListing(pdf, 3, 10);
+    setStopBoxHandler(previous);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "No se ha podido empezar a imprimir el listado en " + pdf + ".");
+    EXPECT_FALSE(Printer().IsPrinting());
 }
 
 }  // namespace
