@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include "app/ProgramVersion.h"
+#include "app/SingleInstance.h"
 #include "common/Ansi.h"
 #include "common/KeyFile.h"
 #include "common/ProgramFolder.h"
@@ -14,9 +15,22 @@
 #include "scanner/Principal.h"
 #include "scanner/ScannerGlobals.h"
 #include "scanner/Start.h"
+#include "touch/TouchStack.h"
 
 #include <QApplication>
 #include <QDir>
+
+namespace {
+
+void bringProgramToFront()
+{
+    if (!TouchStack::top())
+        return;
+    TouchStack::restack();
+    TouchStack::top()->activateWindow();
+}
+
+} // namespace
 
 int MAIN(int argc, char **argv)
 {
@@ -36,6 +50,12 @@ int MAIN(int argc, char **argv)
     const std::string folder = findProgramFolder(SELFNAME());
     setProgramFolder(folder);
     QDir::setCurrent(QString::fromLocal8Bit(folder.c_str()));
+
+    // A second start of this installation brings the running program to the front and ends.
+    SingleInstance instance(folder);
+    if (!instance.claim())
+        return 0;
+    instance.onAnotherStart = [] { bringProgramToFront(); };
 
     // Database builds show their log and wait for "Continuar" in a window of their own.
     installBuildWindow();

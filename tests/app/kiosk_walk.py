@@ -353,6 +353,19 @@ def walk(kiosk):
     kiosk.keys("Escape")
     kiosk.wait_top("Entrada")
 
+    kiosk.say("a second start brings the running program forward and ends")
+    second = subprocess.Popen([kiosk.executable], env=kiosk.env, cwd=kiosk.home, stdout=kiosk.output,
+                              stderr=subprocess.STDOUT, start_new_session=True)
+    try:
+        code = second.wait(STEP_LIMIT)
+    except subprocess.TimeoutExpired:
+        stop(second)
+        raise WalkFailed("the second start did not end")
+    expect(code == 0, f"the second start ends quietly (code {code})")
+    mains = [window for window in kiosk.windows() if window[1] == "Murvex"]
+    expect(len(mains) == 1, f"one main window: {mains}")
+    kiosk.wait_top("Entrada")
+
 
 def walk_hung_server(kiosk):
     try:
