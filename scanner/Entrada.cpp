@@ -242,6 +242,10 @@ public:
     {
         return m_form.ownDialog([&] { return METROMSGYESNO(question); });
     }
+    void Tell(const std::string &text) override
+    {
+        m_form.ownDialog([&] { return METROMSGINFO(text); });
+    }
     std::optional<VariationRow> PickVariation(const std::string &article, const std::vector<VariationRow> &) override
     {
         const std::optional<VariationChoice> choice =

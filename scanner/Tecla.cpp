@@ -38,6 +38,12 @@ LineaEntrada *TCaptureKeypad::current()
     return &aData[size_t(nIndex)];
 }
 
+std::string codeTooLongText(size_t length)
+{
+    return "El código leído tiene "_ansi + std::to_string(length) + " caracteres y no caben más de "_ansi +
+           std::to_string(KeypadWords::maxCodeLength) + ". No se ha anotado."_ansi;
+}
+
 void TCaptureKeypad::Tecla(const std::string &key)
 {
     if (key == deleteKey)
@@ -109,6 +115,17 @@ void TCaptureKeypad::onConfirm()
     // A failed lookup or save goes to the error handler; the keypad still returns to idle,
     // so that the next scan starts a line of its own instead of running into this code.
     saveUnsavedLines();
+    if (nState == stCODE && cEntrada.size() > maxCodeLength) {
+        // The server would cut it: refused here, where the user still has the article.
+        m_sounds.Play(notFoundSound);
+        const size_t length = cEntrada.size();
+        cEntrada.clear();
+        removeCurrentLine();
+        nState = stIDLE;
+        m_store.LineasCardChange();
+        m_questions.Tell(codeTooLongText(length));
+        return;
+    }
     protectedBlock([&] {
         if (nState == stCODE)
             lookUpCode();

@@ -74,6 +74,8 @@ public:
     // The variation picker; none when cancelled.
     virtual std::optional<VariationRow> PickVariation(const std::string &article,
                                                       const std::vector<VariationRow> &variations) = 0;
+    // A message the user acknowledges.
+    virtual void Tell(const std::string &) {}
 };
 
 class CaptureSounds
@@ -90,7 +92,12 @@ inline constexpr const char *confirmKey = "\x0D";
 inline constexpr const char *deleteLineQuestion = "¿Desea eliminar esta entrada?"_ansi;
 inline constexpr const char *foundSound = "FOUND";
 inline constexpr const char *notFoundSound = "NOTFOUND";
+// The longest code a line keeps: the barcode column of the lines, here and on the server.
+inline constexpr size_t maxCodeLength = 20;
 }  // namespace KeypadWords
+
+// The message for a code longer than a line keeps.
+std::string codeTooLongText(size_t length);
 
 class TCaptureKeypad
 {

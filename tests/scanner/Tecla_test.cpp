@@ -143,6 +143,10 @@ public:
             return std::nullopt;
         return variations.at(size_t(pick));
     }
+    void Tell(const std::string &text) override
+    {
+        asked.push_back(text == codeTooLongText(21) ? "too long" : "tell " + text);
+    }
 };
 
 class RecordedSounds : public CaptureSounds
@@ -194,6 +198,13 @@ const LineaEntrada cafe = saved("B2", "777", 2, 3, 2);
 std::vector<Case> cases()
 {
     return {
+        // The server keeps 20 characters of a code: a longer one is refused at the scan, aloud,
+        // and leaves no line; the next scan starts afresh.
+        {"ACodeLongerThanALineKeepsIsRefused", stIDLE, "", true, {agua}, "123456789012345678901!8410001!", {}, {},
+         stIDLE, "8410001", "A1/8410001/2x1.5=3#1", "A1/8410001/2x1.5=3#1", {"NOTFOUND", "FOUND"}, {"too long"}, 0},
+        {"ACodeOfTwentyCharactersIsKept", stIDLE, "", true, {}, "12345678901234567890!", {}, {},
+         stIDLE, "12345678901234567890", "?/12345678901234567890/1x0=0#1", "?/12345678901234567890/1x0=0#1",
+         {"NOTFOUND"}, {}, 0},
         {"TypedCodeStartsALineAndCollectsIt", stIDLE, "", true, {}, "84", {}, {},
          stCODE, "84", "/84/1x0=0#0", "", {}, {}, 0},
         {"EnterLooksUpFillsAndSaves", stIDLE, "", true, {}, "8410001!", {}, {},
