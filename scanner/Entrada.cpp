@@ -147,7 +147,9 @@ QRect captureFormGeometry(const QRect &monitor)
 {
     const bool portrait = monitor.width() < monitor.height();
     const QSize size(std::min(monitor.width(), portrait ? 800 : 1280), std::min(monitor.height(), portrait ? 1280 : 800));
-    return QRect(monitor.center() - QPoint(size.width() / 2, size.height() / 2), size);
+    return QRect(QPoint(monitor.x() + (monitor.width() - size.width()) / 2,
+                        monitor.y() + (monitor.height() - size.height()) / 2),
+                 size);
 }
 
 std::string captureHeader(const std::string &tipo, int64_t numero, Date fecha, const std::string &hora)

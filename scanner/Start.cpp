@@ -8,6 +8,7 @@
 #include "kit/Application.h"
 #include "maintenance/MailError.h"
 #include "maintenance/MaintenanceWindows.h"
+#include "scanner/Ayuda.h"
 #include "scanner/Entrada.h"
 #include "scanner/NetworkWaitBox.h"
 #include "scanner/Principal.h"
@@ -75,6 +76,7 @@ bool START(const QStringList &arguments)
     installCaptureForms();
     installProgramHooks();
     installNetworkWaitBox();
+    installHelpPage();
 
     auto preferences = std::make_shared<TParametros>();
     preferences->Cargar();

@@ -273,6 +273,14 @@ def walk(kiosk):
     expect(covers_monitor(main), f"the main window covers the monitor: {main}")
     kiosk.shot("main-window")
 
+    kiosk.say("F1 shows the help page")
+    kiosk.keys("F1")
+    kiosk.wait_top("Ayuda")
+    kiosk.settle()
+    kiosk.shot("help-page")
+    kiosk.keys("Escape")
+    kiosk.wait_top("Murvex")
+
     kiosk.say("settings from the side menu: on top of the main window")
     kiosk.keys("Escape")
     kiosk.wait(lambda: kiosk.top() and kiosk.top()[4] == 390, "the side menu")
