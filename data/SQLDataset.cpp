@@ -184,6 +184,31 @@ void TSQLQuery::FastCancel()
     m_changed.clear();
 }
 
+bool TSQLQuery::FieldModified(int position) const
+{
+    return m_mode != Mode::Browse && position >= 1 && size_t(position) <= m_changed.size() &&
+           m_changed[size_t(position - 1)];
+}
+
+Value TSQLQuery::FieldOriginal(int position) const
+{
+    if (m_mode != Mode::Edit || position < 1 || Eof() || size_t(position) > m_rows[m_pos].size())
+        return {};
+    return m_rows[m_pos][size_t(position - 1)];
+}
+
+bool TSQLQuery::FastDelete()
+{
+    const int64_t rowId = RowId();
+    if (m_mode != Mode::Browse || rowId == 0 || cTable.empty())
+        return false;
+    if (!oSource.Execute("DELETE FROM " + cTable + " WHERE " + oSource.RowIdColumn() + "=?", {Value((long long)rowId)}))
+        return false;
+    m_rows.erase(m_rows.begin() + long(m_pos));
+    m_rowIds.erase(m_rowIds.begin() + long(m_pos));
+    return true;
+}
+
 TSQLTable::TSQLTable(TDataSource &source, const std::string &table)
     : TSQLQuery(source, "SELECT * FROM " + table, {}, table)
 {

@@ -48,7 +48,13 @@ public:
     bool FastAddNew();
     bool FastUpdate();
     void FastCancel();
+    // Deletes the current row from its table; the next row becomes the current one.
+    bool FastDelete();
     bool Editing() const { return m_mode != Mode::Browse; }
+    // While editing: whether the field was written since the edit began, and its value
+    // from before the edit (none for a new row).
+    bool FieldModified(int position) const;
+    Value FieldOriginal(int position) const;
 
     const Rows &AllRows() const { return m_rows; }
 
