@@ -395,7 +395,7 @@ bool TBaseFrm::Guardar()
                         NEXTVALUE(oOwner->cTable, cKeyField, keyTemplate.text(), keyFilter(cKeyField));
                     if (value.find('?') != std::string::npos) {
                         companyAlert(BaseFrmWords::noKeyValue);
-                        throw ErrorObject("DATA", 0, BaseFrmWords::noKeyValue, "Guardar");
+                        throw ErrorObject(BaseFrmWords::shownError, 0, BaseFrmWords::noKeyValue, "Guardar");
                     }
                     oTable->FieldPut(cKeyField, value);
                 }
@@ -414,7 +414,9 @@ bool TBaseFrm::Guardar()
             ODB->CommitTrans();
             saved = true;
         },
-        [&](const ErrorObject &) {
+        [&](const ErrorObject &error) {
+            if (error.subsystem != BaseFrmWords::shownError)
+                raiseToHandler(error);
             if (oTable)
                 oTable->FastCancel();
             if (ODB)

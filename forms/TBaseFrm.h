@@ -19,6 +19,7 @@
 #include "common/AnsiLiteral.h"
 #include "forms/TBaseFrmOwner.h"
 #include "forms/TForm.h"
+#include "forms/TToolBar.h"
 
 #include <QPointer>
 #include <memory>
@@ -37,6 +38,8 @@ inline constexpr int saveKey = 123;  // F12
 inline constexpr const char *noPermission = "No se puede modificar. No tiene permiso.";
 inline constexpr const char *noKeyValue =
     "No se ha podido calcular automáticamente el valor del campo.\r\nNo se puede guardar el registro."_ansi;
+// The subsystem of a failed save's error that the user was already told about.
+inline constexpr const char *shownError = "ALERT";
 // How often a new key is numbered again after another station took it.
 inline constexpr int keyRetries = 50;
 // The widget property that keeps an edit's changes from marking the record modified.

@@ -181,7 +181,7 @@ bool TBaseFrmDoc::saveHeader(bool isNew, const std::string &keyTemplate, bool &d
             const std::string number = NEXTVALUE(oOwner->cTable, key, keyTemplate, keyFilter(key));
             if (number.find('?') != std::string::npos) {
                 companyAlert(BaseFrmDocWords::noDocumentNumber);
-                throw ErrorObject("DATA", 0, BaseFrmDocWords::noDocumentNumber, "Guardar");
+                throw ErrorObject(BaseFrmWords::shownError, 0, BaseFrmDocWords::noDocumentNumber, "Guardar");
             }
             setKeyControlValue(number);
             if (!oTable->FastAddNew())
@@ -206,7 +206,7 @@ bool TBaseFrmDoc::saveHeader(bool isNew, const std::string &keyTemplate, bool &d
                 if (OEMPRESA)
                     OEMPRESA->SaveLog(ERRORINFO(error, std::string(25, ' ')));
                 companyAlert(BaseFrmDocWords::duplicateNumber);
-                throw;
+                throw ErrorObject(BaseFrmWords::shownError, 0, BaseFrmDocWords::duplicateNumber, "Guardar");
             }
             if (attempt + 1 >= BaseFrmWords::keyRetries)
                 throw;
@@ -270,7 +270,9 @@ bool TBaseFrmDoc::Guardar()
                 }
             }
         },
-        [&](const ErrorObject &) {
+        [&](const ErrorObject &error) {
+            if (error.subsystem != BaseFrmWords::shownError)
+                raiseToHandler(error);
             if (ODB)
                 silentBlock([] { ODB->RollBackTrans(); });
             if (OEMPRESA)
