@@ -373,7 +373,7 @@ bool TBaseFrm::Guardar()
     const bool wasNew = lNewRecord;
     protectedBlock(
         [&] {
-            if (!ODB)
+            if (!ODB || !oTable)
                 throw ErrorObject("DATA", 0, "No hay ninguna empresa abierta.", "Guardar");
             ODB->BeginTrans();
             if (lNewRecord && keyControlHasFocus())

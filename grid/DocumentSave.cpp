@@ -157,6 +157,8 @@ bool TBaseFrmDoc::DoSaveLines(int g, bool isNew)
 
 bool TBaseFrmDoc::saveHeader(bool isNew, const std::string &keyTemplate, bool &deleted)
 {
+    if (!oTable)
+        throw ErrorObject("DATA", 0, "Falta abrir la tabla del documento.", "Guardar");
     GridModel *first = grid(0);
     const bool hasRows = first && !first->aData->empty();
     if (!hasRows && !lCanBeEmpty) {

@@ -85,6 +85,8 @@ CustomerForm::CustomerForm(QWidget *parent) : TBaseFrm(makeOwner(), parent)
     oNombre = labelledEdit(client(), "oNombre", "Nombre", 80, 290);
     oTelefono = labelledEdit(client(), "oTelefono", "Teléfono"_ansi, 110, 150);
     cKeyField = "Codigo";
+    oTable = std::make_shared<TSQLQuery>(*ODB, "SELECT * FROM Clientes WHERE 0", Params{}, "Clientes");
+    oTable->Open();
     New();
 }
 
@@ -159,6 +161,8 @@ EntryForm::EntryForm(QWidget *parent) : TBaseFrmDoc(makeOwner(), parent), dFecha
     oGrid->AddCol(Value("Neto"), "@E 99,999.99", Value("Importe"), 120, XEditBrwCol::taRIGHT);
     oGrid->Create();
     oLineas = oGrid;
+    oTable = std::make_shared<TSQLQuery>(*ODB, "SELECT * FROM Documentos WHERE 0", Params{}, "Documentos");
+    oTable->Open();
     New();
 }
 
