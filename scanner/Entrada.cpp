@@ -643,23 +643,25 @@ void TEntrada::Enviar()
         TESTMURVEX(false, true);
         return;
     }
-    std::shared_ptr<TMurvexDataSource> client;
-    ownDialog([&] {
-        return protectedBlock([&] {
-            client = OPENMURVEX(true);
-            // The first connection after a rebuild may have moved this document's number.
-            m_document->nDoc = TMurvexModule::currentDocumentNumber(m_document->nDoc);
-            if (!client)
-                return;
-            const TCaptureDocument &document = *m_document;
-            if (SendDocument(*client, station, double(document.nDoc), document.cTipo, document.dFecha,
-                             document.cHora, document.cVendedor, lines))
-                m_document->Archive();
-            else
-                METROMSGINFO(notSent);
+    {
+        std::shared_ptr<TMurvexDataSource> client;
+        const MurvexClientCloser closer(client);
+        ownDialog([&] {
+            return protectedBlock([&] {
+                client = OPENMURVEX(true);
+                // The first connection after a rebuild may have moved this document's number.
+                m_document->nDoc = TMurvexModule::currentDocumentNumber(m_document->nDoc);
+                if (!client)
+                    return;
+                const TCaptureDocument &document = *m_document;
+                if (SendDocument(*client, station, double(document.nDoc), document.cTipo, document.dFecha,
+                                 document.cHora, document.cVendedor, lines))
+                    m_document->Archive();
+                else
+                    METROMSGINFO(notSent);
+            });
         });
-    });
-    CLOSEMURVEX(client);
+    }
     Close(true);
     TESTMURVEX(false, true);
 }
@@ -674,15 +676,11 @@ void TEntrada::Load(int64_t numero, const std::string &tipo)
         if (!protectedBlock([&] { document.New(type); }))
             return;
         protectedBlock([&] {
-            std::shared_ptr<TMurvexDataSource> client = OPENMURVEX(true);
+            const std::shared_ptr<TMurvexDataSource> client = OPENMURVEX(true);
+            // The connection is closed even when the download fails.
+            const MurvexClientCloser closer(client);
             if (!client)
                 return;
-            // The connection is closed even when the download fails.
-            struct Closer
-            {
-                std::shared_ptr<TMurvexDataSource> client;
-                ~Closer() { CLOSEMURVEX(client); }
-            } closer{client};
             TDataSource *db = m_db;
             GetUpdate(*client, *db, [db] {
                 if (OEMPRESA && ODB.get() == db)

@@ -178,16 +178,11 @@ void TPrincipal::BtnMenuClick()
 void TPrincipal::ActualizarDatos()
 {
     protectedBlock([] {
-        std::shared_ptr<TMurvexDataSource> client = OPENMURVEX(true);
-        if (client) {
-            // The connection is closed even when the download fails.
-            struct Closer
-            {
-                std::shared_ptr<TMurvexDataSource> client;
-                ~Closer() { CLOSEMURVEX(client); }
-            } closer{client};
+        const std::shared_ptr<TMurvexDataSource> client = OPENMURVEX(true);
+        // The connection is closed even when the download fails.
+        const MurvexClientCloser closer(client);
+        if (client)
             GetUpdate(*client);
-        }
     });
     if (oSideMenu)
         oSideMenu->Close();

@@ -291,11 +291,8 @@ bool MURVEXSENDDATA(bool full, const std::function<bool(const std::string &quest
     if (!ask || !ask(question))
         return false;
     const auto client = OPENMURVEX();
-    if (!client)
-        return false;
-    const bool sent = SendUpdate(*client, full);
-    CLOSEMURVEX(client);
-    return sent;
+    const MurvexClientCloser closer(client);
+    return client && SendUpdate(*client, full);
 }
 
 Rows GetStocks(TMurvexDataSource &client, const std::string &article)

@@ -53,5 +53,22 @@ bool TESTMURVEX(bool show = false, bool force = false);
 // Disconnects the client when one is given and connected.
 void CLOSEMURVEX(const std::shared_ptr<TMurvexDataSource> &client);
 
+// Closes the client held in the variable (CLOSEMURVEX) when the scope ends, however it ends;
+// the variable may still be empty when the guard is made.
+//   std::shared_ptr<TMurvexDataSource> client;
+//   MurvexClientCloser closer(client);
+//   client = OPENMURVEX();
+class MurvexClientCloser
+{
+public:
+    explicit MurvexClientCloser(const std::shared_ptr<TMurvexDataSource> &client) : m_client(client) {}
+    ~MurvexClientCloser() { CLOSEMURVEX(m_client); }
+    MurvexClientCloser(const MurvexClientCloser &) = delete;
+    MurvexClientCloser &operator=(const MurvexClientCloser &) = delete;
+
+private:
+    const std::shared_ptr<TMurvexDataSource> &m_client;
+};
+
 // Forgets what TESTMURVEX remembered (tests; a new company).
 void resetMurvexTest();

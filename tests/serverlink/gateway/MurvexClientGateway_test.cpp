@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <stdexcept>
 
 namespace {
 
@@ -127,4 +128,28 @@ TEST(MurvexClientGateway, LineBreaksInsideABatchedTextArrive)
     ASSERT_EQ(rows.size(), std::size(texts));
     for (size_t i = 0; i < rows.size(); ++i)
         EXPECT_EQ(rows[i][0], Value(texts[i])) << i;
+}
+
+// The connection's closer sees the client given to its variable after it was made, and
+// closes it however the scope ends.
+TEST(MurvexClientGateway, TheCloserClosesTheClientOnEveryWayOut)
+{
+    DatabaseGuard db;
+    std::shared_ptr<TMurvexDataSource> kept;
+    try {
+        std::shared_ptr<TMurvexDataSource> client;
+        const MurvexClientCloser closer(client);
+        client = TestGateway::instance().murvexSource(db.name());
+        ASSERT_TRUE(client->Connect());
+        kept = client;
+        throw std::runtime_error("the work failed");
+    } catch (const std::runtime_error &) {
+    }
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(kept->Connected());
+
+    {
+        std::shared_ptr<TMurvexDataSource> none;
+        const MurvexClientCloser closer(none);  // nothing to close: nothing happens
+    }
 }
