@@ -1,5 +1,7 @@
 #include "common/Sha1.h"
 
+#include "common/HexText.h"
+
 namespace {
 uint32_t rotateLeft(uint32_t word, int bits)
 {
@@ -106,13 +108,8 @@ std::string sha1Hex(std::string_view bytes)
 {
     Sha1 sha;
     sha.input(bytes);
-    static const char hex[] = "0123456789ABCDEF";
-    std::string text;
-    for (uint8_t byte : sha.result()) {
-        text += hex[byte >> 4];
-        text += hex[byte & 15];
-    }
-    return text;
+    const auto digest = sha.result();
+    return toHexText(std::string_view(reinterpret_cast<const char *>(digest.data()), digest.size()));
 }
 
 std::string SHA1(const Value &text)

@@ -4,6 +4,7 @@
 
 #include "common/CallByName.h"
 #include "common/ErrorObject.h"
+#include "common/HexText.h"
 #include "common/IniFile.h"
 #include "common/KeyFile.h"
 #include "common/ProgramName.h"
@@ -15,25 +16,6 @@
 #include <optional>
 
 namespace {
-
-std::string toHex(const std::string &bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (unsigned char byte : bytes) {
-        hex += digits[byte >> 4];
-        hex += digits[byte & 15];
-    }
-    return hex;
-}
-
-std::string fromHex(const std::string &hex)
-{
-    std::string bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes += char(hexDigitValue(hex[i]) * 16 + hexDigitValue(hex[i + 1]));
-    return bytes;
-}
 
 // The password and its terminator repeated to fill 32 bytes (a longer password: the
 // multiple of 32 that holds it and its terminator).
@@ -57,7 +39,7 @@ std::optional<std::string> decipherPassword(const std::string &stored)
     std::optional<std::string> password;
     silentBlock([&] {
         const std::string plain =
-            aes256Ecb(fromHex(stored), installationKey(InstallationKeys::ProfileKey), false).value_or(std::string());
+            aes256Ecb(fromHexText(stored).value_or(std::string()), installationKey(InstallationKeys::ProfileKey), false).value_or(std::string());
         const size_t end = plain.find(EmpresaWords::profilePasswordEnd);
         if (end != std::string::npos && filledUnit(plain.substr(0, end)) == plain)
             password = plain.substr(0, end);
@@ -108,7 +90,7 @@ void TEmpresa::SavePerfil()
         return;
     }
     ini.SetEntry(EmpresaWords::profileSection, EmpresaWords::passwordKey,
-                 toHex(aes256Ecb(filledUnit(m_dbPassword), installationKey(InstallationKeys::ProfileKey), true)
+                 toHexText(aes256Ecb(filledUnit(m_dbPassword), installationKey(InstallationKeys::ProfileKey), true)
                            .value_or(std::string())));
 }
 

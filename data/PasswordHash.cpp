@@ -2,6 +2,7 @@
 
 #include "common/AnsiLiteral.h"
 #include "common/ErrorObject.h"
+#include "common/HexText.h"
 #include "common/KeyFile.h"
 #include "common/Sha1.h"
 #include "common/TextProcs.h"
@@ -37,17 +38,6 @@ std::string saltBytes(const Value &salt)
     return std::string(reinterpret_cast<const char *>(random), sizeof random);
 }
 
-std::string toHex(std::string_view bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (unsigned char byte : bytes) {
-        hex += digits[byte >> 4];
-        hex += digits[byte & 15];
-    }
-    return hex;
-}
-
 std::string encipherPlain(const std::string &plain, std::string_view hashKey)
 {
     if (hashKey.empty())
@@ -69,7 +59,7 @@ std::string passwordHashWithKey(std::string_view password, const Value &salt, st
         repeated += unit;
     const std::string plain = repeated.substr(0, 64);
     const std::string cipher = encipherPlain(plain, hashKey);
-    return toHex(saltRaw) + SHA1(cipher);
+    return toHexText(saltRaw) + SHA1(cipher);
 }
 
 std::string passwordHash(std::string_view password, const Value &salt)

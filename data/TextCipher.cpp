@@ -1,5 +1,6 @@
 #include "data/TextCipher.h"
 
+#include "common/HexText.h"
 #include "common/KeyFile.h"
 #include "common/TextProcs.h"
 #include "data/Aes256Ecb.h"
@@ -26,26 +27,17 @@ std::optional<std::string> CIFRAR(std::string_view text, std::string_view key, i
     const auto cipher = aes256Ecb(plain, key, true);
     if (!cipher)
         return std::nullopt;
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (const unsigned char byte : *cipher) {
-        hex += digits[byte >> 4];
-        hex += digits[byte & 15];
-    }
-    return hex;
+    return toHexText(*cipher);
 }
 
 std::optional<std::string> DESCIFRAR(std::string_view hex, std::string_view key)
 {
-    if (key.empty() || hex.size() % 2)
+    if (key.empty())
         return std::nullopt;
-    std::string bytes;
-    for (size_t i = 0; i < hex.size(); i += 2) {
-        const int high = hexDigitValue(hex[i]), low = hexDigitValue(hex[i + 1]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        bytes += char(high * 16 + low);
-    }
+    const std::optional<std::string> fromHex = fromHexText(hex);
+    if (!fromHex)
+        return std::nullopt;
+    const std::string &bytes = *fromHex;
     if (bytes.empty())
         return std::string();
     auto plain = aes256Ecb(bytes, key, false);

@@ -3,6 +3,7 @@
 #include "common/AnsiLiteral.h"
 #include "common/Dates.h"
 #include "common/ErrorObject.h"
+#include "common/HexText.h"
 #include "common/TextProcs.h"
 
 #include <charconv>
@@ -127,29 +128,15 @@ Value dateOrTimestamp(std::string_view text)
 
 std::string hexToBytes(std::string_view hex)
 {
-    if (hex.size() % 2)
+    std::optional<std::string> bytes = fromHexText(hex);
+    if (!bytes)
         unreadable(hex);
-    std::string bytes;
-    bytes.resize(hex.size() / 2);
-    for (size_t i = 0; i < hex.size(); i += 2) {
-        const int high = hexDigitValue(hex[i]), low = hexDigitValue(hex[i + 1]);
-        if (high < 0 || low < 0)
-            unreadable(hex);
-        bytes[i / 2] = char(high * 16 + low);
-    }
-    return bytes;
+    return std::move(*bytes);
 }
 
 std::string bytesToHex(std::string_view bytes)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
+    return toHexText(bytes);
 }
 
 namespace AnswerValues {
