@@ -207,15 +207,20 @@ void TForm::endBackdrop()
     }
 }
 
-void TForm::Show()
+void TForm::createAndInitialize()
 {
-    if (!m_created)
-        Create();
+    Create();
     if (OnInitialize) {
+        // Taken out first: an initialisation that shows the form again does not run twice.
         auto initialize = std::move(OnInitialize);
         OnInitialize = nullptr;
         initialize(this);
     }
+}
+
+void TForm::Show()
+{
+    createAndInitialize();
     auto *parentForm = dynamic_cast<TForm *>(parentWidget());
     QScreen *screen = parentForm ? parentForm->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);

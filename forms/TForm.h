@@ -141,6 +141,10 @@ public:
     static std::function<void(const QString &file, const QString &keyword)> helpOpener;
 
 protected:
+    // Creates the window when not yet done and runs OnInitialize, once in the form's life:
+    // the first step of every way of showing it.
+    void createAndInitialize();
+
     // The close message: answers true when the close goes ahead.
     virtual bool WMClose();
     bool isForcedClose() const { return m_forceClose; }

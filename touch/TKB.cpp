@@ -79,12 +79,7 @@ void TKB::FormInitialize()
 
 bool TKB::Show(int mode)
 {
-    Create();
-    if (OnInitialize) {
-        auto initialize = std::move(OnInitialize);
-        OnInitialize = nullptr;
-        initialize(this);
-    }
+    createAndInitialize();
     if (lCentered)
         move(centredIn(monitorClientRect(this), size()));
     const int flags = showAnimationFlags(nSlide, mode, effectsEnabled());

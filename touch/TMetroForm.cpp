@@ -46,16 +46,6 @@ TMetroForm::TMetroForm(QWidget *parentForm) : TForm(parentForm), oParentForm(par
     oFormFondo = m_backdrop.data();
 }
 
-void TMetroForm::prepareForShow()
-{
-    Create();
-    if (OnInitialize) {
-        auto initialize = std::move(OnInitialize);
-        OnInitialize = nullptr;
-        initialize(this);
-    }
-}
-
 TMetroForm::~TMetroForm()
 {
     TouchStack::remove(this);
@@ -72,7 +62,7 @@ void TMetroForm::SetStyle(int style)
 bool TMetroForm::Show(int mode)
 {
     const int flags = showAnimationFlags(nSlide, mode, effectsEnabled());
-    prepareForShow();
+    createAndInitialize();
     if (lCentered)
         move(centredIn(monitorClientRect(this), size()));
     CaptureBackground();

@@ -58,8 +58,6 @@ protected:
     void customEvent(QEvent *event) override;
 
     void postKitMessage(int code);
-    // Creates the window and runs OnInitialize once, as the plain show would.
-    void prepareForShow();
 
 private:
     int m_style = 2;

@@ -68,7 +68,7 @@ void TMetroMsg::CreateForm()
 
 bool TMetroMsg::Show(int mode)
 {
-    prepareForShow();
+    createAndInitialize();
     const int available = monitorClientRect(this).width();
     if (width() > available)
         resize(narrowedBoxWidth(width(), available), height());
