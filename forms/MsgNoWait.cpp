@@ -40,15 +40,24 @@ void TMsgNoWait::centreOverParent()
     move(around.center() - QPoint(width() / 2, height() / 2));
 }
 
+void TMsgNoWait::fitText(const std::string &text)
+{
+    int clientWidth = scaled(600);
+    if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+        clientWidth = std::min(screen->geometry().width(), clientWidth);
+    oText->resize(clientWidth - scaled(50), oText->height());
+    oText->setAutoSize(true);
+    oText->setCaption(text);
+    oText->setAutoSize(false);
+    resize(clientWidth, oText->height() + scaled(64));
+    oText->resize(clientWidth - scaled(50), oText->height());
+}
+
 std::string TMsgNoWait::SetText(const std::string &text)
 {
     if (!oText)
         return {};
-    oText->resize(scaled(550), oText->height());
-    oText->setAutoSize(true);
-    oText->setCaption(text);
-    oText->setAutoSize(false);
-    resize(width(), oText->height() + scaled(64));
+    fitText(text);
     centreOverParent();
     raise();
     repaint();
@@ -119,15 +128,7 @@ MsgNoWait MSGNOWAIT(const std::string &text, QWidget *parent)
 {
     auto *window = new TMsgNoWait(parent);
     window->CreateForm();
-    int clientWidth = scaled(600);
-    if (QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen())
-        clientWidth = std::min(screen->geometry().width(), clientWidth);
-    window->oText->resize(clientWidth - scaled(50), window->oText->height());
-    window->oText->setAutoSize(true);
-    window->oText->setCaption(text);
-    window->oText->setAutoSize(false);
-    window->resize(clientWidth, window->oText->height() + scaled(64));
-    window->oText->resize(clientWidth - scaled(50), window->oText->height());
+    window->fitText(text);
     window->lCentered = true;
     window->Show();
     window->raise();

@@ -11,6 +11,7 @@
 #include <vector>
 
 class TLabel;
+class MsgNoWait;
 
 class TMsgNoWait : public TForm
 {
@@ -32,7 +33,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    friend MsgNoWait MSGNOWAIT(const std::string &, QWidget *);
     void centreOverParent();
+    // Shows the text and sizes the window to it: 600 wide at most, and no wider than the screen.
+    void fitText(const std::string &text);
 };
 
 class MsgNoWait

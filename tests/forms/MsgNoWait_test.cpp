@@ -105,3 +105,20 @@ TEST(MsgNoWait, RefusesTheUsersClose)
     ASSERT_TRUE(wait.window());
     EXPECT_TRUE(wait.window()->isVisible());
 }
+
+// A new text is laid out as the first one: the window fits it the same way.
+TEST(MsgNoWait, ANewTextIsSizedAsTheFirstOne)
+{
+    std::string longText;
+    for (int i = 0; i < 80; ++i)
+        longText += "palabra ";
+    MsgNoWait first = MSGNOWAIT(longText);
+    const QSize sized = first.window()->size();
+    MsgNoWait second = MSGNOWAIT("Un momento");
+    const int shortHeight = second.window()->height();
+    second.SetText(longText);
+    EXPECT_EQ(second.window()->size(), sized);
+    EXPECT_GT(sized.height(), shortHeight);
+    second.SetText("Un momento");
+    EXPECT_EQ(second.window()->height(), shortHeight);
+}
