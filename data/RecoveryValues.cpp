@@ -88,38 +88,3 @@ Value GETVALUE(std::string &fields)
     fields.erase(0, at);
     return decodeRecoveryValue(entry);
 }
-
-std::string toHexText(std::string_view bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (unsigned char byte : bytes) {
-        hex += digits[byte >> 4];
-        hex += digits[byte & 15];
-    }
-    return hex;
-}
-
-std::string fromHexText(std::string_view hex)
-{
-    auto nibble = [](char ch) -> int {
-        if (ch >= '0' && ch <= '9')
-            return ch - '0';
-        if (ch >= 'A' && ch <= 'F')
-            return ch - 'A' + 10;
-        if (ch >= 'a' && ch <= 'f')
-            return ch - 'a' + 10;
-        return -1;
-    };
-    std::string bytes;
-    if (hex.size() % 2)
-        return {};
-    for (size_t at = 0; at < hex.size(); at += 2) {
-        const int high = nibble(hex[at]), low = nibble(hex[at + 1]);
-        if (high < 0 || low < 0)
-            return {};
-        bytes += char(high * 16 + low);
-    }
-    return bytes;
-}

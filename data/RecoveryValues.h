@@ -29,5 +29,3 @@ void appendRecoveryField(std::string &fields, const Value &value);
 Value GETVALUE(std::string &fields);
 
 // Hexadecimal text of bytes and back (what cannot be read gives the empty text).
-std::string toHexText(std::string_view bytes);
-std::string fromHexText(std::string_view hex);

@@ -3,6 +3,7 @@
 #include "grid/TBaseFrmDoc.h"
 
 #include "common/ErrorObject.h"
+#include "common/HexText.h"
 #include "common/TextProcs.h"
 #include "data/Empresas.h"
 #include "data/RecoveryFile.h"
@@ -218,7 +219,7 @@ bool TBaseFrmDoc::TempRestore()
     if (QWidget *key = aKeyControls.empty() ? nullptr : aKeyControls.front().data())
         key->setEnabled(firstKey.empty());
     const std::string loadedFields = GETCAMPOS(formControls());
-    std::string fields = fromHexText(document[2].text());
+    std::string fields = fromHexText(document[2].text()).value_or(std::string());
     const std::string storedFields = fields;
     GETCAMPOS(formControls(), fields);
     for (int g = 0; g < grids; ++g)

@@ -55,9 +55,13 @@ QList<QWidget *> XApplication::aForms() const
 
 QWidget *XApplication::activeForm() const
 {
-    if (QWidget *active = QApplication::activeWindow())
-        return active;
-    return m_mainForm;
+    // A window that has just closed may still be the active one until the window system
+    // moves the activation; a new window parented to it would die with it, so its opener
+    // stands in for it.
+    QWidget *active = QApplication::activeWindow();
+    while (active && !active->isVisible())
+        active = active->parentWidget() ? active->parentWidget()->window() : nullptr;
+    return active ? active : m_mainForm.data();
 }
 
 int mulDiv(int number, int numerator, int denominator)

@@ -2,6 +2,7 @@
 // values written as text and read back, and nothing of its rows readable in the file.
 #include "data/RecoveryFile.h"
 #include "data/RecoveryValues.h"
+#include "common/HexText.h"
 #include "data/SQLiteDataSource.h"
 #include "common/Dates.h"
 #include "tests/support/OwnProgramFolder.h"
@@ -22,7 +23,7 @@ TEST(RecoveryValues, EveryKindOfValueComesBackAsItWas)
     for (const Value &value : values)
         appendRecoveryField(fields, value);
     const std::string hex = toHexText(fields);
-    std::string read = fromHexText(hex);
+    std::string read = fromHexText(hex).value_or(std::string());
     for (const Value &value : values) {
         SCOPED_TRACE(value.toString());
         const Value back = GETVALUE(read);
@@ -43,7 +44,7 @@ TEST(RecoveryValues, CellsUseTheFixedWords)
     EXPECT_EQ(encodeRecoveryValue(Value(makeDate(2024, 3, 1))), "D:01/03/2024");
     EXPECT_TRUE(decodeRecoveryValue("#NIL#").isNil());
     EXPECT_EQ(decodeRecoveryValue("C:#NIL#"), Value("#NIL#"));
-    EXPECT_EQ(fromHexText("4G"), "");
+    EXPECT_EQ(fromHexText("4G"), std::nullopt);
 }
 
 class RecoveryFileTest : public ::testing::Test

@@ -389,7 +389,7 @@ TEST_F(CaptureForm, TheTimerNeverRaisesTheFormOverItsOwnBox)
     QPointer<TMetroMsg> info = new TMetroMsg(form);
     info->Show(0);
     info->activateWindow();
-    QTest::qWait(30);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == info.data(); }, 2000));
     form->Timer1Timer();
     QTest::qWait(30);
     EXPECT_EQ(QApplication::activeWindow(), info.data());
@@ -399,11 +399,9 @@ TEST_F(CaptureForm, TheTimerNeverRaisesTheFormOverItsOwnBox)
     TForm other;
     other.Show();
     other.activateWindow();
-    QTest::qWait(30);
-    ASSERT_EQ(QApplication::activeWindow(), &other);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }, 2000));
     form->Timer1Timer();
-    QTest::qWait(30);
-    EXPECT_EQ(QApplication::activeWindow(), form);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form; }, 2000));
 }
 
 TEST_F(CaptureForm, PicturesOfTheFormForAPerson)
