@@ -192,8 +192,11 @@ std::optional<size_t> choose(const std::string &type, const Rows &rows)
         return std::nullopt;
     List list;
     for (const Row &row : rows)
-        list.push_back(Value(List(row.begin(), row.end())));
-    const Value chosen = FUNCEXECUTE(W::chooser, {documentTypeName(type), Value(list)});
+        list.emplace_back(List(row.begin(), row.end()));
+    std::vector<Value> arguments;
+    arguments.emplace_back(documentTypeName(type));
+    arguments.emplace_back(std::move(list));
+    const Value chosen = FUNCEXECUTE(W::chooser, arguments);
     if (!chosen.isNumber() || chosen.number() < 0 || chosen.number() >= double(rows.size()))
         return std::nullopt;
     return size_t(chosen.number());
