@@ -59,6 +59,9 @@ std::string GETCAMPOS(const std::vector<QWidget *> &controls)
 void GETCAMPOS(const std::vector<QWidget *> &controls, std::string &fields)
 {
     auto visit = [&](QWidget *control) {
+        // Controls past the end of the text keep what they hold.
+        if (fields.empty())
+            return true;
         if (auto *memo = qobject_cast<QPlainTextEdit *>(control)) {
             memo->setPlainText(toQt(GETVALUE(fields).text()));
         } else if (auto *text = qobject_cast<QTextEdit *>(control)) {

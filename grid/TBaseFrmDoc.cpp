@@ -258,6 +258,9 @@ void TBaseFrmDoc::SetModificado()
         lModificado = true;
         markAllChanged();
         TempSaveAll();
+    } else if (granted) {
+        // A later change of the header reaches the copy too, not only the first one.
+        TempSaveCab();
     }
     TBaseFrm::SetModificado();
 }

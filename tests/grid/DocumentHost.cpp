@@ -16,12 +16,21 @@
 #include <cmath>
 #include <stdexcept>
 
-HostDatabase::HostDatabase(const std::string &file)
+HostDatabase::HostDatabase(const std::string &file, bool create)
     : m_db(std::make_shared<TSQLiteDataSource>(file)), m_company(std::make_shared<TEmpresa>())
 {
     if (!m_db->Connect())
         throw std::runtime_error("cannot open " + file);
     m_db->Execute("PRAGMA synchronous=OFF");
+    if (create)
+        makeTables();
+    m_company->oDb = m_db;
+    ODB = m_db;
+    OEMPRESA = m_company;
+}
+
+void HostDatabase::makeTables()
+{
     createRetailSchema(*m_db);
     m_db->Execute("CREATE TABLE Documentos(Tipo TEXT NOT NULL, Numero TEXT NOT NULL, Fecha DATE, Tienda TEXT NOT NULL "
                   "DEFAULT '', Periodo TEXT NOT NULL DEFAULT '', Notas TEXT NOT NULL DEFAULT '', PRIMARY KEY(Tipo, Numero));"
@@ -31,9 +40,6 @@ HostDatabase::HostDatabase(const std::string &file)
                   "CREATE TABLE RegistroDatos(Fecha, Tienda, Usuario, Dispositivo, Origen, Op, Tabla, Registro, Info);"
                   "INSERT INTO Tiendas(Codigo) VALUES('A');"
                   "INSERT INTO Articulos(Codigo,Costo,PMC) VALUES('ART1',2,2),('ART2',3,3),('ART3',5,5);");
-    m_company->oDb = m_db;
-    ODB = m_db;
-    OEMPRESA = m_company;
 }
 
 HostDatabase::~HostDatabase()

@@ -20,12 +20,14 @@ class TEmpresa;
 class HostDatabase
 {
 public:
-    explicit HostDatabase(const std::string &file);
+    // create: make the tables (false: open a database made before).
+    explicit HostDatabase(const std::string &file, bool create = true);
     ~HostDatabase();
     TSQLiteDataSource &db() { return *m_db; }
     std::shared_ptr<TSQLiteDataSource> source() { return m_db; }
 
 private:
+    void makeTables();
     std::shared_ptr<TSQLiteDataSource> m_db;
     std::shared_ptr<TEmpresa> m_company;
 };
