@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -78,7 +79,8 @@ void TBaseFrm::Create()
 void TBaseFrm::New()
 {
     // The status bar with its icon and message line, under the controls.
-    auto *bar = new QWidget(client());
+    auto *bar = new QFrame(client());
+    bar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     bar->setObjectName("oStatusBar");
     bar->setAutoFillBackground(true);
     QPalette palette = bar->palette();
