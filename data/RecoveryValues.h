@@ -27,5 +27,3 @@ Value decodeRecoveryValue(std::string_view stored);
 void appendRecoveryField(std::string &fields, const Value &value);
 // GETVALUE: the next value of serialized fields, which lose that entry; none when they are empty.
 Value GETVALUE(std::string &fields);
-
-// Hexadecimal text of bytes and back (what cannot be read gives the empty text).
