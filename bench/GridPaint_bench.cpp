@@ -8,6 +8,7 @@
 // scrolled to the middle, prints the milliseconds per painted screen (the median of
 // interleaved batches) and the ratio large / small.
 #include "common/Ansi.h"
+#include "common/AnsiLiteral.h"
 #include "data/SQLDataset.h"
 #include "data/SQLiteDataSource.h"
 #include "grid/TEditBrowse.h"
@@ -36,7 +37,7 @@ std::shared_ptr<List> arrayRows(long count)
         if (i % 50 == 1)
             rows->push_back(Value(std::string(1, char(1)) + "Familia " + std::to_string(i / 50 + 1)));
         else
-            rows->emplace_back(List{Value(double(i)), Value(utf8ToAnsi("Artículo de prueba ") + std::to_string(i)),
+            rows->emplace_back(List{Value(double(i)), Value("Artículo de prueba "_ansi + std::to_string(i)),
                                     Value(i * 1.25), Value(i % 3 == 0)});
     }
     return rows;
@@ -55,8 +56,8 @@ std::unique_ptr<TEditBrowse> screenGrid()
 std::unique_ptr<TEditBrowse> arrayGrid(long rows)
 {
     auto grid = screenGrid();
-    grid->AddCol(Value(1), "@E 9,999,999", Value(utf8ToAnsi("Código")), 90, XEditBrwCol::taRIGHT);
-    grid->AddCol(Value(2), "", Value(List{Value(utf8ToAnsi("Artículo")), Value("Nombre")}), 300);
+    grid->AddCol(Value(1), "@E 9,999,999", Value("Código"_ansi), 90, XEditBrwCol::taRIGHT);
+    grid->AddCol(Value(2), "", Value(List{Value("Artículo"_ansi), Value("Nombre")}), 300);
     grid->AddCol(Value(3), "@E 9,999,999.99", Value(List{Value(""), Value("Precio")}), 120, XEditBrwCol::taRIGHT);
     grid->AddCol(Value(4), "", Value("Activo"), 60, XEditBrwCol::taCENTER);
     grid->aColumns[2]->cFooter = "Total";

@@ -1,6 +1,7 @@
 #include "common/UrlProcs.h"
 
 #include "common/Ansi.h"
+#include "common/AnsiLiteral.h"
 #include "common/IniFile.h"
 #include "common/PathProcs.h"
 #include "common/ProgramFolder.h"
@@ -15,7 +16,7 @@ namespace W = UrlWords;
 namespace {
 
 constexpr std::string_view plainEscaped = "% &?#";
-constexpr std::string_view accented = "\xE1\xE9\xED\xF3\xFA\xC1\xC9\xCD\xD3\xDA\xF1\xD1\xFC\xDC";
+constexpr std::string_view accented = "áéíóúÁÉÍÓÚñÑüÜ"_ansi;
 
 std::string percentEscape(unsigned char byte)
 {

@@ -1,5 +1,6 @@
 #include "listings/ExpressionEvaluator.h"
 
+#include "common/AnsiLiteral.h"
 #include "common/Dates.h"
 #include "common/TextProcs.h"
 #include "listings/ExpressionError.h"
@@ -13,7 +14,7 @@ constexpr int64_t msecPerDay = 86400000;
 
 [[noreturn]] void typeMismatch(const char *what)
 {
-    throw ExpressionError(std::string("Tipos no v\xE1lidos para ") + what);
+    throw ExpressionError(std::string("Tipos no válidos para "_ansi) + what);
 }
 
 Value joinTexts(const Value &a, const Value &b)

@@ -1,5 +1,6 @@
 #include "listings/ExpressionFunctions.h"
 
+#include "common/AnsiLiteral.h"
 #include "common/Dates.h"
 #include "common/TextProcs.h"
 #include "listings/ExpressionError.h"
@@ -82,7 +83,7 @@ Value left(const std::vector<Value> &a)
     std::string text;
     textArgument(a, 0, text);
     if (!a[1].isNumber())
-        throw ExpressionError("LEFT espera un n\xFAmero");
+        throw ExpressionError("LEFT espera un número"_ansi);
     const double count = std::trunc(a[1].number());
     if (!(count > 0))
         return std::string();

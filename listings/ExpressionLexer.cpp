@@ -1,5 +1,6 @@
 #include "listings/ExpressionLexer.h"
 
+#include "common/AnsiLiteral.h"
 #include "common/Dates.h"
 #include "listings/ExpressionError.h"
 
@@ -34,7 +35,7 @@ std::string upperAscii(std::string_view text)
 
 [[noreturn]] void fail(const std::string &what, size_t position)
 {
-    throw ExpressionError(what + " (posici\xF3n " + std::to_string(position + 1) + ")");
+    throw ExpressionError(what + " (posición "_ansi + std::to_string(position + 1) + ")");
 }
 
 class Lexer
@@ -107,7 +108,7 @@ private:
         token.kind = TokenKind::Number;
         token.number = std::strtod(std::string(m_text.substr(start, m_pos - start)).c_str(), nullptr);
         if (!std::isfinite(token.number))
-            fail("N\xFAmero demasiado grande", start);
+            fail("Número demasiado grande"_ansi, start);
     }
 
     void quoted(Token &token)
@@ -144,7 +145,7 @@ private:
                 out += char(std::stoi(std::string(m_text.substr(m_pos, 2)), nullptr, 16));
                 m_pos += 2;
             } else
-                fail("Secuencia de escape no v\xE1lida", m_pos - 2);
+                fail("Secuencia de escape no válida"_ansi, m_pos - 2);
         }
         token.kind = TokenKind::Text;
         token.text = std::move(out);
@@ -161,23 +162,23 @@ private:
             int n = 0;
             for (size_t i = from; i < from + count; ++i) {
                 if (i >= s.size() || !isDigit(s[i]))
-                    fail("Fecha y hora no v\xE1lida", start);
+                    fail("Fecha y hora no válida"_ansi, start);
                 n = n * 10 + (s[i] - '0');
             }
             return n;
         };
         if ((s.size() != 10 && s.size() != 19) || s[4] != '-' || s[7] != '-')
-            fail("Fecha y hora no v\xE1lida", start);
+            fail("Fecha y hora no válida"_ansi, start);
         const Date date = makeDate(digits(0, 4), digits(5, 2), digits(8, 2));
         if (date.isEmpty())
-            fail("Fecha y hora no v\xE1lida", start);
+            fail("Fecha y hora no válida"_ansi, start);
         int hour = 0, minute = 0, second = 0;
         if (s.size() == 19) {
             if (s[10] != ' ' || s[13] != ':' || s[16] != ':')
-                fail("Fecha y hora no v\xE1lida", start);
+                fail("Fecha y hora no válida"_ansi, start);
             hour = digits(11, 2), minute = digits(14, 2), second = digits(17, 2);
             if (hour > 23 || minute > 59 || second > 59)
-                fail("Fecha y hora no v\xE1lida", start);
+                fail("Fecha y hora no válida"_ansi, start);
         }
         token.kind = TokenKind::Stamp;
         token.value = makeTimestamp(date, hour, minute, second);
@@ -216,12 +217,12 @@ private:
     void fieldReference(Token &token)
     {
         if (m_pos > 0 && (isLetter(m_text[m_pos - 1]) || isDigit(m_text[m_pos - 1])))
-            fail("Env\xEDo de mensajes no admitido", m_pos);
+            fail("Envío de mensajes no admitido"_ansi, m_pos);
         const size_t start = ++m_pos;
         while (isReferenceChar(at(m_pos)))
             ++m_pos;
         if (m_pos == start || at(m_pos) == '(')
-            fail("Referencia a campo no v\xE1lida", start - 1);
+            fail("Referencia a campo no válida"_ansi, start - 1);
         token.kind = TokenKind::FieldRef;
         token.text = std::string(m_text.substr(start, m_pos - start));
     }
@@ -232,7 +233,7 @@ private:
         int column = 0;
         while (isDigit(at(m_pos))) {
             if (m_pos - start >= 6)
-                fail("N\xFAmero de columna demasiado grande", start);
+                fail("Número de columna demasiado grande"_ansi, start);
             column = column * 10 + (m_text[m_pos++] - '0');
         }
         token.kind = TokenKind::ColumnRef;
@@ -276,6 +277,6 @@ private:
 std::vector<Token> lexExpression(std::string_view text, bool listingReferences)
 {
     if (text.size() > ExpressionLimits::maxLength)
-        throw ExpressionError("Expresi\xF3n demasiado larga");
+        throw ExpressionError("Expresión demasiado larga"_ansi);
     return Lexer(text, listingReferences).run();
 }

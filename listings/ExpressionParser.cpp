@@ -1,5 +1,6 @@
 #include "listings/ExpressionParser.h"
 
+#include "common/AnsiLiteral.h"
 #include "listings/ExpressionError.h"
 #include "listings/ExpressionFunctions.h"
 
@@ -18,7 +19,7 @@ public:
     {
         NodePtr root = parseOr();
         if (peek().kind != TokenKind::End)
-            fail("Sobra texto en la expresi\xF3n");
+            fail("Sobra texto en la expresión"_ansi);
         return root;
     }
 
@@ -39,7 +40,7 @@ private:
     }
     [[noreturn]] void fail(const std::string &what) const
     {
-        throw ExpressionError(what + " (posici\xF3n " + std::to_string(peek().position + 1) + ")");
+        throw ExpressionError(what + " (posición "_ansi + std::to_string(peek().position + 1) + ")");
     }
     void expect(TokenKind kind, const char *what)
     {
@@ -53,7 +54,7 @@ private:
         explicit Nesting(Parser &p) : parser(p)
         {
             if (++parser.m_nesting > ExpressionLimits::maxDepth)
-                parser.fail("Expresi\xF3n demasiado anidada");
+                parser.fail("Expresión demasiado anidada"_ansi);
         }
         ~Nesting() { --parser.m_nesting; }
         Parser &parser;
@@ -68,7 +69,7 @@ private:
         for (const auto &child : node->children)
             node->height = std::max(node->height, child->height + 1);
         if (node->height > ExpressionLimits::maxDepth)
-            fail("Expresi\xF3n demasiado anidada");
+            fail("Expresión demasiado anidada"_ansi);
         return node;
     }
 
@@ -193,7 +194,7 @@ private:
         case TokenKind::LParen: {
             Nesting guard(*this);
             NodePtr inner = parseOr();
-            expect(TokenKind::RParen, "Falta un par\xE9ntesis de cierre");
+            expect(TokenKind::RParen, "Falta un paréntesis de cierre"_ansi);
             return inner;
         }
         case TokenKind::Name: return call(token);
@@ -208,7 +209,7 @@ private:
         const bool iif = name.text == "IIF";
         const ExpressionFunction *function = iif ? nullptr : findExpressionFunction(name.text);
         if (!iif && !function)
-            throw ExpressionError("Funci\xF3n desconocida: " + name.text);
+            throw ExpressionError("Función desconocida: "_ansi + name.text);
         Nesting guard(*this);
         take();
         std::vector<NodePtr> arguments;
@@ -216,11 +217,11 @@ private:
             do
                 arguments.push_back(parseOr());
             while (accept(TokenKind::Comma));
-            expect(TokenKind::RParen, "Falta un par\xE9ntesis de cierre");
+            expect(TokenKind::RParen, "Falta un paréntesis de cierre"_ansi);
         }
         const int count = int(arguments.size());
         if (iif ? count != 3 : (count < function->minArguments || count > function->maxArguments))
-            throw ExpressionError("N\xFAmero de argumentos incorrecto en " + name.text);
+            throw ExpressionError("Número de argumentos incorrecto en "_ansi + name.text);
         NodePtr node = make(iif ? ExpressionNode::Kind::Iif : ExpressionNode::Kind::Call, std::move(arguments));
         node->function = function;
         return node;

@@ -1,3 +1,4 @@
+#include "common/AnsiLiteral.h"
 #include "listings/QZListado.h"
 
 #include "common/CallByName.h"
@@ -94,12 +95,12 @@ void QZListado::Listar(ListingProgress &progress)
         if (!column.Totalizar)
             continue;
         if (!column.Suma.empty() && !ValidarExpresion(column.Suma, sums[i], type, &sample, int(i + 1))) {
-            showAlert("Hay un error en la expresi\xF3n para la suma de la columna " + std::to_string(i + 1) + ":" +
+            showAlert("Hay un error en la expresión para la suma de la columna "_ansi + std::to_string(i + 1) + ":" +
                       crlf + crlf + column.Suma);
             return;
         }
         if (!column.Total.empty() && !ValidarExpresion(column.Total, totals[i], type, &zeroRow, int(i + 1))) {
-            showAlert("Hay un error en la expresi\xF3n para el total de la columna " + std::to_string(i + 1) + ":" +
+            showAlert("Hay un error en la expresión para el total de la columna "_ansi + std::to_string(i + 1) + ":" +
                       crlf + crlf + column.Total);
             return;
         }
@@ -117,7 +118,7 @@ void QZListado::Listar(ListingProgress &progress)
         const QZListadoGrupo &group = aGrupos[position - 1];
         const size_t level = groups - position + 1;
         if (!ValidarExpresion(group.Expresion, groupValue[level], type, nullptr, 0)) {
-            showAlert("Hay un error en la expresi\xF3n del grupo " + std::to_string(position) + ":" + crlf + crlf +
+            showAlert("Hay un error en la expresión del grupo "_ansi + std::to_string(position) + ":" + crlf + crlf +
                       group.Expresion);
             return;
         }

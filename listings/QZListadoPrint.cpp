@@ -1,3 +1,4 @@
+#include "common/AnsiLiteral.h"
 #include "listings/QZListado.h"
 
 #include "common/CallByName.h"
@@ -20,7 +21,7 @@ std::string columnHeading(const std::string &titulo, size_t column)
         return TOSTR(evaluateExpression(titulo.substr(1)));
     } catch (const ExpressionError &error) {
         throw ErrorObject("LISTADOS", 0,
-                          "Error en el t\xEDtulo de la columna " + std::to_string(column) + ": " + error.what(),
+                          "Error en el título de la columna "_ansi + std::to_string(column) + ": " + error.what(),
                           titulo.substr(1));
     }
 }

@@ -1,6 +1,7 @@
 #include "maintenance/TActualizarTarifas.h"
 
 #include "common/Ansi.h"
+#include "common/AnsiLiteral.h"
 #include "kit/Colour.h"
 #include "kit/TButtonEx.h"
 #include "maintenance/UpdateFlow.h"
@@ -15,18 +16,18 @@ void TActualizarTarifas::CreateForm()
 {
     cClassName = "TActualizarTarifas";
     buildPages(620, {"Actualizar tarifas",
-                     utf8ToAnsi("Hay una nueva lista de tarifas. ¿Desea instalarla ahora?"),
+                     "Hay una nueva lista de tarifas. ¿Desea instalarla ahora?"_ansi,
                      "Actualizar",
-                     utf8ToAnsi("Descargando las tarifas. Espere, por favor..."),
+                     "Descargando las tarifas. Espere, por favor..."_ansi,
                      "Detener",
-                     utf8ToAnsi("La descarga ha terminado. Pulse Instalar para sustituir las tarifas actuales "
-                                "por las nuevas."),
+                     "La descarga ha terminado. Pulse Instalar para sustituir las tarifas actuales "
+                                "por las nuevas."_ansi,
                      "Instalar",
                      "No se ha podido descargar:",
                      "Salir"});
     oBtnOk = makeButton(oPage1, "Actualizar", 29, acceptButtonText, acceptButtonPane, "Enter");
     oBtnOk->OnClick = [this](TButtonEx *) { BtnOkClick(); };
-    oBtnDespues = makeButton(oPage1, utf8ToAnsi("Más tarde"), 225, rgbColour(148, 74, 7), rgbColour(183, 91, 9), "");
+    oBtnDespues = makeButton(oPage1, "Más tarde"_ansi, 225, rgbColour(148, 74, 7), rgbColour(183, 91, 9), "");
     oBtnDespues->OnClick = [this](TButtonEx *) { BtnDespuesClick(); };
     oBtnCancelar = makeButton(oPage1, "No actualizar", 419, cancelButtonText, cancelButtonPane, "Esc");
     oBtnCancelar->OnClick = [this](TButtonEx *) { BtnCancelClick(); };

@@ -1,6 +1,7 @@
 #include "maintenance/TMailError.h"
 
 #include "common/Ansi.h"
+#include "common/AnsiLiteral.h"
 #include "common/UserErrorText.h"
 #include "kit/Application.h"
 #include "kit/Colour.h"
@@ -26,16 +27,16 @@ std::string mailErrorExplanation()
 {
     const std::string indent(6, ' ');
     return indent +
-           utf8ToAnsi("Se ha producido un error en el programa. Si lo desea, puede enviar la información de este "
+           "Se ha producido un error en el programa. Si lo desea, puede enviar la información de este "
                       "error al Servicio Técnico, para que lo analice y pueda corregir este problema en el caso de "
-                      "que se trate de un error en el código del programa.") +
+                      "que se trate de un error en el código del programa."_ansi +
            "\n\n" + indent +
-           utf8ToAnsi("Si no desea enviar nunca informes de errores, puede anular esta función desde la "
-                      "configuración principal del programa.") +
+           "Si no desea enviar nunca informes de errores, puede anular esta función desde la "
+                      "configuración principal del programa."_ansi +
            "\n\n" + indent +
-           utf8ToAnsi("NOTA: El Servicio Técnico no recopila ningún tipo de información sensible referida a este "
+           "NOTA: El Servicio Técnico no recopila ningún tipo de información sensible referida a este "
                       "error. Sólo se envía la información mínima necesaria para identificar y aislar el problema. "
-                      "Puede ver esta información aquí:");
+                      "Puede ver esta información aquí:"_ansi;
 }
 
 TMailError::TMailError(QWidget *parentForm) : TForm(parentForm)
@@ -56,7 +57,7 @@ void TMailError::CreateForm()
     setCaption("Error");
     setFont(makeFont("Segoe UI", 9));
 
-    oLabel1 = new TLabel(client(), utf8ToAnsi("¡ ATENCIÓN !"));
+    oLabel1 = new TLabel(client(), "¡ ATENCIÓN !"_ansi);
     oLabel1->setFont(makeFont("Segoe UI", 9, 700));
     oLabel1->setAlignment(taCENTER);
     setBounds(oLabel1, 10, 12, 365, 18);
@@ -65,7 +66,7 @@ void TMailError::CreateForm()
     oLabel2->setMultiLine(true);
     setBounds(oLabel2, 10, 38, 365, 180);
 
-    oHyperLink1 = new TLabel(client(), utf8ToAnsi("Información del error"));
+    oHyperLink1 = new TLabel(client(), "Información del error"_ansi);
     oHyperLink1->setTextColour(rgbColour(0, 0, 255));
     QFont linkFont = makeFont("Segoe UI", 9);
     linkFont.setUnderline(true);
@@ -129,7 +130,7 @@ void TMailError::HyperLink1Click()
     viewer->lCentered = true;
     viewer->nClientWidth = 608;
     viewer->nClientHeight = 508;
-    viewer->setCaption(utf8ToAnsi("Información del error"));
+    viewer->setCaption("Información del error"_ansi);
     auto *memo = new QPlainTextEdit(viewer->client());
     memo->setReadOnly(true);
     memo->setPlainText(toQt(redactSecrets(readWholeFile(maintenanceSettings().errorLogPath()))));

@@ -1,6 +1,7 @@
 #include "maintenance/TMurvexUpdate.h"
 
 #include "common/Ansi.h"
+#include "common/AnsiLiteral.h"
 #include "kit/TButtonEx.h"
 #include "maintenance/UpdateFlow.h"
 
@@ -12,13 +13,13 @@ TMurvexUpdate::TMurvexUpdate(QWidget *parentForm) : TUpdateWizard(parentForm, ne
 void TMurvexUpdate::CreateForm()
 {
     cClassName = "TMurvexUpdate";
-    buildPages(500, {utf8ToAnsi("Actualizar Murvex"),
-                     utf8ToAnsi("Hay una nueva versión del programa. ¿Desea instalarla ahora?"),
+    buildPages(500, {"Actualizar Murvex"_ansi,
+                     "Hay una nueva versión del programa. ¿Desea instalarla ahora?"_ansi,
                      "Actualizar",
-                     utf8ToAnsi("Descargando la nueva versión. Espere, por favor..."),
+                     "Descargando la nueva versión. Espere, por favor..."_ansi,
                      "Detener",
-                     utf8ToAnsi("La descarga ha terminado. Pulse Instalar para cerrar el programa e instalar la "
-                                "nueva versión."),
+                     "La descarga ha terminado. Pulse Instalar para cerrar el programa e instalar la "
+                                "nueva versión."_ansi,
                      "Instalar",
                      "No se ha podido descargar:",
                      "Salir"});

@@ -1,6 +1,7 @@
 #include "printing/Code128.h"
 
 #include "common/Ansi.h"
+#include "common/AnsiLiteral.h"
 #include "common/ErrorObject.h"
 #include "printing/ModuleRuns.h"
 
@@ -53,8 +54,8 @@ char chosenSet(std::string_view code, std::string_view codeSet)
 [[noreturn]] void refuse(std::string_view code, unsigned char c)
 {
     throw ErrorObject("BARCODE", 0,
-                      utf8ToAnsi("El carácter ") + std::string(1, char(c)) +
-                          utf8ToAnsi(" no se puede representar en Code 128 (código \"") + std::string(code) + "\").",
+                      "El carácter "_ansi + std::string(1, char(c)) +
+                          " no se puede representar en Code 128 (código \""_ansi + std::string(code) + "\").",
                       "Code128", {Value(std::string(code))});
 }
 

@@ -1,6 +1,7 @@
 #include "printing/PagePreview.h"
 
 #include "common/Ansi.h"
+#include "common/AnsiLiteral.h"
 #include "forms/TPreviewControl.h"
 #include "printing/XPrinter.h"
 
@@ -15,7 +16,7 @@
 QDialog *createPagePreview(const XPrinter &pages, QPrinter &printer)
 {
     auto *dialog = new QDialog;
-    dialog->setWindowTitle(toQt(utf8ToAnsi("Vista previa")));
+    dialog->setWindowTitle(toQt("Vista previa"_ansi));
     auto *preview = new TPreviewControl(&printer, dialog);
     preview->setObjectName("preview");
     QObject::connect(preview, &QPrintPreviewWidget::paintRequested, dialog,

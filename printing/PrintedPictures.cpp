@@ -1,5 +1,6 @@
 // TPrinter: barcodes and pictures placed on the page.
 #include "common/Ansi.h"
+#include "common/AnsiLiteral.h"
 #include "common/DebugLog.h"
 #include "common/PathProcs.h"
 #include "common/ProgramFolder.h"
@@ -57,7 +58,7 @@ bool TPrinter::PrintImage(double row, double column, const std::string &spec)
     }
     const QString file = pictureFile(name);
     if (file.isEmpty()) {
-        debugLog("PrintImage: " + name + utf8ToAnsi(" no está en la carpeta de imágenes"));
+        debugLog("PrintImage: " + name + " no está en la carpeta de imágenes"_ansi);
         return false;
     }
     const QImage picture(file);

@@ -1,5 +1,6 @@
 #include "stock/StockEngine.h"
 
+#include "common/AnsiLiteral.h"
 #include "common/CallByName.h"
 #include "common/ErrorObject.h"
 
@@ -23,7 +24,7 @@ std::shared_ptr<XStocks> STOCKS()
     if (!stocks) {
         stocks = std::dynamic_pointer_cast<XStocks>(FUNCEXECUTETX("Stocks").object());
         if (!stocks)
-            throw ErrorObject("STOCK", 0, "La clase del motor de stock no es v\xE1lida.", "STOCKS");
+            throw ErrorObject("STOCK", 0, "La clase del motor de stock no es válida."_ansi, "STOCKS");
     }
     return stocks;
 }

@@ -1,5 +1,6 @@
 #include "stock/XStocks.h"
 
+#include "common/AnsiLiteral.h"
 #include "data/DataSource.h"
 #include "data/Empresas.h"
 #include "stock/ArticleFigures.h"
@@ -20,7 +21,7 @@ bool appliesLine(const std::string &sign)
         return true;
     if (sign == "-")
         return false;
-    throw ErrorObject("STOCK", 0, "Signo de movimiento de stock no v\xE1lido: \"" + sign + "\"", "ActuStock");
+    throw ErrorObject("STOCK", 0, "Signo de movimiento de stock no válido: \""_ansi + sign + "\"", "ActuStock");
 }
 
 // Adds the line's quantity and net amount to the purchase or sale aggregates.

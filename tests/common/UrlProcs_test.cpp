@@ -1,4 +1,5 @@
 #include "OwnProgramFolder.h"
+#include "common/AnsiLiteral.h"
 #include "common/IniFile.h"
 #include "common/ProgramName.h"
 #include "common/UrlProcs.h"
@@ -10,7 +11,7 @@ TEST(UrlProcs, EscapesAndSchemes)
 {
     EXPECT_EQ(STR2URL("Calle Mayor 5"), "Calle%20Mayor%205");
     EXPECT_EQ(STR2URL("a&b?c#d%e"), "a%26b%3Fc%23d%25e");
-    EXPECT_EQ(STR2URL("Pe\xF1" "a \xC1vila"), "Pe%C3%B1a%20%C3%81vila");
+    EXPECT_EQ(STR2URL("Peña Ávila"_ansi), "Pe%C3%B1a%20%C3%81vila");
     EXPECT_EQ(BUILDURL("tienda.es"), "http://tienda.es");
     EXPECT_EQ(BUILDURL("tienda.es", true), "https://tienda.es");
     EXPECT_EQ(BUILDURL("ftp://tienda.es", true), "ftp://tienda.es");
@@ -20,7 +21,7 @@ TEST(UrlProcs, MapsOpenAnEscapedWebAddress)
 {
     std::vector<std::string> opened;
     const UrlOpener previous = setUrlOpener([&](const std::string &url) { opened.push_back(url); return true; });
-    EXPECT_TRUE(GOOGLEMAPS("Gran V\xED" "a 1, Madrid"));
+    EXPECT_TRUE(GOOGLEMAPS("Gran Vía 1, Madrid"_ansi));
     EXPECT_TRUE(GOOGLEMAPS("Sol", "Calle & #3"));
     setUrlOpener(previous);
     ASSERT_EQ(opened.size(), 2u);

@@ -1,4 +1,5 @@
 #include "TempDir.h"
+#include "common/AnsiLiteral.h"
 #include "common/Dates.h"
 #include "data/SQLiteDataSource.h"
 #include "data/SqlFilters.h"
@@ -16,7 +17,7 @@ protected:
         db.Execute("CREATE TABLE Clientes(Nombre TEXT, Saldo REAL, Alta DATE)");
         const struct { const char *name; double balance; Date since; } rows[] = {
             {"O'Brien", 10, makeDate(2024, 1, 10)},
-            {"100% algod\xF3n", 20, makeDate(2024, 2, 1)},
+            {"100% algodón"_ansi, 20, makeDate(2024, 2, 1)},
             {"a_b", 30, makeDate(2024, 3, 5)},
             {"axb", 40, {}},
             {"x'; DROP TABLE Clientes; --", 50, makeDate(2024, 4, 1)},
@@ -50,14 +51,14 @@ TEST_F(SqlFilters, TypedTextOnlyEverMatchesAsText)
 {
     const struct { const char *typed; std::string expected; } cases[] = {
         {"'", "[O'Brien][x'; DROP TABLE Clientes; --]"},
-        {"%", "[100% algod\xF3n]"},                    // a literal percent sign, not "anything"
+        {"%", "[100% algodón]"_ansi},                    // a literal percent sign, not "anything"
         {"_", "[a_b]"},                                 // a literal underscore, not "one character"
         {"=a_", "[a_b]"},
         {"--", "[x'; DROP TABLE Clientes; --]"},
         {";", "[x'; DROP TABLE Clientes; --]"},
         {"x'; DROP TABLE Clientes; --", "[x'; DROP TABLE Clientes; --]"},
         {"' OR 1=1 --", ""},
-        {"!'", "[100% algod\xF3n][a_b][axb][]"},
+        {"!'", "[100% algodón][a_b][axb][]"_ansi},
         {">=x", "[x'; DROP TABLE Clientes; --]"},
         {"a..b", "[a_b][axb]"},
         {"\"\"", "[]"},
@@ -76,7 +77,7 @@ TEST_F(SqlFilters, TypedNumbersAndDatesReadOrRefused)
         {">35", 'N', "[axb][x'; DROP TABLE Clientes; --][]"},
         {"1.234,5", 'N', "[]"},
         {"1,234.5", 'N', "[]"},
-        {"20..40", 'N', "[100% algod\xF3n][a_b][axb]"},
+        {"20..40", 'N', "[100% algodón][a_b][axb]"_ansi},
         {"!<=20", 'N', "[a_b][axb][x'; DROP TABLE Clientes; --][]"},
         {"<01/02/2024", 'D', "[O'Brien][]"},
         {"=20240305", 'D', "[a_b]"},
@@ -102,8 +103,8 @@ TEST_F(SqlFilters, ValuesRangesAndLists)
     EXPECT_EQ(names(FILTROSQL("Alta", Date{}, makeDate(2024, 1, 31), db)), "[O'Brien][axb][]");
     EXPECT_EQ(names(FILTROSQLATRIB("Nombre", {"O'Brien", "a_b"}, db)), "[O'Brien][a_b]");
     EXPECT_EQ(FILTROSQLATRIB("Nombre", {}, db), "");
-    EXPECT_EQ(STRTOSQL('L', "S\xCD", db), "1");
-    EXPECT_EQ(STRTOSQL('L', "quiz\xE1s", db), std::nullopt);
+    EXPECT_EQ(STRTOSQL('L', "SÍ"_ansi, db), "1");
+    EXPECT_EQ(STRTOSQL('L', "quizás"_ansi, db), std::nullopt);
     EXPECT_EQ(STRTOSQL('X', "x", db), "NULL");
 }
 

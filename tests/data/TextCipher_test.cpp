@@ -1,4 +1,5 @@
 #include "OwnProgramFolder.h"
+#include "common/AnsiLiteral.h"
 #include "common/ErrorObject.h"
 #include "common/KeyFile.h"
 #include "data/TextCipher.h"
@@ -13,7 +14,7 @@ TEST(TextCipher, RoundTripsAtEveryLength)
     const struct { std::string text; int length; size_t hexSize; } cases[] = {
         {"clave", 16, 64},
         {"", 16, 64},
-        {"Mu\xF1" "oz 'quoted' \\ text", 16, 64},
+        {"Muñoz 'quoted' \\ text"_ansi, 16, 64},
         {std::string(40, 'x') + "y", 0, 192},  // 41 characters: 48 x 2 enciphered
         {"corta", 8, 32},
     };

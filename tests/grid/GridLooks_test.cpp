@@ -3,6 +3,7 @@
 // button and a two-line footer beside a tree with its margin glyphs.
 #include "GridPaintingFixture.h"
 #include "common/Ansi.h"
+#include "common/AnsiLiteral.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,8 @@ void fillArticles(TEditBrowse &grid)
     grid.nFooterHeight = 36;
     grid.lRowLines = true;
     grid.lOptionButton = true;
-    grid.AddCol(Value(1), "9999", Value(utf8ToAnsi("Código")), 56, XEditBrwCol::taRIGHT);
-    grid.AddCol(Value(2), "", Value(List{Value(utf8ToAnsi("Artículo")), Value(utf8ToAnsi("Descripción"))}), 150);
+    grid.AddCol(Value(1), "9999", Value("Código"_ansi), 56, XEditBrwCol::taRIGHT);
+    grid.AddCol(Value(2), "", Value(List{Value("Artículo"_ansi), Value("Descripción"_ansi)}), 150);
     grid.AddCol(Value(3), "@E 9,999.99", Value(List{Value(""), Value("Precio")}), 80, XEditBrwCol::taRIGHT);
     grid.aColumns[1]->nSort = XEditBrwCol::bsASCENDING;
     grid.aColumns[1]->cFooter = Value(List{Value("Suma"), Value("Media")});
@@ -27,7 +28,7 @@ void fillArticles(TEditBrowse &grid)
     for (int i = 1; i <= 40; ++i) {
         if (i % 8 == 1)
             rows->push_back(Value(std::string(1, char(1)) + "Familia " + std::to_string(i / 8 + 1)));
-        rows->emplace_back(List{Value(i), Value(utf8ToAnsi("Artículo número ") + std::to_string(i)), Value(i * 1.5)});
+        rows->emplace_back(List{Value(i), Value("Artículo número "_ansi + std::to_string(i)), Value(i * 1.5)});
     }
     grid.SetData(rows);
     grid.Create();
@@ -49,9 +50,9 @@ void fillTree(TEditBrowse &grid)
     for (const char *shop : shops) {
         rows->push_back(Value(std::string(1, '\0') + utf8ToAnsi(shop)));
         for (int d = 1; d <= 2; ++d) {
-            rows->push_back(Value(std::string(1, '\1') + utf8ToAnsi("Sección ") + std::to_string(d)));
+            rows->push_back(Value(std::string(1, '\1') + "Sección "_ansi + std::to_string(d)));
             for (int a = 1; a <= 3; ++a)
-                rows->emplace_back(List{Value(utf8ToAnsi("Artículo ") + std::to_string(d * 3 + a)), Value(a * 37 + d)});
+                rows->emplace_back(List{Value("Artículo "_ansi + std::to_string(d * 3 + a)), Value(a * 37 + d)});
         }
     }
     grid.SetData(rows);

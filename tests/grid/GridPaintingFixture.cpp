@@ -1,6 +1,7 @@
 #include "GridPaintingFixture.h"
 
 #include "common/Ansi.h"
+#include "common/AnsiLiteral.h"
 
 #include <QtTest/QTest>
 #include <cstdlib>
@@ -28,7 +29,7 @@ std::shared_ptr<List> sampleRows(int count)
 {
     auto rows = std::make_shared<List>();
     for (int i = 1; i <= count; ++i)
-        rows->emplace_back(List{Value(i), Value(utf8ToAnsi("Artículo ") + std::to_string(i)), Value(i * 1.25)});
+        rows->emplace_back(List{Value(i), Value("Artículo "_ansi + std::to_string(i)), Value(i * 1.25)});
     return rows;
 }
 

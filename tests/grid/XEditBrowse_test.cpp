@@ -2,6 +2,7 @@
 // itself, the bars and the wheel driving the model, and a picture of two grids.
 #include "grid/TEditBrowse.h"
 #include "common/Ansi.h"
+#include "common/AnsiLiteral.h"
 #include "kit/Colour.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,8 @@ std::shared_ptr<List> articleRows(int count)
 
 void addArticleColumns(XEditBrowse &grid)
 {
-    grid.AddCol(Value(1), "9999", Value(utf8ToAnsi("Código")), 60, XEditBrwCol::taRIGHT);
-    grid.AddCol(Value(2), "", Value(utf8ToAnsi("Descripción")), 180);
+    grid.AddCol(Value(1), "9999", Value("Código"_ansi), 60, XEditBrwCol::taRIGHT);
+    grid.AddCol(Value(2), "", Value("Descripción"_ansi), 180);
     grid.AddCol(Value(3), "@E 9,999.99", Value("Precio"), 80, XEditBrwCol::taRIGHT);
 }
 
@@ -134,16 +135,16 @@ TEST(XEditBrowse, PictureOfAnArrayGridAndATree)
     tree->nTreeViewIndent = 14;
     tree->lSkipGroups = false;
     tree->nHeaderHeight = 34;
-    tree->AddCol(Value(1), "", Value(List{Value("Tienda"), Value(utf8ToAnsi("Sección"))}), 170);
+    tree->AddCol(Value(1), "", Value(List{Value("Tienda"), Value("Sección"_ansi)}), 170);
     tree->AddCol(Value(2), "@E 99,999", Value(List{Value(""), Value("Unidades")}), 90, XEditBrwCol::taRIGHT);
     auto rows = std::make_shared<List>();
     const char *shops[] = {"Bilbao", "Cádiz", "León"};
     for (int s = 0; s < 3; ++s) {
         rows->push_back(Value(std::string(1, '\0') + "Tienda " + utf8ToAnsi(shops[s])));
         for (int d = 1; d <= 3; ++d) {
-            rows->push_back(Value(std::string(1, '\1') + utf8ToAnsi("Sección ") + std::to_string(d)));
+            rows->push_back(Value(std::string(1, '\1') + "Sección "_ansi + std::to_string(d)));
             for (int a = 1; a <= 3; ++a)
-                rows->emplace_back(List{Value(utf8ToAnsi("Artículo ") + std::to_string(s * 9 + d * 3 + a)), Value(a * 37 + d)});
+                rows->emplace_back(List{Value("Artículo "_ansi + std::to_string(s * 9 + d * 3 + a)), Value(a * 37 + d)});
         }
     }
     tree->SetData(rows, Value(List{Value(), Value(), Value(), Value(), Value(), Value(List{Value(1), Value(false)})}));

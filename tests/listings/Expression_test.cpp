@@ -1,4 +1,5 @@
 // The expression language: values, operators, functions, literals, and what it refuses.
+#include "common/AnsiLiteral.h"
 #include "common/Dates.h"
 #include "listings/ExpressionCache.h"
 #include "listings/ExpressionError.h"
@@ -109,7 +110,7 @@ TEST_F(ExpressionTest, LiteralsReadBackAsTheSameValue)
         everyByte += char(b);
     const Value values[] = {
         Value("He said \"it's\"\r\nnext line"),
-        Value("back\\slash and \x80 and \xFF"),
+        Value("back\\slash and € and ÿ"_ansi),
         Value(everyByte),
         Value(std::string("nul\0inside", 10)),
         Value(""),
@@ -185,7 +186,7 @@ TEST_F(ExpressionTest, FuzzedTextsNeverCrashOrHang)
         "(", ")", ",", "+", "-", "*", "/", "=", "==", "!=", "<>", "<", ">", "<=", ">=", ".AND.", ".OR.",
         ".NOT.", ".T.", ".F.", "1", "0", "2.5", ".5", "'a'", "\"b\"", "e\"\\x41\\\"\"", "t\"2026-01-31\"",
         "IIF(", "DTOC(", "CTOD(", "TOSTR(", "EMPTY(", "MIN(", "MAX(", "AT(", "LEFT(", "ALLTRIM(",
-        "FOO(", "'", "\"", "e\"", "t\"", ":", "#", "#2", ":Neto", " ", "\r\n", "\x80", "\xFF", "\\", "&",
+        "FOO(", "'", "\"", "e\"", "t\"", ":", "#", "#2", ":Neto", " ", "\r\n", "€"_ansi, "ÿ"_ansi, "\\", "&",
     };
     std::mt19937 random(20261214);
     auto randomText = [&] {

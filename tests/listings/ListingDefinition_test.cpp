@@ -1,5 +1,6 @@
 // Listing definitions: where they are found, how they are read, and the exact bytes they
 // are written as.
+#include "common/AnsiLiteral.h"
 #include "listings/BuiltinListings.h"
 #include "listings/QZListado.h"
 #include "tests/support/OwnProgramFolder.h"
@@ -49,9 +50,9 @@ TEST_F(ListingDefinitionTest, ANameWithoutExtensionIsABuiltInAndOneWithItAFileOf
 {
     listing.Load("articulos_0001");
     EXPECT_EQ(listing.cFile, "articulos_0001");
-    EXPECT_EQ(listing.Titulo, "Listado de art\xED" "culos");
+    EXPECT_EQ(listing.Titulo, "Listado de artículos"_ansi);
     ASSERT_EQ(listing.aColumnas.size(), 5u);
-    EXPECT_EQ(listing.aColumnas[3].Titulo, "PVP \x80");
+    EXPECT_EQ(listing.aColumnas[3].Titulo, "PVP €"_ansi);
     ASSERT_EQ(listing.aGrupos.size(), 1u);
     EXPECT_EQ(listing.aGrupos[0].Contenido, "'Familia: '+:Articulos.Familia");
 
@@ -87,13 +88,13 @@ TEST_F(ListingDefinitionTest, ABuiltInSavedAsACopyIsByteForByteTheResource)
     ASSERT_TRUE(listing.Save("ARTICULOS_0001.qzlst"));
     const std::string saved = readBytes(listing.cDir() + "/ARTICULOS_0001.qzlst");
     EXPECT_EQ(saved, *builtinListing("QZLST", "ARTICULOS_0001"));
-    EXPECT_NE(saved.find("<Titulo>PVP \x80</Titulo>"), std::string::npos);
+    EXPECT_NE(saved.find("<Titulo>PVP €</Titulo>"_ansi), std::string::npos);
 }
 
 TEST_F(ListingDefinitionTest, SavedAndLoadedAgainGivesTheSameFile)
 {
-    listing.Descripcion = "Precios en \x80 & m\xE1s <siempre> \"entre comillas\" y 'sueltas'";
-    listing.Titulo = "T\xEDtulo";
+    listing.Descripcion = "Precios en € & más <siempre> \"entre comillas\" y 'sueltas'"_ansi;
+    listing.Titulo = "Título"_ansi;
     listing.Totales = "Lineas: #";
     QZListadoGrupo group;
     group.Expresion = ":Familia";
@@ -186,9 +187,9 @@ TEST_F(ListingDefinitionTest, BytesAreWindows1252WhateverTheDeclarationSays)
 {
     QDir().mkpath(QString::fromStdString(listing.cDir()));
     writeBytes(listing.cDir() + "/X_0003.qzlst",
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Listado><Titulo>\x80 ma\xF1" "ana</Titulo></Listado>");
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Listado><Titulo>€ mañana</Titulo></Listado>"_ansi);
     listing.Load("X_0003.qzlst");
-    EXPECT_EQ(listing.Titulo, "\x80 ma\xF1" "ana");
+    EXPECT_EQ(listing.Titulo, "€ mañana"_ansi);
 }
 
 TEST_F(ListingDefinitionTest, WhatIsNotAListingLeavesAnEmptyDefinition)

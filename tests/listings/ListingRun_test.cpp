@@ -1,6 +1,7 @@
 // Listing runs: group breaks, subtotals and totals, the held-back and last-row cells,
 // references between columns, events and the errors that stop a run.
 #include "RecordingWriter.h"
+#include "common/AnsiLiteral.h"
 #include "common/CallByName.h"
 #include "common/ErrorObject.h"
 #include "common/Parametros.h"
@@ -260,11 +261,11 @@ TEST_F(ListingRunTest, EveryKindOfInvalidExpressionHasItsMessage)
         {[](QZListado &l) { l.aColumnas[1].Contenido = ":Importe("; },
          "Hay un error en el contenido de la columna 2:\r\n\r\n:Importe("},
         {[](QZListado &l) { l.aColumnas[1].Suma = "#1 * 2"; },
-         "Hay un error en la expresi\xF3n para la suma de la columna 2:\r\n\r\n#1 * 2"},
+         "Hay un error en la expresión para la suma de la columna 2:\r\n\r\n#1 * 2"_ansi},
         {[](QZListado &l) { l.aColumnas[1].Total = "#1 +"; },
-         "Hay un error en la expresi\xF3n para el total de la columna 2:\r\n\r\n#1 +"},
+         "Hay un error en la expresión para el total de la columna 2:\r\n\r\n#1 +"_ansi},
         {[](QZListado &l) { l.aGrupos = {group("a:Familia", "")}; },
-         "Hay un error en la expresi\xF3n del grupo 1:\r\n\r\na:Familia"},
+         "Hay un error en la expresión del grupo 1:\r\n\r\na:Familia"_ansi},
         {[](QZListado &l) { l.aGrupos = {group(":Familia", "'x'"), group(":Codigo", "'ok'\r\nIMPUESTO()")}; },
          "Hay un error en el contenido del grupo 2:\r\n\r\n'ok'\r\nIMPUESTO()"},
     };
@@ -284,7 +285,7 @@ TEST_F(ListingRunTest, EveryKindOfInvalidExpressionHasItsMessage)
 
 TEST_F(ListingRunTest, FieldValuesTakePartAsTheyAre)
 {
-    const std::string note = "He said \"it's\"\r\nnext 'line' \\ \x80";
+    const std::string note = "He said \"it's\"\r\nnext 'line' \\ €"_ansi;
     listing.aColumnas = {column(":Nota + '|'"), column(":Nota"), column("TOSTR(:Precio * 2) + DTOC(:Fecha)"),
                          column("IIF(:Activo, 'si', 'no') + :Vacio"), column(":Fecha + 1", "D")};
     listing.oDataset = std::make_shared<ArrayDataset>(

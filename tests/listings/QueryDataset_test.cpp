@@ -1,6 +1,7 @@
 // Listing a query of a local database: fields described from the database's declarations,
 // values in their declared types, and a built-in definition run over real rows.
 #include "RecordingWriter.h"
+#include "common/AnsiLiteral.h"
 #include "data/SQLiteDataSource.h"
 #include "listings/QueryDataset.h"
 #include "listings/QZListado.h"
@@ -22,7 +23,7 @@ protected:
                    "Stock DECIMAL(10,2), PVP CURRENCY(12,2), Alta DATE, Activo BOOLEAN)");
         db.Execute("INSERT INTO Familias VALUES('F1', 'Bebidas'), ('F2', 'Limpieza')");
         db.Execute("INSERT INTO Articulos VALUES('A1', 'Agua', 'F1', 10, 0.5, '2026-03-01', 1), "
-                   "('A2', 'Zumo', 'F1', 4, 1.25, NULL, 0), ('B1', 'Lej\xED" "a', 'F2', NULL, 2, '2026-12-24', 1)");
+                   "('A2', 'Zumo', 'F1', 4, 1.25, NULL, 0), ('B1', 'Lejía', 'F2', NULL, 2, '2026-12-24', 1)"_ansi);
     }
 
     TempDir dir;
@@ -71,10 +72,10 @@ TEST_F(QueryDatasetTest, ABuiltInDefinitionListsTheQuery)
     listing.Print();
     setListingWriterFactory(nullptr);
     const std::vector<std::string> expected = {
-        "LEYENDA ", "COL C\xF3" "digo|C|13|0||L", "COL Nombre|C|40|0||L", "COL Existencias|N|-|-|@EZ 999,999.99|R",
-        "COL PVP \x80|N|-|-|@E 999,999.99|R", "COL Valor \x80|N|-|-|@EZ 99,999,999.99|R",
+        "LEYENDA ", "COL Código|C|13|0||L"_ansi, "COL Nombre|C|40|0||L", "COL Existencias|N|-|-|@EZ 999,999.99|R",
+        "COL PVP €|N|-|-|@E 999,999.99|R"_ansi, "COL Valor €|N|-|-|@EZ 99,999,999.99|R"_ansi,
         "GROUP Familia: F1", "ROW A1|Agua|10|0.5|5", "ROW A2|Zumo|4|1.25|5", "TOTAL Subtotal: ||14||10",
-        "GROUP Familia: F2", "ROW B1|Lej\xED" "a|0|2|0", "TOTAL Totales: ||14||10", "END"};
+        "GROUP Familia: F2", "ROW B1|Lejía|0|2|0"_ansi, "TOTAL Totales: ||14||10", "END"};
     EXPECT_EQ(log, expected);
 }
 

@@ -1,4 +1,5 @@
 // The encoding rules of the barcode styles where they are our own.
+#include "common/AnsiLiteral.h"
 #include "common/ErrorObject.h"
 #include "printing/Code128.h"
 #include "printing/Code39.h"
@@ -49,7 +50,7 @@ TEST(BarcodeRules, Code39CheckUpperCaseAndSkippedCharacters)
     // Lower case is upper-cased; characters outside the set are skipped; the code is cut
     // at 32 characters before skipping.
     EXPECT_EQ(code39Modules("code39", false), code39Of("CODE39"));
-    EXPECT_EQ(code39Modules("A#B\xD1" "C", false), code39Of("ABC"));
+    EXPECT_EQ(code39Modules("A#BÑC"_ansi, false), code39Of("ABC"));
     EXPECT_EQ(code39Modules(std::string(32, '1') + "2", false), code39Of(std::string(32, '1')));
     // Each character: 9 elements, 3 wide (3 modules), plus the one-module gap = 16 modules.
     EXPECT_EQ(code39Modules("", false).size(), 2u * 16u);
@@ -93,7 +94,7 @@ TEST(BarcodeRules, Code128SetChoiceAndSetChanges)
 TEST(BarcodeRules, Code128RefusesCharactersOutsideItsSets)
 {
     // Characters above 127 would otherwise come out as function, start or stop symbols.
-    for (const std::string &code : std::vector<std::string>{"A\x80", "\x8A", "Pi\xF1" "a"}) {
+    for (const std::string &code : std::vector<std::string>{"A€"_ansi, "Š"_ansi, "Piña"_ansi}) {
         SCOPED_TRACE(code);
         EXPECT_THROW(code128Modules(code, ""), ErrorObject);
         EXPECT_THROW(code128Modules(code, "A"), ErrorObject);

@@ -4,6 +4,7 @@
 #include "OwnProgramFolder.h"
 #include "PdfReading.h"
 #include "common/Ansi.h"
+#include "common/AnsiLiteral.h"
 #include "printing/PrintCh.h"
 #include "printing/TPrinter.h"
 
@@ -166,10 +167,10 @@ TEST(CellBoxes, SamplePageForAPerson)
     printer.PrintLine({ESC + "|logo.png,40,20|"});
     printer.Print({"                                 " + PRINT_CH("NE") + "ALBARAN DE ENTREGA" + PRINT_CH("ne")});
     printer.PrintLine({"\n\n\n\n"});
-    printer.PrintLine({"10 cpi  0123456789 " + utf8ToAnsi("Ñandú €")});
-    printer.PrintLine({PRINT_CH("12") + "12 cpi  0123456789 " + utf8ToAnsi("Ñandú €")});
-    printer.PrintLine({PRINT_CH("15") + "15 cpi  0123456789 " + utf8ToAnsi("Ñandú €")});
-    printer.PrintLine({PRINT_CH("CO") + "17 cpi  0123456789 " + utf8ToAnsi("Ñandú €")});
+    printer.PrintLine({"10 cpi  0123456789 " "Ñandú €"_ansi});
+    printer.PrintLine({PRINT_CH("12") + "12 cpi  0123456789 " + "Ñandú €"_ansi});
+    printer.PrintLine({PRINT_CH("15") + "15 cpi  0123456789 " + "Ñandú €"_ansi});
+    printer.PrintLine({PRINT_CH("CO") + "17 cpi  0123456789 " + "Ñandú €"_ansi});
     printer.PrintLine({PRINT_CH("EX") + "5 cpi  0123"});
     printer.PrintLine({PRINT_CH("NE") + "bold   0123456789" + PRINT_CH("ne") + " " + PRINT_CH("UL") + "underlined" +
                        PRINT_CH("ul")});
@@ -177,8 +178,8 @@ TEST(CellBoxes, SamplePageForAPerson)
     printer.PrintLineOem({"OEM: \xA4\xA5 \x82 \xA1 \xEE \xC9\xCD\xBB"});
     printer.PrintLine();
     printer.PrintLine({" "});
-    printer.PrintFillHeader({{utf8ToAnsi("Artículo"), 20, 0}, {"Cantidad", 10, 6}, {"Importe", 10, 2}});
-    const char *rows[][3] = {{"Camisa azul", "2", "39,90"}, {"Pantal\xF3n", "1", "45,00"}, {"Calcetines", "6", "12,00"}};
+    printer.PrintFillHeader({{"Artículo"_ansi, 20, 0}, {"Cantidad", 10, 6}, {"Importe", 10, 2}});
+    const char *rows[][3] = {{"Camisa azul", "2", "39,90"}, {"Pantalón"_ansi, "1", "45,00"}, {"Calcetines", "6", "12,00"}};
     for (const auto &row : rows) {
         printer.PrintLine({std::string(" ") + row[0]});
         // Back to the left margin, then to the quantity's and the amount's columns.

@@ -4,6 +4,7 @@
 #include "OwnProgramFolder.h"
 #include "PdfReading.h"
 #include "TempDir.h"
+#include "common/AnsiLiteral.h"
 #include "common/ErrorObject.h"
 #include "printing/TPrinter.h"
 
@@ -162,7 +163,7 @@ TEST_F(CellText, FormFeedEndsThePageAndTheNextOutputStartsOne)
 
 TEST_F(CellText, GlyphTables)
 {
-    printer.Print({"\x93 \xA5 \x85"});
+    printer.Print({"“ ¥ …"_ansi});
     printer.PrintLineOem({"\xA1 \xEE \x85 \x81"});
     const auto words = finish();
     for (const std::string text : {"\u256C", "\u2022", "\u2510", "\u013A", "\u20AC", "\u00E5", "\u00FC"})
@@ -245,7 +246,7 @@ TEST_F(CellText, UnderlineRunsUnderItsCellsOnly)
 TEST_F(CellText, RefusedBarcodeRaisesAndTheDocumentStillEnds)
 {
     printer.Print({"AB"});
-    const std::string escape = ESC + "B" + char(5) + std::string("\x10\x01\x64\x00", 4) + "Pi\xF1" "a";
+    const std::string escape = ESC + "B" + char(5) + std::string("\x10\x01\x64\x00", 4) + "Piña"_ansi;
     EXPECT_THROW(printer.Print({escape + std::string(1, '\0') + "CD"}), ErrorObject);
     printer.PrintLine({"EF"});
     const auto words = finish();

@@ -2,6 +2,7 @@
 // selection with white texts, the light style's themed header and rounded selection box.
 #include "TouchFixture.h"
 #include "common/Ansi.h"
+#include "common/AnsiLiteral.h"
 #include "grid/TEditBrowse.h"
 #include "kit/Colour.h"
 
@@ -16,12 +17,12 @@ TEditBrowse *gridIn(QWidget &form)
     auto *grid = new TEditBrowse(panel);
     grid->setGeometry(10, 10, 400, 240);
     grid->nMarginWidth = 14;
-    grid->AddCol(Value(1), "999", Value(utf8ToAnsi("Código")), 60, XEditBrwCol::taRIGHT);
-    grid->AddCol(Value(2), "", Value(utf8ToAnsi("Artículo")), 200);
+    grid->AddCol(Value(1), "999", Value("Código"_ansi), 60, XEditBrwCol::taRIGHT);
+    grid->AddCol(Value(2), "", Value("Artículo"_ansi), 200);
     grid->AddCol(Value(3), "@E 999.99", Value("Precio"), 80, XEditBrwCol::taRIGHT);
     auto rows = std::make_shared<List>();
     for (int i = 1; i <= 20; ++i)
-        rows->emplace_back(List{Value(i), Value(utf8ToAnsi("Artículo ") + std::to_string(i)), Value(i * 2.5)});
+        rows->emplace_back(List{Value(i), Value("Artículo "_ansi + std::to_string(i)), Value(i * 2.5)});
     grid->SetData(rows);
     grid->Create();
     grid->GoTo(DataIndex(3));

@@ -2,6 +2,7 @@
 // CDX tag, checked against a sort of the records and against an independent reader;
 // deleted records hidden; damaged files refused with an error.
 #include "TableFixture.h"
+#include "common/AnsiLiteral.h"
 #include "common/ErrorObject.h"
 #include "grid/core/CdxIndex.h"
 #include "grid/core/DbfFile.h"
@@ -163,7 +164,7 @@ TEST(DbfTable, DamagedFilesAreRefusedWithAnError)
             ADD_FAILURE() << "no error";
         } catch (const ErrorObject &error) {
             EXPECT_EQ(error.subsystem, "DBF");
-            EXPECT_NE(error.description.find("da\xF1" "ado"), std::string::npos) << error.description;
+            EXPECT_NE(error.description.find("dañado"_ansi), std::string::npos) << error.description;
         }
     }
 }

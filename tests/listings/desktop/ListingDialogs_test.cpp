@@ -1,4 +1,5 @@
 // The selection, save-as and editor dialogs of listing definitions.
+#include "common/AnsiLiteral.h"
 #include "listings/ArrayDataset.h"
 #include "listings/QZListado.h"
 #include "listings/desktop/ExpressionPane.h"
@@ -90,7 +91,7 @@ QAction *menuEntry(QMenu *menu, const QString &text)
 
 TEST_F(ListingDialogs, OwnCopiesComeFirstThenTheBuiltInOnes)
 {
-    writeCopy(listing.cDir(), "ARTICULOS_0001.qzlst", "Mi copia de art\xED" "culos");
+    writeCopy(listing.cDir(), "ARTICULOS_0001.qzlst", "Mi copia de artículos"_ansi);
     writeCopy(listing.cDir(), "articulos_0002.QZLST", "Otra copia");
     writeCopy(listing.cDir(), "CLIENTES_0001.qzlst", "De otra familia");
     writeCopy(folder.file("Lst"), "ARTICULOS_0007.qzlst", "En la carpeta del programa");
@@ -99,9 +100,9 @@ TEST_F(ListingDialogs, OwnCopiesComeFirstThenTheBuiltInOnes)
     std::vector<std::string> names;
     for (const ListingItem &item : dialog.items())
         names.push_back(item.name + "|" + item.description);
-    EXPECT_EQ(names, (std::vector<std::string>{"ARTICULOS_0001.qzlst|Mi copia de art\xED" "culos", "articulos_0002.QZLST|Otra copia",
+    EXPECT_EQ(names, (std::vector<std::string>{"ARTICULOS_0001.qzlst|Mi copia de artículos"_ansi, "articulos_0002.QZLST|Otra copia",
                                                "ARTICULOS_0007.qzlst|En la carpeta del programa",
-                                               "Articulos_0001|Listado de art\xED" "culos por familia"}));
+                                               "Articulos_0001|Listado de artículos por familia"_ansi}));
     EXPECT_EQ(dialog.oListados->currentItem(), dialog.oListados->topLevelItem(0));
     EXPECT_TRUE(dialog.oBtnOk->isEnabled());
 
@@ -128,14 +129,14 @@ TEST_F(ListingDialogs, OnlyOwnCopiesCanBeDeletedAndOnlyAfterTwoYeses)
     menu.reset(dialog.contextMenu());
     EXPECT_TRUE(menuEntry(menu.get(), "Eliminar el formato")->isEnabled());
     QTest::keyClick(dialog.oListados, Qt::Key_Delete, Qt::ControlModifier);  // "No" to the first question
-    EXPECT_EQ(questions, (std::vector<std::string>{"\xBF Desea eliminar este formato de listado ?"}));
+    EXPECT_EQ(questions, (std::vector<std::string>{"¿ Desea eliminar este formato de listado ?"_ansi}));
     EXPECT_TRUE(QFile::exists(copy));
 
     questions.clear();
     answers = {true};
     dialog.Delete();  // yes, then "No" to the second
     EXPECT_EQ(questions.size(), 2u);
-    EXPECT_EQ(questions[1], "\xBF Est\xE1 completamente seguro ?");
+    EXPECT_EQ(questions[1], "¿ Está completamente seguro ?"_ansi);
     EXPECT_TRUE(QFile::exists(copy));
 
     answers = {true, true};

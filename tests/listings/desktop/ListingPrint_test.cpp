@@ -3,6 +3,7 @@
 // totals on the page, and the printer settings as they were afterwards.
 #include "PdfText.h"
 
+#include "common/AnsiLiteral.h"
 #include "common/UserMessages.h"
 #include "printing/TPrinter.h"
 #include "listings/desktop/TListado.h"
@@ -124,7 +125,7 @@ TEST(ListingPrint, GroupsTotalsPicturesAndMultiLineCells)
         TListado listing("Ventas por zona", excel, printer, false, pdf);
         listing.SetCabecera("Mi empresa", "", true);
         listing.SetLeyenda("Desde el 1 de enero");
-        listing.AddColumn({"Art\xED" "culo", "C", 12, 0, "", ""});
+        listing.AddColumn({"Artículo"_ansi, "C", 12, 0, "", ""});
         listing.AddColumn({"Importe", "N", std::nullopt, std::nullopt, "@E 999,999.99", "R"});
         listing.AddColumn({"Notas", "M", 12, 0, "", ""});
         listing.AddGroup({"Zona: Norte", "", "Responsable: Ana"});

@@ -3,6 +3,7 @@
 // dialog. Every step leaves a picture in the build folder ("listing-road") to look at.
 #include "PdfText.h"
 
+#include "common/AnsiLiteral.h"
 #include "listings/ArrayDataset.h"
 #include "listings/QZListado.h"
 #include "listings/desktop/Imprimir.h"
@@ -40,7 +41,7 @@ TEST(ListingRoad, ChooseEditSaveAsCopyAndPrintToPdf)
     QDir(road).removeRecursively();
     QDir().mkpath(road);
     OwnProgramFolder folder;
-    XPrinter::setPrinterListSource([] { return PrinterList{{"Oficina", "Almac\xE9n"}, "Oficina"}; });
+    XPrinter::setPrinterListSource([] { return PrinterList{{"Oficina", "Almacén"_ansi}, "Oficina"}; });
     Printer().Initialize();
     installListingDesktop();
     const std::string pdf = (road + "/listado.pdf").toStdString();

@@ -2,6 +2,7 @@
 // file handed to the desktop, and the message when that fails.
 #include "SheetReading.h"
 
+#include "common/AnsiLiteral.h"
 #include "common/Dates.h"
 #include "common/UserMessages.h"
 #include "listings/desktop/ListingWorkbook.h"
@@ -40,14 +41,14 @@ protected:
     {
         std::optional<bool> excel = true;
         std::string printer;
-        TListado listing("Ventas por art\xED" "culo / tienda: 2024", excel, printer, false);
+        TListado listing("Ventas por artículo / tienda: 2024"_ansi, excel, printer, false);
         EXPECT_TRUE(listing.lOk());
         listing.SetLeyenda(legend);
-        listing.AddColumn({"C\xF3" "digo", "C", 8, 0, "", "L"});
+        listing.AddColumn({"Código"_ansi, "C", 8, 0, "", "L"});
         listing.AddColumn({"Importe neto", "N", std::nullopt, std::nullopt, "@EZ 999,999.99", ""});
         listing.AddColumn({"Fecha", "D", 8, 0, "", "C"});
         listing.AddColumn({"Notas", "M", 30, 0, "", ""});
-        listing.AddRow({Value("A-1"), Value(1234.5), Value(makeDate(2024, 3, 9)), Value("l\xEDnea uno\r\nl\xEDnea dos")});
+        listing.AddRow({Value("A-1"), Value(1234.5), Value(makeDate(2024, 3, 9)), Value("línea uno\r\nlínea dos"_ansi)});
         listing.AddRow({Value("B-22"), Value(-7.25), Value(Date{}), Value()});
         listing.AddRow({Value("=1+1"), Value(0.0), Value(), Value("\"citado\"")});
         listing.AddTotal("Totales", {Value(), Value(1227.25), Value(), Value()});

@@ -1,6 +1,7 @@
 // The print-destination dialog: the printer list, the choices it applies to the printer
 // object, cancelling, the spreadsheet disabled for listings that cannot go there, and a
 // machine without printers.
+#include "common/AnsiLiteral.h"
 #include "listings/desktop/Imprimir.h"
 #include "printing/TPrinter.h"
 #include "tests/support/WhenShown.h"
@@ -18,7 +19,7 @@ namespace {
 class PrintDialog : public ::testing::Test
 {
 protected:
-    void SetUp() override { usePrinters({"Oficina", "Almac\xE9n", "Caja"}, "Oficina"); }
+    void SetUp() override { usePrinters({"Oficina", "Almacén"_ansi, "Caja"}, "Oficina"); }
     void TearDown() override
     {
         XPrinter::setPrinterListSource(nullptr);

@@ -35,7 +35,7 @@ Rows capturedLines()
     const Date day = makeDate(2024, 3, 15);
     return {
         {1, day, "10:31", "A1", "8400001", 2, 1.5, 3, "Bien", "", day, "10:30", 4},
-        {2, day, "10:32", "O'Neil \xF1", "8400002", -1, 12.25, -12.25, "Roto", "Rojo", day, "10:30", 0},
+        {2, day, "10:32", "O'Neil ñ"_ansi, "8400002", -1, 12.25, -12.25, "Roto", "Rojo", day, "10:30", 0},
     };
 }
 
@@ -96,7 +96,7 @@ TEST(DocumentImportGateway, ScannerDocumentImportedCopiedAndDeletedOnlyWhenTaken
     EXPECT_EQ(refused.time, "10:30");
     EXPECT_EQ(refused.seller, "Ana");
     EXPECT_EQ(first.size(), 3u);  // the two lines and the closing line
-    EXPECT_EQ(first[1][LineArticulo].text(), "O'Neil \xF1");
+    EXPECT_EQ(first[1][LineArticulo].text(), "O'Neil ñ"_ansi);
     // Refused: the server keeps the document.
     EXPECT_EQ(serverCount(f, "MvxDocumentos"), 1);
 
