@@ -67,7 +67,8 @@ TBaseFrm::~TBaseFrm() = default;
 void TBaseFrm::Create()
 {
     TForm::Create();
-    if (lToolbar && oToolbar) {
+    // Showing the form creates it again, which the form class answers by doing nothing.
+    if (lToolbar && oToolbar && !oOk) {
         const std::string tip = std::string("Guardar el ") + recordWord() + "  (F12)";
         oOk = oToolbar->AddButton(BaseFrmWords::saveCaption, BaseFrmWords::savePicture, BaseFrmWords::saveKey,
                                   [this](TToolButton *) { CallGuardar(); }, tip, false);
@@ -561,7 +562,11 @@ bool TBaseFrm::WMClose()
 bool TBaseFrm::WMKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     if (key == Qt::Key_F12 && (modifiers & Qt::ControlModifier)) {
-        Readonly(false);
+        const QList<TToolButton *> buttons = oToolbar ? oToolbar->buttons() : QList<TToolButton *>();
+        if (buttons.size() >= 2 && buttons[1]->OnClick)
+            buttons[1]->Click();
+        else
+            Readonly(false);
         return true;
     }
     return TForm::WMKeyDown(key, modifiers);

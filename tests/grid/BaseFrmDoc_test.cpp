@@ -5,12 +5,15 @@
 
 #include "common/Dates.h"
 #include "data/SQLDataset.h"
+#include "forms/MsgNoWait.h"
 #include "forms/TEdit.h"
 #include "grid/LineNumbering.h"
 #include "grid/TEditBrowse.h"
 #include "stock/StockEngine.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 namespace {
 
@@ -230,6 +233,42 @@ TEST_F(BaseFrmDoc, TheChangeRegisterDescribesTheLines)
     EXPECT_EQ(host.db().QueryValue("SELECT Info FROM RegistroDatos WHERE Op='Upd'").text(),
               "Lineas (Artículo|Cantidad|Importe):\r\n+|ART3|2|10\r\n<|ART1|1|2\r\n>|ART1|3|6\r\n-|ART2|1|3"_ansi);
     EXPECT_EQ(form.ResumenLineas(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Records whether the please-wait window is up while the lines are written.
+class WatchedEntryForm : public EntryForm
+{
+public:
+    bool waitShown = false;
+    bool SaveLine(int g, const List &row, double number) override
+    {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (dynamic_cast<TMsgNoWait *>(window) && window->isVisible())
+                waitShown = true;
+        return EntryForm::SaveLine(g, row, number);
+    }
+};
+
+TEST_F(BaseFrmDoc, ThePleaseWaitWindowShowsAboveAHundredRows)
+{
+    for (int rows : {100, 101}) {
+        SCOPED_TRACE(rows);
+        QPointer<WatchedEntryForm> form = new WatchedEntryForm;
+        form->NewRecord();
+        for (int i = 0; i < rows; ++i)
+            form->appendLine("ART1", 1, 2);
+        form->Show();
+        // Showing the form keeps its one save button, enabled by the changes.
+        EXPECT_EQ(form->oToolbar->buttons().size(), 1);
+        EXPECT_TRUE(form->oOk->isEnabled());
+        ASSERT_TRUE(form->Guardar());
+        EXPECT_EQ(form->waitShown, rows > 100);
+        form->Close(true);
+    }
 }
 
 }  // namespace
