@@ -5,6 +5,8 @@
 #include "common/AnsiLiteral.h"
 #include "common/Dates.h"
 #include "common/UserMessages.h"
+#include "listings/ArrayDataset.h"
+#include "listings/QZListado.h"
 #include "listings/desktop/ListingWorkbook.h"
 #include "listings/desktop/TListado.h"
 
@@ -191,6 +193,35 @@ TEST_F(ListingSheet, SectionsBecomeSheetsWithNamesOfTheirOwn)
     EXPECT_EQ(sheets[1].toObject()["name"].toString(), "Stock(2)");
     EXPECT_EQ(book["active"].toString(), "Stock");
     EXPECT_EQ(sheetCell(book, 1, "B5")["value"].toString(), "5");
+}
+
+TEST_F(ListingSheet, AListingRunFillsTheSheetWithGroupsAndTotals)
+{
+    const ListingWriterFactory previous = setListingWriterFactory(
+        [](const std::string &title, std::optional<bool> &excel, std::string &printer, bool dialog) -> std::unique_ptr<ListingWriter> {
+            return std::make_unique<TListado>(title, excel, printer, dialog);
+        });
+    QZListado listing("VENTAS");
+    listing.Titulo = "Ventas";
+    listing.Totales = "Lineas: #";
+    QZListadoColumna shop{"Tienda", ":Tienda", "C", 6, 0, "", "L", false, "", false, "", ""};
+    QZListadoColumna amount{"Importe", ":Importe", "N", 0, 0, "@E 999,999.99", "R", false, "", true, "", ""};
+    listing.aColumnas = {shop, amount};
+    listing.aGrupos = {QZListadoGrupo{":Tienda", "'Tienda '+:Tienda", false, "Subtotal"}};
+    listing.oDataset = std::make_shared<ArrayDataset>(
+        std::vector<ListingField>{{"Tienda", "", "Tienda", 'C', 6, 0, 6, 0}, {"Importe", "", "Importe", 'N', 12, 2, 12, 2}},
+        Rows{{Value("T1"), Value(10.5)}, {Value("T1"), Value(4.5)}, {Value("T2"), Value(100.0)}});
+    listing.Print(true, "", false);
+    setListingWriterFactory(previous);
+    ASSERT_EQ(opened.size(), 1u);
+    const QJsonObject book = readWorkbook(opened[0]);
+    std::vector<std::string> columnB;
+    for (int r = 5; r <= 14; ++r)
+        columnB.push_back(sheetCell(book, 0, "B" + QString::number(r))["value"].toString().toStdString() + "|" +
+                          sheetCell(book, 0, "C" + QString::number(r))["value"].toString().toStdString());
+    EXPECT_EQ(columnB, (std::vector<std::string>{"|", "Tienda T1|", "T1|10.5", "T1|4.5", "Subtotal|", "|15", "|", "Tienda T2|",
+                                                 "T2|100", "Lineas: 3|"}));
+    EXPECT_EQ(sheetCell(book, 0, "C15")["value"].toString(), "115");
 }
 
 }  // namespace
