@@ -78,7 +78,7 @@ std::vector<std::string> wrapCell(const std::string &text, int width)
     std::vector<std::string> pieces;
     for (std::string rest : splitLines(text)) {
         do {
-            rest.erase(0, rest.find_first_not_of(' ') == std::string::npos ? rest.size() : rest.find_first_not_of(' '));
+            rest.erase(0, std::min(rest.find_first_not_of(' '), rest.size()));
             if (width <= 0 || int(rest.size()) <= width) {
                 pieces.push_back(rest);
                 break;
