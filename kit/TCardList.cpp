@@ -85,6 +85,8 @@ void TCardList::setScrollStep(int units)
 
 void TCardList::Refresh()
 {
+    // With a background of its own the list paints every pixel: nothing behind it is drawn first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, nClrBack >= 0);
     updateScrollBar();
     viewport()->update();
 }
@@ -138,7 +140,12 @@ void TCardList::paintEvent(QPaintEvent *)
     if (nClrBack >= 0)
         painter.fillRect(viewport()->rect(), toQColor(nClrBack));
     const int padding = scaled(4);
-    for (int row = 1; row <= int(aData.size()); ++row) {
+    // Only the rows whose cards reach into the viewport.
+    const int pitch = std::max(1, scaled(m_cardHeight) + scaled(m_cardMargin));
+    const int top = std::max(0, verticalScrollBar()->value() - scaled(m_cardMargin));
+    const int firstRow = std::max(1, top / pitch);
+    const int lastRow = std::min(int(aData.size()), (top + viewport()->height()) / pitch + 2);
+    for (int row = firstRow; row <= lastRow; ++row) {
         const QRect card = cardRect(row);
         if (card.bottom() < 0 || card.top() > viewport()->height())
             continue;

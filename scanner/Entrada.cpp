@@ -204,6 +204,19 @@ public:
     void CalculaTotales() override { m_form.CalculaTotales(); }
     void LineasCardChange() override { m_form.LineasCardChange(m_form.m_keypad->nIndex + 1); }
     void Redraw() override { m_form.showLines(); }
+    void LineRemoved(int index) override
+    {
+        Rows &cards = m_form.oLineas->aData;
+        if (index >= 0 && size_t(index) < cards.size() && cards.size() == m_form.m_keypad->aData.size() + 1)
+            cards.erase(cards.begin() + index);
+    }
+    void LineChanged(int index) override
+    {
+        Rows &cards = m_form.oLineas->aData;
+        const std::vector<LineaEntrada> &lines = m_form.m_keypad->aData;
+        if (index >= 0 && size_t(index) < lines.size() && cards.size() == lines.size())
+            cards[size_t(index)] = cardRow(lines[size_t(index)]);
+    }
     void ShowPriceEdit(const std::string &text) override
     {
         // The decimal key types a point and shows a comma; so does the price being typed.
@@ -365,6 +378,7 @@ void TEntrada::CreateForm()
     oLineas->nClrPane = cardPane;
     oLineas->nClrHot = cardHot;
     oLineas->nClrActive = cardActive;
+    oLineas->nClrBack = panelPane;  // the panel's own colour: the list paints all of itself
     oLineas->AddItem(1, 0, 2, 170, 30);
     oLineas->AddItem(2, 170, 2, 0, 30, taRIGHT | taVCENTER);
     oLineas->AddItem(3, 0, 32, 70, 30, taCENTER | taVCENTER);
@@ -710,6 +724,7 @@ void TEntrada::Load(int64_t numero, const std::string &tipo)
     keypad.lErase = true;
     endPriceEdit();
     protectedBlock([&] { keypad.aData = document.LoadLines(lFiltrar); });
+    keypad.LinesReplaced();
     if (keypad.aData.empty())
         keypad.nIndex = -1;
     else
@@ -780,10 +795,14 @@ void TEntrada::showLines()
     const std::vector<LineaEntrada> &lines = m_keypad->aData;
     const int current = m_keypad->nIndex;
     m_syncingIndex = true;
-    if (oLineas->aData.size() == lines.size()) {
-        // Only the current line changes while it is typed or edited.
+    Rows &cards = oLineas->aData;
+    // The keypad adds lines at the end only (lines it takes out and lines it changes
+    // out of turn come through the store); the current line is the one typed or edited.
+    if (cards.size() + 1 == lines.size())
+        cards.push_back(cardRow(lines.back()));
+    if (cards.size() == lines.size()) {
         if (current >= 0 && current < int(lines.size()))
-            oLineas->aData[size_t(current)] = cardRow(lines[size_t(current)]);
+            cards[size_t(current)] = cardRow(lines[size_t(current)]);
         oLineas->Refresh();
     } else {
         Rows rows;

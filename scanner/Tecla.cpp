@@ -44,6 +44,12 @@ std::string codeTooLongText(size_t length)
            std::to_string(KeypadWords::maxCodeLength) + ". No se ha anotado."_ansi;
 }
 
+void TCaptureKeypad::LinesReplaced()
+{
+    m_lineIndex.Invalidate();
+    m_maybeUnsaved = true;
+}
+
 void TCaptureKeypad::Tecla(const std::string &key)
 {
     if (key == deleteKey)
@@ -158,13 +164,22 @@ void TCaptureKeypad::saveInto(LineaEntrada &line, LineaEntrada changed)
 // New lines whose first save failed; quietly, as their failure has been reported already.
 void TCaptureKeypad::saveUnsavedLines()
 {
+    if (!m_maybeUnsaved)
+        return;
+    bool left = false;
     for (size_t i = 0; i < aData.size(); ++i) {
         LineaEntrada &line = aData[i];
-        if (line.NLinea != 0 || line.Articulo.empty() || (nState == stCODE && int(i) == nIndex))
+        if (line.NLinea != 0 || line.Articulo.empty())
             continue;
+        if (nState == stCODE && int(i) == nIndex) {
+            left = true;
+            continue;
+        }
         if (!silentBlock([&] { saveInto(line, line); }))
             return;
+        m_store.LineChanged(int(i));
     }
+    m_maybeUnsaved = left;
 }
 
 void TCaptureKeypad::onType(const std::string &key)
@@ -221,18 +236,14 @@ void TCaptureKeypad::lookUpCode()
     }
 
     line = current();
-    for (size_t i = 0; i < aData.size(); ++i) {
-        LineaEntrada &other = aData[i];
-        if (int(i) == nIndex || other.CBarras != found.CBarras || other.Articulo != found.Articulo ||
-            other.Variacion != found.Variacion)
-            continue;
-        LineaEntrada merged = other;
+    if (const int i = m_lineIndex.First(aData, found.CBarras, found.Articulo, found.Variacion, nIndex); i >= 0) {
+        LineaEntrada merged = aData[size_t(i)];
         merged.Cantidad += line->Cantidad;
         merged.Importe = roundCents(merged.Cantidad * merged.Precio);
-        const int equal = int(i) < nIndex ? int(i) : int(i) - 1;
+        const int equal = i < nIndex ? i : i - 1;
         // The scan counts only once saved: on a failure the new line goes and the equal
         // line keeps the quantity the database holds.
-        aData.erase(aData.begin() + nIndex);
+        removeLine(nIndex);
         nIndex = equal;
         m_store.Redraw();
         saveInto(*current(), std::move(merged));
@@ -249,8 +260,13 @@ void TCaptureKeypad::lookUpCode()
     line->Importe = roundCents(line->Cantidad * found.Precio);
     line->Variacion = found.Variacion;
     line->Baja = found.Baja;
+    m_lineIndex.Add(aData, nIndex);
     m_store.LineasCardChange();
+    // A failed first save leaves the line unsaved until a later key saves it.
+    const bool unsavedBefore = m_maybeUnsaved;
+    m_maybeUnsaved = true;
     m_store.SaveLinea(*line);
+    m_maybeUnsaved = unsavedBefore;
     m_store.CalculaTotales();
 }
 
@@ -282,8 +298,15 @@ void TCaptureKeypad::SavePrecio(std::optional<double> price)
 void TCaptureKeypad::removeCurrentLine()
 {
     if (current())
-        aData.erase(aData.begin() + nIndex);
+        removeLine(nIndex);
     clampIndex();
+}
+
+void TCaptureKeypad::removeLine(int index)
+{
+    aData.erase(aData.begin() + index);
+    m_lineIndex.Removed(index, aData.size());
+    m_store.LineRemoved(index);
 }
 
 void TCaptureKeypad::clampIndex()

@@ -6,6 +6,7 @@
 // line's quantity and price. The form supplies the line store, the lookup, the
 // questions and the sounds; the machine itself touches no window and no database.
 #include "common/AnsiLiteral.h"
+#include "scanner/CaptureLineIndex.h"
 #include "scanner/LineaEntrada.h"
 
 #include <optional>
@@ -50,6 +51,9 @@ public:
     virtual void CalculaTotales() {}
     virtual void LineasCardChange() {}
     virtual void Redraw() {}
+    // The line at index was taken out of the list, or changed while it was not current.
+    virtual void LineRemoved(int) {}
+    virtual void LineChanged(int) {}
     // The price label while a price is typed (editing) or back to normal.
     virtual void ShowPriceEdit(const std::string &) {}
     virtual void EndPriceEdit() {}
@@ -121,6 +125,8 @@ public:
     void SavePrecio(std::optional<double> price = std::nullopt);
 
     LineaEntrada *current();
+    // aData was replaced as a whole (a document loaded).
+    void LinesReplaced();
 
 private:
     void onDelete();
@@ -128,6 +134,7 @@ private:
     void onType(const std::string &key);
     void lookUpCode();
     void removeCurrentLine();
+    void removeLine(int index);
     void clampIndex();
     // Saves the changed copy of the line, which takes it over once saved; raises otherwise.
     void saveInto(LineaEntrada &line, LineaEntrada changed);
@@ -137,6 +144,10 @@ private:
     ArticleLookup &m_lookup;
     CaptureQuestions &m_questions;
     CaptureSounds &m_sounds;
+    CaptureLineIndex m_lineIndex;
+    // Whether a line on the list may still wait for its first save; cleared by a walk that
+    // finds none.
+    bool m_maybeUnsaved = true;
 };
 
 // The numeric value of a typed buffer; a decimal comma reads as a decimal point.

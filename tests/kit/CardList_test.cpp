@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <set>
 #include <gtest/gtest.h>
 
 namespace {
@@ -176,4 +177,35 @@ TEST(CardList, PaintHookChangesTextAndColours)
     EXPECT_EQ(image.pixelColor(100, 64 + middle), QColor(0, 160, 0));         // pane from the hook
     EXPECT_EQ(image.pixelColor(100, 2 * 64 + middle), QColor(255, 255, 255)); // plain card
     EXPECT_EQ(painted, (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {3, 1}}));
+}
+
+// Only the cards that reach into the view are painted, at the top, in the middle and at the
+// end of a long list, and each of them is.
+TEST(CardList, PaintsTheCardsInViewOnly)
+{
+    for (int scale : {100, 125}) {
+        ScaleGuard guard(scale);
+        ListFixture fixture(10000);
+        TCardList &list = fixture.list;
+        std::set<int> painted;
+        list.OnCardPaint = [&](TCardList *, int, std::string &, int &, int &, int row) {
+            painted.insert(row);
+            return true;
+        };
+        QScrollBar *bar = list.verticalScrollBar();
+        for (int value : {0, 1, scaled(64) * 5000 + scaled(30), bar->maximum()}) {
+            SCOPED_TRACE(value);
+            bar->setValue(value);
+            painted.clear();
+            list.viewport()->repaint();
+            std::set<int> inView;
+            for (int row = 1; row <= 10000; ++row) {
+                const QRect card = list.cardRect(row);
+                if (card.bottom() >= 0 && card.top() <= list.viewport()->height())
+                    inView.insert(row);
+            }
+            ASSERT_FALSE(inView.empty());
+            EXPECT_EQ(painted, inView);
+        }
+    }
 }

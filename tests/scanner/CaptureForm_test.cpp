@@ -309,6 +309,32 @@ TEST_F(CaptureForm, KeysTypedAsAScannerSaveLines)
     EXPECT_EQ(rowsText(*db, "SELECT count(*) FROM Lineas WHERE Numero=" + doc), "3");
 }
 
+// The cards follow the lines as they are scanned, merged, deleted from the middle and
+// scanned again: the merge lands on the first equal line that is left.
+TEST_F(CaptureForm, CardsFollowTheLinesThroughMergesAndDeletes)
+{
+    TEntrada *form = newForm("IN");
+    for (const char *code : {"8410001", "8430003", "777", "8410001", "8440004", "777"})
+        scan(form, code);
+    EXPECT_EQ(cardText(form), "A1,8410001,2|G1,8430003,1|?,777,2|Z9,8440004,1");
+    form->oLineas->setIndex(2);
+    {
+        BoxAnswers answers({true});
+        QTest::keyClick(form, Qt::Key_Backspace);
+    }
+    EXPECT_EQ(cardText(form), "A1,8410001,2|?,777,2|Z9,8440004,1");
+    for (const char *code : {"8430003", "777", "8440004"})
+        scan(form, code);
+    EXPECT_EQ(cardText(form), "A1,8410001,2|?,777,3|Z9,8440004,2|G1,8430003,1");
+    const std::vector<LineaEntrada> &lines = form->oKeypad().aData;
+    ASSERT_EQ(form->oLineas->aData.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(form->oLineas->aData[i].at(5).number(), lines[i].NLinea) << i;
+    EXPECT_EQ(rowsText(*db, "SELECT Articulo,CBarras,Cantidad FROM Lineas WHERE Numero=" +
+                                std::to_string(form->nDoc()) + " ORDER BY NLinea"),
+              "A1,8410001,2|?,777,3|Z9,8440004,2|G1,8430003,1");
+}
+
 TEST_F(CaptureForm, ACardTappedWhileACodeIsTypedDoesNotTakeTheCode)
 {
     TEntrada *form = newForm("EN");

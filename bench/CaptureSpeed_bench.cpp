@@ -1,0 +1,297 @@
+// The capture form's speed on a catalogue of 1,000,000 articles, each figure beside its
+// yardstick in the same run (the machine is shared; ratios measured side by side hold):
+//   - a scan (13 keys and Enter, each painted) on a document of 100,000 lines against one
+//     of 10 lines, scans of the two taken in turn, and the slowest scan against the median;
+//   - opening a document of 20,000 lines against a plain SELECT of the same lines;
+//   - the article lookup against a bare indexed SELECT of one barcode.
+//
+//   capture_speed_bench [scans=2000]
+//
+// Runs on the display it is given, offscreen without one.
+#include "common/ProgramFolder.h"
+#include "common/ProgramName.h"
+#include "data/Empresas.h"
+#include "data/ModuleRegistry.h"
+#include "data/MurvexModule.h"
+#include "data/SQLiteDataSource.h"
+#include "kit/TCardList.h"
+#include "kit/VirtualKeys.h"
+#include "resources/Resources.h"
+#include "scanner/ArticleLookup.h"
+#include "scanner/Entrada.h"
+#include "scanner/WaveSounds.h"
+#include "touch/Monitor.h"
+#include "touch/TouchEffects.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int catalogueSize = 1'000'000;
+
+using Clock = std::chrono::steady_clock;
+
+double microseconds(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double percentile(std::vector<double> values, double share)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[std::min(values.size() - 1, size_t(share * double(values.size())))];
+}
+
+std::string barcode(int n)
+{
+    return std::to_string(8400000000000LL + n);
+}
+
+class Silent : public CaptureSounds
+{
+public:
+    void Play(const std::string &) override {}
+};
+
+// The article of a document's line j: spread over the whole catalogue.
+int articleOfLine(int document, int j)
+{
+    return int((int64_t(document) * 7919 + int64_t(j) * 104729) % catalogueSize);
+}
+
+// The company database as the program opens it, with the catalogue and the documents.
+TSQLiteDataSource &company()
+{
+    const auto folder = std::filesystem::temp_directory_path() / "murvex_capture_speed_bench";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    setProgramFolder(folder.string());
+    std::ofstream(folder / "Murvex.key") << "CompanyPassword=Clave-De-Banco-De-Pruebas\nHashKey=0123456789ABCDEF\n";
+    std::filesystem::permissions(folder / "Murvex.key",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    resetModuleRegistry();
+    MURVEXINIT();
+    SELFNAME("Murvex");
+    OEMPRESA = TEmpresa::New();
+    if (!OEMPRESA->Crear("", "Banco de pruebas"))
+        throw std::runtime_error("the company database was not created");
+    auto &db = dynamic_cast<TSQLiteDataSource &>(*ODB);
+    db.BeginTrans();
+    sqlite3_stmt *insert = db.Prepare("INSERT INTO Articulos(Codigo,CBarras,Nombre,Precio1,Stock) VALUES(?,?,?,?,?)");
+    for (int i = 0; i < catalogueSize; ++i) {
+        const std::string code = "A" + std::to_string(i), bar = barcode(i), name = "Articulo " + std::to_string(i);
+        sqlite3_bind_text(insert, 1, code.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, bar.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(insert, 4, 1 + i % 100);
+        sqlite3_bind_int(insert, 5, i % 7);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    db.Finalize(insert);
+    db.CommitTrans();
+    OEMPRESA->Cerrar(true);
+    if (!OEMPRESA->Abrir())
+        throw std::runtime_error("the company database did not open");
+    return dynamic_cast<TSQLiteDataSource &>(*ODB);
+}
+
+// A new inventory of lines lines, saved as the capture saves them; answers its number.
+int64_t document(TSQLiteDataSource &db, int lines)
+{
+    db.Execute("INSERT INTO Documentos(Tipo,Fecha,Hora,Vendedor) VALUES('IN','2026-12-14','10:00','')");
+    const int64_t number = db.LastInsertRowId();
+    db.BeginTrans();
+    sqlite3_stmt *insert = db.Prepare(
+        "INSERT INTO Lineas(Numero,NLinea,Fecha,Hora,Articulo,CBarras,Cantidad,Precio,Importe,Estado,Variacion,"
+        "FechaIni,HoraIni,StockIni) VALUES(?,?,'2026-12-14','10:00',?,?,?,?,?,'','','2026-12-14','10:00',0)");
+    for (int j = 0; j < lines; ++j) {
+        const int article = articleOfLine(int(number), j);
+        const std::string code = "A" + std::to_string(article), bar = barcode(article);
+        sqlite3_bind_int64(insert, 1, number);
+        sqlite3_bind_int(insert, 2, j + 1);
+        sqlite3_bind_text(insert, 3, code.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 4, bar.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(insert, 5, 1 + j % 3);
+        sqlite3_bind_double(insert, 6, 1 + article % 100);
+        sqlite3_bind_double(insert, 7, (1 + j % 3) * (1 + article % 100));
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    db.Finalize(insert);
+    db.CommitTrans();
+    return number;
+}
+
+void paint(TEntrada &form)
+{
+    QCoreApplication::processEvents();
+    form.oLineas->viewport()->repaint();
+}
+
+// One scan as a scanner types it: 13 digits and Enter, the form painted after each key.
+double scan(TEntrada &form, const std::string &code)
+{
+    const auto start = Clock::now();
+    for (char c : code) {
+        form.FormChar(c);
+        paint(form);
+    }
+    form.FormKeyDown(Vk::Return, Qt::NoModifier);
+    paint(form);
+    return microseconds(start);
+}
+
+TEntrada *openForm(int64_t number)
+{
+    auto *form = new TEntrada(nullptr);
+    form->Load(number);
+    form->Show();
+    paint(*form);
+    return form;
+}
+
+void lookups(TSQLiteDataSource &db)
+{
+    TArticleLookup lookup(db, nullptr);
+    sqlite3_stmt *bare = nullptr;
+    sqlite3_prepare_v2(db.Handle(), "SELECT Codigo, CBarras, Nombre, Stock, Precio1, Baja FROM Articulos WHERE CBarras=?",
+                       -1, &bare, nullptr);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> pick(0, catalogueSize - 1);
+    std::vector<double> ours, plain, ratios;
+    constexpr int perRound = 2000;
+    for (int round = 0; round < 11; ++round) {
+        auto start = Clock::now();
+        for (int i = 0; i < perRound; ++i)
+            if (lookup.Find(barcode(pick(random))).unknown())
+                throw std::runtime_error("an article was not found");
+        const double found = microseconds(start) / perRound;
+        start = Clock::now();
+        for (int i = 0; i < perRound; ++i) {
+            const std::string code = barcode(pick(random));
+            sqlite3_bind_text(bare, 1, code.data(), int(code.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(bare) != SQLITE_ROW)
+                throw std::runtime_error("an article was not found");
+            for (int c = 0; c < 6; ++c)
+                sqlite3_column_text(bare, c);
+            sqlite3_reset(bare);
+        }
+        const double selected = microseconds(start) / perRound;
+        ours.push_back(found);
+        plain.push_back(selected);
+        ratios.push_back(found / selected);
+    }
+    sqlite3_finalize(bare);
+    std::printf("lookup of a barcode: %.1f us; bare indexed SELECT of one barcode: %.1f us; ratio %.2f (median of "
+                "11 rounds of %d)\n",
+                median(ours), median(plain), median(ratios), perRound);
+}
+
+void opening(TSQLiteDataSource &db, int64_t number)
+{
+    TEntrada *form = openForm(number);
+    std::vector<double> opened, selected, ratios;
+    for (int round = 0; round < 9; ++round) {
+        auto start = Clock::now();
+        form->Load(number);
+        paint(*form);
+        const double load = microseconds(start) / 1000;
+        start = Clock::now();
+        const Rows rows = db.QueryArray("SELECT * FROM Lineas WHERE Numero=? ORDER BY NLinea", {number});
+        const double plain = microseconds(start) / 1000;
+        if (rows.size() != form->oKeypad().aData.size())
+            throw std::runtime_error("the form did not load every line");
+        opened.push_back(load);
+        selected.push_back(plain);
+        ratios.push_back(load / plain);
+    }
+    std::printf("opening %zu lines (read and first screen painted): %.1f ms; a plain SELECT of the same lines: "
+                "%.1f ms; ratio %.2f (median of 9)\n",
+                form->oKeypad().aData.size(), median(opened), median(selected), median(ratios));
+    form->Close(true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void scans(TSQLiteDataSource &db, int count)
+{
+    const int64_t large = document(db, 100'000);
+    TEntrada *big = openForm(large);
+    TEntrada *small = nullptr;
+    std::mt19937 random(42);
+    std::uniform_int_distribution<int> pick(0, catalogueSize - 1);
+    std::uniform_int_distribution<int> pickLine(0, 9);
+    std::vector<double> onLarge, onSmall;
+    int64_t smallDocument = 0;
+    for (int i = 0; i < count; ++i) {
+        // The small document stays small: a new one of 10 lines every 50 scans.
+        if (i % 50 == 0) {
+            if (small)
+                small->Close(true);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            smallDocument = document(db, 10);
+            small = openForm(smallDocument);
+        }
+        // Scans in turn: a new article, then one already on the document (a merge).
+        const bool merge = i % 2 == 1;
+        const int line = pickLine(random);
+        const int fresh = pick(random);
+        onLarge.push_back(scan(*big, barcode(merge ? articleOfLine(int(large), line) : fresh)));
+        onSmall.push_back(scan(*small, barcode(merge ? articleOfLine(int(smallDocument), line) : fresh)));
+    }
+    const double largeMedian = median(onLarge), smallMedian = median(onSmall);
+    std::printf("scan, 13 keys and Enter painted: %.2f ms at %zu lines, %.2f ms at 10 to 35 lines; ratio %.2f "
+                "(medians of %d scans each, taken in turn)\n",
+                largeMedian / 1000, big->oKeypad().aData.size(), smallMedian / 1000, largeMedian / smallMedian,
+                count);
+    const auto worst = [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); };
+    std::printf("slowest scan / median: %.2f at 100,000 lines (99th percentile %.2f), %.2f at 10 lines\n",
+                worst(onLarge) / largeMedian, percentile(onLarge, 0.99) / largeMedian, worst(onSmall) / smallMedian);
+    small->Close(true);
+    big->Close(true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const int count = argc > 1 ? std::max(10, std::atoi(argv[1])) : 2000;
+    initResources();
+    setMonitorOverride(QRect(0, 0, 1280, 800));
+    setEffectsReader([] { return false; });
+    Silent silent;
+    setCaptureSounds(&silent);
+
+    TSQLiteDataSource &db = company();
+    const int64_t twenty = document(db, 20'000);
+    lookups(db);
+    opening(db, twenty);
+    scans(db, count);
+    setCaptureSounds(nullptr);
+    OEMPRESA->Cerrar(true);
+    OEMPRESA.reset();
+    return 0;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Where each line of a capture sits, by the three texts a scan merges on (barcode, article
+// and variation), so that a scan finds the equal line without walking the whole list. The
+// index only ever holds too much: an entry whose line has since changed or gone is checked
+// against the list and passed over. Keys that change are added again (Add); a list whose
+// lines moved (a line removed before the end, the lines replaced) is indexed anew on the
+// next look-up.
+#include "scanner/LineaEntrada.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CaptureLineIndex
+{
+public:
+    // The first line of lines other than exclude whose barcode, article and variation are
+    // these; -1 when there is none.
+    int First(const std::vector<LineaEntrada> &lines, const std::string &barcode, const std::string &article,
+              const std::string &variation, int exclude);
+    // The line at index now has the key it shows.
+    void Add(const std::vector<LineaEntrada> &lines, int index);
+    // The line at index was taken out of the list, which now holds count lines.
+    void Removed(int index, size_t count);
+    // Lines moved: the next look-up indexes them all again.
+    void Invalidate() { m_valid = false; }
+
+private:
+    static std::string keyOf(const std::string &barcode, const std::string &article, const std::string &variation);
+    void catchUp(const std::vector<LineaEntrada> &lines);
+
+    std::unordered_map<std::string, std::vector<int>> m_lines;
+    size_t m_count = 0;  // lines [0, m_count) are indexed
+    bool m_valid = false;
+};
