@@ -111,6 +111,7 @@ bool TSQLiteDataSource::Disconnect()
     if (!m_db)
         return false;
     // Statements left open would keep the file open; they end with the connection.
+    m_kept.clear();
     while (sqlite3_stmt *statement = sqlite3_next_stmt(m_db, nullptr))
         sqlite3_finalize(statement);
     EncVfsClose(m_db);
@@ -342,6 +343,59 @@ Row TSQLiteDataSource::QueryRow(const std::string &sql, const Params &params, Co
 {
     Rows rows = runQuery(sql, params, columnNames, nullptr, 1);
     return rows.empty() ? Row() : std::move(rows.front());
+}
+
+Row TSQLiteDataSource::QueryRowKept(const std::string &sql, const Params &params)
+{
+    Rows rows = QueryArrayKept(sql, params, 1);
+    return rows.empty() ? Row() : std::move(rows.front());
+}
+
+Rows TSQLiteDataSource::QueryArrayKept(const std::string &sql, const Params &params, size_t limit)
+{
+    if (!m_db) {
+        NewError(notConnected, SQLITE_MISUSE, sql);
+        return {};
+    }
+    BusyGuard busy(*this);
+    statementStarts();
+    struct End
+    {
+        TSQLiteDataSource *source;
+        sqlite3_stmt *statement = nullptr;
+        ~End()
+        {
+            // Ready for the next run, its values let go.
+            if (statement) {
+                sqlite3_reset(statement);
+                sqlite3_clear_bindings(statement);
+            }
+            source->statementEnds();
+        }
+    } end{this};
+    int waits = 0;
+    sqlite3_stmt *&kept = m_kept[sql];
+    if (!kept) {
+        const std::string text = prepareText(sql);
+        sqlite3_stmt *statement = nullptr;
+        if (!prepareWithRetry(text.c_str(), &statement, nullptr, waits) || !statement) {
+            sqlite3_finalize(statement);
+            return {};
+        }
+        kept = statement;
+    }
+    end.statement = kept;
+    size_t next = 0;
+    if (!bindAll(kept, params, next))
+        return {};
+    if (next != params.size()) {
+        NewError("Sobran valores para la sentencia SQL", SQLITE_RANGE, sql);
+        return {};
+    }
+    Rows rows;
+    if (!stepAll(kept, waits, &rows, nullptr, limit))
+        rows.clear();
+    return rows;
 }
 
 Rows TSQLiteDataSource::QueryArray(const std::string &sql, const Params &params, ColumnNames *columnNames)

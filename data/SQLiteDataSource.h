@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TSQLiteDataSource : public TDataSource
@@ -52,6 +53,10 @@ public:
     bool Execute(const std::string &sql, const Params &params = {}, Rows *rows = nullptr) override;
     Row QueryRow(const std::string &sql, const Params &params = {}, ColumnNames *columnNames = nullptr) override;
     Rows QueryArray(const std::string &sql, const Params &params = {}, ColumnNames *columnNames = nullptr) override;
+    // As QueryRow, with the statement prepared once and kept until the connection ends: for
+    // a statement run again and again with other values (the lookup of every scan).
+    Row QueryRowKept(const std::string &sql, const Params &params = {});
+    Rows QueryArrayKept(const std::string &sql, const Params &params = {}, size_t limit = SIZE_MAX);
     bool File(const std::string &table) override;
     List GetTables(const std::string &mask = "*") override;
     int64_t LastInsertRowId() override;
@@ -100,4 +105,5 @@ private:
     std::string cPassword;
     sqlite3 *m_db = nullptr;
     int m_statementDepth = 0;
+    std::unordered_map<std::string, sqlite3_stmt *> m_kept;  // by their SQL text
 };

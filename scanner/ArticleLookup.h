@@ -18,8 +18,8 @@ public:
     double CatalogPrice(const std::string &article) override;
 
 private:
-    // The first article whose column equals the value; the unknown row for code otherwise.
-    ArticleFound articleBy(const char *column, const std::string &value, const std::string &code);
+    // The first article that the statement finds for the value; the unknown row for code otherwise.
+    ArticleFound articleBy(const std::string &sql, const std::string &value, const std::string &code);
     // The first article whose code is article or whose barcode or supplier reference is code.
     Row articleByAnyCode(const std::string &article, const std::string &code);
     ArticleFound fromPriceList(const std::string &code);
