@@ -21,6 +21,7 @@
 #include "scanner/Detalle.h"
 #include "forms/TNoEdit.h"
 #include "scanner/Entradas.h"
+#include "scanner/IdleCheckpoint.h"
 #include "scanner/InputArticulo.h"
 #include "scanner/InputEstado.h"
 #include "scanner/MenuBar.h"
@@ -287,6 +288,7 @@ TEntrada::TEntrada(QWidget *parentForm, TDataSource *db) : TMetroForm(parentForm
     m_lookup = std::make_unique<Lookup>(*m_db);
     m_questions = std::make_unique<Questions>(*this);
     m_keypad = std::make_unique<TCaptureKeypad>(*m_store, *m_lookup, *m_questions, captureSounds());
+    m_checkpoint = std::make_unique<IdleCheckpoint>(*m_db);
     CreateForm();
 }
 
@@ -523,6 +525,7 @@ void TEntrada::FormSize(int width, int height)
 
 void TEntrada::Tecla(const std::string &key)
 {
+    m_checkpoint->Touch();
     m_keypad->Tecla(key);
 }
 

@@ -18,6 +18,7 @@
 class TBevel;
 class TButtonEx;
 class TCardList;
+class IdleCheckpoint;
 class TDataSource;
 class TLabel;
 class TMenuLateral;
@@ -160,6 +161,7 @@ private:
     std::unique_ptr<Lookup> m_lookup;
     std::unique_ptr<Questions> m_questions;
     std::unique_ptr<TCaptureKeypad> m_keypad;
+    std::unique_ptr<IdleCheckpoint> m_checkpoint;
     TLabel *m_priceLabel = nullptr;  // the label clicked to edit the price
     int m_ownDialogs = 0;
     int m_margin = 8;
