@@ -2,6 +2,10 @@
 // The program's version of the grid, the class the forms create, and of its column.
 #include "grid/XEditBrowse.h"
 
+#include <QPointer>
+
+class TBrowseEdit;
+
 class TEditBrowse : public XEditBrowse
 {
 public:
@@ -27,4 +31,13 @@ public:
     bool lAutoFit = true;
     // The column's texts are shown without their trailing blanks.
     bool lTrim = true;
+
+    // The cell editor placed over the edited row and the editor of the filter bar
+    // (TEditBrwCol.cpp); they live as long as the column.
+    QPointer<TBrowseEdit> oEdit;
+    QPointer<TBrowseEdit> oFilter;
+    void SetWidth(int width) override;
+    void SetFilter(bool on) override;
+    void SetReadonly(bool on) override;
+    void SetVisible(bool on) override;
 };

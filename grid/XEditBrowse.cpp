@@ -5,6 +5,8 @@
 #include "common/Scaling.h"
 #include "forms/NamedPictures.h"
 #include "forms/TImageList.h"
+#include "grid/GridEditorWidgets.h"
+#include "grid/GridInput.h"
 #include "grid/TEditBrowse.h"
 #include "grid/core/OptionButtonStates.h"
 #include "kit/Colour.h"
@@ -93,10 +95,19 @@ XEditBrowse::XEditBrowse(QWidget *parent) : QWidget(parent)
     QObject::connect(m_vBar, &QAbstractSlider::actionTriggered, this, [this](int action) { verticalAction(action); });
     QObject::connect(m_hBar, &QAbstractSlider::actionTriggered, this, [this](int action) { horizontalAction(action); });
     resize(nWidth, nHeight);
+    m_editorWidgets = std::make_unique<GridEditorWidgets>(*this);
+    SetEditorHost(m_editorWidgets.get());
+    m_input = new GridInput(*this);
 }
 
 XEditBrowse::~XEditBrowse()
 {
+    // The editors and the input go while the model they report to still exists.
+    delete m_input;
+    for (const auto &column : aColumns)
+        m_editorWidgets->columnRemoved(*column);
+    SetEditorHost(nullptr);
+    m_editorWidgets.reset();
     if (m_ownsImageList)
         delete oImageList;
 }
@@ -241,6 +252,16 @@ void XEditBrowse::Refresh(bool all)
 void XEditBrowse::beep()
 {
     QApplication::beep();
+}
+
+void XEditBrowse::columnAdded(XEditBrwCol &column)
+{
+    m_editorWidgets->columnAdded(column);
+}
+
+void XEditBrowse::columnRemoved(XEditBrwCol &column)
+{
+    m_editorWidgets->columnRemoved(column);
 }
 
 std::shared_ptr<XEditBrwCol> XEditBrowse::newColumn()

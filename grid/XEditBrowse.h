@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 
+class GridEditorWidgets;
+class GridInput;
 class QScrollBar;
 class TImageList;
 
@@ -62,7 +64,12 @@ public:
     // The client area (the rows) in the widget's coordinates.
     QRect clientRect() const;
 
+    // The editors over the edited row and in the filter bar.
+    GridEditorWidgets *editorWidgets() const { return m_editorWidgets.get(); }
+
     // --- Model hooks ------------------------------------------------------------------
+    void columnAdded(XEditBrwCol &column) override;
+    void columnRemoved(XEditBrwCol &column) override;
     bool windowExists() const override { return m_created; }
     void Refresh(bool all = true) override;
     void repaintFrame() override { update(); }
@@ -84,6 +91,8 @@ protected:
     virtual void PaintRows(QPainter &painter, const QRect &area);
 
 private:
+    std::unique_ptr<GridEditorWidgets> m_editorWidgets;
+    GridInput *m_input = nullptr;
     QScrollBar *m_vBar = nullptr;
     QScrollBar *m_hBar = nullptr;
     bool m_created = false;

@@ -8,6 +8,7 @@
 // The current row and the first row on screen are view positions; nRow() and
 // nEditRow() read them as data indexes, as the grid's users expect.
 #include "common/Value.h"
+#include "grid/core/GridEditorHost.h"
 #include "grid/core/GridGeometry.h"
 #include "grid/core/GridPosition.h"
 #include "grid/core/TreeRows.h"
@@ -133,6 +134,8 @@ public:
     std::function<Value(int key, int flags, int column)> OnEditKeyDown;
     std::function<Value(GridModel &, XEditBrwCol &)> OnFilter;
     std::function<Value(GridModel &, XEditBrwCol &)> OnFilterBtnClick;
+    // The form's key handler, asked first when lKeyDownPreview is on.
+    std::function<Value(int key, int flags)> OnKeyDown;
 
     // --- Sources -----------------------------------------------------------------
     bool isAliasSource() const { return !cAlias.empty(); }
@@ -228,10 +231,58 @@ public:
     // an alias line's text. None for a group row or a line outside the rows.
     Value CellValue(ViewPos row, int column) const;
 
-    // --- Editing steps that the row moves use; the editing code overrides them -------
+    // --- Editing (GridEditCycle.cpp) ---------------------------------------------------
+    // The editors over the edited row; none set: a grid without editors (nothing edits).
+    void SetEditorHost(GridEditorHost *host) { m_editorHost = host; }
+    GridEditorHost &editors() const;
+    bool isEditing() const { return FnEditRow.isSet(); }
+    // Whether a line of the screen (view position) is the row in edit, for painting its band.
+    bool isEditedLine(ViewPos pos) const { return FnEditRow.isSet() && pos == FnEditRow; }
     virtual void Save(bool commit = false);
+    void CancelEdit() { Save(false); }
     virtual bool AddLine();
-    virtual void Edit() {}
+    virtual void Edit();
+    void Append();
+    void Insert();
+    void Delete();
+    // An editor's key offered to OnEditKeyDown; none when nobody answered.
+    Value EditKeyDown(int column, int key, int flags);
+    // Places the editors over the current row (with load: fills them and focuses the first
+    // editable one); true when an editable column exists.
+    virtual bool PlaceEdits(bool load = false);
+
+    // --- Keys and mouse (GridKeys.cpp, GridMouse.cpp); key flags are the GridKeyFlags bits
+    bool KeyDown(int key, int flags);
+    bool SysKeyDown(int key, int flags);
+    bool CharTyped(char ch);
+    // Client coordinates: the header lies above the client area at negative y.
+    Value LButtonDown(int x, int y, int flags);
+    bool LButtonUp(int x, int y, int flags);
+    bool MouseMove(int x, int y);
+    Value LButtonDblClk(int x, int y, int flags);
+    void MouseLeave();
+    // The header under a client point: the hot column (0 none, -2 the option button) and
+    // whether the point is a sizing point; the window turns it into the cursor.
+    struct HeaderHit
+    {
+        bool inHeader = false;
+        int hot = 0;
+        bool sizing = false;
+    };
+    HeaderHit HeaderHitTest(int x, int y);
+    ColumnHit Pixel2Col(int x, bool sizing) const;
+    ViewPos Pixel2Row(int y) const { return pixel2Row(y, nRowHeight, nFirstRow, lFilterBar); }
+    // Width of the vertical scroll bar, which the option button's hit area follows.
+    int nVScrollWidth = 16;
+
+    // --- Filter bar (GridFilterBar.cpp) --------------------------------------------------
+    void SetFilterBar(bool on);
+    // A filter editor's text changed: OnFilter follows 500 ms after the last change.
+    void FilterChange(int column);
+    // The filter step: on the timer's tick or when the filter editor is left.
+    void Filter();
+    void FilterBtnClick(int column);
+    static constexpr int filterWaitMs = 500;
 
     // --- Hooks for the window ------------------------------------------------------
     virtual bool windowExists() const { return false; }
@@ -240,9 +291,8 @@ public:
     virtual void updateNow() {}
     virtual void scrollBarsChanged(bool redraw) { (void)redraw; }
     virtual void beep() {}
-    virtual void PlaceEdits(bool load = false) { (void)load; }
     // The window of rows moved: the shown cell editors follow the current row.
-    virtual void moveEditorsToCurrentRow() {}
+    virtual void moveEditorsToCurrentRow();
     virtual void setRedraw(bool on) { (void)on; }
     virtual void imagesChanged() {}
     virtual void columnAdded(XEditBrwCol &column) { (void)column; }
@@ -260,6 +310,19 @@ protected:
     bool rowsFit() const { return nLenView <= nRowCount; }
 
 private:
+    GridEditorHost *m_editorHost = nullptr;
+    int m_filterColumn = 0;      // the column whose filter step the timer runs
+    bool m_filterArmed = false;  // a filter change waits for its step
+
+    void positionForEdit();
+    void dropPendingRow();
+    void storeRow();
+    void storeArrayRow();
+    void storeDatasetRow();
+    ViewPos rowUnderPointer(int y) const;
+    void toggleNode(ViewPos pos);
+    GridRect editorBounds(const XEditBrwCol &column, int c, int x, int y, bool scrolledOut) const;
+
     bool m_treeBuilt = false;
     bool m_firstRowChanged = false;
     long m_sourcePosition = 0;
