@@ -2,6 +2,7 @@
 // the focus sink, Esc, the drop-down list and calendar, the time help, the read-only
 // list search, header clicks, the margin, keys the grid leaves to its form and the
 // filter bar's wait.
+#include "common/Ansi.h"
 #include "common/ErrorObject.h"
 #include "grid/GridEditorWidgets.h"
 #include "grid/TBrowseEdit.h"
@@ -39,7 +40,7 @@ struct GridOnForm
         form.resize(420, 260);
         grid = new TEditBrowse(&form);
         grid->setGeometry(10, 10, 400, 240);
-        grid->AddCol(Value(1), "", Value("Código"), 80);
+        grid->AddCol(Value(1), "", Value(utf8ToAnsi("Código")), 80);
         grid->AddCol(Value(2), "", Value("Nombre"), 160);
         grid->AddCol(Value(3), "", Value("Cantidad"), 80, XEditBrwCol::taRIGHT);
         grid->aColumns[2]->uDefaultValue = Value(1);

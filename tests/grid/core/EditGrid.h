@@ -2,6 +2,7 @@
 // An array grid of three columns (code, name, quantity) over plain-value editors, with
 // every editing event written down in order.
 #include "MemoryEditors.h"
+#include "common/Ansi.h"
 #include "grid/core/GridModel.h"
 
 #include <string>
@@ -15,7 +16,7 @@ public:
         nClientWidth = 300;
         nClientHeight = 180;
         SetEditorHost(&editors);
-        AddCol(Value(1), {}, Value("Código"), 60);
+        AddCol(Value(1), {}, Value(utf8ToAnsi("Código")), 60);
         AddCol(Value(2), {}, Value("Nombre"), 100);
         AddCol(Value(3), {}, Value("Cantidad"), 60);
         aColumns[2]->uDefaultValue = Value(1);
