@@ -264,6 +264,8 @@ void TBrowseEdit::focusInEvent(QFocusEvent *event)
         return;
     }
     setSelectOnEntry(lAutoSelect);
+    if (oGrid && !lFilter && oGrid->isEditing())
+        guarded([this] { oGrid->EditorFocused(columnNumber()); });
     TEditBtn::focusInEvent(event);
 }
 

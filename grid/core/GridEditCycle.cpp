@@ -232,6 +232,22 @@ bool GridModel::PlaceEdits(bool load)
     return found;
 }
 
+void GridModel::EditorFocused(int column)
+{
+    if (column <= nFixedColumns)
+        return;
+    const ColumnOnScreen on = keepColumnOnScreen(columnExtents(), nFixedColumns, nFirstCol, column, nClientWidth);
+    if (on.firstCol == nFirstCol)
+        return;
+    nFirstCol = on.firstCol;
+    AdjustBars(false);
+    AdjustPos(true);
+    PlaceEdits(false);
+    Refresh(true);
+    repaintFrame();
+    fire(OnHScroll);
+}
+
 void GridModel::moveEditorsToCurrentRow()
 {
     if (FnEditRow.isSet())

@@ -247,6 +247,8 @@ public:
     void Delete();
     // An editor's key offered to OnEditKeyDown; none when nobody answered.
     Value EditKeyDown(int column, int key, int flags);
+    // A cell editor took the focus: its column is brought on screen.
+    void EditorFocused(int column);
     // Places the editors over the current row (with load: fills them and focuses the first
     // editable one); true when an editable column exists.
     virtual bool PlaceEdits(bool load = false);
@@ -272,6 +274,17 @@ public:
     HeaderHit HeaderHitTest(int x, int y);
     ColumnHit Pixel2Col(int x, bool sizing) const;
     ViewPos Pixel2Row(int y) const { return pixel2Row(y, nRowHeight, nFirstRow, lFilterBar); }
+    // A line of the screen (1 = the first row line) as a view position, or in tree mode
+    // as a data index; 0 when the line is not above 0 or lies beyond the rows.
+    long Line2Row(long line) const;
+    // The row (0 in the header) and column under a client point; the filter bar's line
+    // counts as a line.
+    struct RowCol
+    {
+        long row = 0;
+        int column = 0;
+    };
+    RowCol Pixel2RowCol(int x, int y) const;
     // Width of the vertical scroll bar, which the option button's hit area follows.
     int nVScrollWidth = 16;
 

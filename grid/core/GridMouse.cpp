@@ -14,6 +14,25 @@ ColumnHit GridModel::Pixel2Col(int x, bool sizing) const
     return pixel2Col(x, columnExtents(), nFixedColumns, nFirstCol, layout, sizing);
 }
 
+long GridModel::Line2Row(long line) const
+{
+    if (line <= 0)
+        return 0;
+    const ViewPos pos = nFirstRow + (line - 1);
+    if (pos.n > nLenView)
+        return 0;
+    return isTreeMode() ? View2Row(pos).n : pos.n;
+}
+
+GridModel::RowCol GridModel::Pixel2RowCol(int x, int y) const
+{
+    RowCol hit;
+    hit.column = Pixel2Col(x, false).column;
+    if (y >= 0 && nRowHeight > 0)
+        hit.row = Line2Row(y / nRowHeight + 1 - (lFilterBar ? 1 : 0));
+    return hit;
+}
+
 ViewPos GridModel::rowUnderPointer(int y) const
 {
     ViewPos pos = Pixel2Row(y);

@@ -180,6 +180,47 @@ TEST(GridMouse, HotTracking)
     EXPECT_EQ(grid.HeaderHitTest(grid.nClientWidth + 2, -5).hot, -2);
 }
 
+TEST(GridMouse, LinesAndPointsToRows)
+{
+    EditGrid grid;
+    grid.SetData(manyRows(30));
+    grid.GoTo(DataIndex(25));  // rows 16 to 25 on screen
+    ASSERT_EQ(grid.nFirstRow, ViewPos(16));
+    EXPECT_EQ(grid.Line2Row(1), 16);
+    EXPECT_EQ(grid.Line2Row(0), 0);
+    EXPECT_EQ(grid.Line2Row(16), 0);  // beyond the 30 rows
+    EXPECT_EQ(grid.Pixel2RowCol(70, 2 * 18 + 1).row, 18);
+    EXPECT_EQ(grid.Pixel2RowCol(70, 2 * 18 + 1).column, 2);
+    EXPECT_EQ(grid.Pixel2RowCol(70, -3).row, 0);
+    grid.SetFilterBar(true);
+    EXPECT_EQ(grid.Pixel2RowCol(70, 5).row, 0);  // the filter bar's line
+    EXPECT_EQ(grid.Pixel2RowCol(70, 18 + 5).row, grid.nFirstRow.n);
+}
+
+TEST(GridKeys, AnEditorTakingTheFocusBringsItsColumnOnScreen)
+{
+    EditGrid grid;
+    grid.SetFixedColumns(1);
+    grid.aColumns[1]->SetWidth(200);
+    grid.aColumns[2]->SetWidth(200);  // 60 + 200 + 200 in 300 px
+    grid.Edit();
+    ASSERT_EQ(grid.nFirstCol, 1);
+    int scrolls = 0;
+    grid.OnHScroll = [&scrolls](GridModel &) {
+        ++scrolls;
+        return Value();
+    };
+    grid.EditorFocused(3);
+    EXPECT_EQ(grid.nFirstCol, 2);
+    EXPECT_EQ(grid.editors.placed[3].left, 60);
+    EXPECT_LT(grid.editors.placed[2].left, 0);  // scrolled out
+    EXPECT_EQ(scrolls, 1);
+    grid.EditorFocused(1);  // a fixed column is always on screen
+    EXPECT_EQ(grid.nFirstCol, 2);
+    grid.EditorFocused(2);
+    EXPECT_EQ(grid.nFirstCol, 1);
+}
+
 TEST(GridFilterBar, OnFilterFollowsTheLastChangeOrTheEditorBeingLeft)
 {
     EditGrid grid;
