@@ -165,6 +165,10 @@ EntryForm::EntryForm(QWidget *parent) : TBaseFrmDoc(makeOwner(), parent), dFecha
     oGrid->AddCol(Value("Articulo"), "", Value("Artículo"_ansi), 200);
     oGrid->AddCol(Value("Cantidad"), "@E 9,999.99", Value("Cantidad"), 110, XEditBrwCol::taRIGHT);
     oGrid->AddCol(Value("Neto"), "@E 99,999.99", Value("Importe"), 120, XEditBrwCol::taRIGHT);
+    // A new row's cells start with values of their types, so the editors know numbers.
+    oGrid->aColumns[0]->uDefaultValue = Value("");
+    oGrid->aColumns[1]->uDefaultValue = Value(0);
+    oGrid->aColumns[2]->uDefaultValue = Value(0);
     oGrid->Create();
     oLineas = oGrid;
     oTable = std::make_shared<TSQLQuery>(*ODB, "SELECT * FROM Documentos WHERE 0", Params{}, "Documentos");
