@@ -33,6 +33,8 @@ private:
 
 void registerFormsProcedures()
 {
+    // The change history of a record: this program keeps the register but has no viewer of it.
+    registerFunction("RegistroDatos", [](const Arguments &) { return Value(); });
     registerFunction("MSGNOWAIT", [](const Arguments &arguments) {
         const std::string text = arguments.empty() ? std::string() : arguments[0].text();
         return Value(std::shared_ptr<Object>(std::make_shared<PleaseWait>(MSGNOWAIT(text, Application().activeForm()))));
