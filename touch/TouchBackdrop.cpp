@@ -45,6 +45,12 @@ void TouchBackdrop::showBehind()
     keeper.restore();
 }
 
+void TouchBackdrop::setSnapshot(const QPixmap &snapshot)
+{
+    m_snapshot = snapshot;
+    update();
+}
+
 void TouchBackdrop::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

@@ -20,6 +20,8 @@ public:
     void coverMonitor(const QWidget *reference = nullptr);
     // Shows it without taking the activation from any window.
     void showBehind();
+    // What it covers, as it is to be shown dimmed (the program's own windows below it).
+    void setSnapshot(const QPixmap &snapshot);
 
     std::function<void()> OnClick;
 

@@ -1,6 +1,9 @@
 #include "touch/TouchStack.h"
 
+#include "touch/TouchBackdrop.h"
+
 #include <QApplication>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
@@ -31,8 +34,17 @@ void dropGone()
                list.end());
 }
 
+// The form whose close is under way: still visible while the others are put in order.
+QPointer<QWidget> &leaving()
+{
+    static QPointer<QWidget> form;
+    return form;
+}
+
 bool inStack(const QWidget *window)
 {
+    if (window && window == leaving())
+        return true;
     for (const Entry &entry : entries())
         if (entry.form == window || entry.backdrop == window)
             return true;
@@ -85,6 +97,44 @@ void keepTheKeyboard()
     qApp->installEventFilter(keeper);
 }
 
+// Each backdrop shows, dimmed, the program's windows below it as they are now, not as they
+// were when it was shown: a side menu that has closed since does not linger in it.
+void repaintBackdrops()
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    QPixmap below;
+    QPainter painter;
+    auto paintWindow = [&](QWidget *window, const QPoint &origin) {
+        if (window && window->isVisible())
+            painter.drawPixmap(window->geometry().topLeft() - origin, window->grab());
+    };
+    QPoint origin;
+    for (const Entry &entry : entries()) {
+        auto *backdrop = qobject_cast<TouchBackdrop *>(entry.backdrop.data());
+        if (backdrop && backdrop->isVisible()) {
+            if (below.isNull()) {
+                origin = backdrop->geometry().topLeft();
+                below = QPixmap(backdrop->size());
+                below.fill(Qt::black);
+                painter.begin(&below);
+            }
+            painter.end();
+            backdrop->setSnapshot(below.copy());
+            painter.begin(&below);
+            paintWindow(backdrop, origin);
+        }
+        if (below.isNull())
+            continue;
+        paintWindow(entry.form, origin);
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window != entry.form && window->parentWidget() == entry.form && window->isVisible() && !inStack(window))
+                paintWindow(window, origin);
+    }
+    if (painter.isActive())
+        painter.end();
+}
+
 } // namespace
 
 namespace TouchStack {
@@ -107,7 +157,9 @@ void remove(QWidget *form)
     if (gone == list.end())
         return;
     list.erase(gone, list.end());
+    leaving() = form;
     restack();
+    leaving() = nullptr;
 }
 
 void restack()
@@ -122,6 +174,7 @@ void restack()
         if (entry.activates)
             activate = entry.form;
     }
+    repaintBackdrops();
     if (activate && QApplication::activeWindow() != activate)
         activate->activateWindow();
 }

@@ -8,6 +8,7 @@ scanner would drive it. Each step leaves a screenshot in the artefact folder.
 Every wait is polled with a limit; Xvfb and the program are stopped at the end, also on failure.
 """
 import os
+import random
 import re
 import shutil
 import signal
@@ -72,19 +73,28 @@ def start_xvfb():
 
 class HungServer:
     """A server that accepts connections on the HTTP and HTTPS ports of a loopback address of
-    its own and never answers a word: a server that hangs."""
-
-    ADDRESS = "127.0.0.2"
+    its own (walks running side by side pick different ones) and never answers a word: a
+    server that hangs."""
 
     def __init__(self):
-        self.sockets = []
-        for port in (80, 443):
-            listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-            listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-            listener.bind((self.ADDRESS, port))
-            listener.listen(16)
-            listener.settimeout(0.2)
-            self.sockets.append(listener)
+        last_error = None
+        for _ in range(8):
+            self.address = f"127.{random.randint(1, 254)}.{random.randint(1, 254)}.{random.randint(2, 254)}"
+            self.sockets = []
+            try:
+                for port in (80, 443):
+                    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+                    self.sockets.append(listener)
+                    listener.bind((self.address, port))
+                    listener.listen(16)
+                    listener.settimeout(0.2)
+                break
+            except OSError as error:
+                last_error = error
+                for listener in self.sockets:
+                    listener.close()
+        else:
+            raise last_error
         self.held = []
         self.running = True
         for listener in self.sockets:
@@ -379,7 +389,7 @@ def walk_hung_server(kiosk):
     try:
         hung = HungServer()
     except OSError as error:
-        kiosk.say(f"hung-server steps skipped: ports 80 and 443 of {HungServer.ADDRESS} not available ({error})")
+        kiosk.say(f"hung-server steps skipped: no loopback address with ports 80 and 443 free ({error})")
         return
     try:
         kiosk.say("a server that never answers: the wait says so and can be given up")
@@ -396,7 +406,7 @@ def walk_hung_server(kiosk):
         kiosk.settle()
         kiosk.tap(1047, 298)  # the server's edit
         kiosk.settle()
-        run("xdotool", "type", "--delay", "40", HungServer.ADDRESS, env=kiosk.env)
+        run("xdotool", "type", "--delay", "40", hung.address, env=kiosk.env)
         kiosk.tap(1047, 366)  # the user's edit
         kiosk.settle()
         run("xdotool", "type", "--delay", "40", "tienda7", env=kiosk.env)
