@@ -203,3 +203,35 @@ TEST_F(DocumentRecovery, EveryOrphanedStoreIsOfferedAndAnsweringNoErasesIt)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocumentRecovery, ClosingAFormRemovesItsCopyAndClosingTheCompanyTheFile)
+{
+    QPointer<EntryForm> first = new EntryForm, second = new EntryForm;
+    first->NewRecord();
+    second->NewRecord();
+    first->appendLine("ART1", 1, 2);
+    const std::string path = DB_TEMP();
+    ASSERT_FALSE(path.empty());
+    auto count = [&](const char *table) {
+        auto db = openRecoveryStore(path);
+        const double n = db->QueryValue(std::string("SELECT count(*) FROM ") + table, -1).number();
+        db->Disconnect();
+        return n;
+    };
+    EXPECT_EQ(count("TempDocs"), 2);
+    EXPECT_EQ(count("TempLineas"), 1);
+    first->Close(true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(count("TempDocs"), 1);
+    EXPECT_EQ(count("TempLineas"), 0);
+    second->Close(true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The company's closing erases the file by name.
+    FUNCEXECUTE("TEMPDELETE");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+    EXPECT_EQ(DB_TEMP(), "");
+}
+
+}  // namespace

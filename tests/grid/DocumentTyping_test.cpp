@@ -62,7 +62,13 @@ TEST_F(DocumentTyping, LinesTypedIntoTheGridAreNumberedAndSaved)
 
     typeLine("ART1", "2", "4");
     typeLine("ART2", "3", "9");
-    typeLine("ART3", "1", "5");
+    type("ART3");
+    press(Qt::Key_Tab);
+    type("1");
+    form->grab().save(TEST_BINARY_DIR "/document_form_editing.png");
+    press(Qt::Key_Tab);
+    type("5");
+    press(Qt::Key_Tab);
     press(Qt::Key_Escape);  // the fourth row, started by the advance, is given up
     EXPECT_EQ(form->numbers(), "-8/- -16/- -24/-");
     EXPECT_TRUE(form->oOk->isEnabled());
