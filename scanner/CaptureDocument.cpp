@@ -4,6 +4,7 @@
 #include "common/ErrorObject.h"
 #include "common/Transform.h"
 #include "data/DataSource.h"
+#include "data/SQLiteDataSource.h"
 
 #include <algorithm>
 #include <functional>
@@ -128,8 +129,52 @@ std::vector<LineaEntrada> TCaptureDocument::LoadLines(bool filtrar)
     return lines;
 }
 
+std::vector<LineaEntrada> TCaptureDocument::OpenLines()
+{
+    std::vector<LineaEntrada> lines;
+    const Rows rows = m_db.QueryArray("SELECT Articulo, CBarras, Cantidad, NLinea, Precio, Importe, Estado, Variacion"
+                                      " FROM Lineas WHERE Numero=? ORDER BY NLinea",
+                                      {nDoc});
+    lines.reserve(rows.size());
+    for (const Row &row : rows) {
+        LineaEntrada line;
+        line.Articulo = row[0].text();
+        line.CBarras = row[1].text();
+        line.Cantidad = wholeWhenIntegral(row[2].number());
+        line.NLinea = int(row[3].number());
+        line.Precio = row[4].number();
+        line.Importe = row[5].number();
+        line.Estado = row[6].text();
+        line.Variacion = row[7].text();
+        line.lCatalogo = false;
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+void TCaptureDocument::ReadCatalogue(LineaEntrada &line)
+{
+    if (line.lCatalogo)
+        return;
+    static const std::string sql =
+        "SELECT ifnull(Variaciones.Stock, ifnull(Articulos.Stock, 0)), ifnull(Variaciones.Nombre, Articulos.Nombre),"
+        " Articulos.Baja FROM (SELECT ? AS Articulo, ? AS Variacion) AS Linea"
+        " LEFT JOIN Articulos ON Linea.Articulo=Articulos.Codigo"
+        " LEFT JOIN Variaciones ON Variaciones.Articulo=Linea.Articulo AND Variaciones.Variacion=Linea.Variacion";
+    const Params params{line.Articulo, line.Variacion};
+    auto *sqlite = dynamic_cast<TSQLiteDataSource *>(&m_db);
+    const Row row = sqlite ? sqlite->QueryRowKept(sql, params) : m_db.QueryRow(sql, params);
+    if (row.size() < 3)
+        throw ErrorObject("SCANNER", 0, "Sentencia no ejecutada", sql);
+    line.Stock = wholeWhenIntegral(row[0].number());
+    line.Nombre = row[1].isNil() ? "?" : row[1].text();
+    line.Baja = row[2].text();
+    line.lCatalogo = true;
+}
+
 void TCaptureDocument::SaveLinea(LineaEntrada &line)
 {
+    ReadCatalogue(line);
     const Date day = today();
     const std::string hour = hourMinute();
     if (line.NLinea == 0) {

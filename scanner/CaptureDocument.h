@@ -36,6 +36,12 @@ public:
     // The document's lines in line order; with filtrar only those whose quantity differs
     // from the stock (articles missing from the catalogue included).
     std::vector<LineaEntrada> LoadLines(bool filtrar = false);
+    // The document's lines in line order as Lineas holds them, without their catalogue
+    // data (lCatalogo false): opening a long document reads no article.
+    std::vector<LineaEntrada> OpenLines();
+    // Reads the stock, name and discontinued flag of a line opened without them, as
+    // LoadLines gives them.
+    void ReadCatalogue(LineaEntrada &line);
 
     // Inserts a new line (numbered after the document's highest) or updates a saved one.
     void SaveLinea(LineaEntrada &line) override;

@@ -726,7 +726,9 @@ void TEntrada::Load(int64_t numero, const std::string &tipo)
     keypad.cEntrada.clear();
     keypad.lErase = true;
     endPriceEdit();
-    protectedBlock([&] { keypad.aData = document.LoadLines(lFiltrar); });
+    // The filter compares every line with its stock; otherwise each line reads its
+    // catalogue data once it is shown.
+    protectedBlock([&] { keypad.aData = lFiltrar ? document.LoadLines(true) : document.OpenLines(); });
     keypad.LinesReplaced();
     if (keypad.aData.empty())
         keypad.nIndex = -1;
@@ -758,6 +760,7 @@ bool TEntrada::LineasCardPaint(TCardList *list, int item, std::string &value, in
 {
     if (row < 1 || row > int(list->aData.size()))
         return true;
+    readCatalogue(row - 1);
     const Row &line = list->aData[size_t(row - 1)];
     const bool current = row == m_keypad->nIndex + 1;
     const int state = m_keypad->nState;
@@ -791,6 +794,19 @@ bool TEntrada::LineasCardPaint(TCardList *list, int item, std::string &value, in
         break;
     }
     return true;
+}
+
+void TEntrada::readCatalogue(int index)
+{
+    std::vector<LineaEntrada> &lines = m_keypad->aData;
+    if (index < 0 || size_t(index) >= lines.size() || lines[size_t(index)].lCatalogo)
+        return;
+    // Shown without it when it cannot be read; the next painting tries again.
+    silentBlock([&] {
+        m_document->ReadCatalogue(lines[size_t(index)]);
+        if (size_t(index) < oLineas->aData.size())
+            oLineas->aData[size_t(index)] = cardRow(lines[size_t(index)]);
+    });
 }
 
 void TEntrada::showLines()
@@ -891,6 +907,7 @@ void TEntrada::LineasContextMenu(const QPoint &point)
         return;
     if (m_keypad->nState == stIDLE)
         oLineas->setIndex(row);
+    readCatalogue(row - 1);
     const LineaEntrada &line = m_keypad->aData.at(size_t(row - 1));
     oTimer1->Stop();
     auto *detail = new TDetalle(this);

@@ -149,6 +149,8 @@ private:
     void applyMargin(int margin);
     // Shows the keypad's lines in the card list and its current line as the current card.
     void showLines();
+    // The catalogue data of a line opened without it, read into the line and its card.
+    void readCatalogue(int index);
     void updateLastArticle();
     void endPriceEdit();
     // Runs a dialog of the form's own with the foreground timer stopped.

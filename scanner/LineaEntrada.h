@@ -15,6 +15,9 @@ struct LineaEntrada
     std::string Estado;     // gift-list state
     std::string Variacion;  // "" for none
     std::string Baja;       // "S" discontinued, "T" added from the price list
+    // Stock, Nombre and Baja come from the catalogue; a document's lines opened from the
+    // database read them when they are first shown or saved.
+    bool lCatalogo = true;
 
     friend bool operator==(const LineaEntrada &, const LineaEntrada &) = default;
 };

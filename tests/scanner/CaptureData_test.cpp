@@ -397,3 +397,42 @@ TEST_F(ArchiveTest, DeleteRemovesTheDocumentAndItsLines)
 }
 
 }  // namespace
+
+// A document opened without its catalogue data reads, line by line, what the full read of
+// its lines gives: the variation's stock and name before the article's, "?" and 0 for an
+// article the catalogue lacks, whole stocks whole, the discontinued flag. A line saved
+// before it was shown reads it first, so the last-article name is right.
+TEST_F(CaptureData, LinesOpenedWithoutTheCatalogueReadItAsTheFullReadGivesIt)
+{
+    TCaptureDocument document(*db);
+    document.New("IN");
+    db->Execute("INSERT INTO Lineas(Numero,NLinea,Articulo,CBarras,Cantidad,Precio,Importe,Estado,Variacion) VALUES"
+                "(?1,1,'A1','8410001',2,1.5,3,'',''),(?1,2,'C1','VARR',1,21,21,'APARTADO','R'),"
+                "(?1,3,'D1','8430003',1,9,9,'',''),(?1,4,'Z9','8440004',1.5,3,4.5,'',''),"
+                "(?1,5,'?','777',1,0,0,'',''),(?1,6,'C1','8420002',1,20,20,'','X'),"
+                "(?1,7,'GONE','1',2.00001,1,2,'','')",
+                {document.nDoc});
+    const std::vector<LineaEntrada> full = document.LoadLines();
+    std::vector<LineaEntrada> opened = document.OpenLines();
+    ASSERT_EQ(opened.size(), full.size());
+    ASSERT_EQ(full.size(), 7u);
+    for (size_t i = 0; i < opened.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(opened[i].lCatalogo);
+        document.ReadCatalogue(opened[i]);
+        EXPECT_EQ(opened[i], full[i]);
+    }
+    EXPECT_EQ(full[1].Nombre, "Camisa roja");
+    EXPECT_EQ(full[1].Stock, 2);
+    EXPECT_EQ(full[2].Stock, 4);
+    EXPECT_EQ(full[3].Baja, "S");
+    EXPECT_EQ(full[4].Nombre, "?");
+    EXPECT_EQ(full[5].Nombre, "Camisa");
+
+    std::vector<LineaEntrada> again = document.OpenLines();
+    again[3].Cantidad = 5;
+    document.SaveLinea(again[3]);
+    EXPECT_EQ(document.cUltimoNombre, "Viejo");
+    EXPECT_EQ(again[3].Stock, 0);
+    EXPECT_TRUE(again[3].lCatalogo);
+}

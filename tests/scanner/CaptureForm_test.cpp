@@ -335,6 +335,36 @@ TEST_F(CaptureForm, CardsFollowTheLinesThroughMergesAndDeletes)
               "A1,8410001,2|?,777,3|Z9,8440004,2|G1,8430003,1");
 }
 
+// A document opened again shows each line's name, stock and colours from the catalogue, as
+// its scans showed them; its line detail and the last-article name after a save too.
+TEST_F(CaptureForm, AnOpenedDocumentShowsItsLinesAsScanned)
+{
+    QPointer<TEntrada> form = newForm("IN");
+    const int64_t number = form->nDoc();
+    for (const char *code : {"8410001", "8440004", "8430003", "8410001"})
+        scan(form, code);
+    const Rows scanned = form->oLineas->aData;
+    form->Close(true);
+    QTest::qWait(30);
+
+    auto *opened = new TEntrada(nullptr, db.get());
+    opened->Load(number);
+    opened->Show();
+    QTest::qWait(30);
+    opened->oLineas->viewport()->grab();
+    EXPECT_EQ(opened->oLineas->aData, scanned);
+    opened->oLineas->setIndex(2);
+    QTest::mouseClick(opened->oTeclaCant, Qt::LeftButton);
+    QTest::keyClicks(opened, "3");
+    QTest::keyClick(opened, Qt::Key_Return);
+    EXPECT_EQ(opened->oUltimo->cCaption(), "Paraguas viejo");
+    opened->LineasContextMenu(opened->oLineas->cardRect(2).center());
+    QTest::qWait(30);
+    auto *detail = shownWindow<TDetalle>();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->oNombre->xValue().toString(), "Paraguas viejo");
+}
+
 TEST_F(CaptureForm, ACardTappedWhileACodeIsTypedDoesNotTakeTheCode)
 {
     TEntrada *form = newForm("EN");
