@@ -10,6 +10,7 @@
 #include "data/Empresas.h"
 #include "data/NextValue.h"
 #include "data/SQLDataset.h"
+#include "data/SQLiteDataSource.h"
 #include "forms/MsgNoWait.h"
 #include "forms/TToolBar.h"
 #include "grid/LineNumbering.h"
@@ -66,6 +67,21 @@ void TBaseFrmDoc::setKeyControlValue(const Value &value)
 
 bool TBaseFrmDoc::SaveLines(bool isNew)
 {
+    // No window events run while the lines are written.
+    auto *local = dynamic_cast<TSQLiteDataSource *>(ODB.get());
+    const bool processing = local && local->lAllowProcessMessages;
+    if (local)
+        local->lAllowProcessMessages = false;
+    struct Restore
+    {
+        TSQLiteDataSource *source;
+        bool processing;
+        ~Restore()
+        {
+            if (source)
+                source->lAllowProcessMessages = processing;
+        }
+    } restore{local, processing};
     bool renumbered = false;
     for (int g = 0; g < grids; ++g)
         if (oTableLin[size_t(g)] && grid(g))
