@@ -268,7 +268,7 @@ private:
         case '>': return d == '=' ? take(TokenKind::GreaterEqual, 2) : take(TokenKind::Greater, 1);
         default: break;
         }
-        fail("Car\xE1\x63ter no admitido", m_pos);
+        fail("Carácter no admitido"_ansi, m_pos);
     }
 };
 
