@@ -1,6 +1,7 @@
 #include "grid/TBrowseEdit.h"
 
 #include "common/Ansi.h"
+#include "grid/GridGlyphs.h"
 #include "grid/GridGuard.h"
 #include "grid/TDropCalendar.h"
 #include "grid/TDropList.h"
@@ -39,8 +40,15 @@ void TBrowseEdit::SetEditMode(int mode)
         nBtnWidth = 0;
     if (QToolButton *b = button()) {
         b->setVisible(withButton);
-        b->setText(mode == emELLIPSIS ? QStringLiteral("\u00B7\u00B7\u00B7") : QString());
-        b->setArrowType(mode == emLIST || mode == emCALENDAR || lFilter ? Qt::DownArrow : Qt::NoArrow);
+        b->setText(mode == emELLIPSIS && !lFilter ? QStringLiteral("\u00B7\u00B7\u00B7") : QString());
+        if (lFilter) {
+            // The funnel, flat until the pointer is over it.
+            b->setIcon(QIcon(QPixmap::fromImage(GlyphFilter())));
+            b->setAutoRaise(true);
+            b->setArrowType(Qt::NoArrow);
+        } else {
+            b->setArrowType(mode == emLIST || mode == emCALENDAR ? Qt::DownArrow : Qt::NoArrow);
+        }
     }
     layoutButton();
 }

@@ -324,6 +324,7 @@ TEST(GridEditing, FilterBarWaitsHalfASecondAfterTheLastKey)
     filter->setFocus();
     type("fil");
     EXPECT_EQ(filters, 0);
+    f.form.grab().save(TEST_BINARY_DIR "/grid_filter_bar.png");
     QTest::qWait(700);
     EXPECT_EQ(filters, 1);
     // Left before the wait is over: at once; left with no change: nothing.
