@@ -3,6 +3,7 @@
 #include "common/Ansi.h"
 #include "grid/GridGuard.h"
 #include "grid/TBrowseEdit.h"
+#include "grid/TBrowseMemo.h"
 #include "grid/TEditBrowse.h"
 
 #include <QApplication>
@@ -38,13 +39,17 @@ void GridEditorWidgets::columnAdded(XEditBrwCol &added)
     auto *col = dynamic_cast<TEditBrwCol *>(&added);
     if (!col)
         return;
-    auto *cell = new TBrowseEdit(&m_grid, col);
-    if (!col->cPicture.empty())
-        cell->SetPicture(col->cPicture);
-    cell->setRightAligned(col->nAlignment == XEditBrwCol::taRIGHT);
-    if (col->nAlignment == XEditBrwCol::taCENTER)
-        cell->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    col->oEdit = cell;
+    if (col->lMemo) {
+        col->oMemo = new TBrowseMemo(&m_grid, col);
+    } else {
+        auto *cell = new TBrowseEdit(&m_grid, col);
+        if (!col->cPicture.empty())
+            cell->SetPicture(col->cPicture);
+        cell->setRightAligned(col->nAlignment == XEditBrwCol::taRIGHT);
+        if (col->nAlignment == XEditBrwCol::taCENTER)
+            cell->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        col->oEdit = cell;
+    }
     col->SetReadonly(col->lReadonly);
 
     auto *filter = new TBrowseEdit(&m_grid, col, true);
@@ -63,6 +68,7 @@ void GridEditorWidgets::columnRemoved(XEditBrwCol &removed)
 {
     if (auto *col = dynamic_cast<TEditBrwCol *>(&removed)) {
         delete col->oEdit;
+        delete col->oMemo;
         delete col->oFilter;
     }
 }
@@ -78,6 +84,19 @@ TBrowseEdit *GridEditorWidgets::cellEditor(int number) const
     return col ? col->oEdit.data() : nullptr;
 }
 
+TBrowseMemo *GridEditorWidgets::memoEditor(int number) const
+{
+    const TEditBrwCol *col = column(number);
+    return col ? col->oMemo.data() : nullptr;
+}
+
+QWidget *GridEditorWidgets::editorWidget(int number) const
+{
+    if (TBrowseEdit *cell = cellEditor(number))
+        return cell;
+    return memoEditor(number);
+}
+
 void GridEditorWidgets::downDelivered()
 {
     m_downsPosted = std::max(0, m_downsPosted - 1);
@@ -85,11 +104,13 @@ void GridEditorWidgets::downDelivered()
 
 bool GridEditorWidgets::hasEditor(int number) const
 {
-    return cellEditor(number) != nullptr;
+    return editorWidget(number) != nullptr;
 }
 
 Value GridEditorWidgets::editorValue(int number) const
 {
+    if (const TBrowseMemo *memo = memoEditor(number))
+        return memo->xValue();
     const TBrowseEdit *cell = cellEditor(number);
     return cell ? cell->xValue() : Value();
 }
@@ -98,6 +119,8 @@ void GridEditorWidgets::setEditorValue(int number, const Value &value)
 {
     if (TBrowseEdit *cell = cellEditor(number))
         cell->SetValue(value);
+    else if (TBrowseMemo *memo = memoEditor(number))
+        memo->SetValue(value);
 }
 
 void GridEditorWidgets::prepareEditor(int number)
@@ -110,10 +133,10 @@ void GridEditorWidgets::prepareEditor(int number)
 
 int GridEditorWidgets::memoEditorHeight(int number) const
 {
-    const TEditBrwCol *col = column(number);
-    if (!col || !col->lMemo || col->nMemoLines <= 1)
+    const TBrowseMemo *memo = memoEditor(number);
+    if (!memo || memo->oColumn->nMemoLines <= 1)
         return 0;
-    return col->nMemoLines * QFontMetrics(m_grid.font()).boundingRect(QStringLiteral("M")).height() + 6;
+    return memo->memoHeight();
 }
 
 QRect GridEditorWidgets::onWidget(const GridRect &bounds) const
@@ -124,13 +147,13 @@ QRect GridEditorWidgets::onWidget(const GridRect &bounds) const
 
 void GridEditorWidgets::moveEditor(int number, const GridRect &bounds)
 {
-    if (TBrowseEdit *cell = cellEditor(number))
-        cell->setGeometry(onWidget(bounds));
+    if (QWidget *editor = editorWidget(number))
+        editor->setGeometry(onWidget(bounds));
 }
 
 void GridEditorWidgets::showEditor(int number, bool enabled, bool focus)
 {
-    TBrowseEdit *cell = cellEditor(number);
+    QWidget *cell = editorWidget(number);
     if (!cell)
         return;
     cell->setEnabled(enabled);
@@ -144,8 +167,8 @@ void GridEditorWidgets::hideEditors()
 {
     const bool hadFocus = m_grid.isAncestorOf(QApplication::focusWidget());
     for (int c = 1; c <= m_grid.nColumns; ++c)
-        if (TBrowseEdit *cell = cellEditor(c))
-            cell->hide();
+        if (QWidget *editor = editorWidget(c))
+            editor->hide();
     if (m_sink)
         m_sink->hide();
     if (hadFocus)

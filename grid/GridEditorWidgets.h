@@ -8,7 +8,9 @@
 #include <QPointer>
 #include <QTimer>
 
+class QWidget;
 class TBrowseEdit;
+class TBrowseMemo;
 class TEditBrwCol;
 class XEditBrowse;
 class XEditBrwCol;
@@ -51,6 +53,8 @@ public:
 private:
     TEditBrwCol *column(int number) const;
     TBrowseEdit *cellEditor(int number) const;
+    TBrowseMemo *memoEditor(int number) const;
+    QWidget *editorWidget(int number) const;
     QRect onWidget(const GridRect &bounds) const;
     void renewFocusSink();
 

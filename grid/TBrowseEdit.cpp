@@ -1,6 +1,7 @@
 #include "grid/TBrowseEdit.h"
 
 #include "common/Ansi.h"
+#include "grid/EditorFocus.h"
 #include "grid/GridGlyphs.h"
 #include "grid/GridGuard.h"
 #include "grid/TDropCalendar.h"
@@ -287,11 +288,5 @@ void TBrowseEdit::focusOutEvent(QFocusEvent *event)
         oGrid->Filter();
         return;
     }
-    QWidget *next = QApplication::focusWidget();
-    if (!next || next->window() != window() || next == window() || dynamic_cast<TBrowseEdit *>(next))
-        return;
-    if (next == oGrid)
-        guarded([this] { oGrid->Save(true); });
-    else
-        guarded([this] { oGrid->Save(false); });
+    cellEditorLeft(*oGrid, this);
 }

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 class TBrowseEdit;
+class TBrowseMemo;
 
 class TEditBrowse : public XEditBrowse
 {
@@ -35,6 +36,7 @@ public:
     // The cell editor placed over the edited row and the editor of the filter bar
     // (TEditBrwCol.cpp); they live as long as the column.
     QPointer<TBrowseEdit> oEdit;
+    QPointer<TBrowseMemo> oMemo;  // the cell editor of a memo column instead
     QPointer<TBrowseEdit> oFilter;
     void SetWidth(int width) override;
     void SetFilter(bool on) override;

@@ -1,5 +1,6 @@
 // The grid column's setters that reach its editors.
 #include "grid/TBrowseEdit.h"
+#include "grid/TBrowseMemo.h"
 #include "grid/TEditBrowse.h"
 
 void TEditBrwCol::SetWidth(int width)
@@ -22,6 +23,10 @@ void TEditBrwCol::SetFilter(bool on)
 void TEditBrwCol::SetReadonly(bool on)
 {
     XEditBrwCol::SetReadonly(on);
+    if (oMemo) {
+        oMemo->setReadOnly(on);
+        oMemo->setFocusPolicy(on ? Qt::ClickFocus : Qt::StrongFocus);
+    }
     if (!oEdit)
         return;
     oEdit->setReadOnly(on);
@@ -35,6 +40,8 @@ void TEditBrwCol::SetVisible(bool on)
         return;
     if (oEdit)
         oEdit->hide();
+    if (oMemo)
+        oMemo->hide();
     if (lFilter && oFilter) {
         oFilter->hide();
         oFilter->SetValue(Value(std::string()));

@@ -6,6 +6,7 @@
 #include "common/ErrorObject.h"
 #include "grid/GridEditorWidgets.h"
 #include "grid/TBrowseEdit.h"
+#include "grid/TBrowseMemo.h"
 #include "grid/TDropCalendar.h"
 #include "grid/TDropList.h"
 #include "grid/TEditBrowse.h"
@@ -307,6 +308,45 @@ TEST(GridEditing, HeaderReleaseOutsideClicksNothingAndTheMarginDoesNotEdit)
     EXPECT_EQ(f.grid->FnRow, ViewPos(2));
     QTest::mouseDClick(f.grid, Qt::LeftButton, {}, margin + QPoint(100, 0));
     EXPECT_TRUE(f.grid->isEditing());
+}
+
+TEST(GridEditing, AMemoColumnEditsSeveralLines)
+{
+    QWidget form;
+    form.resize(420, 260);
+    auto *grid = new TEditBrowse(&form);
+    grid->setGeometry(10, 10, 400, 240);
+    grid->AddCol(Value(1), "", Value("Código"), 80);
+    grid->AddCol(Value(2), "", Value("Notas"), 200, XEditBrwCol::taLEFT, -1, false, Value(true), 3);
+    grid->SetData(std::make_shared<List>(List{Value(List{Value("C1"), Value(utf8ToAnsi("una\r\nlínea"))})}));
+    grid->Create();
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    grid->setFocus();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(grid->isEditing());
+    auto *memo = static_cast<TEditBrwCol *>(grid->Column(2))->oMemo.data();
+    ASSERT_NE(memo, nullptr);
+    EXPECT_TRUE(memo->isVisible());
+    EXPECT_EQ(memo->toPlainText(), QString::fromUtf8("una\nlínea"));
+    // Three lines of "M" + 6, from one pixel above the row.
+    EXPECT_EQ(memo->height(), 3 * memo->fontMetrics().boundingRect("M").height() + 6);
+    EXPECT_EQ(memo->geometry().top(), grid->clientRect().top());
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), memo);
+    press(Qt::Key_End);
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    press(Qt::Key_Return);  // a new line, not the next editor
+    type("dos");
+    EXPECT_EQ(QApplication::focusWidget(), memo);
+    press(Qt::Key_Tab);     // the focus sink: stored
+    EXPECT_EQ(grid->aData->at(0).at(1).text(), utf8ToAnsi("una\r\nlínea\r\ndos"));
+    // Esc in a memo cancels the row like any cell editor.
+    ASSERT_TRUE(grid->isEditing());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(grid->isEditing());
+    EXPECT_EQ(grid->aData->size(), 1u);
 }
 
 TEST(GridEditing, FilterBarWaitsHalfASecondAfterTheLastKey)
