@@ -14,6 +14,15 @@ NetworkWaitFactory &installedFactory()
     return factory;
 }
 
+// Set when the user gives a wait up, until the program is back in its event loop: the rest of
+// that same action (a download after the connection, the test after the download) goes on
+// offline at once instead of asking again.
+bool &givenUp()
+{
+    static bool flag = false;
+    return flag;
+}
+
 } // namespace
 
 NetworkWaitFactory setNetworkWaitFactory(NetworkWaitFactory factory)
@@ -33,6 +42,8 @@ bool waitOnNetwork(const std::function<bool()> &done, const std::string &host)
 {
     if (done())
         return true;
+    if (givenUp())
+        return false;
     QEventLoop loop;
     // Something wakes the loop at least this often, so the wait can look at the clock and at
     // its window between network events.
@@ -44,8 +55,11 @@ bool waitOnNetwork(const std::function<bool()> &done, const std::string &host)
     while (!done()) {
         if (!window && installedFactory() && clock.elapsed() >= networkWaitDelayMs)
             window = installedFactory()(networkWaitText(host));
-        if (window && window->cancelled())
+        if (window && window->cancelled()) {
+            givenUp() = true;
+            QTimer::singleShot(0, [] { givenUp() = false; });
             return false;
+        }
         // The user's input goes only to the wait window, which covers everything else.
         loop.processEvents(window ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents
                                   : QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);

@@ -25,5 +25,6 @@ NetworkWaitFactory setNetworkWaitFactory(NetworkWaitFactory factory);
 std::string networkWaitText(const std::string &host);
 
 // Runs the event loop until done() holds; after networkWaitDelayMs with a factory installed a
-// wait window opens. Answers false when the user cancelled (done() may still be false then).
+// wait window opens. Answers false when the user cancelled (done() may still be false then);
+// until the program is back in its event loop, later waits then give up at once.
 bool waitOnNetwork(const std::function<bool()> &done, const std::string &host);

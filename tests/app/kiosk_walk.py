@@ -446,11 +446,7 @@ def walk_hung_server(kiosk):
         kiosk.scan("4000003")
         kiosk.settle()
         kiosk.shot("new-document-waiting-with-three-scans")
-        for _ in range(3):  # every wait on the server is given up
-            kiosk.keys("Escape")
-            kiosk.settle(1.5)
-            if kiosk.is_titled(kiosk.top(), "Entrada"):
-                break
+        kiosk.keys("Escape")  # given up once: the rest of the opening goes on offline, unasked
         kiosk.wait_top("Entrada", limit=10)
         kiosk.settle(1.0)
         png = kiosk.shot("new-document-with-the-three-scans")

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -329,6 +330,9 @@ TEST(OpenMurvexGateway, AWaitOnAServerThatNeverAnswersShowsAWindowAndCanBeGivenU
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(OPENMURVEX(true));
+    // The same action's next request goes on offline without asking again.
+    EXPECT_FALSE(OPENMURVEX(false));
+    EXPECT_EQ(windows, 1);
     setNetworkWaitFactory(previous);
     // Given up long before the 30 s time-out, without a renewal of the network or an alert:
     // the program goes on without the server.
@@ -339,4 +343,14 @@ TEST(OpenMurvexGateway, AWaitOnAServerThatNeverAnswersShowsAWindowAndCanBeGivenU
     EXPECT_EQ(renewals, 0);
     EXPECT_TRUE(recorder.alerts.empty()) << recorder.alerts.front();
     EXPECT_GT(ticks, networkWaitDelayMs / 20 / 2);
+
+    // Back in the event loop, a new action waits and asks again.
+    QTest::qWait(10);
+    setNetworkWaitFactory([&](const std::string &text) {
+        texts.push_back(text);
+        return std::make_unique<GivingUpWait>(windows);
+    });
+    EXPECT_FALSE(OPENMURVEX(false));
+    setNetworkWaitFactory(previous);
+    EXPECT_EQ(windows, 2);
 }
