@@ -264,6 +264,12 @@ void XEditBrowse::columnRemoved(XEditBrwCol &column)
     m_editorWidgets->columnRemoved(column);
 }
 
+bool XEditBrowse::columnAutoFits(const XEditBrwCol &column) const
+{
+    const auto *own = dynamic_cast<const TEditBrwCol *>(&column);
+    return !own || own->lAutoFit;
+}
+
 std::shared_ptr<XEditBrwCol> XEditBrowse::newColumn()
 {
     return std::make_shared<TEditBrwCol>(this);

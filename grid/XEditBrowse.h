@@ -79,6 +79,7 @@ public:
     void setRedraw(bool on) override { setUpdatesEnabled(on); }
     void imagesChanged() override;
     std::shared_ptr<XEditBrwCol> newColumn() override;
+    bool columnAutoFits(const XEditBrwCol &column) const override;
     std::string resolvePicture(const std::string &picture) const override;
 
 protected:

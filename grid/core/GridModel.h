@@ -310,6 +310,8 @@ public:
     virtual void imagesChanged() {}
     virtual void columnAdded(XEditBrwCol &column) { (void)column; }
     virtual void columnRemoved(XEditBrwCol &column) { (void)column; }
+    // Whether a double click on the column's header edge fits it to its contents.
+    virtual bool columnAutoFits(const XEditBrwCol &column) const { (void)column; return true; }
     // A column object of the grid's own column class.
     virtual std::shared_ptr<XEditBrwCol> newColumn() { return std::make_shared<XEditBrwCol>(this); }
     // A picture as the column keeps it (named pictures are resolved by the window side).

@@ -148,7 +148,7 @@ Value GridModel::LButtonDblClk(int x, int y, int flags)
     const ColumnHit hit = Pixel2Col(x, lAllowColSizing);
     if (y < 0) {
         const XEditBrwCol *sized = Column(hit.sizingColumn);
-        if (y >= -nHeaderHeight && lAllowColSizing && sized && sized->lAllowSizing) {
+        if (y >= -nHeaderHeight && lAllowColSizing && sized && sized->lAllowSizing && columnAutoFits(*sized)) {
             AutoFit(hit.sizingColumn, true, [this](const std::string &text) { return editors().textWidth(text); });
             AdjustBars(true);
             return Value(0);

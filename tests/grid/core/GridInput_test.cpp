@@ -164,6 +164,17 @@ TEST(GridMouse, HeaderPressReleaseAndSizing)
     EXPECT_EQ(grid.aColumns[1]->nWidth, 7 * 6 + 6);
 }
 
+TEST(GridMouse, AColumnThatDoesNotFitItselfKeepsItsWidth)
+{
+    struct NoFit : EditGrid
+    {
+        bool columnAutoFits(const XEditBrwCol &) const override { return false; }
+    } grid;
+    grid.lAllowColSizing = true;
+    grid.LButtonDblClk(60 + 100 - 1, -5, 0);
+    EXPECT_EQ(grid.aColumns[1]->nWidth, 100);
+}
+
 TEST(GridMouse, HotTracking)
 {
     EditGrid grid;
