@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ctime>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -147,17 +148,33 @@ void paint(TEntrada &form)
     form.oLineas->viewport()->repaint();
 }
 
+// The processor time of this thread: what a scan costs without the time it waited for a
+// processor on a busy machine.
+double threadMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
+struct ScanTimes
+{
+    std::vector<double> wall, processor;
+};
+
 // One scan as a scanner types it: 13 digits and Enter, the form painted after each key.
-double scan(TEntrada &form, const std::string &code)
+void scan(TEntrada &form, const std::string &code, ScanTimes &times)
 {
     const auto start = Clock::now();
+    const double processor = threadMicroseconds();
     for (char c : code) {
         form.FormChar(c);
         paint(form);
     }
     form.FormKeyDown(Vk::Return, Qt::NoModifier);
     paint(form);
-    return microseconds(start);
+    times.processor.push_back(threadMicroseconds() - processor);
+    times.wall.push_back(microseconds(start));
 }
 
 TEntrada *openForm(int64_t number)
@@ -239,7 +256,7 @@ void scans(TSQLiteDataSource &db, int count)
     std::mt19937 random(42);
     std::uniform_int_distribution<int> pick(0, catalogueSize - 1);
     std::uniform_int_distribution<int> pickLine(0, 9);
-    std::vector<double> onLarge, onSmall;
+    ScanTimes onLarge, onSmall;
     int64_t smallDocument = 0;
     for (int i = 0; i < count; ++i) {
         // The small document stays small: a new one of 10 lines every 50 scans.
@@ -254,17 +271,24 @@ void scans(TSQLiteDataSource &db, int count)
         const bool merge = i % 2 == 1;
         const int line = pickLine(random);
         const int fresh = pick(random);
-        onLarge.push_back(scan(*big, barcode(merge ? articleOfLine(int(large), line) : fresh)));
-        onSmall.push_back(scan(*small, barcode(merge ? articleOfLine(int(smallDocument), line) : fresh)));
+        scan(*big, barcode(merge ? articleOfLine(int(large), line) : fresh), onLarge);
+        scan(*small, barcode(merge ? articleOfLine(int(smallDocument), line) : fresh), onSmall);
     }
-    const double largeMedian = median(onLarge), smallMedian = median(onSmall);
-    std::printf("scan, 13 keys and Enter painted: %.2f ms at %zu lines, %.2f ms at 10 to 35 lines; ratio %.2f "
-                "(medians of %d scans each, taken in turn)\n",
-                largeMedian / 1000, big->oKeypad().aData.size(), smallMedian / 1000, largeMedian / smallMedian,
-                count);
     const auto worst = [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); };
-    std::printf("slowest scan / median: %.2f at 100,000 lines (99th percentile %.2f), %.2f at 10 lines\n",
-                worst(onLarge) / largeMedian, percentile(onLarge, 0.99) / largeMedian, worst(onSmall) / smallMedian);
+    for (const bool processor : {false, true}) {
+        const std::vector<double> &onThe100k = processor ? onLarge.processor : onLarge.wall;
+        const std::vector<double> &onThe10 = processor ? onSmall.processor : onSmall.wall;
+        const double largeMedian = median(onThe100k), smallMedian = median(onThe10);
+        std::printf("%s: scan, 13 keys and Enter painted: %.2f ms at %zu lines, %.2f ms at 10 to 35 lines; ratio "
+                    "%.2f (medians of %d scans each, taken in turn)\n",
+                    processor ? "processor time" : "elapsed time", largeMedian / 1000, big->oKeypad().aData.size(),
+                    smallMedian / 1000, largeMedian / smallMedian, count);
+        std::printf("%s: slowest scan / median: %.2f at 100,000 lines (99th percentile %.2f), %.2f at 10 lines "
+                    "(99th percentile %.2f)\n",
+                    processor ? "processor time" : "elapsed time", worst(onThe100k) / largeMedian,
+                    percentile(onThe100k, 0.99) / largeMedian, worst(onThe10) / smallMedian,
+                    percentile(onThe10, 0.99) / smallMedian);
+    }
     small->Close(true);
     big->Close(true);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
