@@ -596,6 +596,7 @@ void TEntrada::FormChar(char character)
 void TEntrada::FormClose()
 {
     oTimer1->Stop();
+    m_checkpoint->Finish();
     if (OTARIFAS)
         OPENTARIFAS(true);
 }

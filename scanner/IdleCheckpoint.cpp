@@ -15,12 +15,16 @@ IdleCheckpoint::IdleCheckpoint(TDataSource &db, QObject *parent)
     connect(&m_timer, &QTimer::timeout, this, [this] { copyBack(); });
 }
 
-IdleCheckpoint::~IdleCheckpoint()
+IdleCheckpoint::~IdleCheckpoint() = default;
+
+void IdleCheckpoint::Finish()
 {
     if (!m_db)
         return;
+    m_timer.stop();
     copyBack();
     setAutomaticPages(usualPages);
+    m_db = nullptr;
 }
 
 void IdleCheckpoint::Touch()

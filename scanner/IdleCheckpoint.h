@@ -2,8 +2,8 @@
 // Copies the company database's write-ahead log back into the file while the capture is
 // idle, instead of inside whichever save happens to fill the log (a copy takes longer than
 // a scan). Every save is as durable as before: a committed line is in the log either way.
-// While one lives, the automatic copy only starts on a log far larger than usual, in case
-// the keys never pause; it returns to the usual size afterwards.
+// Until Finish, the automatic copy only starts on a log far larger than usual, in case the
+// keys never pause.
 #include <QObject>
 #include <QTimer>
 
@@ -23,6 +23,9 @@ public:
 
     // A key came: the copy waits until the keys pause.
     void Touch();
+    // The capture ends: what is left is copied and the automatic copy is back to its usual
+    // size. Afterwards nothing more is done (the database may go before this object).
+    void Finish();
 
 private:
     void copyBack();

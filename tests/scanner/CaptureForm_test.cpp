@@ -4,6 +4,7 @@
 #include "common/AnsiLiteral.h"
 #include "scanner/Entrada.h"
 #include "scanner/Entradas.h"
+#include "scanner/IdleCheckpoint.h"
 #include "scanner/InputArticulo.h"
 #include "scanner/InputEstado.h"
 #include "scanner/Principal.h"
@@ -344,8 +345,11 @@ TEST_F(CaptureForm, AnOpenedDocumentShowsItsLinesAsScanned)
     for (const char *code : {"8410001", "8440004", "8430003", "8410001"})
         scan(form, code);
     const Rows scanned = form->oLineas->aData;
+    const auto automaticCopyPages = [&] { return db->QueryValue("PRAGMA wal_autocheckpoint").number(); };
+    EXPECT_EQ(automaticCopyPages(), IdleCheckpoint::backstopPages);
     form->Close(true);
     QTest::qWait(30);
+    EXPECT_EQ(automaticCopyPages(), IdleCheckpoint::usualPages);
 
     auto *opened = new TEntrada(nullptr, db.get());
     opened->Load(number);

@@ -50,6 +50,11 @@ TEST(IdleCheckpoint, CopiesTheLogWhenTheKeysPause)
     QTest::qWait(IdleCheckpoint::idleMs + 300);
     EXPECT_GT(fileSize(), before + 1500 * 3000);
 
-    checkpoint.reset();
+    checkpoint->Finish();
     EXPECT_EQ(automaticPages(db), IdleCheckpoint::usualPages);
+    // Once finished the database may go first.
+    db.Disconnect();
+    checkpoint->Touch();
+    QTest::qWait(IdleCheckpoint::idleMs + 100);
+    checkpoint.reset();
 }
