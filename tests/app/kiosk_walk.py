@@ -294,6 +294,7 @@ def walk(kiosk):
     kiosk.say("settings from the side menu: on top of the main window")
     kiosk.keys("Escape")
     kiosk.wait(lambda: kiosk.top() and kiosk.top()[4] == 390, "the side menu")
+    kiosk.settle(0.6)  # the slide in
     kiosk.shot("side-menu")
     kiosk.tap(178, 939)  # "Ajustes"
     settings = kiosk.wait_top("Ajustes")
@@ -367,6 +368,7 @@ def walk(kiosk):
     kiosk.wait_top("Entrada")
     kiosk.keys("Escape")
     kiosk.wait(lambda: kiosk.top() and kiosk.top()[4] == 390, "the capture form's side menu")
+    kiosk.settle(0.6)  # the slide in
     kiosk.shot("capture-side-menu-closes-only-the-form")
     kiosk.keys("Escape")
     kiosk.wait_top("Entrada")
