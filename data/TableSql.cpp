@@ -1,6 +1,7 @@
 #include "data/TableSql.h"
 
 #include "common/Dates.h"
+#include "common/TextProcs.h"
 
 #include <charconv>
 #include <cmath>
@@ -21,14 +22,6 @@ std::string quoted(const std::string &text)
 bool startsWith(const std::string &text, const std::string &prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-std::string trimmed(const std::string &text)
-{
-    size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // The part of an SQL-expression default that goes into a statement.
@@ -158,7 +151,7 @@ std::string createTableSql(const std::string &table, const std::vector<ColumnDef
         std::string part = c->name + " " + sqlColumnType(*c, soleIntegerKey && c == firstKey);
         if (c->hasDefault())
             part += " DEFAULT " + defaultSql(*c->defaultValue);
-        if (!trimmed(c->extra).empty())
+        if (!ALLTRIM(c->extra).empty())
             part += " " + c->extra;
         parts.push_back(part);
     }
@@ -233,7 +226,7 @@ CopyColumns copyColumns(const std::vector<ColumnDef> &columns, const std::vector
         }
         std::string fill;
         if (def.isText() && upper.find("COLLATE") != std::string::npos)
-            fill = trimmed(def.text().substr(0, upper.find("COLLATE")));
+            fill = ALLTRIM(def.text().substr(0, upper.find("COLLATE")));
         else if (isSqlExpression(def))
             fill = expressionPart(def.text());
         else

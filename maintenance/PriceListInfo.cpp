@@ -2,24 +2,13 @@
 
 #include "common/Ansi.h"
 #include "common/Dates.h"
+#include "common/TextProcs.h"
 #include "maintenance/MaintenanceWords.h"
 
 #include <QFile>
 
 #include <cctype>
 #include <cstdlib>
-
-namespace {
-
-std::string trimmed(const std::string &text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-}  // namespace
 
 std::optional<PriceListInfo> parseVersionLine(const std::string &wholeLine)
 {
@@ -29,7 +18,7 @@ std::optional<PriceListInfo> parseVersionLine(const std::string &wholeLine)
     const size_t marker = line.find(words::versionMarker);
     if (marker == std::string::npos)
         return std::nullopt;
-    const std::string rest = trimmed(line.substr(marker + std::string(words::versionMarker).size()));
+    const std::string rest = ALLTRIM(line.substr(marker + std::string(words::versionMarker).size()));
 
     const std::string token = rest.substr(0, rest.find(words::tokenEnd));
     const size_t separator = token.rfind(words::versionSeparator);

@@ -1,5 +1,7 @@
 #include "printing/EanUpc.h"
 
+#include "common/TextProcs.h"
+
 #include <array>
 
 namespace {
@@ -40,18 +42,10 @@ std::string evenDigit(char c)
     return std::string(right.rbegin(), right.rend());
 }
 
-std::string trimmed(std::string_view text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
 // The code without surrounding blanks, zeros added on the left up to length, cut to length.
 std::string digitsOfLength(std::string_view code, size_t length)
 {
-    std::string digits = trimmed(code);
+    std::string digits = ALLTRIM(code);
     if (digits.size() < length)
         digits.insert(0, length - digits.size(), '0');
     return digits.substr(0, length);

@@ -1,5 +1,6 @@
 #include "printing/XBarcode.h"
 
+#include "common/TextProcs.h"
 #include "kit/Colour.h"
 #include "printing/Code128.h"
 #include "printing/Code39.h"
@@ -9,18 +10,6 @@
 #include "printing/TwoOfFive.h"
 
 #include <QPainter>
-
-namespace {
-
-std::string trimmed(const std::string &text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-}  // namespace
 
 XBarcode::XBarcode(int style, std::string code) : m_code(std::move(code)), m_style(style)
 {
@@ -80,7 +69,7 @@ void XBarcode::Validate()
         digits = 7;
     else
         return;
-    std::string code = trimmed(m_code);
+    std::string code = ALLTRIM(m_code);
     if (code.size() < digits + 1)
         code.insert(0, digits > code.size() ? digits - code.size() : 0, '0');
     code = code.substr(0, digits);

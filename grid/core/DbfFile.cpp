@@ -1,5 +1,6 @@
 #include "grid/core/DbfFile.h"
 
+#include "common/TextProcs.h"
 #include "grid/core/FptFile.h"
 
 #include <algorithm>
@@ -10,17 +11,9 @@ namespace {
 constexpr uint32_t descriptorSize = 32;
 constexpr size_t scanChunk = 1 << 16;
 
-std::string trimmed(const std::string &text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 Value numberField(const std::string &raw)
 {
-    const std::string text = trimmed(raw);
+    const std::string text = ALLTRIM(raw);
     if (text.empty())
         return Value(0.0);
     char *end = nullptr;
@@ -147,7 +140,7 @@ Value DbfFile::Field(int field)
         if (raw.size() == 4) {
             block = littleEndian32(raw, 0);
         } else {
-            const std::string digits = trimmed(raw);
+            const std::string digits = ALLTRIM(raw);
             if (!digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
                 digits.size() <= 9)
                 block = uint32_t(std::stoul(digits));
