@@ -4,6 +4,7 @@
 #include "common/CallByName.h"
 #include "common/Dates.h"
 #include "common/DebugLog.h"
+#include "common/FirstFreeFile.h"
 #include "common/FolderProcs.h"
 #include "common/NumberText.h"
 #include "common/PathProcs.h"
@@ -19,11 +20,8 @@
 #include <QDir>
 #include <QFile>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace W = DocumentImportWords;
 
@@ -248,19 +246,13 @@ std::string CREATEUNIQUEFILE(const std::string &folder, const std::string &code)
     if (!RECURSEMAKEDIR(base))
         return {};
     Timestamp stamp = now();
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        const std::string name = base + SELFNAME() + code + timestampDigits(stamp) + W::extension;
-        const int fd = ::open(nativePath(name).toLocal8Bit().constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-            return name;
+    return createFirstFreeFile(1000, [&](int attempt) {
+        if (attempt > 0) {
+            const Timestamp next = now();
+            stamp = next.msec > stamp.msec ? next : Timestamp{stamp.msec + 1};
         }
-        if (errno != EEXIST)
-            return {};
-        const Timestamp next = now();
-        stamp = next.msec > stamp.msec ? next : Timestamp{stamp.msec + 1};
-    }
-    return {};
+        return base + SELFNAME() + code + timestampDigits(stamp) + W::extension;
+    });
 }
 
 Rows GetOldDocuments(const std::string &type)
