@@ -7,6 +7,7 @@
 #include "common/ProgramName.h"
 #include "common/TextProcs.h"
 #include "data/Empresas.h"
+#include "forms/DialogFrame.h"
 #include "forms/TBtnBmp.h"
 #include "forms/TListBox.h"
 #include "forms/TMaskEdit.h"
@@ -32,14 +33,7 @@ TBaseAbrirEmpresa::TBaseAbrirEmpresa(QWidget *parentForm) : TForm(parentForm)
 void TBaseAbrirEmpresa::CreateForm()
 {
     cClassName = "TBaseAbrirEmpresa";
-    nBorderStyle = bsDIALOG;
-    lMaxButton = false;
-    lMinButton = false;
-    lHelpIcon = false;
-    lCentered = true;
-    nClientWidth = 429;
-    nClientHeight = 327;
-    setCaption("Abrir empresa");
+    setDialogFrame(*this, 429, 327, "Abrir empresa");
     SetIcon(QIcon(picture("Abrir")));
 
     oGroupBox1 = new QGroupBox(toQt("Seleccione la empresa"), client());
@@ -74,24 +68,8 @@ void TBaseAbrirEmpresa::CreateForm()
     oBtnAbrir->setDefault(true);
     setBounds(oBtnAbrir, 119, 292, 90, 25);
     oBtnAbrir->OnClick = [this](XBtnBmp *) { BtnAbrirClick(); };
-    oBtnCancel = new TBtnBmp(client(), "Cancelar");
-    oBtnCancel->SetBitmaps("BMP_CANCEL");
-    setBounds(oBtnCancel, 219, 292, 90, 25);
-    oBtnCancel->OnClick = [this](XBtnBmp *) {
-        nModalResult = 2;
-        Close();
-    };
-    OnKeyDown = [this](TForm *, int key, Qt::KeyboardModifiers) {
-        if (key == Qt::Key_Escape) {
-            oBtnCancel->click();
-            return true;
-        }
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && oBtnAbrir->isEnabled()) {
-            oBtnAbrir->click();
-            return true;
-        }
-        return false;
-    };
+    oBtnCancel = addCancelButton(*this, 219, 292);
+    setDialogKeys(*this, oBtnCancel, oBtnAbrir);
     OnInitialize = [this](TForm *) { FormInitialize(); };
     Create();
 }

@@ -7,6 +7,7 @@
 #include "common/UserMessages.h"
 #include "data/Empresas.h"
 #include "forms/DesktopMessages.h"
+#include "forms/DialogFrame.h"
 #include "forms/TBtnBmp.h"
 #include "forms/TMaskEdit.h"
 #include "kit/Application.h"
@@ -29,14 +30,7 @@ TBaseCrearEmpresa::TBaseCrearEmpresa(QWidget *parentForm) : TForm(parentForm)
 void TBaseCrearEmpresa::CreateForm()
 {
     cClassName = "TBaseCrearEmpresa";
-    nBorderStyle = bsDIALOG;
-    lMaxButton = false;
-    lMinButton = false;
-    lHelpIcon = false;
-    lCentered = true;
-    nClientWidth = 429;
-    nClientHeight = 122;
-    setCaption("Crear empresa");
+    setDialogFrame(*this, 429, 122, "Crear empresa");
     SetIcon(QIcon(picture("Crear")));
     heldModifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
 
@@ -60,24 +54,8 @@ void TBaseCrearEmpresa::CreateForm()
     oBtnCrear->setDefault(true);
     setBounds(oBtnCrear, 119, 84, 90, 25);
     oBtnCrear->OnClick = [this](XBtnBmp *) { finish(); };
-    oBtnCancel = new TBtnBmp(client(), "Cancelar");
-    oBtnCancel->SetBitmaps("BMP_CANCEL");
-    setBounds(oBtnCancel, 219, 84, 90, 25);
-    oBtnCancel->OnClick = [this](XBtnBmp *) {
-        nModalResult = 2;
-        Close();
-    };
-    OnKeyDown = [this](TForm *, int key, Qt::KeyboardModifiers) {
-        if (key == Qt::Key_Escape) {
-            oBtnCancel->click();
-            return true;
-        }
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && oBtnCrear->isEnabled()) {
-            oBtnCrear->click();
-            return true;
-        }
-        return false;
-    };
+    oBtnCancel = addCancelButton(*this, 219, 84);
+    setDialogKeys(*this, oBtnCancel, oBtnCrear);
     OnInitialize = [this](TForm *) { FormInitialize(); };
     Create();
 }

@@ -2,6 +2,7 @@
 
 #include "common/Ansi.h"
 #include "common/AnsiLiteral.h"
+#include "forms/DialogFrame.h"
 #include "forms/TBtnBmp.h"
 #include "kit/Application.h"
 #include "kit/Fonts.h"
@@ -27,14 +28,7 @@ TActualizar::TActualizar(QWidget *parentForm) : TForm(parentForm)
 void TActualizar::CreateForm()
 {
     cClassName = "TActualizar";
-    nBorderStyle = bsDIALOG;
-    lMaxButton = false;
-    lMinButton = false;
-    lHelpIcon = false;
-    lCentered = true;
-    nClientWidth = 486;
-    nClientHeight = 293;
-    setCaption("Actualizar el programa");
+    setDialogFrame(*this, 486, 293, "Actualizar el programa");
     setFont(makeFont("MS Sans Serif", 8));
     ask = [this](const std::string &question) {
         return QMessageBox::question(this, windowTitle(), toQt(question), QMessageBox::Yes | QMessageBox::No,

@@ -3,6 +3,7 @@
 #include "common/Ansi.h"
 #include "common/AnsiLiteral.h"
 #include "common/UserErrorText.h"
+#include "forms/DialogFrame.h"
 #include "kit/Application.h"
 #include "kit/Colour.h"
 #include "kit/Fonts.h"
@@ -47,14 +48,7 @@ TMailError::TMailError(QWidget *parentForm) : TForm(parentForm)
 void TMailError::CreateForm()
 {
     cClassName = "TMailError";
-    nBorderStyle = bsDIALOG;
-    lMaxButton = false;
-    lMinButton = false;
-    lHelpIcon = false;
-    lCentered = true;
-    nClientWidth = 385;
-    nClientHeight = 300;
-    setCaption("Error");
+    setDialogFrame(*this, 385, 300, "Error");
     setFont(makeFont("Segoe UI", 9));
 
     oLabel1 = new TLabel(client(), "¡ ATENCIÓN !"_ansi);
@@ -123,14 +117,7 @@ void TMailError::HyperLink1Click()
 {
     auto *viewer = new TForm(this);
     viewer->cClassName = "TForm";
-    viewer->nBorderStyle = bsDIALOG;
-    viewer->lMaxButton = false;
-    viewer->lMinButton = false;
-    viewer->lHelpIcon = false;
-    viewer->lCentered = true;
-    viewer->nClientWidth = 608;
-    viewer->nClientHeight = 508;
-    viewer->setCaption("Información del error"_ansi);
+    setDialogFrame(*viewer, 608, 508, "Información del error"_ansi);
     auto *memo = new QPlainTextEdit(viewer->client());
     memo->setReadOnly(true);
     memo->setPlainText(toQt(redactSecrets(readWholeFile(maintenanceSettings().errorLogPath()))));

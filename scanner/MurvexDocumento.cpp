@@ -3,6 +3,7 @@
 #include "common/Ansi.h"
 #include "common/AnsiLiteral.h"
 #include "common/CallByName.h"
+#include "forms/DialogFrame.h"
 #include "forms/TBtnBmp.h"
 #include "grid/TEditBrowse.h"
 #include "kit/Application.h"
@@ -19,14 +20,7 @@ TMurvexDocumento::TMurvexDocumento(const std::string &typeName, const List &rows
 void TMurvexDocumento::CreateForm()
 {
     cClassName = "TMurvexDocumento";
-    nBorderStyle = bsDIALOG;
-    lMaxButton = false;
-    lMinButton = false;
-    lHelpIcon = false;
-    lCentered = true;
-    nClientWidth = 627;
-    nClientHeight = 306;
-    setCaption("Importar documento de Murvex");
+    setDialogFrame(*this, 627, 306, "Importar documento de Murvex");
 
     oLabel1 = new TLabel(client(), "Seleccione un documento de");
     setBounds(oLabel1, 16, 20, 594, 14);
@@ -46,20 +40,8 @@ void TMurvexDocumento::CreateForm()
     oBtnOk->setDefault(true);
     setBounds(oBtnOk, 217, 268, 90, 25);
     oBtnOk->OnClick = [this](XBtnBmp *) { accept(); };
-    oBtnCancel = new TBtnBmp(client(), "Cancelar");
-    oBtnCancel->SetBitmaps("BMP_CANCEL");
-    setBounds(oBtnCancel, 321, 268, 90, 25);
-    oBtnCancel->OnClick = [this](XBtnBmp *) {
-        nModalResult = 2;
-        Close();
-    };
-    OnKeyDown = [this](TForm *, int key, Qt::KeyboardModifiers) {
-        if (key == Qt::Key_Escape) {
-            oBtnCancel->click();
-            return true;
-        }
-        return false;
-    };
+    oBtnCancel = addCancelButton(*this, 321, 268);
+    setDialogKeys(*this, oBtnCancel);
     OnInitialize = [this](TForm *) { FormInitialize(); };
     Create();
     FormInitialize();
