@@ -1,63 +1,41 @@
 #include "app/SingleInstance.h"
 
 #include "common/Ansi.h"
+#include "common/NamedEvent.h"
+#include "common/WindowNotification.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QLocalSocket>
-#include <QStandardPaths>
 
 namespace {
 
-constexpr int answerWaitMs = 2000;
-const QByteArray knock = "front\n";
+constexpr int anotherStartCode = 1;
 
-// The runtime folder of the user (mode 0700), else the user's private temporary folder.
-QString socketFolder()
-{
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder;
-}
-
-} // namespace
+}  // namespace
 
 SingleInstance::SingleInstance(const std::string &programFolder)
+    : m_name("Murvex:" + QDir::cleanPath(toQt(programFolder)).toStdString()),
+      m_path(NamedEventPath(m_name))
 {
-    const QByteArray digest =
-        QCryptographicHash::hash(QDir::cleanPath(toQt(programFolder)).toUtf8(), QCryptographicHash::Sha256).toHex();
-    m_path = socketFolder() + "/murvex-" + QString::fromLatin1(digest.left(16)) + ".sock";
 }
 
 SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::claim()
 {
-    {
-        QLocalSocket running;
-        running.connectToServer(m_path);
-        if (running.waitForConnected(answerWaitMs)) {
-            running.write(knock);
-            running.waitForBytesWritten(answerWaitMs);
-            running.disconnectFromServer();
-            return false;
-        }
+    switch (NamedEventListen(m_name, this, anotherStartCode, &m_listener)) {
+    case NamedEventResult::alreadyExists:
+        return false;
+    default:
+        return true;  // runs all the same, unguarded, rather than not at all when the event fails
     }
-    // Nobody answers: a socket left by a program that ended abruptly goes.
-    QLocalServer::removeServer(m_path);
-    m_server = std::make_unique<QLocalServer>();
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_path))
-        return true;  // runs all the same, unguarded, rather than not at all
-    QObject::connect(m_server.get(), &QLocalServer::newConnection, m_server.get(), [this] {
-        while (QLocalSocket *caller = m_server->nextPendingConnection()) {
-            QObject::connect(caller, &QLocalSocket::disconnected, caller, &QObject::deleteLater);
-            QObject::connect(caller, &QLocalSocket::readyRead, caller, [this, caller] {
-                if (caller->readAll().contains(knock.trimmed()) && onAnotherStart)
-                    onAnotherStart();
-            });
-        }
-    });
-    return true;
+}
+
+bool SingleInstance::event(QEvent *event)
+{
+    if (event->type() == WindowNotification::eventType()) {
+        if (static_cast<WindowNotification *>(event)->code() == anotherStartCode && onAnotherStart)
+            onAnotherStart();
+        return true;
+    }
+    return QObject::event(event);
 }

@@ -1,19 +1,21 @@
 #pragma once
-// One running program per installation. The first start listens on a local socket of the
-// user's own (its name comes from the program folder); a later start finds it, asks it to
-// come to the front and ends, so two programs never capture into one document.
-#include <QLocalServer>
+// One running program per installation. The first start owns a named event of the user's
+// own (its name comes from the program folder); a later start wakes it, which brings it to
+// the front, and ends, so two programs never capture into one document.
+#include <QObject>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <string>
 
-class SingleInstance
+class NamedEventListener;
+
+class SingleInstance : public QObject
 {
 public:
     explicit SingleInstance(const std::string &programFolder);
-    ~SingleInstance();
+    ~SingleInstance() override;
 
     // True when no other program of this installation runs: this one is now the running
     // one, and onAnotherStart runs whenever a later start knocks. False when another runs:
@@ -23,7 +25,11 @@ public:
 
     const QString &socketPath() const { return m_path; }
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
+    std::string m_name;
     QString m_path;
-    std::unique_ptr<QLocalServer> m_server;
+    std::shared_ptr<NamedEventListener> m_listener;
 };

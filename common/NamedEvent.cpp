@@ -17,8 +17,10 @@ namespace {
 
 constexpr int connectWaitMs = 1000;
 
+}  // namespace
+
 // The socket's path: the name hashed (any text makes a valid file name) in the runtime folder.
-QString socketPath(const std::string &name)
+QString NamedEventPath(const std::string &name)
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
@@ -26,6 +28,8 @@ QString socketPath(const std::string &name)
     const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(name), QCryptographicHash::Sha256);
     return folder + "/murvex-event-" + QString::fromLatin1(digest.toHex().left(32));
 }
+
+namespace {
 
 // Wakes the owner; false when nobody listens on the path.
 bool signalOwner(const QString &path)
@@ -84,7 +88,7 @@ int NamedEventListen(const std::string &name, QObject *window, int code, std::sh
         event->reset();
     if (name.empty())
         return NamedEventResult::noName;
-    const QString path = socketPath(name);
+    const QString path = NamedEventPath(name);
     QLockFile lock(path + ".lock");
     if (!lock.tryLock(5 * connectWaitMs))
         return NamedEventResult::failed;

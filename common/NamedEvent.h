@@ -11,6 +11,7 @@
 #include <string>
 
 class QObject;
+class QString;
 
 namespace NamedEventResult {
 inline constexpr int created = 0;
@@ -32,3 +33,6 @@ public:
 // alreadyExists (183), noName (-1) without a name, or failed when the event cannot be made.
 int NamedEventListen(const std::string &name, QObject *window = nullptr, int code = 0,
                      std::shared_ptr<NamedEventListener> *event = nullptr);
+
+// Where the event of a name lives (a local socket in the user's runtime folder).
+QString NamedEventPath(const std::string &name);
