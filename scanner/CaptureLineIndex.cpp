@@ -14,7 +14,7 @@ std::string CaptureLineIndex::keyOf(const std::string &barcode, const std::strin
     return key;
 }
 
-void CaptureLineIndex::catchUp(const std::vector<LineaEntrada> &lines)
+void CaptureLineIndex::CatchUp(const std::vector<LineaEntrada> &lines)
 {
     if (!m_valid || m_count > lines.size()) {
         m_lines.clear();
@@ -46,7 +46,7 @@ void CaptureLineIndex::Removed(int index, size_t count)
 int CaptureLineIndex::First(const std::vector<LineaEntrada> &lines, const std::string &barcode,
                             const std::string &article, const std::string &variation, int exclude)
 {
-    catchUp(lines);
+    CatchUp(lines);
     const auto found = m_lines.find(keyOf(barcode, article, variation));
     if (found == m_lines.end())
         return -1;

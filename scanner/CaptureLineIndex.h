@@ -20,6 +20,8 @@ public:
               const std::string &variation, int exclude);
     // The line at index now has the key it shows.
     void Add(const std::vector<LineaEntrada> &lines, int index);
+    // Indexes the lines not indexed yet (all of them after Invalidate).
+    void CatchUp(const std::vector<LineaEntrada> &lines);
     // The line at index was taken out of the list, which now holds count lines.
     void Removed(int index, size_t count);
     // Lines moved: the next look-up indexes them all again.
@@ -27,7 +29,6 @@ public:
 
 private:
     static std::string keyOf(const std::string &barcode, const std::string &article, const std::string &variation);
-    void catchUp(const std::vector<LineaEntrada> &lines);
 
     std::unordered_map<std::string, std::vector<int>> m_lines;
     size_t m_count = 0;  // lines [0, m_count) are indexed

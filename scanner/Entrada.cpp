@@ -731,6 +731,8 @@ void TEntrada::Load(int64_t numero, const std::string &tipo)
     // catalogue data once it is shown.
     protectedBlock([&] { keypad.aData = lFiltrar ? document.LoadLines(true) : document.OpenLines(); });
     keypad.LinesReplaced();
+    // Once the first screen is shown.
+    QTimer::singleShot(0, this, [this] { m_keypad->IndexLines(); });
     if (keypad.aData.empty())
         keypad.nIndex = -1;
     else

@@ -50,6 +50,11 @@ void TCaptureKeypad::LinesReplaced()
     m_maybeUnsaved = true;
 }
 
+void TCaptureKeypad::IndexLines()
+{
+    m_lineIndex.CatchUp(aData);
+}
+
 void TCaptureKeypad::Tecla(const std::string &key)
 {
     if (key == deleteKey)

@@ -127,6 +127,9 @@ public:
     LineaEntrada *current();
     // aData was replaced as a whole (a document loaded).
     void LinesReplaced();
+    // Indexes the lines for merging now rather than at the next scan (a long document's
+    // index is built once, before the first scan needs it).
+    void IndexLines();
 
 private:
     void onDelete();
