@@ -59,7 +59,8 @@ bool GridInput::key(QEvent *event)
         m_grid.editorWidgets()->downDelivered();
     bool handled = false;
     guarded([&] {
-        if (flags & GridKeyFlags::Alt)
+        // Ctrl+Alt makes an ordinary key (as AltGr does), not a system key.
+        if ((flags & GridKeyFlags::Alt) && !(flags & GridKeyFlags::Ctrl))
             handled = m_grid.SysKeyDown(vk, flags);
         else
             handled = m_grid.KeyDown(vk, flags);

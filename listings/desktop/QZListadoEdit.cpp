@@ -7,6 +7,9 @@
 #include "common/Scaling.h"
 #include "common/TextProcs.h"
 #include "forms/MsgProgress.h"
+#include "grid/GridDrawing.h"
+#include "grid/core/GridKeyFlags.h"
+#include "kit/VirtualKeys.h"
 #include "listings/QZListado.h"
 #include "listings/desktop/QZListadoEditCol.h"
 #include "listings/desktop/QZListadoEditGrupo.h"
@@ -17,15 +20,12 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QToolButton>
 
 #include <cstdio>
@@ -84,7 +84,7 @@ std::string totalOf(const std::string &cell)
     return cell.size() > 2 + sumWidth ? cell.substr(2 + sumWidth) : std::string();
 }
 
-QZListadoEdit::ColumnCells cellsOf(const QZListadoColumna &column)
+QZListadoEdit::Cells cellsOf(const QZListadoColumna &column)
 {
     std::string size = column.Tipo.substr(0, 1) + wholeNumber(column.Longitud);
     if (column.Decimales != 0)
@@ -95,7 +95,7 @@ QZListadoEdit::ColumnCells cellsOf(const QZListadoColumna &column)
             column.Agrupar, yesNo(column.Totalizar) + sum + column.Total};
 }
 
-QZListadoColumna columnOf(const QZListadoEdit::ColumnCells &cells)
+QZListadoColumna columnOf(const QZListadoEdit::Cells &cells)
 {
     QZListadoColumna column;
     column.Contenido = cells[0];
@@ -111,17 +111,28 @@ QZListadoColumna columnOf(const QZListadoEdit::ColumnCells &cells)
     return column;
 }
 
-QTableWidget *transposedGrid(QWidget *parent, int rows, int rowHeight)
+QZListadoEdit::Cells groupCellsOf(const QZListadoGrupo &level)
 {
-    auto *grid = place(new QTableWidget(rows, 0, parent), 92, 4, 634, 202);
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setDefaultSectionSize(SCALE(rowHeight));
-    grid->horizontalHeader()->setFixedHeight(SCALE(12));
-    grid->horizontalHeader()->setSectionsClickable(false);
-    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return {level.Expresion, escapeControls(level.Contenido), level.Totales, yesNo(level.Pagina)};
+}
+
+QZListadoGrupo groupOf(const QZListadoEdit::Cells &cells)
+{
+    QZListadoGrupo level;
+    level.Expresion = cells[0];
+    level.Contenido = unescapeControls(cells[1]);
+    level.Totales = cells[2];
+    level.Pagina = startsWithS(cells[3]);
+    return level;
+}
+
+TransposedGrid *transposedGrid(QWidget *page, int properties, int itemWidth)
+{
+    auto *grid = new TransposedGrid(page, properties, itemWidth);
+    grid->nRowHeight = SCALE(20);
+    grid->nHeaderHeight = SCALE(12);
+    place(grid, 92, 4, 634, 202);
+    grid->reloadItems();
     return grid;
 }
 
@@ -192,16 +203,34 @@ std::string unescapeControls(const std::string &text)
     return out;
 }
 
-std::string QZListadoEdit::columnCellShown(int row, const std::string &cell)
+Value QZListadoEdit::ColumnasDrawCell(CellDrawing &drawing)
 {
+    const long row = drawing.nRow.n;
+    const std::string cell = drawing.cText;
     switch (row) {
-    case 2: return cell.size() > 1 ? cell.substr(1) : std::string();
-    case 4: return cell == "C" ? "Centrado" : cell == "R" ? "Derecha" : "Izquierda";
-    case 5:
-    case 7: return cell.substr(0, 2);
-    case 6: return cell == "I" ? "Inicio" : cell == "F" ? "Final" : "No";
-    default: return cell;
+    case 3: drawing.cText = cell.size() > 1 ? cell.substr(1) : std::string(); break;
+    case 5: drawing.cText = cell == "C" ? "Centrado" : cell == "R" ? "Derecha" : "Izquierda"; break;
+    case 6:
+    case 8: drawing.cText = cell.substr(0, 2); break;
+    case 7: drawing.cText = cell == "I" ? "Inicio" : cell == "F" ? "Final" : "No"; break;
+    default: break;
     }
+    drawing.nAlignment = row == 3 || row >= 5 ? XEditBrwCol::taCENTER : XEditBrwCol::taLEFT;
+    return {};
+}
+
+Value QZListadoEdit::GruposDrawCell(CellDrawing &drawing)
+{
+    drawing.nAlignment = drawing.nRow.n == 4 ? XEditBrwCol::taCENTER : XEditBrwCol::taLEFT;
+    return {};
+}
+
+std::vector<QZListadoEdit::Cells> QZListadoEdit::gridCells(const TransposedGrid &grid)
+{
+    std::vector<Cells> all;
+    for (int item = 1; item <= grid.itemCount(); ++item)
+        all.push_back(grid.itemCells(item));
+    return all;
 }
 
 QZListadoEdit::QZListadoEdit(QZListado &listing, QWidget *parent) : QDialog(parent), oListado(listing)
@@ -227,12 +256,27 @@ QZListadoEdit::QZListadoEdit(QZListado &listing, QWidget *parent) : QDialog(pare
     oBtnAdd1 = flatButton(columnsPage, 8, "+", "Añadir columna  (Insert)");
     oBtnDel1 = flatButton(columnsPage, 34, "-", "Eliminar columna  (Supr)");
     oBtnEdit1 = flatButton(columnsPage, 60, "...", "Modificar columna  (Enter)");
-    oColumnas = transposedGrid(columnsPage, 8, 20);
+    oColumnas = transposedGrid(columnsPage, 8, 120);
+    oColumnas->drawCell = [](XEditBrwCol &, CellDrawing &drawing) { return ColumnasDrawCell(drawing); };
     rowCaptions(groupsPage, {"Expresión", "Contenido", "Texto totales", "Saltar página"});
     oBtnAdd2 = flatButton(groupsPage, 8, "+", "Añadir grupo  (Insert)");
     oBtnDel2 = flatButton(groupsPage, 34, "-", "Eliminar grupo  (Supr)");
     oBtnEdit2 = flatButton(groupsPage, 60, "...", "Modificar grupo  (Enter)");
-    oGrupos = transposedGrid(groupsPage, 4, 20);
+    oGrupos = transposedGrid(groupsPage, 4, 200);
+    oGrupos->drawCell = [](XEditBrwCol &, CellDrawing &drawing) { return GruposDrawCell(drawing); };
+    // The grids' own edit (Enter, a double click) opens the dialogs; the dialogs answer 0,
+    // so the grid does nothing more. Delete asks and removes the grid column itself.
+    for (TransposedGrid *grid : {oColumnas, oGrupos}) {
+        grid->OnEdit = [this, grid](GridModel &, int newRecord) {
+            grid == oColumnas ? ColumnasEdit(newRecord != 0) : GruposEdit(newRecord != 0);
+            return Value(0);
+        };
+        grid->OnDelete = [this, grid](GridModel &) {
+            ColumnasDelete(grid);
+            return Value();
+        };
+        grid->OnKeyDown = [this, grid](int key, int flags) { return ColumnasKeyDown(grid, key, flags); };
+    }
 
     oBtnSave = place(new QPushButton(toQt("&Guardar"), this), 432, 380, 90, 25);
     oBtnSaveAs = place(new QPushButton(toQt("Guardar &como..."), this), 528, 380, 118, 25);
@@ -244,8 +288,6 @@ QZListadoEdit::QZListadoEdit(QZListado &listing, QWidget *parent) : QDialog(pare
     connect(oBtnAdd2, &QToolButton::clicked, this, [this] { GruposEdit(true); });
     connect(oBtnDel2, &QToolButton::clicked, this, [this] { ColumnasDelete(oGrupos); });
     connect(oBtnEdit2, &QToolButton::clicked, this, [this] { GruposEdit(false); });
-    connect(oColumnas, &QTableWidget::cellDoubleClicked, this, [this] { ColumnasEdit(false); });
-    connect(oGrupos, &QTableWidget::cellDoubleClicked, this, [this] { GruposEdit(false); });
     connect(oBtnSave, &QPushButton::clicked, this, [this] {
         BtnSaveClick();
         done(1);
@@ -253,8 +295,6 @@ QZListadoEdit::QZListadoEdit(QZListado &listing, QWidget *parent) : QDialog(pare
     connect(oBtnSaveAs, &QPushButton::clicked, this, [this] { BtnSaveAsClick(); });
     connect(oBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(oDescripcion, &QLineEdit::editingFinished, this, [this] { DescripcionExit(); });
-    oColumnas->installEventFilter(this);
-    oGrupos->installEventFilter(this);
     oDescripcion->installEventFilter(this);
     FormInitialize();
 }
@@ -274,46 +314,13 @@ void QZListadoEdit::FormInitialize()
     oTextoTotales->setText(toQt(oListado.Totales));
     m_descriptionOnEntry = oListado.Descripcion;
     for (const QZListadoColumna &column : oListado.aColumnas)
-        aColumnCells.push_back(cellsOf(column));
+        oColumnas->setItemCells(oColumnas->appendItem(), cellsOf(column));
     for (const QZListadoGrupo &level : oListado.aGrupos)
-        aGroupCells.push_back({level.Expresion, escapeControls(level.Contenido), level.Totales, yesNo(level.Pagina)});
-    reloadColumns();
-    reloadGroups();
-}
-
-void QZListadoEdit::reloadColumns()
-{
-    const int current = oColumnas->currentColumn();
-    oColumnas->setColumnCount(int(aColumnCells.size()));
-    for (int c = 0; c < int(aColumnCells.size()); ++c) {
-        oColumnas->setColumnWidth(c, SCALE(120));
-        oColumnas->setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
-        for (int r = 0; r < 8; ++r) {
-            auto *item = new QTableWidgetItem(toQt(columnCellShown(r, aColumnCells[size_t(c)][size_t(r)])));
-            item->setTextAlignment(r == 2 || r >= 4 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
-            oColumnas->setItem(r, c, item);
-        }
+        oGrupos->setItemCells(oGrupos->appendItem(), groupCellsOf(level));
+    for (TransposedGrid *grid : {oColumnas, oGrupos}) {
+        grid->reloadItems();
+        grid->setCurrentItem(1);
     }
-    if (current >= 0 && current < oColumnas->columnCount())
-        oColumnas->setCurrentCell(std::max(oColumnas->currentRow(), 0), current);
-}
-
-void QZListadoEdit::reloadGroups()
-{
-    const int current = oGrupos->currentColumn();
-    oGrupos->setColumnCount(int(aGroupCells.size()));
-    for (int c = 0; c < int(aGroupCells.size()); ++c) {
-        oGrupos->setColumnWidth(c, SCALE(200));
-        oGrupos->setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
-        for (int r = 0; r < 4; ++r) {
-            const std::string &cell = aGroupCells[size_t(c)][size_t(r)];
-            auto *item = new QTableWidgetItem(toQt(r == 3 ? cell.substr(0, 2) : cell));
-            item->setTextAlignment(r == 3 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
-            oGrupos->setItem(r, c, item);
-        }
-    }
-    if (current >= 0 && current < oGrupos->columnCount())
-        oGrupos->setCurrentCell(std::max(oGrupos->currentRow(), 0), current);
 }
 
 void QZListadoEdit::DescripcionExit()
@@ -326,11 +333,11 @@ void QZListadoEdit::DescripcionExit()
 
 void QZListadoEdit::ColumnasEdit(bool add)
 {
-    const int current = oColumnas->currentColumn();
-    add = add || current < 0 || aColumnCells.empty();
-    QZListadoEditCol dialog(oListado, int(aColumnCells.size()) + (add ? 1 : 0), this);
+    const int current = oColumnas->currentItem();
+    add = add || current == 0;
+    QZListadoEditCol dialog(oListado, oColumnas->itemCount() + (add ? 1 : 0), this);
     if (!add) {
-        const ColumnCells &cells = aColumnCells[size_t(current)];
+        const Cells cells = oColumnas->itemCells(current);
         std::string type;
         double length = 0, decimals = 0;
         readSize(cells[2], type, length, decimals);
@@ -350,11 +357,6 @@ void QZListadoEdit::ColumnasEdit(bool add)
     }
     if (dialog.exec() != 1)
         return;
-    int column = current;
-    if (add) {
-        aColumnCells.emplace_back();
-        column = int(aColumnCells.size()) - 1;
-    }
     QZListadoColumna edited;
     edited.Contenido = fromQt(dialog.oContenido->text());
     edited.Titulo = fromQt(dialog.oTitulo->text());
@@ -368,18 +370,19 @@ void QZListadoEdit::ColumnasEdit(bool add)
     edited.Totalizar = dialog.oTotalizar->isChecked();
     edited.Suma = fromQt(dialog.oSuma->text());
     edited.Total = fromQt(dialog.oTotal->text());
-    aColumnCells[size_t(column)] = cellsOf(edited);
-    reloadColumns();
-    oColumnas->setCurrentCell(std::max(oColumnas->currentRow(), 0), column);
+    const int column = add ? oColumnas->appendItem() : current;
+    oColumnas->setItemCells(column, cellsOf(edited));
+    oColumnas->reloadItems();
+    oColumnas->setCurrentItem(column);
 }
 
 void QZListadoEdit::GruposEdit(bool add)
 {
-    const int current = oGrupos->currentColumn();
-    add = add || current < 0 || aGroupCells.empty();
-    QZListadoEditGrupo dialog(oListado, int(aColumnCells.size()), this);
+    const int current = oGrupos->currentItem();
+    add = add || current == 0;
+    QZListadoEditGrupo dialog(oListado, oColumnas->itemCount(), this);
     if (!add) {
-        const GroupCells &cells = aGroupCells[size_t(current)];
+        const Cells cells = oGrupos->itemCells(current);
         dialog.oExpresion->setText(toQt(cells[0]));
         dialog.oContenido->setPlainText(toQt(unescapeControls(cells[1])).replace("\r\n", "\n"));
         dialog.oTotales->setText(toQt(cells[2]));
@@ -388,52 +391,45 @@ void QZListadoEdit::GruposEdit(bool add)
     }
     if (dialog.exec() != 1)
         return;
-    int column = current;
-    if (add) {
-        aGroupCells.emplace_back();
-        column = int(aGroupCells.size()) - 1;
-    }
-    const std::string content = fromQt(dialog.oContenido->toPlainText().replace("\n", "\r\n"));
-    aGroupCells[size_t(column)] = {fromQt(dialog.oExpresion->text()), escapeControls(content),
-                                   fromQt(dialog.oTotales->text()), yesNo(dialog.oPagina->isChecked())};
-    reloadGroups();
-    oGrupos->setCurrentCell(std::max(oGrupos->currentRow(), 0), column);
+    QZListadoGrupo edited;
+    edited.Expresion = fromQt(dialog.oExpresion->text());
+    edited.Contenido = fromQt(dialog.oContenido->toPlainText().replace("\n", "\r\n"));
+    edited.Totales = fromQt(dialog.oTotales->text());
+    edited.Pagina = dialog.oPagina->isChecked();
+    const int column = add ? oGrupos->appendItem() : current;
+    oGrupos->setItemCells(column, groupCellsOf(edited));
+    oGrupos->reloadItems();
+    oGrupos->setCurrentItem(column);
 }
 
-void QZListadoEdit::ColumnasDelete(QTableWidget *grid)
+void QZListadoEdit::ColumnasDelete(TransposedGrid *grid)
 {
-    const int current = grid->currentColumn();
-    const size_t count = grid == oColumnas ? aColumnCells.size() : aGroupCells.size();
-    if (current < 0 || size_t(current) >= count)
+    const int current = grid->currentItem();
+    if (current == 0)
         return;
     if (!askDelete(this, "¿ Desea eliminar esta columna ?"_ansi))
         return;
-    if (grid == oColumnas) {
-        aColumnCells.erase(aColumnCells.begin() + current);
-        reloadColumns();
-    } else {
-        aGroupCells.erase(aGroupCells.begin() + current);
-        reloadGroups();
-    }
+    grid->removeItem(current);
 }
 
-void QZListadoEdit::MoveColumn(QTableWidget *grid, int from, int to)
+void QZListadoEdit::MoveColumn(TransposedGrid *grid, int from, int to)
 {
-    const int count = grid == oColumnas ? int(aColumnCells.size()) : int(aGroupCells.size());
-    if (to < 1 || to > count || from < 1 || from > count)
-        return;
-    if (grid == oColumnas) {
-        const ColumnCells moved = aColumnCells[size_t(from - 1)];
-        aColumnCells.erase(aColumnCells.begin() + (from - 1));
-        aColumnCells.insert(aColumnCells.begin() + (to - 1), moved);
-        reloadColumns();
-    } else {
-        const GroupCells moved = aGroupCells[size_t(from - 1)];
-        aGroupCells.erase(aGroupCells.begin() + (from - 1));
-        aGroupCells.insert(aGroupCells.begin() + (to - 1), moved);
-        reloadGroups();
+    grid->moveItem(from, to);
+}
+
+Value QZListadoEdit::ColumnasKeyDown(TransposedGrid *grid, int key, int flags)
+{
+    if (key == Vk::Insert || key == Vk::Add) {
+        grid == oColumnas ? ColumnasEdit(true) : GruposEdit(true);
+        return Value(0);
     }
-    grid->setCurrentCell(std::max(grid->currentRow(), 0), to - 1);
+    const int ctrlAlt = GridKeyFlags::Ctrl | GridKeyFlags::Alt;
+    if ((flags & ctrlAlt) == ctrlAlt && (key == Vk::Left || key == Vk::Right)) {
+        const int from = grid->currentItem();
+        MoveColumn(grid, from, key == Vk::Left ? from - 1 : from + 1);
+        return Value(0);
+    }
+    return {};
 }
 
 void QZListadoEdit::toListing()
@@ -442,17 +438,11 @@ void QZListadoEdit::toListing()
     oListado.Titulo = fromQt(oTitulo->text());
     oListado.Totales = fromQt(oTextoTotales->text());
     oListado.aColumnas.clear();
-    for (const ColumnCells &cells : aColumnCells)
+    for (const Cells &cells : gridCells(*oColumnas))
         oListado.aColumnas.push_back(columnOf(cells));
     oListado.aGrupos.clear();
-    for (const GroupCells &cells : aGroupCells) {
-        QZListadoGrupo level;
-        level.Expresion = cells[0];
-        level.Contenido = unescapeControls(cells[1]);
-        level.Totales = cells[2];
-        level.Pagina = startsWithS(cells[3]);
-        oListado.aGrupos.push_back(level);
-    }
+    for (const Cells &cells : gridCells(*oGrupos))
+        oListado.aGrupos.push_back(groupOf(cells));
 }
 
 bool QZListadoEdit::BtnSaveClick()
@@ -484,29 +474,6 @@ bool QZListadoEdit::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == oDescripcion && event->type() == QEvent::FocusIn)
         m_descriptionOnEntry = fromQt(oDescripcion->text());
-    if ((watched == oColumnas || watched == oGrupos) && event->type() == QEvent::KeyPress) {
-        auto *grid = static_cast<QTableWidget *>(watched);
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const bool columns = grid == oColumnas;
-        const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
-        if (key->key() == Qt::Key_Insert || (key->key() == Qt::Key_Plus && (key->modifiers() & Qt::KeypadModifier))) {
-            columns ? ColumnasEdit(true) : GruposEdit(true);
-            return true;
-        }
-        if (mods == (Qt::ControlModifier | Qt::AltModifier) && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)) {
-            const int from = grid->currentColumn() + 1;
-            MoveColumn(grid, from, key->key() == Qt::Key_Left ? from - 1 : from + 1);
-            return true;
-        }
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            columns ? ColumnasEdit(false) : GruposEdit(false);
-            return true;
-        }
-        if (key->key() == Qt::Key_Delete) {
-            ColumnasDelete(grid);
-            return true;
-        }
-    }
     return QDialog::eventFilter(watched, event);
 }
 

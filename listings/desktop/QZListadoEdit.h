@@ -2,15 +2,15 @@
 // The listing definition editor: description, title and total label, and two transposed
 // grids, one grid column per listing column (eight property rows) and one per group (four
 // rows). Columns and groups are added, changed, moved and deleted through their dialogs.
+#include "listings/desktop/TransposedGrid.h"
+
 #include <QDialog>
 
-#include <array>
 #include <string>
 #include <vector>
 
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
 class QTabWidget;
 class QToolButton;
 class QZListado;
@@ -23,28 +23,30 @@ public:
     QLineEdit *oDescripcion, *oTitulo, *oTextoTotales;
     QTabWidget *oFolder1;
     QToolButton *oBtnAdd1, *oBtnDel1, *oBtnEdit1;
-    QTableWidget *oColumnas;
+    TransposedGrid *oColumnas;
     QToolButton *oBtnAdd2, *oBtnDel2, *oBtnEdit2;
-    QTableWidget *oGrupos;
+    TransposedGrid *oGrupos;
     QPushButton *oBtnSave, *oBtnSaveAs, *oBtnCancel;
     QZListado &oListado;
 
-    // The cells of the grids as the editor keeps them (grid column by grid column).
-    using ColumnCells = std::array<std::string, 8>;
-    using GroupCells = std::array<std::string, 4>;
-    std::vector<ColumnCells> aColumnCells;
-    std::vector<GroupCells> aGroupCells;
+    // The cells of a grid column: eight properties of a listing column, four of a group.
+    using Cells = TransposedGrid::Cells;
+    // The cells of every grid column in grid-column order.
+    static std::vector<Cells> gridCells(const TransposedGrid &grid);
 
     void DescripcionExit();
     // Opens the column or group dialog: add mode when add is true or there is no column.
     void ColumnasEdit(bool add);
     void GruposEdit(bool add);
-    void ColumnasDelete(QTableWidget *grid);
-    void MoveColumn(QTableWidget *grid, int from, int to);  // 1-based places
+    void ColumnasDelete(TransposedGrid *grid);
+    void MoveColumn(TransposedGrid *grid, int from, int to);  // 1-based places
+    // Insert or the keypad "+" adds, Ctrl+Alt+Left and Right move the current grid column.
+    Value ColumnasKeyDown(TransposedGrid *grid, int key, int flags);
     bool BtnSaveClick();
     void BtnSaveAsClick();
-    // Shown texts of the grids' cells.
-    static std::string columnCellShown(int row, const std::string &cell);
+    // How the cells of the grids are drawn (rows count from 1).
+    static Value ColumnasDrawCell(CellDrawing &drawing);
+    static Value GruposDrawCell(CellDrawing &drawing);
 
     // Asks the yes/no question of a deletion. Tests replace it.
     static std::function<bool(QWidget *, const std::string &)> askDelete;
@@ -55,8 +57,6 @@ protected:
 
 private:
     void FormInitialize();
-    void reloadColumns();
-    void reloadGroups();
     void toListing();
     std::string m_descriptionOnEntry;
 };

@@ -1,5 +1,8 @@
 // The selection, save-as and editor dialogs of listing definitions.
+#include "common/Ansi.h"
 #include "common/AnsiLiteral.h"
+#include "grid/GridDrawing.h"
+#include "grid/core/CellDisplayText.h"
 #include "listings/ArrayDataset.h"
 #include "listings/QZListado.h"
 #include "listings/desktop/ExpressionPane.h"
@@ -10,6 +13,7 @@
 #include "listings/desktop/QZListadoSaveAs.h"
 #include "listings/desktop/QZListadoSelect.h"
 #include "tests/support/OwnProgramFolder.h"
+#include "tests/support/WhenShown.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,8 +25,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -80,6 +84,24 @@ protected:
     std::vector<std::string> questions;
     std::vector<bool> answers;  // given in turn; "No" once they run out
 };
+
+// A cell of an editor grid (rows and columns from 1) as the grid draws it.
+CellDrawing shownCell(TransposedGrid *grid, int row, int column)
+{
+    XEditBrwCol &gridColumn = *grid->Column(column);
+    CellDrawing drawing;
+    drawing.cText = cellDisplayText(grid->CellValue(ViewPos(row), column), gridColumn.cPicture);
+    drawing.nRow = DataIndex(row);
+    drawing.nAlignment = gridColumn.nAlignment;
+    if (gridColumn.OnDrawCell)
+        gridColumn.OnDrawCell(gridColumn, drawing);
+    return drawing;
+}
+
+QString shownText(TransposedGrid *grid, int row, int column)
+{
+    return QString::fromStdString(ansiToUtf8(shownCell(grid, row, column).cText));
+}
 
 QAction *menuEntry(QMenu *menu, const QString &text)
 {
@@ -240,12 +262,17 @@ TEST_F(ListingDialogs, AGroupHeadingOfTwoLinesAndAYesColumnSurviveTheEditor)
 
     QZListadoEdit editor(listing);
     EXPECT_TRUE(editor.oBtnSave->isEnabled());
-    EXPECT_EQ(editor.oColumnas->item(5, 0)->text(), QString::fromUtf8("Sí"));
-    EXPECT_EQ(editor.oColumnas->item(6, 0)->text(), "No") << "an empty grouping";
-    EXPECT_EQ(editor.oColumnas->item(2, 1)->text(), "10, 2");
-    EXPECT_EQ(editor.oColumnas->item(4, 1)->text(), "Derecha");
-    EXPECT_EQ(editor.oColumnas->item(6, 1)->text(), "Final");
-    EXPECT_EQ(editor.oGrupos->item(1, 0)->text(), "'Familia: '+:Articulos.Familia\\r\\n'Con \\\\ barra'");
+    EXPECT_EQ(shownText(editor.oColumnas, 6, 1), QString::fromUtf8("Sí"));
+    EXPECT_EQ(shownText(editor.oColumnas, 7, 1), "No") << "an empty grouping";
+    EXPECT_EQ(shownText(editor.oColumnas, 3, 2), "10, 2");
+    EXPECT_EQ(shownText(editor.oColumnas, 5, 2), "Derecha");
+    EXPECT_EQ(shownText(editor.oColumnas, 7, 2), "Final");
+    EXPECT_EQ(shownText(editor.oColumnas, 8, 2), QString::fromUtf8("Sí"));
+    EXPECT_EQ(editor.oColumnas->CellValue(ViewPos(3), 2).text(), "N10, 2") << "the type letter is kept in the cell";
+    EXPECT_EQ(shownCell(editor.oColumnas, 3, 2).nAlignment, XEditBrwCol::taCENTER);
+    EXPECT_EQ(shownCell(editor.oColumnas, 4, 2).nAlignment, XEditBrwCol::taLEFT);
+    EXPECT_EQ(shownText(editor.oGrupos, 2, 1), "'Familia: '+:Articulos.Familia\\r\\n'Con \\\\ barra'");
+    EXPECT_EQ(shownCell(editor.oGrupos, 4, 1).nAlignment, XEditBrwCol::taCENTER);
     ASSERT_TRUE(editor.BtnSaveClick());
 
     QZListado reread("Articulos");
@@ -277,7 +304,7 @@ TEST_F(ListingDialogs, ABuiltInDefinitionIsSavedOnlyAsACopy)
     QZListadoEdit editor(listing);
     EXPECT_FALSE(editor.oBtnSave->isEnabled());
     EXPECT_NE(editor.windowTitle().toStdString().find("  -  Articulos_0001"), std::string::npos);
-    EXPECT_EQ(editor.aColumnCells.size(), 5u);
+    EXPECT_EQ(QZListadoEdit::gridCells(*editor.oColumnas).size(), 5u);
     const auto previous = QZListado::saveAsDialog;
     QZListado::saveAsDialog = [](QZListado &) { return std::optional<std::string>(); };
     editor.BtnSaveAsClick();
@@ -297,7 +324,7 @@ TEST_F(ListingDialogs, ColumnsMoveWithinTheGridOnly)
     QZListadoEdit editor(listing);
     const auto contents = [&] {
         std::string all;
-        for (const auto &cells : editor.aColumnCells)
+        for (const auto &cells : QZListadoEdit::gridCells(*editor.oColumnas))
             all += cells[0] + " ";
         return all;
     };
@@ -305,10 +332,65 @@ TEST_F(ListingDialogs, ColumnsMoveWithinTheGridOnly)
     editor.MoveColumn(editor.oColumnas, 1, 0);
     editor.MoveColumn(editor.oColumnas, 5, 6);
     EXPECT_EQ(contents(), start);
-    editor.oColumnas->setCurrentCell(0, 1);
+    editor.oColumnas->setCurrentItem(2);
     QTest::keyClick(editor.oColumnas, Qt::Key_Left, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(contents(), ":Articulos.Nombre :Articulos.Codigo :Articulos.Stock :Articulos.PVP #3*#4 ");
-    EXPECT_EQ(editor.oColumnas->currentColumn(), 0);
+    EXPECT_EQ(editor.oColumnas->currentItem(), 1);
+    QTest::keyClick(editor.oColumnas, Qt::Key_Left, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(editor.oColumnas->currentItem(), 1) << "the first column stays first";
+    EXPECT_EQ(contents(), ":Articulos.Nombre :Articulos.Codigo :Articulos.Stock :Articulos.PVP #3*#4 ");
+}
+
+TEST_F(ListingDialogs, TheGridsKeysOpenTheDialogsAndDeleteAfterAsking)
+{
+    listing.Load("Articulos_0001");
+    QZListadoEdit editor(listing);
+    editor.show();
+    editor.oColumnas->setFocus();
+    editor.oColumnas->setCurrentItem(3);
+    std::string opened;
+    whenShown<QZListadoEditCol>([&](QZListadoEditCol *column) {
+        opened = column->oContenido->text().toStdString();
+        column->reject();
+    });
+    QTest::keyClick(editor.oColumnas, Qt::Key_Return);
+    EXPECT_EQ(opened, ":Articulos.Stock") << "Enter edits the current grid column";
+
+    bool added = false;
+    whenShown<QZListadoEditCol>([&](QZListadoEditCol *column) {
+        added = column->oContenido->text().isEmpty();
+        column->oContenido->setText(":Articulos.Familia");
+        column->ContenidoExit();
+        column->oBtnOk->click();
+    });
+    QTest::keyClick(editor.oColumnas, Qt::Key_Insert);
+    EXPECT_TRUE(added) << "Insert opens an empty column";
+    ASSERT_EQ(editor.oColumnas->itemCount(), 6);
+    EXPECT_EQ(editor.oColumnas->currentItem(), 6);
+    EXPECT_EQ(shownText(editor.oColumnas, 2, 6), "Familia");
+
+    editor.oColumnas->setCurrentItem(1);
+    QTest::keyClick(editor.oColumnas, Qt::Key_Delete);  // "No"
+    EXPECT_EQ(questions, (std::vector<std::string>{"¿ Desea eliminar esta columna ?"_ansi}));
+    EXPECT_EQ(editor.oColumnas->itemCount(), 6);
+    answers = {true};
+    QTest::keyClick(editor.oColumnas, Qt::Key_Delete);
+    ASSERT_EQ(editor.oColumnas->itemCount(), 5);
+    EXPECT_EQ(QZListadoEdit::gridCells(*editor.oColumnas).front()[0], ":Articulos.Nombre");
+
+    // The group grid: deleting its only group leaves it without rows.
+    ASSERT_EQ(editor.oGrupos->itemCount(), 1);
+    answers = {true};
+    editor.oBtnDel2->click();
+    EXPECT_EQ(editor.oGrupos->itemCount(), 0);
+    EXPECT_TRUE(editor.oGrupos->aData->empty());
+    const auto previous = QZListado::saveAsDialog;
+    QZListado::saveAsDialog = [](QZListado &) { return std::optional<std::string>(); };
+    EXPECT_FALSE(editor.BtnSaveClick()) << "a built-in definition is saved only as a copy";
+    QZListado::saveAsDialog = previous;
+    EXPECT_TRUE(listing.aGrupos.empty()) << "the listing keeps what the editor holds";
+    EXPECT_EQ(listing.aColumnas.size(), 5u);
+    EXPECT_EQ(listing.aColumnas.back().Contenido, ":Articulos.Familia");
 }
 
 TEST_F(ListingDialogs, TheColumnDialogChecksTheContentAsItIsTyped)

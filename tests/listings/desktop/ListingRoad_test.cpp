@@ -23,7 +23,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTableWidget>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -67,8 +67,12 @@ TEST(ListingRoad, ChooseEditSaveAsCopyAndPrintToPdf)
         select->selectByName("Articulos_0001");
         picture(select, "1-seleccion");
         whenShown<QZListadoEdit>([&](QZListadoEdit *editor) {
-            editor->oColumnas->setCurrentCell(1, 1);
+            editor->oColumnas->GoTo(DataIndex(2));
+            editor->oColumnas->setCurrentItem(2);
             picture(editor, "2-editor");
+            editor->oFolder1->setCurrentIndex(1);
+            picture(editor, "2-editor-grupos");
+            editor->oFolder1->setCurrentIndex(0);
             whenShown<QZListadoEditCol>([&](QZListadoEditCol *column) {
                 EXPECT_EQ(column->oContenido->text(), ":Articulos.Nombre");
                 column->oTitulo->setText(QString::fromUtf8("Descripción del artículo"));
