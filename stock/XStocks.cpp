@@ -260,20 +260,17 @@ void XStocks::moveStock(TDataSource &db, ArticleFigures &figures, const StockLin
 void XStocks::changeShopCounter(TDataSource &db, const StockLine &line, const std::string &shop,
                                 double ShopStock::*counter, double change, bool apply)
 {
-    std::optional<ShopStock> row = ShopStockRows::read(db, line.articulo, line.variacion, shop);
-    if (!row) {
-        if (!apply)
-            return;
-        row = ShopStock{line.articulo, line.variacion, shop};
-    }
-    (*row).*counter = round4((*row).*counter + change);
-    ShopStockRows::save(db, *row);
-    if (!apply)
-        dropUnusedRow(db, *row, line.rowId);
+    changeShopRow(db, line, shop, apply, [&](ShopStock &row) { row.*counter = round4(row.*counter + change); });
 }
 
 void XStocks::setShopStock(TDataSource &db, const StockLine &line, const std::string &shop, double stock,
                            bool apply)
+{
+    changeShopRow(db, line, shop, apply, [&](ShopStock &row) { row.stock = stock; });
+}
+
+void XStocks::changeShopRow(TDataSource &db, const StockLine &line, const std::string &shop, bool apply,
+                            const std::function<void(ShopStock &)> &change)
 {
     std::optional<ShopStock> row = ShopStockRows::read(db, line.articulo, line.variacion, shop);
     if (!row) {
@@ -281,7 +278,7 @@ void XStocks::setShopStock(TDataSource &db, const StockLine &line, const std::st
             return;
         row = ShopStock{line.articulo, line.variacion, shop};
     }
-    row->stock = stock;
+    change(*row);
     ShopStockRows::save(db, *row);
     if (!apply)
         dropUnusedRow(db, *row, line.rowId);

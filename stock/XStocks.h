@@ -16,6 +16,7 @@
 #include "common/Value.h"
 #include "stock/RunningValues.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -85,6 +86,11 @@ private:
                            double change, bool apply);
     // The running stock of the shop after its latest line, in its Stocks row.
     void setShopStock(TDataSource &db, const StockLine &line, const std::string &shop, double stock, bool apply);
+    // Changes the Stocks row of the line's variation in the shop: a missing row is made when
+    // the line is applied; when it is taken out, a missing row stays missing and a row left
+    // unused is removed.
+    void changeShopRow(TDataSource &db, const StockLine &line, const std::string &shop, bool apply,
+                       const std::function<void(ShopStock &)> &change);
     // Removes a Stocks row that no line but the one taken out names any more and that holds no
     // reserved stock, as a recomputation would not make it.
     void dropUnusedRow(TDataSource &db, const ShopStock &row, int64_t leaveOut);
