@@ -1,7 +1,9 @@
 #include "stock/ArticleFigures.h"
 
 #include "data/DataSource.h"
+#include "stock/StockLine.h"
 #include "stock/StockNumbers.h"
+#include "stock/StockTypes.h"
 
 using namespace StockNumbers;
 
@@ -42,6 +44,19 @@ void ArticleFigures::clearStock()
 {
     stock = stockPenC = stockPenV = stockPenT = stockRes = stockExpo = existencias = 0;
     pmc = costo;
+}
+
+void ArticleFigures::addToTotals(const StockLine &line, double direction)
+{
+    const double quantity = direction * round4(line.cantidad);
+    const double net = direction * round4(line.neto);
+    if (StockTypes::isIncoming(line.tipo)) {
+        canCom = round4(canCom + quantity);
+        impCom = round4(impCom + net);
+    } else {
+        canVen = round4(canVen + quantity);
+        impVen = round4(impVen + net);
+    }
 }
 
 void ArticleFigures::write(TDataSource &db) const

@@ -6,6 +6,7 @@
 #include <string>
 
 class TDataSource;
+struct StockLine;
 
 struct ArticleFigures
 {
@@ -38,6 +39,9 @@ struct ArticleFigures
     // The figures of an article that keeps no stock: no stock, value, pending or reserved quantities,
     // and its starting cost as average cost.
     void clearStock();
+    // Adds (direction 1) or takes out (-1) a movement line's quantity and net amount in the
+    // purchase aggregates (an incoming line) or the sale aggregates.
+    void addToTotals(const StockLine &line, double direction);
     void write(TDataSource &db) const;
 
     bool operator==(const ArticleFigures &) const = default;

@@ -24,20 +24,6 @@ bool appliesLine(const std::string &sign)
     throw ErrorObject("STOCK", 0, "Signo de movimiento de stock no válido: \""_ansi + sign + "\"", "ActuStock");
 }
 
-// Adds the line's quantity and net amount to the purchase or sale aggregates.
-void addToTotals(ArticleFigures &figures, const StockLine &line, double direction)
-{
-    const double quantity = direction * round4(line.cantidad);
-    const double net = direction * round4(line.neto);
-    if (isIncoming(line.tipo)) {
-        figures.canCom = round4(figures.canCom + quantity);
-        figures.impCom = round4(figures.impCom + net);
-    } else {
-        figures.canVen = round4(figures.canVen + quantity);
-        figures.impVen = round4(figures.impVen + net);
-    }
-}
-
 }  // namespace
 
 TDataSource &XStocks::companyDb()
@@ -172,7 +158,7 @@ void XStocks::ActuStock(const std::string &sign, const std::string &shop, const 
             counted.cantidad = rewritten->second.quantityAfter;
             counted.neto = rewritten->second.netAfter;
         }
-        addToTotals(figures, counted, apply ? 1 : -1);
+        figures.addToTotals(counted, apply ? 1 : -1);
     }
     for (const auto &[rowId, rewrite] : rewrites) {
         if (rowId == moved.rowId)

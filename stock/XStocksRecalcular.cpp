@@ -185,13 +185,7 @@ void XStocks::RecalcularArticulo(const std::string &article, const std::optional
     for (const StockLine &line : lines) {
         if (!isMovement(line.tipo))
             continue;
-        if (isIncoming(line.tipo)) {
-            figures.canCom = round4(figures.canCom + round4(line.cantidad));
-            figures.impCom = round4(figures.impCom + round4(line.neto));
-        } else {
-            figures.canVen = round4(figures.canVen + round4(line.cantidad));
-            figures.impVen = round4(figures.impVen + round4(line.neto));
-        }
+        figures.addToTotals(line, 1);
         if (isPurchase(line.tipo))
             addDeal(figures.fUlCom, figures.pUlCom, line);
         else if (isOutgoing(line.tipo))
