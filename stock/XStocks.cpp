@@ -51,6 +51,14 @@ void XStocks::announce(const std::string &article)
         OEMPRESA->SetUpdated("Articulos", article);
 }
 
+void XStocks::storeFigures(TDataSource &db, const ArticleFigures &figures, const ArticleFigures &read)
+{
+    if (figures == read)
+        return;
+    figures.write(db);
+    announce(figures.codigo);
+}
+
 ArticleRunning XStocks::CalcularPMC(bool apply, const StockLine &at, double startingCost)
 {
     const StockLineStore store(companyDb());
@@ -177,10 +185,7 @@ void XStocks::ActuStock(const std::string &sign, const std::string &shop, const 
         figures.pUlVen = last.price;
     }
     figures.settleProfit();
-    if (figures != *found) {
-        figures.write(db);
-        announce(article);
-    }
+    storeFigures(db, figures, *found);
     transaction.commit();
 }
 

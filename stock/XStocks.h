@@ -76,6 +76,8 @@ protected:
     static std::optional<std::string> installationShop(TDataSource &db);
     // Announces a change of the article record.
     static void announce(const std::string &article);
+    // Writes the article's figures and announces the change when they differ from those read.
+    static void storeFigures(TDataSource &db, const ArticleFigures &figures, const ArticleFigures &read);
 
 private:
     void applyCounters(TDataSource &db, ArticleFigures &figures, const StockLine &line, bool apply);

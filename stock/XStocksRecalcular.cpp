@@ -235,10 +235,7 @@ void XStocks::RecalcularArticulo(const std::string &article, const std::optional
     }
     if (!figures.keepsStock || !reserved.kept())
         figures.stockRes = 0;
-    if (figures != *found) {
-        figures.write(db);
-        announce(article);
-    }
+    storeFigures(db, figures, *found);
     if (figures.keepsStock && reserved.kept()) {
         for (const auto &[variation, stock] : variationStock)
             variations.insert(variation);

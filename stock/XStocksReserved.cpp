@@ -49,9 +49,6 @@ void XStocks::ActuStockRes(const std::string &article, const std::string &variat
         ShopStockRows::save(db, *row);
         dropUnusedRow(db, *row, 0);
     }
-    if (figures != *found) {
-        figures.write(db);
-        announce(article);
-    }
+    storeFigures(db, figures, *found);
     transaction.commit();
 }
