@@ -14,19 +14,11 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <cmath>
-#include <stdexcept>
 
-HostDatabase::HostDatabase(const std::string &file, bool create)
-    : m_db(std::make_shared<TSQLiteDataSource>(file)), m_company(std::make_shared<TEmpresa>())
+HostDatabase::HostDatabase(const std::string &file, bool create) : TestCompanyDatabase(file)
 {
-    if (!m_db->Connect())
-        throw std::runtime_error("cannot open " + file);
-    m_db->Execute("PRAGMA synchronous=OFF");
     if (create)
         makeTables();
-    m_company->oDb = m_db;
-    ODB = m_db;
-    OEMPRESA = m_company;
 }
 
 void HostDatabase::makeTables()
@@ -40,16 +32,6 @@ void HostDatabase::makeTables()
                   "CREATE TABLE RegistroDatos(Fecha, Tienda, Usuario, Dispositivo, Origen, Op, Tabla, Registro, Info);"
                   "INSERT INTO Tiendas(Codigo) VALUES('A');"
                   "INSERT INTO Articulos(Codigo,Costo,PMC) VALUES('ART1',2,2),('ART2',3,3),('ART3',5,5);");
-}
-
-HostDatabase::~HostDatabase()
-{
-    if (ODB == m_db)
-        ODB.reset();
-    if (OEMPRESA == m_company)
-        OEMPRESA.reset();
-    m_company->oDb.reset();
-    m_db->Disconnect();
 }
 
 // --- Customer record -------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "data/SQLiteDataSource.h"
 #include "forms/TBaseFrm.h"
 #include "grid/TBaseFrmDoc.h"
+#include "tests/support/TestCompanyDatabase.h"
 
 #include <memory>
 #include <string>
@@ -13,23 +14,17 @@
 class QPlainTextEdit;
 class TEdit;
 class TEditBrowse;
-class TEmpresa;
 
 // The test database as the open company: retail schema, document headers, customers, log
 // and change register.
-class HostDatabase
+class HostDatabase : public TestCompanyDatabase
 {
 public:
     // create: make the tables (false: open a database made before).
     explicit HostDatabase(const std::string &file, bool create = true);
-    ~HostDatabase();
-    TSQLiteDataSource &db() { return *m_db; }
-    std::shared_ptr<TSQLiteDataSource> source() { return m_db; }
 
 private:
     void makeTables();
-    std::shared_ptr<TSQLiteDataSource> m_db;
-    std::shared_ptr<TEmpresa> m_company;
 };
 
 class CustomerForm : public TBaseFrm

@@ -5,34 +5,10 @@
 #include "common/Dates.h"
 #include "stock/StockEngine.h"
 
-#include <stdexcept>
 
-RetailDatabase::RetailDatabase(const std::string &file)
-    : m_db(std::make_shared<TSQLiteDataSource>(file)), m_company(std::make_shared<TEmpresa>())
+RetailDatabase::RetailDatabase(const std::string &file) : TestCompanyDatabase(file)
 {
-    if (!m_db->Connect())
-        throw std::runtime_error("cannot open " + file);
-    // A test database need not survive a crash of the machine.
-    m_db->Execute("PRAGMA synchronous=OFF");
     createRetailSchema(*m_db);
-    m_company->oDb = m_db;
-    use();
-}
-
-RetailDatabase::~RetailDatabase()
-{
-    if (ODB == m_db)
-        ODB.reset();
-    if (OEMPRESA == m_company)
-        OEMPRESA.reset();
-    m_company->oDb.reset();
-    m_db->Disconnect();
-}
-
-void RetailDatabase::use()
-{
-    ODB = m_db;
-    OEMPRESA = m_company;
 }
 
 void RetailDatabase::clear()

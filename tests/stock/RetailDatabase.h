@@ -5,23 +5,15 @@
 #include "LineSpec.h"
 #include "StockSnapshot.h"
 
-#include "data/Empresas.h"
-#include "data/SQLiteDataSource.h"
+#include "tests/support/TestCompanyDatabase.h"
 
-#include <memory>
 #include <string>
 
-class RetailDatabase
+class RetailDatabase : public TestCompanyDatabase
 {
 public:
     explicit RetailDatabase(const std::string &file);
-    ~RetailDatabase();
-    RetailDatabase(const RetailDatabase &) = delete;
-    RetailDatabase &operator=(const RetailDatabase &) = delete;
 
-    // Makes it the company database (ODB and OEMPRESA's data source).
-    void use();
-    TSQLiteDataSource &db() { return *m_db; }
     // Empties every table but the configuration.
     void clear();
 
@@ -39,8 +31,4 @@ public:
     void change(const LineSpec &before, const LineSpec &after);
 
     StockSnapshot snapshot() { return StockSnapshot::of(*m_db); }
-
-private:
-    std::shared_ptr<TSQLiteDataSource> m_db;
-    std::shared_ptr<TEmpresa> m_company;
 };
