@@ -14,6 +14,13 @@ enum Anchors { akLEFT = 1, akTOP = 2, akRIGHT = 4, akBOTTOM = 8 };
 
 // Left, top, width and height in design units.
 void setBounds(QWidget *control, int left, int top, int width, int height);
+// The control, placed at bounds in design units: a dialog built one control a line.
+template <class Control>
+Control *place(Control *control, int left, int top, int width, int height)
+{
+    setBounds(control, left, top, width, height);
+    return control;
+}
 // Client size of a window or container in design units.
 void setClientSize(QWidget *control, int width, int height);
 // Margins in design units.

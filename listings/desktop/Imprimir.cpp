@@ -3,6 +3,7 @@
 #include "common/Ansi.h"
 #include "common/AnsiLiteral.h"
 #include "common/Scaling.h"
+#include "kit/Layout.h"
 #include "printing/TPrinter.h"
 
 #include <QApplication>
@@ -24,13 +25,6 @@ namespace {
 QString text(std::string_view ansi)
 {
     return toQt(ansi);
-}
-
-template <class Widget>
-Widget *place(Widget *widget, int x, int y, int width, int height)
-{
-    widget->setGeometry(SCALE(x), SCALE(y), SCALE(width), SCALE(height));
-    return widget;
 }
 
 constexpr const char *noPrinters = "< No hay impresoras instaladas >";

@@ -9,6 +9,7 @@
 #include "forms/MsgProgress.h"
 #include "grid/GridDrawing.h"
 #include "grid/core/GridKeyFlags.h"
+#include "kit/Layout.h"
 #include "kit/VirtualKeys.h"
 #include "listings/QZListado.h"
 #include "listings/desktop/QZListadoEditCol.h"
@@ -39,13 +40,6 @@ namespace {
 constexpr size_t sumWidth = 1024;
 const std::string yes = "Sí"_ansi;
 const std::string no = "No";
-
-template <class Widget>
-Widget *place(Widget *widget, int x, int y, int width, int height)
-{
-    widget->setGeometry(SCALE(x), SCALE(y), SCALE(width), SCALE(height));
-    return widget;
-}
 
 std::string yesNo(bool value)
 {

@@ -4,6 +4,7 @@
 #include "common/AnsiLiteral.h"
 #include "common/Scaling.h"
 #include "common/TextProcs.h"
+#include "kit/Layout.h"
 #include "listings/QZListado.h"
 #include "listings/desktop/ExpressionPane.h"
 #include "listings/desktop/QZListadoCampos.h"
@@ -22,13 +23,6 @@
 #include <QToolButton>
 
 namespace {
-
-template <class Widget>
-Widget *place(Widget *widget, int x, int y, int width, int height)
-{
-    widget->setGeometry(SCALE(x), SCALE(y), SCALE(width), SCALE(height));
-    return widget;
-}
 
 QButtonGroup *radioMenu(QWidget *parent, int x, int y, int width, std::initializer_list<const char *> captions)
 {

@@ -2,6 +2,7 @@
 
 #include "common/Ansi.h"
 #include "common/Scaling.h"
+#include "kit/Layout.h"
 #include "listings/QZListado.h"
 #include "listings/desktop/ExpressionPane.h"
 #include "listings/desktop/QZListadoCampos.h"
@@ -17,13 +18,6 @@
 #include <QToolButton>
 
 namespace {
-
-template <class Widget>
-Widget *place(Widget *widget, int x, int y, int width, int height)
-{
-    widget->setGeometry(SCALE(x), SCALE(y), SCALE(width), SCALE(height));
-    return widget;
-}
 
 constexpr int longestHeadingLine = 2048;
 
