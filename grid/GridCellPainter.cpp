@@ -72,6 +72,17 @@ std::vector<WrappedLine> wrapped(const QString &text, const QFont &font, int wid
     return lines;
 }
 
+// The top of something of the height in the area by the vertical alignment: topGap below
+// the area's top, centred, or 2 above its bottom.
+int alignedTop(const GridRect &area, int height, int vAlignment, int topGap)
+{
+    if (vAlignment == XEditBrwCol::vaCENTER)
+        return (area.top + area.bottom - height) / 2;
+    if (vAlignment == XEditBrwCol::vaBOTTOM)
+        return area.bottom - height - 2;
+    return area.top + topGap;
+}
+
 }  // namespace
 
 Value cellValueOf(const XEditBrowse &grid, const Value &row, const XEditBrwCol &column, int number)
@@ -187,11 +198,7 @@ void GridCellPainter::paint(const CellToPaint &cell)
             x = (r.left + r.right - cx) / 2;
         else if (alignment == XEditBrwCol::taRIGHT)
             x = r.right - cx - 2;
-        int y = r.top + 2;
-        if (vAlignment == XEditBrwCol::vaCENTER)
-            y = (r.top + r.bottom - cy) / 2;
-        else if (vAlignment == XEditBrwCol::vaBOTTOM)
-            y = r.bottom - cy - 2;
+        const int y = alignedTop(r, cy, vAlignment, 2);
         if (image >= 1 && size_t(image) <= images->aBitmaps.size())
             m_painter.drawPixmap(x, y, images->aBitmaps[size_t(image - 1)].second);
         if (alignment == XEditBrwCol::taRIGHT)
@@ -215,11 +222,7 @@ void GridCellPainter::drawLine(const std::string &text, const GridRect &area, in
     const QString shown = toQt(text);
     const QFontMetrics metrics(m_painter.font());
     const int height = metrics.height();
-    int y = area.top + 1;
-    if (vAlignment == XEditBrwCol::vaCENTER)
-        y = (area.top + area.bottom - height) / 2;
-    else if (vAlignment == XEditBrwCol::vaBOTTOM)
-        y = area.bottom - height - 2;
+    const int y = alignedTop(area, height, vAlignment, 1);
     int x = area.left + 2;
     if (alignment == XEditBrwCol::taRIGHT)
         x = area.right - 4 - metrics.horizontalAdvance(shown);
