@@ -207,23 +207,15 @@ void ListingWorkbook::writeHeadings()
         return;
     m_headingsDue = false;
     const int last = int(m_columns.size()) + 1;
-    Style across;
-    across.bold = true;
-    across.size = 12;
-    across.align = LXW_ALIGN_CENTER_ACROSS;
-    across.top = false;
-    writeText(1, 1, m_title, format(across));
-    for (int column = 2; column <= last; ++column)
-        worksheet_write_blank(m_sheet, 0, lxw_col_t(column - 1), format(across));
+    Style title;
+    title.bold = true;
+    title.size = 12;
+    writeAcross(1, last, m_title, title);
     int headingRow = 3;
     if (!m_legend.empty()) {
         Style legend;
         legend.size = 8;
-        legend.align = LXW_ALIGN_CENTER_ACROSS;
-        legend.top = false;
-        writeText(3, 1, m_legend, format(legend));
-        for (int column = 2; column <= last; ++column)
-            worksheet_write_blank(m_sheet, 2, lxw_col_t(column - 1), format(legend));
+        writeAcross(3, last, m_legend, legend);
         headingRow = 5;
     }
     Style heading;
@@ -247,6 +239,15 @@ void ListingWorkbook::writeHeadings()
         m_columns[i].longest = std::max(m_columns[i].longest, word);
     }
     m_row = headingRow + 2;
+}
+
+void ListingWorkbook::writeAcross(int row, int last, const std::string &text, Style style)
+{
+    style.align = LXW_ALIGN_CENTER_ACROSS;
+    style.top = false;
+    writeText(row, 1, text, format(style));
+    for (int column = 2; column <= last; ++column)
+        worksheet_write_blank(m_sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), format(style));
 }
 
 void ListingWorkbook::writeCell(int row, size_t index, const Value &value)

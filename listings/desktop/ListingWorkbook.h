@@ -66,6 +66,8 @@ private:
     void openSheet(const std::string &title);
     void writeHeadings();
     void writeText(int row, int column, const std::string &text, lxw_format *format);
+    // The text centred across the row's columns 1 to last (the others blank in its format).
+    void writeAcross(int row, int last, const std::string &text, Style style);
     void writeCell(int row, size_t column, const Value &value);
 
     lxw_workbook *m_workbook;
