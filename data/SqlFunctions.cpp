@@ -220,7 +220,8 @@ std::string fillOf(int argc, sqlite3_value **argv, size_t count)
     return out;
 }
 
-void fnLpad(sqlite3_context *context, int argc, sqlite3_value **argv)
+// The text filled up to the length on its left or its right side, or cut to the length.
+void padText(sqlite3_context *context, int argc, sqlite3_value **argv, bool onTheLeft)
 {
     if (argc < 2)
         return sqlite3_result_null(context);
@@ -228,24 +229,20 @@ void fnLpad(sqlite3_context *context, int argc, sqlite3_value **argv)
     if (!padLength(context, argv[1], n))
         return;
     const std::string_view text = textOf(argv[0]);
-    if (text.size() < n)
-        resultText(context, fillOf(argc, argv, n - text.size()) + std::string(text));
-    else
-        resultText(context, text.substr(0, n));
+    if (text.size() >= n)
+        return resultText(context, text.substr(0, n));
+    const std::string fill = fillOf(argc, argv, n - text.size());
+    resultText(context, onTheLeft ? fill + std::string(text) : std::string(text) + fill);
+}
+
+void fnLpad(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    padText(context, argc, argv, true);
 }
 
 void fnRpad(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
-    if (argc < 2)
-        return sqlite3_result_null(context);
-    size_t n = 0;
-    if (!padLength(context, argv[1], n))
-        return;
-    const std::string_view text = textOf(argv[0]);
-    if (text.size() < n)
-        resultText(context, std::string(text) + fillOf(argc, argv, n - text.size()));
-    else
-        resultText(context, text.substr(0, n));
+    padText(context, argc, argv, false);
 }
 
 // The text form of a value without touching the value itself (its type stays).
