@@ -1,6 +1,7 @@
 #include "common/AnsiLiteral.h"
 #include "common/IniFile.h"
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
 
 #include <QDir>
@@ -9,30 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
-
-namespace {
-
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void writeFile(const std::string &path, const std::string &content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-}  // namespace
 
 TEST(IniFile, ReadsEntriesIgnoringCaseAndBlanks)
 {
     TempDir dir;
     const std::string path = dir.file("a.ini");
-    writeFile(path, "; comment\r\n"
+    writeBytes(path, "; comment\r\n"
                     "top=ignored\r\n"
                     "[General]\r\n"
                     "  Efectos = .T. \r\n"
@@ -72,11 +55,11 @@ TEST(IniFile, ChangesTouchOnlyTheirOwnLine)
                                  "\r\n"
                                  "[Two]\r\n"
                                  "Last=1";
-    writeFile(path, original);
+    writeBytes(path, original);
     IniFile ini(path);
 
     ASSERT_TRUE(ini.SetEntry("one", "KEY", "núevo"_ansi));
-    EXPECT_EQ(readFile(path), "; keep me é\r\n"_ansi
+    EXPECT_EQ(readBytes(path), "; keep me é\r\n"_ansi
                               "[One]\r\n"
                               "Key = núevo\r\n"_ansi
                               "Other=x\r\n"
@@ -87,7 +70,7 @@ TEST(IniFile, ChangesTouchOnlyTheirOwnLine)
     ASSERT_TRUE(ini.SetEntry("One", "Added", 12.5));
     ASSERT_TRUE(ini.SetEntry("Two", "Flag", true));
     ASSERT_TRUE(ini.SetEntry("Three", "Empty", Value()));
-    EXPECT_EQ(readFile(path), "; keep me é\r\n"_ansi
+    EXPECT_EQ(readBytes(path), "; keep me é\r\n"_ansi
                               "[One]\r\n"
                               "Key = núevo\r\n"_ansi
                               "Other=x\r\n"
@@ -113,7 +96,7 @@ TEST(IniFile, NewFileAndFolderAreCreatedWithPlainLineEnds)
     IniFile ini(path);
     ASSERT_TRUE(ini.SetEntry("S", "K", "v"));
     ASSERT_TRUE(ini.SetEntry("S", "K2", "w"));
-    EXPECT_EQ(readFile(path), "[S]\nK=v\nK2=w\n");
+    EXPECT_EQ(readBytes(path), "[S]\nK=v\nK2=w\n");
     // Two objects on one file see each other's writes.
     EXPECT_EQ(IniFile(path).GetEntry("s", "k2"), "w");
 }
@@ -122,7 +105,7 @@ TEST(IniFile, RefusesTextThatWouldBreakTheFile)
 {
     TempDir dir;
     const std::string path = dir.file("a.ini");
-    writeFile(path, "[S]\nK=v\n");
+    writeBytes(path, "[S]\nK=v\n");
     IniFile ini(path);
     struct Case { const char *section, *entry, *value; };
     const Case cases[] = {
@@ -131,14 +114,14 @@ TEST(IniFile, RefusesTextThatWouldBreakTheFile)
     };
     for (const auto &c : cases)
         EXPECT_FALSE(ini.SetEntry(c.section, c.entry, c.value)) << c.section << "/" << c.entry;
-    EXPECT_EQ(readFile(path), "[S]\nK=v\n");
+    EXPECT_EQ(readBytes(path), "[S]\nK=v\n");
 }
 
 TEST(IniFile, ReplacesTheFileWholeAndKeepsItsPermissions)
 {
     TempDir dir;
     const std::string path = dir.file("a.ini");
-    writeFile(path, "[S]\nK=v\n");
+    writeBytes(path, "[S]\nK=v\n");
     QFile::setPermissions(QString::fromStdString(path), QFile::ReadOwner | QFile::WriteOwner);
     IniFile ini(path);
     ASSERT_TRUE(ini.SetEntry("S", "K", "w"));
@@ -157,13 +140,13 @@ TEST(IniFile, ListsAndAddsSections)
 {
     TempDir dir;
     const std::string path = dir.file("a.ini");
-    writeFile(path, "[One]\nK=v\n[Two\\Sub]\n");
+    writeBytes(path, "[One]\nK=v\n[Two\\Sub]\n");
     IniFile ini(path);
     ASSERT_TRUE(ini.AddSection("one"));  // present already: nothing written
     ASSERT_TRUE(ini.AddSection("Three"));
     EXPECT_FALSE(ini.AddSection("Bad]"));
     EXPECT_EQ(ini.GetSections(), (std::vector<std::string>{"One", "Two\\Sub", "Three"}));
-    EXPECT_EQ(readFile(path), "[One]\nK=v\n[Two\\Sub]\n[Three]\n");
+    EXPECT_EQ(readBytes(path), "[One]\nK=v\n[Two\\Sub]\n[Three]\n");
     EXPECT_TRUE(IniFile::sameName("Año"_ansi, "aÑO"_ansi));
     EXPECT_FALSE(IniFile::sameName("A", "B"));
 }

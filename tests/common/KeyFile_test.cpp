@@ -3,29 +3,16 @@
 
 #include "common/ErrorObject.h"
 #include "common/ProgramFolder.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace {
-
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void writeFile(const std::string &path, const std::string &content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
 
 unsigned fileMode(const std::string &path)
 {
@@ -72,10 +59,10 @@ TEST(KeyFile, KeepsWhatTheInstallerWroteAndAddsOnlyWhatIsMissing)
                                   "HashKey=0123456789ABCDEF\n"
                                   "RecoveryPassword=given\n"
                                   "CompanyPassword=";
-    writeFile(path, installed);
+    writeBytes(path, installed);
     KeyFile keys(path);
     ASSERT_TRUE(keys.ensureLocalKeys());
-    const std::string content = readFile(path);
+    const std::string content = readBytes(path);
     EXPECT_EQ(content.substr(0, installed.size() + 1), installed + "\n");
     EXPECT_EQ(keys.value("ServerKey"), "abc=def ");  // everything after the first "=", as it stands
     EXPECT_EQ(keys.value("RecoveryPassword"), "given");
@@ -83,14 +70,14 @@ TEST(KeyFile, KeepsWhatTheInstallerWroteAndAddsOnlyWhatIsMissing)
     EXPECT_EQ(fileMode(path), 0600u);
 
     ASSERT_TRUE(keys.ensureLocalKeys());
-    EXPECT_EQ(readFile(path), content);
+    EXPECT_EQ(readBytes(path), content);
 }
 
 TEST(KeyFile, AMissingSharedKeySaysTheInstallationIsNotConfigured)
 {
     TempDir dir;
     const std::string path = dir.file("Murvex.key");
-    writeFile(path, "HashKey=secret-hash-key\nServerKey=\n");
+    writeBytes(path, "HashKey=secret-hash-key\nServerKey=\n");
     KeyFile keys(path);
     for (const char *name : {InstallationKeys::ServerKey, InstallationKeys::CipherKey,
                              InstallationKeys::PriceListPassword}) {
@@ -105,7 +92,7 @@ TEST(KeyFile, AMissingSharedKeySaysTheInstallationIsNotConfigured)
         }
     }
     // Asking for a shared key writes nothing.
-    EXPECT_EQ(readFile(path), "HashKey=secret-hash-key\nServerKey=\n");
+    EXPECT_EQ(readBytes(path), "HashKey=secret-hash-key\nServerKey=\n");
 }
 
 TEST(KeyFile, ProgramsStartingTogetherAgreeOnOneValue)
@@ -129,7 +116,7 @@ TEST(KeyFile, TheProgramsKeyFileLivesInTheProgramFolder)
     const std::string before = programFolder();
     EXPECT_FALSE(before.empty());
     setProgramFolder(dir.path());
-    writeFile(dir.file("Murvex.key"), "CipherKey=k1\n");
+    writeBytes(dir.file("Murvex.key"), "CipherKey=k1\n");
     EXPECT_EQ(KeyFile::inProgramFolder().path(), dir.file("Murvex.key"));
     EXPECT_EQ(installationKey(InstallationKeys::CipherKey), "k1");
     setProgramFolder(before);
@@ -148,7 +135,7 @@ TEST(KeyFile, WhatAnEditorLeavesAroundTheNamesIsRead)
     };
     for (const auto &c : cases) {
         TempDir dir;
-        writeFile(dir.file("Murvex.key"), c.content);
+        writeBytes(dir.file("Murvex.key"), c.content);
         KeyFile keys(dir.file("Murvex.key"));
         EXPECT_EQ(keys.find(InstallationKeys::CompanyPassword), "abc123") << c.what;
         EXPECT_EQ(keys.value(InstallationKeys::CompanyPassword), "abc123") << c.what;

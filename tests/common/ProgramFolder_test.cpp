@@ -1,5 +1,6 @@
 #include "common/ProgramFolder.h"
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +10,6 @@
 #include <fstream>
 
 namespace {
-
-void writeFile(const std::string &path, const std::string &content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
 
 bool exists(const std::string &path)
 {
@@ -27,20 +23,20 @@ TEST(ProgramFolder, DataHomeUnlessAPortableMarkerStandsBesideTheExecutable)
     TempDir executable;
     EXPECT_EQ(chooseProgramFolder(executable.path(), "/home/ana/.local/share", "Murvex"),
               "/home/ana/.local/share/Murvex");
-    writeFile(executable.file("portable"), "");
+    writeBytes(executable.file("portable"), "");
     EXPECT_EQ(chooseProgramFolder(executable.path(), "/home/ana/.local/share", "Murvex"), executable.path());
 }
 
 TEST(ProgramFolder, AnInstallationBesideTheExecutableMovesWithItsKeyFile)
 {
     TempDir executable, data;
-    writeFile(executable.file("Murvex.db"), "company");
-    writeFile(executable.file("Murvex.db-wal"), "last lines");
-    writeFile(executable.file("Murvex.key"), "CompanyPassword=x\n");
+    writeBytes(executable.file("Murvex.db"), "company");
+    writeBytes(executable.file("Murvex.db-wal"), "last lines");
+    writeBytes(executable.file("Murvex.key"), "CompanyPassword=x\n");
     ::chmod(executable.file("Murvex.key").c_str(), 0600);
-    writeFile(executable.file("Murvex.cfg"), "[Scanner]\n");
-    writeFile(executable.file("Other.db"), "not ours");
-    writeFile(executable.file("murvex"), "program");
+    writeBytes(executable.file("Murvex.cfg"), "[Scanner]\n");
+    writeBytes(executable.file("Other.db"), "not ours");
+    writeBytes(executable.file("murvex"), "program");
 
     const std::vector<std::string> moved = moveInstallationBesideExecutable(executable.path(), data.path(), "Murvex");
     EXPECT_EQ(moved, (std::vector<std::string>{"Murvex.db", "Murvex.db-wal", "Murvex.key", "Murvex.cfg"}));
@@ -65,18 +61,18 @@ TEST(ProgramFolder, NothingMovesOverAnInstallationInTheDataFolder)
     } cases[] = {{"data folder already in use", true, true}, {"nothing beside the executable", false, false}};
     for (const Case &c : cases) {
         TempDir executable, data;
-        writeFile(executable.file("Murvex.key"), "beside");
+        writeBytes(executable.file("Murvex.key"), "beside");
         if (c.besideHasDatabase)
-            writeFile(executable.file("Murvex.db"), "beside");
+            writeBytes(executable.file("Murvex.db"), "beside");
         if (c.dataHasDatabase)
-            writeFile(data.file("Murvex.db"), "in use");
+            writeBytes(data.file("Murvex.db"), "in use");
         EXPECT_TRUE(moveInstallationBesideExecutable(executable.path(), data.path(), "Murvex").empty()) << c.name;
         EXPECT_TRUE(exists(executable.file("Murvex.key"))) << c.name;
         EXPECT_FALSE(exists(data.file("Murvex.key"))) << c.name;
     }
     // A portable installation is its own program folder: nothing to move.
     TempDir portable;
-    writeFile(portable.file("Murvex.db"), "here");
+    writeBytes(portable.file("Murvex.db"), "here");
     EXPECT_TRUE(moveInstallationBesideExecutable(portable.path(), portable.path(), "Murvex").empty());
     EXPECT_TRUE(exists(portable.file("Murvex.db")));
 }

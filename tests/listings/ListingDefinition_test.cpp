@@ -3,28 +3,15 @@
 #include "common/AnsiLiteral.h"
 #include "listings/BuiltinListings.h"
 #include "listings/QZListado.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/OwnProgramFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <fstream>
-#include <sstream>
 
 namespace {
-
-std::string readBytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void writeBytes(const std::string &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::string document(const std::string &listadoBody)
 {
