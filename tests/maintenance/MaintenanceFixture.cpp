@@ -1,6 +1,9 @@
 #include "MaintenanceFixture.h"
 
+#include "common/Dates.h"
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -25,6 +28,18 @@ void MaintenanceTest::SetUp()
 void MaintenanceTest::TearDown()
 {
     maintenanceHooks() = MaintenanceHooks();
+}
+
+void PriceListUpdateTest::SetUp()
+{
+    MaintenanceTest::SetUp();
+    served = file("served");
+    QDir().mkpath(QString::fromStdString(served));
+    config.version = 12;
+    config.lastLogin = today();
+    maintenanceHooks().config = [this] { return &config; };
+    maintenanceHooks().closePriceList = [this] { ++closed; };
+    maintenanceHooks().endApplication = [this] { ++ended; };
 }
 
 bool waitUntil(const std::function<bool()> &condition, int msec)

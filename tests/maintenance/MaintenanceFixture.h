@@ -36,6 +36,19 @@ public:
     void setVersionTarifas(double value) override { version = value; }
 };
 
+// A maintenance test with a folder for the test server to serve and a price list at version
+// 12 checked today; closing the price list and ending the program are counted.
+class PriceListUpdateTest : public MaintenanceTest
+{
+protected:
+    void SetUp() override;
+
+    std::string served;
+    MemoryConfig config;
+    int closed = 0;
+    int ended = 0;
+};
+
 // A ZIP archive with the given entries (name, bytes), deflated.
 void writeZip(const std::string &path, const std::vector<std::pair<std::string, std::string>> &entries);
 // Bytes that do not compress much.

@@ -41,22 +41,15 @@ TEST(UpdateStep, NewerBuildOffersTheProgramOtherwiseTheLoginDateDecides)
 
 namespace {
 
-class UpdateCheck : public MaintenanceTest
+class UpdateCheck : public PriceListUpdateTest
 {
 protected:
     void SetUp() override
     {
-        MaintenanceTest::SetUp();
-        served = file("served");
-        QDir().mkpath(QString::fromStdString(served));
-        config.version = 12;
-        config.lastLogin = today();
-        maintenanceHooks().config = [this] { return &config; };
+        PriceListUpdateTest::SetUp();
         maintenanceHooks().programBuild = [] { return 100; };
         maintenanceHooks().offerProgramUpdate = [this] { ++programOffers; };
         maintenanceHooks().offerPriceList = [this](const PriceListInfo &info) { offers.push_back(info); };
-        maintenanceHooks().closePriceList = [this] { ++closed; };
-        maintenanceHooks().endApplication = [this] { ++ended; };
     }
 
     void TearDown() override
@@ -65,7 +58,7 @@ protected:
             waitUntil([] { return priceListInfoDownload() == nullptr; });
             (void)running;
         }
-        MaintenanceTest::TearDown();
+        PriceListUpdateTest::TearDown();
     }
 
     static std::string versionLine(int version, Date date)
@@ -84,11 +77,7 @@ protected:
 
     bool waitForFlowPage(UpdateFlow &flow, int page) { return waitUntil([&] { return flow.page() == page; }); }
 
-    std::string served;
-    MemoryConfig config;
     int programOffers = 0;
-    int closed = 0;
-    int ended = 0;
     std::vector<PriceListInfo> offers;
 };
 

@@ -19,21 +19,9 @@
 
 namespace {
 
-class UpdateWizards : public MaintenanceTest
+class UpdateWizards : public PriceListUpdateTest
 {
 protected:
-    void SetUp() override
-    {
-        MaintenanceTest::SetUp();
-        served = file("served");
-        QDir().mkpath(QString::fromStdString(served));
-        config.version = 12;
-        config.lastLogin = today();
-        maintenanceHooks().config = [this] { return &config; };
-        maintenanceHooks().endApplication = [this] { ++ended; };
-        maintenanceHooks().closePriceList = [this] { ++closed; };
-    }
-
     template <class Wizard>
     int watchClose(Wizard *wizard)
     {
@@ -46,10 +34,6 @@ protected:
 
     static int pageOf(TUpdateWizard *wizard) { return wizard->oPages1->currentIndex() + 1; }
 
-    std::string served;
-    MemoryConfig config;
-    int ended = 0;
-    int closed = 0;
     int closedWith = -1;
 };
 
