@@ -15,18 +15,6 @@
 
 namespace {
 
-int keyFlags(Qt::KeyboardModifiers modifiers)
-{
-    int flags = 0;
-    if (modifiers & Qt::ControlModifier)
-        flags |= GridKeyFlags::Ctrl;
-    if (modifiers & Qt::ShiftModifier)
-        flags |= GridKeyFlags::Shift;
-    if (modifiers & Qt::AltModifier)
-        flags |= GridKeyFlags::Alt;
-    return flags;
-}
-
 // The mouse flags the click events receive: left button 1, Shift 4, Ctrl 8.
 int mouseFlags(const QMouseEvent *event)
 {
@@ -54,7 +42,7 @@ bool GridInput::key(QEvent *event)
 {
     auto *keyEvent = static_cast<QKeyEvent *>(event);
     const int vk = vkOf(keyEvent);
-    const int flags = keyFlags(keyEvent->modifiers());
+    const int flags = GridKeyFlags::of(keyEvent->modifiers());
     if (vk == Vk::Down && keyEvent->spontaneous() == false)
         m_grid.editorWidgets()->downDelivered();
     bool handled = false;

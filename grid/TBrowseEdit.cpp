@@ -180,14 +180,7 @@ void TBrowseEdit::postTab()
 bool TBrowseEdit::WMKeyDown(int vk, Qt::KeyboardModifiers modifiers)
 {
     if (oGrid && !lFilter) {
-        int flags = 0;
-        if (modifiers & Qt::ControlModifier)
-            flags |= GridKeyFlags::Ctrl;
-        if (modifiers & Qt::ShiftModifier)
-            flags |= GridKeyFlags::Shift;
-        if (modifiers & Qt::AltModifier)
-            flags |= GridKeyFlags::Alt;
-        if (!oGrid->EditKeyDown(columnNumber(), vk, flags).isNil())
+        if (!oGrid->EditKeyDown(columnNumber(), vk, GridKeyFlags::of(modifiers)).isNil())
             return false;
     }
     const bool tabStop = focusPolicy() & Qt::TabFocus;

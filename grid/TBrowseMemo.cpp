@@ -50,13 +50,7 @@ int TBrowseMemo::memoHeight() const
 void TBrowseMemo::keyPressEvent(QKeyEvent *event)
 {
     const int vk = vkOf(event);
-    int flags = 0;
-    if (event->modifiers() & Qt::ControlModifier)
-        flags |= GridKeyFlags::Ctrl;
-    if (event->modifiers() & Qt::ShiftModifier)
-        flags |= GridKeyFlags::Shift;
-    if (event->modifiers() & Qt::AltModifier)
-        flags |= GridKeyFlags::Alt;
+    const int flags = GridKeyFlags::of(event->modifiers());
     if (oGrid) {
         int column = 0;
         for (int c = 1; c <= oGrid->nColumns; ++c)
