@@ -7,6 +7,7 @@
 #include "kit/TLabel.h"
 #include "kit/TextAlign.h"
 #include "maintenance/UpdateFlow.h"
+#include "touch/AnswerButton.h"
 
 #include <QProgressBar>
 #include <QStackedWidget>
@@ -24,11 +25,7 @@ TButtonEx *TUpdateWizard::makeButton(QWidget *page, const std::string &caption, 
     auto *button = new TButtonEx(page, caption);
     setBounds(button, x, 180, 172, 50);
     button->setFont(makeFont("Arial", 18, 700));
-    button->setTextColour(textColour);
-    button->setPaneColour(paneColour);
-    button->setShortcut(shortcut);
-    button->setShortcutFont(shortcutFont());
-    button->setFocusPolicy(Qt::NoFocus);
+    setAnswerButtonLook(button, textColour, paneColour, shortcut);
     return button;
 }
 

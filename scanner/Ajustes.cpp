@@ -21,6 +21,7 @@
 #include "scanner/ScannerParametros.h"
 #include "serverlink/MurvexConnection.h"
 #include "touch/AnimationFlags.h"
+#include "touch/AnswerButton.h"
 #include "touch/MetroMsgProcedures.h"
 #include "touch/Monitor.h"
 #include "touch/TKB.h"
@@ -123,21 +124,13 @@ void TAjustes::CreateForm()
     oBtnOk = new TButtonEx(oBevel6, "Aceptar");
     setBounds(oBtnOk, 214, 11, 172, 50);
     oBtnOk->setFont(makeFont("Arial", 18));
-    oBtnOk->setTextColour(acceptButtonText);
-    oBtnOk->setPaneColour(acceptButtonPane);
-    oBtnOk->setShortcut("Intro");
-    oBtnOk->setShortcutFont(shortcutFont());
-    oBtnOk->setFocusPolicy(Qt::NoFocus);
+    setAnswerButtonLook(oBtnOk, acceptButtonText, acceptButtonPane, "Intro");
     oBtnOk->OnClick = [this](TButtonEx *) { BtnOkClick(); };
 
     oBtnCancel = new TButtonEx(oBevel6, "Cancelar");
     setBounds(oBtnCancel, 414, 11, 172, 50);
     oBtnCancel->setFont(makeFont("Arial", 18));
-    oBtnCancel->setTextColour(cancelButtonText);
-    oBtnCancel->setPaneColour(cancelButtonPane);
-    oBtnCancel->setShortcut("Esc");
-    oBtnCancel->setShortcutFont(shortcutFont());
-    oBtnCancel->setFocusPolicy(Qt::NoFocus);
+    setAnswerButtonLook(oBtnCancel, cancelButtonText, cancelButtonPane, "Esc");
     oBtnCancel->OnClick = [this](TButtonEx *) { BtnCancelClick(); };
 
     oTabsFolder1 = new TTabsFolder(client());

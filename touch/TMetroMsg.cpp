@@ -8,6 +8,7 @@
 #include "kit/TButtonEx.h"
 #include "kit/TLabel.h"
 #include "kit/TextAlign.h"
+#include "touch/AnswerButton.h"
 #include "touch/Monitor.h"
 #include "touch/TouchButtonColours.h"
 #include "touch/TouchGeometry.h"
@@ -38,21 +39,13 @@ void TMetroMsg::CreateForm()
     oBtnOk = new TButtonEx(oBevel1, "Aceptar");
     setBounds(oBtnOk, 173, 116, 172, 50);
     setAnchors(oBtnOk, akTOP);
-    oBtnOk->setTextColour(acceptButtonText);
-    oBtnOk->setPaneColour(acceptButtonPane);
-    oBtnOk->setShortcut("Enter");
-    oBtnOk->setShortcutFont(shortcutFont());
-    oBtnOk->setFocusPolicy(Qt::NoFocus);
+    setAnswerButtonLook(oBtnOk, acceptButtonText, acceptButtonPane, "Enter");
     oBtnOk->OnClick = [this](TButtonEx *) { BtnOkClick(); };
 
     oBtnCancel = new TButtonEx(oBevel1, "Cancelar");
     setBounds(oBtnCancel, 373, 116, 172, 50);
     setAnchors(oBtnCancel, akTOP);
-    oBtnCancel->setTextColour(cancelButtonText);
-    oBtnCancel->setPaneColour(cancelButtonPane);
-    oBtnCancel->setShortcut("Esc");
-    oBtnCancel->setShortcutFont(shortcutFont());
-    oBtnCancel->setFocusPolicy(Qt::NoFocus);
+    setAnswerButtonLook(oBtnCancel, cancelButtonText, cancelButtonPane, "Esc");
     oBtnCancel->OnClick = [this](TButtonEx *) { BtnCancelClick(); };
 
     oTexto = new TLabel(oBevel1);
