@@ -2,12 +2,7 @@
 // the keypad's lookup (variations, articles, aliases), the fill and the insert into Lineas,
 // on the company database opened as the program opens it, beside the same scans under the
 // other ways of making a line durable.
-#include "common/ProgramFolder.h"
-#include "common/ProgramName.h"
-#include "data/Empresas.h"
-#include "data/ModuleRegistry.h"
-#include "data/MurvexModule.h"
-#include "data/SQLiteDataSource.h"
+#include "bench/CatalogueCompany.h"
 #include "scanner/ArticleLookup.h"
 #include "scanner/CaptureDocument.h"
 #include "scanner/Tecla.h"
@@ -15,9 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <stdexcept>
 
 namespace {
 
@@ -39,11 +32,6 @@ public:
     void Play(const std::string &) override {}
 };
 
-std::string barcode(int n)
-{
-    return std::to_string(8400000000000LL + n);
-}
-
 // The company database as the program opens it (encrypted with the installation's key, its
 // pragmas), made and filled once; the company stays open for every benchmark.
 TDataSource &catalogue()
@@ -52,39 +40,7 @@ TDataSource &catalogue()
     if (ready)
         return *ODB;
     const auto folder = std::filesystem::temp_directory_path() / "murvex_capture_bench";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
-    setProgramFolder(folder.string());
-    std::ofstream(folder / "Murvex.key") << "CompanyPassword=Clave-De-Banco-De-Pruebas\nHashKey=0123456789ABCDEF\n";
-    std::filesystem::permissions(folder / "Murvex.key", std::filesystem::perms::owner_read |
-                                                            std::filesystem::perms::owner_write);
-    resetModuleRegistry();
-    MURVEXINIT();
-    SELFNAME("Murvex");
-    OEMPRESA = TEmpresa::New();
-    if (!OEMPRESA->Crear("", "Banco de pruebas"))
-        throw std::runtime_error("the company database was not created");
-
-    auto &db = dynamic_cast<TSQLiteDataSource &>(*ODB);
-    db.BeginTrans();
-    sqlite3_stmt *insert = db.Prepare("INSERT INTO Articulos(Codigo,CBarras,Nombre,Precio1,Stock) VALUES(?,?,?,?,?)");
-    for (int i = 0; i < catalogueSize; ++i) {
-        const std::string code = "A" + std::to_string(i), bar = barcode(i), name = "Articulo " + std::to_string(i);
-        sqlite3_bind_text(insert, 1, code.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 2, bar.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 3, name.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_double(insert, 4, 1 + i % 100);
-        sqlite3_bind_int(insert, 5, i % 7);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-    }
-    db.Finalize(insert);
-    db.CommitTrans();
-    // Closed and opened again the way the program starts.
-    OEMPRESA->Cerrar(true);
-    if (!OEMPRESA->Abrir())
-        throw std::runtime_error("the company database did not open");
+    makeCatalogueCompany(folder, catalogueSize);
     ready = true;
     return *ODB;
 }
@@ -114,7 +70,7 @@ void BM_ScanToSavedLine(benchmark::State &state)
     std::uniform_int_distribution<int> pick(0, catalogueSize - 1);
     for (auto _ : state) {
         state.PauseTiming();
-        for (char c : barcode(pick(random)))
+        for (char c : catalogueBarcode(pick(random)))
             keypad.Tecla(std::string(1, c));
         state.ResumeTiming();
         keypad.Tecla(KeypadWords::confirmKey);
@@ -133,7 +89,7 @@ void BM_LookupOnly(benchmark::State &state)
     std::mt19937 random(7);
     std::uniform_int_distribution<int> pick(0, catalogueSize - 1);
     for (auto _ : state)
-        benchmark::DoNotOptimize(lookup.Find(barcode(pick(random))));
+        benchmark::DoNotOptimize(lookup.Find(catalogueBarcode(pick(random))));
 }
 BENCHMARK(BM_LookupOnly)->Unit(benchmark::kMicrosecond);
 

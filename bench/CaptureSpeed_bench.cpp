@@ -8,12 +8,7 @@
 //   capture_speed_bench [scans=2000]
 //
 // Runs on the display it is given, offscreen without one.
-#include "common/ProgramFolder.h"
-#include "common/ProgramName.h"
-#include "data/Empresas.h"
-#include "data/ModuleRegistry.h"
-#include "data/MurvexModule.h"
-#include "data/SQLiteDataSource.h"
+#include "bench/CatalogueCompany.h"
 #include "kit/TCardList.h"
 #include "kit/VirtualKeys.h"
 #include "resources/Resources.h"
@@ -30,7 +25,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <ctime>
 #include <random>
 #include <stdexcept>
@@ -60,11 +54,6 @@ double percentile(std::vector<double> values, double share)
     return values.empty() ? 0 : values[std::min(values.size() - 1, size_t(share * double(values.size())))];
 }
 
-std::string barcode(int n)
-{
-    return std::to_string(8400000000000LL + n);
-}
-
 class Silent : public CaptureSounds
 {
 public:
@@ -81,38 +70,7 @@ int articleOfLine(int document, int j)
 TSQLiteDataSource &company()
 {
     const auto folder = std::filesystem::temp_directory_path() / "murvex_capture_speed_bench";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
-    setProgramFolder(folder.string());
-    std::ofstream(folder / "Murvex.key") << "CompanyPassword=Clave-De-Banco-De-Pruebas\nHashKey=0123456789ABCDEF\n";
-    std::filesystem::permissions(folder / "Murvex.key",
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    resetModuleRegistry();
-    MURVEXINIT();
-    SELFNAME("Murvex");
-    OEMPRESA = TEmpresa::New();
-    if (!OEMPRESA->Crear("", "Banco de pruebas"))
-        throw std::runtime_error("the company database was not created");
-    auto &db = dynamic_cast<TSQLiteDataSource &>(*ODB);
-    db.BeginTrans();
-    sqlite3_stmt *insert = db.Prepare("INSERT INTO Articulos(Codigo,CBarras,Nombre,Precio1,Stock) VALUES(?,?,?,?,?)");
-    for (int i = 0; i < catalogueSize; ++i) {
-        const std::string code = "A" + std::to_string(i), bar = barcode(i), name = "Articulo " + std::to_string(i);
-        sqlite3_bind_text(insert, 1, code.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 2, bar.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 3, name.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_double(insert, 4, 1 + i % 100);
-        sqlite3_bind_int(insert, 5, i % 7);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-    }
-    db.Finalize(insert);
-    db.CommitTrans();
-    OEMPRESA->Cerrar(true);
-    if (!OEMPRESA->Abrir())
-        throw std::runtime_error("the company database did not open");
-    return dynamic_cast<TSQLiteDataSource &>(*ODB);
+    return makeCatalogueCompany(folder, catalogueSize);
 }
 
 // A new inventory of lines lines, saved as the capture saves them; answers its number.
@@ -126,7 +84,7 @@ int64_t document(TSQLiteDataSource &db, int lines)
         "FechaIni,HoraIni,StockIni) VALUES(?,?,'2026-12-14','10:00',?,?,?,?,?,'','','2026-12-14','10:00',0)");
     for (int j = 0; j < lines; ++j) {
         const int article = articleOfLine(int(number), j);
-        const std::string code = "A" + std::to_string(article), bar = barcode(article);
+        const std::string code = "A" + std::to_string(article), bar = catalogueBarcode(article);
         sqlite3_bind_int64(insert, 1, number);
         sqlite3_bind_int(insert, 2, j + 1);
         sqlite3_bind_text(insert, 3, code.c_str(), -1, SQLITE_TRANSIENT);
@@ -199,12 +157,12 @@ void lookups(TSQLiteDataSource &db)
     for (int round = 0; round < 11; ++round) {
         auto start = Clock::now();
         for (int i = 0; i < perRound; ++i)
-            if (lookup.Find(barcode(pick(random))).unknown())
+            if (lookup.Find(catalogueBarcode(pick(random))).unknown())
                 throw std::runtime_error("an article was not found");
         const double found = microseconds(start) / perRound;
         start = Clock::now();
         for (int i = 0; i < perRound; ++i) {
-            const std::string code = barcode(pick(random));
+            const std::string code = catalogueBarcode(pick(random));
             sqlite3_bind_text(bare, 1, code.data(), int(code.size()), SQLITE_TRANSIENT);
             if (sqlite3_step(bare) != SQLITE_ROW)
                 throw std::runtime_error("an article was not found");
@@ -271,8 +229,8 @@ void scans(TSQLiteDataSource &db, int count)
         const bool merge = i % 2 == 1;
         const int line = pickLine(random);
         const int fresh = pick(random);
-        scan(*big, barcode(merge ? articleOfLine(int(large), line) : fresh), onLarge);
-        scan(*small, barcode(merge ? articleOfLine(int(smallDocument), line) : fresh), onSmall);
+        scan(*big, catalogueBarcode(merge ? articleOfLine(int(large), line) : fresh), onLarge);
+        scan(*small, catalogueBarcode(merge ? articleOfLine(int(smallDocument), line) : fresh), onSmall);
     }
     const auto worst = [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); };
     for (const bool processor : {false, true}) {
