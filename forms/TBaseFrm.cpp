@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QStyle>
 
 bool TBaseFrm::lStickyStatus = false;
@@ -365,12 +366,7 @@ bool TBaseFrm::Guardar()
         return !Modificado();
     if (lSaving)
         return false;
-    lSaving = true;
-    struct SavingFlag
-    {
-        bool &flag;
-        ~SavingFlag() { flag = false; }
-    } savingFlag{lSaving};
+    const QScopedValueRollback<bool> saving(lSaving, true);
 
     bool saved = false;
     const bool wasNew = lNewRecord;

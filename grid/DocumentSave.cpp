@@ -19,6 +19,7 @@
 #include "kit/XNoEdit.h"
 
 #include <QApplication>
+#include <QScopedValueRollback>
 #include <cmath>
 #include <optional>
 #include <set>
@@ -242,12 +243,7 @@ bool TBaseFrmDoc::Guardar()
         debugLog("ERROR: Falta el campo clave del documento !!!");
         return false;
     }
-    lSaving = true;
-    struct SavingFlag
-    {
-        bool &flag;
-        ~SavingFlag() { flag = false; }
-    } savingFlag{lSaving};
+    const QScopedValueRollback<bool> saving(lSaving, true);
 
     size_t rowCount = 0;
     for (int g = 0; g < grids; ++g)

@@ -8,6 +8,8 @@
 #include "grid/core/EventAnswer.h"
 #include "grid/core/TableAlias.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 
 namespace {
@@ -321,13 +323,8 @@ void GridModel::Save(bool commit)
 {
     if (!FnEditRow.isSet() || lSaving)
         return;
-    lSaving = true;
     // An error thrown by a handler or the source leaves the row in edit with what was typed.
-    struct SavingFlag
-    {
-        bool &flag;
-        ~SavingFlag() { flag = false; }
-    } savingFlag{lSaving};
+    const QScopedValueRollback<bool> saving(lSaving, true);
 
     const int newAtEntry = nNewRecord;
     int savedAnswer = newAtEntry;
