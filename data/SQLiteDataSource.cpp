@@ -9,6 +9,8 @@
 #include "data/SqlFunctions.h"
 #include "data/SqliteRows.h"
 
+#include <QScopeGuard>
+
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -272,11 +274,7 @@ bool TSQLiteDataSource::Execute(const std::string &sql, const Params &params, Ro
         return NewError(notConnected, SQLITE_MISUSE, sql);
     BusyGuard busy(*this);
     statementStarts();
-    struct End
-    {
-        TSQLiteDataSource *source;
-        ~End() { source->statementEnds(); }
-    } end{this};
+    const auto ends = qScopeGuard([this] { statementEnds(); });
 
     const std::string text = prepareText(sql);
     const char *tail = text.c_str();
@@ -315,11 +313,7 @@ Rows TSQLiteDataSource::runQuery(const std::string &sql, const Params &params, C
     }
     BusyGuard busy(*this);
     statementStarts();
-    struct End
-    {
-        TSQLiteDataSource *source;
-        ~End() { source->statementEnds(); }
-    } end{this};
+    const auto ends = qScopeGuard([this] { statementEnds(); });
     const std::string text = prepareText(sql);
     StatementGuard guard;
     int waits = 0;
