@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
@@ -36,6 +37,14 @@ double cpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The calling thread alone: the download's critical path, without the helper threads.
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 double peakMiB()
@@ -105,16 +114,17 @@ void seedServer(XWebDataSource &plain, int articles)
 
 struct DownloadFigures
 {
-    double wall = 0, cpu = 0;
+    double wall = 0, cpu = 0, threadCpu = 0;
 };
 
 DownloadFigures download(TMurvexDataSource &client, const std::string &file, int articles)
 {
     auto local = localCompany(file);
     const double cpu = cpuSeconds();
+    const double threadCpu = threadCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     GetUpdate(client, *local);
-    DownloadFigures figures{seconds(start), cpuSeconds() - cpu};
+    DownloadFigures figures{seconds(start), cpuSeconds() - cpu, threadCpuSeconds() - threadCpu};
     check(local->QueryValue("SELECT COUNT(*) FROM Articulos").number() == articles, "articles stored");
     check(local->QueryValue("SELECT COUNT(*) FROM CodBarras").number() == articles, "barcodes stored");
     check(local->QueryValue("SELECT COUNT(*) FROM Variaciones").number() == articles / 2, "variations stored");
@@ -125,6 +135,7 @@ DownloadFigures download(TMurvexDataSource &client, const std::string &file, int
 DownloadFigures fetchOnly(TMurvexDataSource &client)
 {
     const double cpu = cpuSeconds();
+    const double threadCpu = threadCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     for (const char *select : {"SELECT * FROM MvxArticulos ORDER BY Codigo", "SELECT Articulo, NLinea, CBarras FROM "
                                "MvxCodBarras ORDER BY Articulo, NLinea, CBarras",
@@ -142,7 +153,7 @@ DownloadFigures fetchOnly(TMurvexDataSource &client)
                 break;
         }
     }
-    return {seconds(start), cpuSeconds() - cpu};
+    return {seconds(start), cpuSeconds() - cpu, threadCpuSeconds() - threadCpu};
 }
 
 // The same rows into plain SQLite: one transaction, one prepared statement per table.
@@ -281,13 +292,14 @@ int main(int argc, char **argv)
         const DownloadFigures full = download(*client, folder.file("full.db"), articles);
         const double peakFull = peakMiB();
         std::printf("download of %d articles, %d barcodes, %d variations: %.2f s (client CPU %.2f s, %.0f%% of the "
-                    "download); peak memory %.1f MiB\n",
-                    articles, articles, articles / 2, full.wall, full.cpu, 100.0 * full.cpu / full.wall, peakFull);
+                    "download; its calling thread %.2f s); peak memory %.1f MiB\n",
+                    articles, articles, articles / 2, full.wall, full.cpu, 100.0 * full.cpu / full.wall,
+                    full.threadCpu, peakFull);
 
         const DownloadFigures answers = fetchOnly(*client);
-        std::printf("the same pages fetched and decoded without writing: %.2f s (client CPU %.2f s); the local "
-                    "writing of the download: about %.2f s CPU\n",
-                    answers.wall, answers.cpu, full.cpu - answers.cpu);
+        std::printf("the same pages fetched and decoded without writing: %.2f s (client CPU %.2f s, calling thread "
+                    "%.2f s); the local writing of the download: about %.2f s CPU\n",
+                    answers.wall, answers.cpu, answers.threadCpu, full.cpu - answers.cpu);
 
         const double bulk = bulkInsert(folder.file("bulk.db"), articles);
         std::printf("bulk insert of the same rows into plain SQLite with prepared statements: %.2f s\n", bulk);
@@ -295,9 +307,11 @@ int main(int argc, char **argv)
         std::printf("the same with the per-article deletes of barcodes and variations that the download makes: "
                     "%.2f s\n",
                     bulkWithDeletes);
-        std::printf("client's own work / bulk insert: %.2f (/ bulk insert with the deletes: %.2f); download / bulk "
-                    "insert: %.2f; peak memory growth from a quarter to the full catalogue: %.1f MiB\n",
-                    full.cpu / bulk, full.cpu / bulkWithDeletes, full.wall / bulk, peakFull - peakQuarter);
+        std::printf("client's own work / bulk insert: %.2f (/ bulk insert with the deletes: %.2f); the calling "
+                    "thread's share / bulk insert: %.2f; download / bulk insert: %.2f; peak memory growth from a "
+                    "quarter to the full catalogue: %.1f MiB\n",
+                    full.cpu / bulk, full.cpu / bulkWithDeletes, full.threadCpu / bulk, full.wall / bulk,
+                    peakFull - peakQuarter);
     }
     return 0;
 }

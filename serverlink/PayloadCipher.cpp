@@ -1,6 +1,10 @@
 #include "serverlink/PayloadCipher.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 // The low-level Blowfish calls stay available in OpenSSL 3 without the legacy provider.
 #define OPENSSL_SUPPRESS_DEPRECATED
@@ -55,6 +59,35 @@ void storeBigEndian(char *at, uint32_t value)
 }  // namespace
 
 void PayloadCipher::decipherInPlace(char *data, size_t size) const
+{
+    // A large answer (a catalogue page runs to megabytes) is shared out among helper threads
+    // in whole blocks; the calling thread takes the first share. A helper that cannot be
+    // started leaves its share to the calling thread.
+    constexpr size_t ShareBytes = size_t(256) << 10;
+    constexpr unsigned MaxShares = 4;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t shares = std::min<size_t>({MaxShares, cores, size / ShareBytes});
+    if (shares < 2) {
+        decipherRange(data, size);
+        return;
+    }
+    const size_t shareSize = (size / shares + BF_BLOCK - 1) / BF_BLOCK * BF_BLOCK;
+    std::vector<std::thread> helpers;
+    helpers.reserve(shares - 1);
+    for (size_t at = shareSize; at < size; at += shareSize) {
+        const size_t length = std::min(shareSize, size - at);
+        try {
+            helpers.emplace_back([this, data, at, length] { decipherRange(data + at, length); });
+        } catch (const std::system_error &) {
+            decipherRange(data + at, length);
+        }
+    }
+    decipherRange(data, std::min(size, shareSize));
+    for (std::thread &helper : helpers)
+        helper.join();
+}
+
+void PayloadCipher::decipherRange(char *data, size_t size) const
 {
     // ECB blocks are independent: four are deciphered side by side, so that their rounds
     // overlap in the processor instead of waiting on each other. The rounds are those of

@@ -27,6 +27,7 @@ public:
 
 private:
     void decipherInPlace(char *data, size_t size) const;
+    void decipherRange(char *data, size_t size) const;
 
     struct Schedule;
     Schedule *m_schedule;

@@ -30,12 +30,14 @@ TEST(PayloadCipher, KnownBlockAndPadding)
 
 TEST(PayloadCipher, LongTextsComeBackWhole)
 {
-    // Long answers are deciphered several blocks at a time; every length and key must give
-    // back exactly what the enciphering (OpenSSL's own) took.
+    // Long answers are deciphered several blocks at a time, the largest shared out among
+    // threads; every length and key must give back exactly what the enciphering (OpenSSL's
+    // own) took.
     std::mt19937 random(3);
     for (const std::string &key : {std::string("Tq7-vN2#pL9xWm4e"), std::string("k"), std::string(56, '\xA5')}) {
         PayloadCipher cipher(key);
-        for (size_t length : {size_t(8), size_t(24), size_t(32), size_t(40), size_t(64), size_t(1000), size_t(4104)}) {
+        for (size_t length : {size_t(8), size_t(24), size_t(32), size_t(40), size_t(64), size_t(1000), size_t(4104),
+                              size_t(512) << 10, (size_t(1) << 20) + 8, (size_t(3) << 20) + 1000}) {
             std::string plain(length, '\0');
             for (char &c : plain)
                 c = char(random());
