@@ -1,7 +1,10 @@
 #include "serverlink/PayloadCipher.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstring>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -56,35 +59,51 @@ void storeBigEndian(char *at, uint32_t value)
     bytes[3] = uint8_t(value);
 }
 
+// A large answer (a catalogue page runs to megabytes) is shared out among helper threads:
+// work(begin, end) runs on [0, size) cut in shares of whole units, the calling thread taking
+// the first one. A helper that cannot be started leaves its share to the calling thread.
+// Answers whether every share's work answered true.
+constexpr size_t ShareBytes = size_t(256) << 10;
+constexpr unsigned MaxShares = 4;
+
+template <class Work>
+bool shareOut(size_t size, size_t unit, const Work &work)
+{
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t shares = std::min<size_t>({MaxShares, cores, size / ShareBytes});
+    if (shares < 2)
+        return work(size_t(0), size);
+    const size_t shareSize = (size / shares + unit - 1) / unit * unit;
+    std::vector<std::thread> helpers;
+    helpers.reserve(shares - 1);
+    std::atomic<bool> allDone{true};
+    for (size_t at = shareSize; at < size; at += shareSize) {
+        const size_t end = std::min(size, at + shareSize);
+        const auto share = [&work, &allDone, at, end] {
+            if (!work(at, end))
+                allDone = false;
+        };
+        try {
+            helpers.emplace_back(share);
+        } catch (const std::system_error &) {
+            share();
+        }
+    }
+    if (!work(size_t(0), std::min(size, shareSize)))
+        allDone = false;
+    for (std::thread &helper : helpers)
+        helper.join();
+    return allDone;
+}
+
 }  // namespace
 
 void PayloadCipher::decipherInPlace(char *data, size_t size) const
 {
-    // A large answer (a catalogue page runs to megabytes) is shared out among helper threads
-    // in whole blocks; the calling thread takes the first share. A helper that cannot be
-    // started leaves its share to the calling thread.
-    constexpr size_t ShareBytes = size_t(256) << 10;
-    constexpr unsigned MaxShares = 4;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t shares = std::min<size_t>({MaxShares, cores, size / ShareBytes});
-    if (shares < 2) {
-        decipherRange(data, size);
-        return;
-    }
-    const size_t shareSize = (size / shares + BF_BLOCK - 1) / BF_BLOCK * BF_BLOCK;
-    std::vector<std::thread> helpers;
-    helpers.reserve(shares - 1);
-    for (size_t at = shareSize; at < size; at += shareSize) {
-        const size_t length = std::min(shareSize, size - at);
-        try {
-            helpers.emplace_back([this, data, at, length] { decipherRange(data + at, length); });
-        } catch (const std::system_error &) {
-            decipherRange(data + at, length);
-        }
-    }
-    decipherRange(data, std::min(size, shareSize));
-    for (std::thread &helper : helpers)
-        helper.join();
+    shareOut(size, BF_BLOCK, [this, data](size_t begin, size_t end) {
+        decipherRange(data + begin, end - begin);
+        return true;
+    });
 }
 
 void PayloadCipher::decipherRange(char *data, size_t size) const
@@ -182,9 +201,68 @@ struct Base64Table
 };
 constexpr Base64Table base64Table;
 
+// The plain form of a large answer: whole groups of the alphabet only, "=" at most in the
+// last group. Its groups are decoded by shares into a new text; false, with the text left
+// as it was, for any other form.
+bool base64DecodeShared(std::string &text);
+
+bool base64DecodeSerial(std::string &text);
+
 }  // namespace
 
 bool base64DecodeInPlace(std::string &text)
+{
+    return base64DecodeShared(text) || base64DecodeSerial(text);
+}
+
+namespace {
+
+bool base64DecodeShared(std::string &text)
+{
+    const size_t size = text.size();
+    if (size < 2 * ShareBytes || size % 4)
+        return false;
+    // The last group, which may hold the padding, goes through the serial decoding.
+    std::string last = text.substr(size - 4);
+    if (!base64DecodeSerial(last))
+        return false;
+    const size_t groupChars = size - 4;
+    auto *data = reinterpret_cast<unsigned char *>(text.data());
+    const auto value = [data](size_t at) { return base64Table.value[data[at]]; };
+    const bool plain = shareOut(groupChars, 4, [&value](size_t begin, size_t end) {
+        for (size_t r = begin; r < end; ++r)
+            if (value(r) < 0)
+                return false;
+        return true;
+    });
+    if (!plain)
+        return false;
+    // Each share is decoded over the start of its own characters (the bytes never overtake
+    // the characters read), then moved down to its place: no second copy of the answer.
+    std::vector<std::pair<size_t, size_t>> decoded;  // each share's start and end
+    std::mutex guard;
+    shareOut(groupChars, 4, [data, &value, &decoded, &guard](size_t begin, size_t end) {
+        unsigned char *to = data + begin;
+        for (size_t r = begin; r < end; r += 4) {
+            const unsigned group = unsigned(value(r)) << 18 | unsigned(value(r + 1)) << 12 |
+                                   unsigned(value(r + 2)) << 6 | unsigned(value(r + 3));
+            *to++ = static_cast<unsigned char>(group >> 16);
+            *to++ = static_cast<unsigned char>(group >> 8);
+            *to++ = static_cast<unsigned char>(group);
+        }
+        const std::lock_guard lock(guard);
+        decoded.emplace_back(begin, end);
+        return true;
+    });
+    std::sort(decoded.begin(), decoded.end());
+    for (const auto &[begin, end] : decoded)
+        std::memmove(data + begin / 4 * 3, data + begin, (end - begin) / 4 * 3);
+    const size_t written = groupChars / 4 * 3;
+    text.replace(written, std::string::npos, last);
+    return true;
+}
+
+bool base64DecodeSerial(std::string &text)
 {
     const auto *in = reinterpret_cast<const unsigned char *>(text.data());
     const size_t rawSize = text.size();
@@ -246,3 +324,5 @@ bool base64DecodeInPlace(std::string &text)
     text.resize(written);
     return true;
 }
+
+}  // namespace

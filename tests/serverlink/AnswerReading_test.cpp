@@ -249,6 +249,22 @@ TEST(AnswerReading, Base64InPlaceAgreesWithQt)
             text += alphabet[random() % alphabet.size()];
         cases.push_back(text);
     }
+    // Large answers are decoded by shares: whole, with each padding, and spoilt far from the
+    // start, where another share reads.
+    for (size_t bytes : {size_t(3) << 19, (size_t(3) << 19) + 1, (size_t(3) << 19) + 2}) {
+        std::string data(bytes, '\0');
+        for (char &c : data)
+            c = char(random());
+        cases.push_back(QByteArray::fromStdString(data).toBase64().toStdString());
+    }
+    const std::string large = cases.back();
+    for (char spoiler : {'=', '\n', '*', '-'}) {
+        std::string spoilt = large;
+        spoilt[spoilt.size() * 3 / 4] = spoiler;
+        cases.push_back(spoilt);
+        spoilt.insert(spoilt.size() / 2, 1, spoiler);  // and the length no longer whole groups
+        cases.push_back(spoilt);
+    }
     for (const std::string &text : cases) {
         QByteArray stripped;
         for (char c : text)
