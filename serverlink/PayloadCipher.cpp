@@ -59,13 +59,13 @@ void storeBigEndian(char *at, uint32_t value)
     bytes[3] = uint8_t(value);
 }
 
+constexpr size_t ShareBytes = size_t(256) << 10;
+constexpr unsigned MaxShares = 4;
+
 // A large answer (a catalogue page runs to megabytes) is shared out among helper threads:
 // work(begin, end) runs on [0, size) cut in shares of whole units, the calling thread taking
 // the first one. A helper that cannot be started leaves its share to the calling thread.
 // Answers whether every share's work answered true.
-constexpr size_t ShareBytes = size_t(256) << 10;
-constexpr unsigned MaxShares = 4;
-
 template <class Work>
 bool shareOut(size_t size, size_t unit, const Work &work)
 {
@@ -202,8 +202,8 @@ struct Base64Table
 constexpr Base64Table base64Table;
 
 // The plain form of a large answer: whole groups of the alphabet only, "=" at most in the
-// last group. Its groups are decoded by shares into a new text; false, with the text left
-// as it was, for any other form.
+// last group. Its groups are decoded by shares over the text itself; false, with the text
+// left as it was, for any other form.
 bool base64DecodeShared(std::string &text);
 
 bool base64DecodeSerial(std::string &text);
@@ -240,6 +240,7 @@ bool base64DecodeShared(std::string &text)
     // Each share is decoded over the start of its own characters (the bytes never overtake
     // the characters read), then moved down to its place: no second copy of the answer.
     std::vector<std::pair<size_t, size_t>> decoded;  // each share's start and end
+    decoded.reserve(MaxShares);                      // no allocation inside a helper
     std::mutex guard;
     shareOut(groupChars, 4, [data, &value, &decoded, &guard](size_t begin, size_t end) {
         unsigned char *to = data + begin;
