@@ -24,6 +24,7 @@
 #include "tests/support/OwnProgramFolder.h"
 #include "tests/support/TempDir.h"
 #include "touch/TMenuLateral.h"
+#include "tests/app/ScannerStart.h"
 
 #include <gtest/gtest.h>
 
@@ -48,12 +49,7 @@ class ProgramVersionTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::ofstream(m_dir.file("Murvex.key"))
-            << "CompanyPassword=Clave-Empresa-16\nHashKey=0123456789ABCDEF\nServerKey=clave-compartida\n";
-        resetModuleRegistry();
-        TMurvexModule::setPasswordSource({});
-        MURVEXINIT();
-        SELFNAME("Murvex");
+        prepareScannerStart(m_dir);
         setStartConnectionTest(noConnectionTest);
         resetMurvexTest();
         setProgramVersion();

@@ -12,6 +12,7 @@
 #include "serverlink/MurvexConnection.h"
 #include "tests/support/OwnProgramFolder.h"
 #include "touch/TMetroMsg.h"
+#include "tests/app/ScannerStart.h"
 
 #include <typeinfo>
 
@@ -45,12 +46,7 @@ class StartTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::ofstream(m_dir.file("Murvex.key"))
-            << "CompanyPassword=Clave-Empresa-16\nHashKey=0123456789ABCDEF\nServerKey=clave-compartida\n";
-        resetModuleRegistry();
-        TMurvexModule::setPasswordSource({});
-        MURVEXINIT();
-        SELFNAME("Murvex");
+        prepareScannerStart(m_dir);
         connectionTests.clear();
         setStartConnectionTest(recordConnectionTest);
         resetMurvexTest();
