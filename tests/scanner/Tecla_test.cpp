@@ -322,13 +322,19 @@ TEST_P(KeypadTable, RunsTheKeysAndLeavesTheExpectedLines)
 INSTANTIATE_TEST_SUITE_P(Keys, KeypadTable, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
-TEST(Keypad, PriceEditStartsFromTheLinePriceWithADecimalComma)
+// A keypad over fake collaborators, each test with its own.
+class Keypad : public ::testing::Test
 {
+protected:
     FakeStore store;
     FakeLookup lookup;
     ScriptedQuestions questions;
     RecordedSounds sounds;
-    TCaptureKeypad keypad(store, lookup, questions, sounds);
+    TCaptureKeypad keypad{store, lookup, questions, sounds};
+};
+
+TEST_F(Keypad, PriceEditStartsFromTheLinePriceWithADecimalComma)
+{
     keypad.aData = {saved("A1", "8410001", 1, 12.5, 1)};
     keypad.nIndex = 0;
     keypad.PrecioClick();
@@ -341,15 +347,10 @@ TEST(Keypad, PriceEditStartsFromTheLinePriceWithADecimalComma)
     EXPECT_EQ(keypad.aData[0].Importe, 3);
 }
 
-TEST(Keypad, AFailedDeleteKeepsTheLineAndItsRow)
+TEST_F(Keypad, AFailedDeleteKeepsTheLineAndItsRow)
 {
-    FakeStore store;
     store.failDelete = true;
-    FakeLookup lookup;
-    ScriptedQuestions questions;
     questions.answers = {true};
-    RecordedSounds sounds;
-    TCaptureKeypad keypad(store, lookup, questions, sounds);
     keypad.aData = {agua};
     keypad.nIndex = 0;
     store.rows[1] = agua;
@@ -361,14 +362,9 @@ TEST(Keypad, AFailedDeleteKeepsTheLineAndItsRow)
     EXPECT_EQ(keypad.nState, stIDLE);
 }
 
-TEST(Keypad, AFailedSaveReturnsToIdleAndTheLineIsSavedByItsNextScan)
+TEST_F(Keypad, AFailedSaveReturnsToIdleAndTheLineIsSavedByItsNextScan)
 {
-    FakeStore store;
     store.failSaves = 1;
-    FakeLookup lookup;
-    ScriptedQuestions questions;
-    RecordedSounds sounds;
-    TCaptureKeypad keypad(store, lookup, questions, sounds);
     std::vector<std::string> reported;
     ErrorHandler old = setErrorHandler([&](const ErrorObject &e) { reported.push_back(e.description); });
     for (const char *code : {"8410001", "8410001"}) {
@@ -383,13 +379,8 @@ TEST(Keypad, AFailedSaveReturnsToIdleAndTheLineIsSavedByItsNextScan)
     EXPECT_EQ(store.rowsText(), "A1/8410001/2x1.5=3#1");
 }
 
-TEST(Keypad, AFailedCatalogPriceRestoreIsReportedAndReturnsToIdle)
+TEST_F(Keypad, AFailedCatalogPriceRestoreIsReportedAndReturnsToIdle)
 {
-    FakeStore store;
-    FakeLookup lookup;
-    ScriptedQuestions questions;
-    RecordedSounds sounds;
-    TCaptureKeypad keypad(store, lookup, questions, sounds);
     keypad.aData = {saved("A1", "8410001", 2, 12.5, 1)};
     keypad.nIndex = 0;
     store.rows[1] = keypad.aData[0];
@@ -409,14 +400,9 @@ TEST(Keypad, AFailedCatalogPriceRestoreIsReportedAndReturnsToIdle)
     EXPECT_EQ(keypad.aData.size(), 2u);
 }
 
-TEST(Keypad, DeletingALineRecomputesTheTotals)
+TEST_F(Keypad, DeletingALineRecomputesTheTotals)
 {
-    FakeStore store;
-    FakeLookup lookup;
-    ScriptedQuestions questions;
     questions.answers = {true};
-    RecordedSounds sounds;
-    TCaptureKeypad keypad(store, lookup, questions, sounds);
     keypad.aData = {agua, cafe};
     keypad.nIndex = 1;
     keypad.Tecla(KeypadWords::deleteKey);
@@ -448,7 +434,7 @@ TEST(ScannerKeys, EnglishLayoutCorrections)
 
 }  // namespace
 
-TEST(Keypad, AFailedSaveLeavesTheListAsTheDatabaseHoldsIt)
+TEST_F(Keypad, AFailedSaveLeavesTheListAsTheDatabaseHoldsIt)
 {
     const auto type = [](TCaptureKeypad &keypad, const std::string &keys) {
         for (char c : keys)
@@ -501,13 +487,8 @@ TEST(Keypad, AFailedSaveLeavesTheListAsTheDatabaseHoldsIt)
     }
 }
 
-TEST(Keypad, ANewLineWhoseSaveFailedIsSavedBeforeTheNextConfirmedKey)
+TEST_F(Keypad, ANewLineWhoseSaveFailedIsSavedBeforeTheNextConfirmedKey)
 {
-    FakeStore store;
-    FakeLookup lookup;
-    ScriptedQuestions questions;
-    RecordedSounds sounds;
-    TCaptureKeypad keypad(store, lookup, questions, sounds);
     ErrorHandler old = setErrorHandler([](const ErrorObject &) {});
     store.failSaves = 1;
     for (char c : std::string("777"))
