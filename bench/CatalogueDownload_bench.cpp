@@ -4,12 +4,15 @@
 //   catalogue_bench [articles=100000]
 //
 // Starts its own gateway and MariaDB in a temporary folder (tests/gateway/gatewayctl.py)
-// and stops them at the end. Prints the download time, the client's own share of it (CPU
-// time of this process while downloading; the gateway and MariaDB run in other
-// processes), the bulk insert time and the peak memory after a quarter-size and a
-// full-size download.
+// and stops them at the end. Prints the download time; the client's work on the download's
+// critical path (processor time of the calling thread, which stores the rows while a helper
+// thread reads and deciphers the next page); the processor time of the whole client process
+// (the gateway and MariaDB run in other processes); the bulk insert time; and the peak
+// memory after a quarter-size and a full-size download (after a first download that pays
+// once for the helper thread and the answer buffers).
 #include "TestGateway.h"
 #include "TempDir.h"
+#include "bench/BenchTargets.h"
 #include "common/AnsiLiteral.h"
 #include "data/MurvexModule.h"
 #include "data/SQLiteDataSource.h"
@@ -157,9 +160,7 @@ DownloadFigures fetchOnly(TMurvexDataSource &client)
 }
 
 // The same rows into plain SQLite: one transaction, one prepared statement per table.
-// withDeletes: also the statement the download runs before the barcodes and the variations
-// of each article (deleting the article's local rows), to show what that costs.
-double bulkInsert(const std::string &file, int articles, bool withDeletes = false)
+double bulkInsert(const std::string &file, int articles)
 {
     auto local = localCompany(file);
     sqlite3 *db = local->Handle();
@@ -179,9 +180,6 @@ double bulkInsert(const std::string &file, int articles, bool withDeletes = fals
                        "INSERT OR REPLACE INTO Variaciones (Articulo, NLinea, Variacion, Nombre, CBarras, Precio, "
                        "Stock, StockRes) VALUES (?,?,?,?,?,?,?,?)",
                        -1, &variation, nullptr);
-    sqlite3_stmt *deleteBarcodes = nullptr, *deleteVariations = nullptr;
-    sqlite3_prepare_v2(db, "DELETE FROM CodBarras WHERE Articulo = ?", -1, &deleteBarcodes, nullptr);
-    sqlite3_prepare_v2(db, "DELETE FROM Variaciones WHERE Articulo = ?", -1, &deleteVariations, nullptr);
     auto text = [](sqlite3_stmt *s, int i, const std::string &t) {
         sqlite3_bind_text(s, i, t.data(), int(t.size()), SQLITE_TRANSIENT);
     };
@@ -211,11 +209,6 @@ double bulkInsert(const std::string &file, int articles, bool withDeletes = fals
         sqlite3_step(article);
         sqlite3_reset(article);
 
-        if (withDeletes) {
-            text(deleteBarcodes, 1, code);
-            sqlite3_step(deleteBarcodes);
-            sqlite3_reset(deleteBarcodes);
-        }
         text(barcode, 1, code);
         sqlite3_bind_double(barcode, 2, 1);
         std::snprintf(digits, sizeof digits, "99%011d", i);
@@ -224,11 +217,6 @@ double bulkInsert(const std::string &file, int articles, bool withDeletes = fals
         sqlite3_reset(barcode);
 
         if (i % 2 == 0) {
-            if (withDeletes) {
-                text(deleteVariations, 1, code);
-                sqlite3_step(deleteVariations);
-                sqlite3_reset(deleteVariations);
-            }
             text(variation, 1, code);
             sqlite3_bind_double(variation, 2, 1);
             text(variation, 3, "XL");
@@ -245,8 +233,6 @@ double bulkInsert(const std::string &file, int articles, bool withDeletes = fals
     sqlite3_finalize(article);
     sqlite3_finalize(barcode);
     sqlite3_finalize(variation);
-    sqlite3_finalize(deleteBarcodes);
-    sqlite3_finalize(deleteVariations);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     const double elapsed = seconds(start);
     check(local->QueryValue("SELECT COUNT(*) FROM Articulos").number() == articles, "bulk articles");
@@ -282,6 +268,7 @@ int main(int argc, char **argv)
 
         const int quarter = articles / 4;
         seedServer(*plain, quarter);
+        download(*client, folder.file("warm-up.db"), quarter);
         const DownloadFigures small = download(*client, folder.file("quarter.db"), quarter);
         const double peakQuarter = peakMiB();
         std::printf("download of %d articles, %d barcodes, %d variations: %.2f s (client CPU %.2f s); peak memory "
@@ -298,20 +285,19 @@ int main(int argc, char **argv)
 
         const DownloadFigures answers = fetchOnly(*client);
         std::printf("the same pages fetched and decoded without writing: %.2f s (client CPU %.2f s, calling thread "
-                    "%.2f s); the local writing of the download: about %.2f s CPU\n",
-                    answers.wall, answers.cpu, answers.threadCpu, full.cpu - answers.cpu);
+                    "%.2f s)\n",
+                    answers.wall, answers.cpu, answers.threadCpu);
 
         const double bulk = bulkInsert(folder.file("bulk.db"), articles);
         std::printf("bulk insert of the same rows into plain SQLite with prepared statements: %.2f s\n", bulk);
-        const double bulkWithDeletes = bulkInsert(folder.file("bulk-deletes.db"), articles, true);
-        std::printf("the same with the per-article deletes of barcodes and variations that the download makes: "
-                    "%.2f s\n",
-                    bulkWithDeletes);
-        std::printf("client's own work / bulk insert: %.2f (/ bulk insert with the deletes: %.2f); the calling "
-                    "thread's share / bulk insert: %.2f; download / bulk insert: %.2f; peak memory growth from a "
-                    "quarter to the full catalogue: %.1f MiB\n",
-                    full.cpu / bulk, full.cpu / bulkWithDeletes, full.threadCpu / bulk, full.wall / bulk,
-                    peakFull - peakQuarter);
+        std::printf("whole client process CPU / bulk insert: %.2f (with the reading and deciphering of the answers "
+                    "on helper threads); download time / bulk insert: %.2f (the gateway and MariaDB)\n",
+                    full.cpu / bulk, full.wall / bulk);
+        reportTarget("catalogue download, client work on the critical path (calling thread CPU) / bulk insert",
+                     full.threadCpu / bulk, 1.25);
+        reportTarget("catalogue download, peak memory growth from a quarter to the whole catalogue, % of the "
+                     "quarter's peak",
+                     100.0 * (peakFull - peakQuarter) / peakQuarter, 10);
     }
     return 0;
 }

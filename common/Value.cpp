@@ -18,6 +18,14 @@ std::string Value::text() const
     return {};
 }
 
+const std::string &Value::textRef() const
+{
+    static const std::string empty;
+    if (auto p = std::get_if<std::string>(&m_data))
+        return *p;
+    return empty;
+}
+
 double Value::number() const
 {
     if (auto p = std::get_if<double>(&m_data))

@@ -86,6 +86,9 @@ public:
 
     // Typed access; a value of another type gives the type's empty value.
     std::string text() const;
+    // The text held, without a copy (an empty text for a value of another type); valid
+    // while the value lives unchanged.
+    const std::string &textRef() const;
     double number() const;
     ::Date date() const;
     ::Timestamp timestamp() const;

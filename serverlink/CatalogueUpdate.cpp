@@ -7,6 +7,7 @@
 #include "common/DebugLog.h"
 #include "common/TimeProcs.h"
 #include "data/SQLiteDataSource.h"
+#include "serverlink/DatasetPrefetch.h"
 #include "serverlink/DocumentUpload.h"
 #include "serverlink/MurvexDataSource.h"
 #include "serverlink/ServerSchema.h"
@@ -64,7 +65,7 @@ Value localValue(const Value &value, Kind kind)
 {
     switch (kind) {
     case Kind::Utf8Text:
-        return utf8ToAnsi(value.text());
+        return utf8ToAnsi(value.textRef());
     case Kind::Text:
         return value.text();
     case Kind::Number:
@@ -129,14 +130,13 @@ void checkColumns(const Row &row, size_t columns, const char *set)
 
 // An article or card code is a text; only the empty text is the reload marker or a row
 // without a code, a code of blanks is not a code.
-const std::string &codeOf(const Row &row, const char *set)
+void checkCode(const Row &row, const char *set)
 {
     if (!row[0].isText())
         badAnswer(std::string("código de "_ansi) + set + " que no es un texto");
-    const std::string &code = row[0].text();
+    const std::string &code = row[0].textRef();
     if (!code.empty() && isBlank(code))
         badAnswer(std::string("código de "_ansi) + set + " en blanco");
-    return code;
 }
 
 // A local statement run once per row: prepared once on a SQLite source, otherwise run
@@ -165,9 +165,15 @@ public:
             if (!m_statement)
                 fail(0, m_db.cLastError);
         }
-        // Sized before any binding: the bound texts must not move.
-        if (m_texts.size() < params.size())
-            m_texts.resize(params.size());
+        if (!m_parameters) {
+            m_parameters = size_t(sqlite3_bind_parameter_count(m_statement));
+            if (m_parameters != params.size())
+                fail(SQLITE_RANGE, "parameter count");
+        }
+        if (params.size() != m_parameters)
+            fail(SQLITE_RANGE, "parameter count");
+        // Texts are bound where they are, without a copy: every parameter is bound again
+        // before each step, and the step ends before run() returns, while params still live.
         for (size_t i = 0; i < params.size(); ++i)
             bind(int(i) + 1, params[i]);
         for (int waits = 0;; ++waits) {
@@ -198,9 +204,7 @@ private:
         int rc = SQLITE_OK;
         switch (value.type()) {
         case Value::Type::Text: {
-            // Bound in place: the text stays in m_texts until the parameter is bound again.
-            std::string &text = m_texts[size_t(index) - 1];
-            text = value.text();
+            const std::string &text = value.textRef();
             rc = sqlite3_bind_text(m_statement, index, text.data(), int(text.size()), SQLITE_STATIC);
             break;
         }
@@ -228,7 +232,7 @@ private:
     TSQLiteDataSource *m_sqlite;
     std::string m_sql;
     sqlite3_stmt *m_statement = nullptr;
-    std::vector<std::string> m_texts;
+    size_t m_parameters = 0;
 };
 
 // The local statements of one download.
@@ -327,7 +331,7 @@ std::string afterKey(const XWebDataSource &client, const std::vector<std::string
 class Download
 {
 public:
-    Download(TMurvexDataSource &client, TDataSource &db) : m_client(client), m_db(db), m_local(db) {}
+    Download(TMurvexDataSource &client, TDataSource &db) : m_client(client), m_db(db), m_local(db), m_pages(client) {}
 
     void openWindow()
     {
@@ -357,9 +361,9 @@ public:
         const Timestamp serverTime = askServerTime();
 
         articles(tienda, bound);
-        grouped(ServerSchema::Barcodes, barcodeColumns, {"`Articulo`", "`NLinea`", "`CBarras`"}, bound,
+        grouped(ServerSchema::Barcodes, "CodBarras", barcodeColumns, {"`Articulo`", "`NLinea`", "`CBarras`"}, bound,
                 m_local.deleteArticleBarcodes, m_local.storeBarcode);
-        grouped(ServerSchema::Variations, variationColumns, {"`Articulo`", "`NLinea`"}, bound,
+        grouped(ServerSchema::Variations, "Variaciones", variationColumns, {"`Articulo`", "`NLinea`"}, bound,
                 m_local.deleteArticleVariations, m_local.storeVariation);
         cards(bound);
 
@@ -434,6 +438,14 @@ private:
         m_localOpen = false;
     }
 
+    bool hasRows(const std::string &localTable)
+    {
+        Rows rows;
+        if (!m_db.Execute("SELECT 1 FROM " + localTable + " LIMIT 1", {}, &rows))
+            throw ErrorObject("SQLITE", 0, m_db.cLastError, "SELECT FROM " + localTable);
+        return !rows.empty();
+    }
+
     void localExecute(const std::string &sql)
     {
         if (!m_db.Execute(sql))
@@ -453,15 +465,6 @@ private:
             QCoreApplication::processEvents();
     }
 
-    Rows fetch(const std::string &sql)
-    {
-        ColumnNames names;
-        std::vector<int64_t> rowIds;
-        Rows rows = m_client.FetchDataset(sql, {}, {}, names, rowIds);
-        m_client.XmlEnd();
-        return rows;
-    }
-
     // The old catalogue is emptied inside the download's transaction: it stays in place
     // until the new one is complete and committed.
     void fullReload()
@@ -475,15 +478,20 @@ private:
     void articles(const std::string &tienda, const std::string &bound)
     {
         const auto start = std::chrono::steady_clock::now();
-        std::string after;
+        m_pages.start(articlePageSql(tienda, m_client.nIdUser, bound, {}));
         for (int offset = 0;;) {
-            Rows page = fetch(articlePageSql(tienda, m_client.nIdUser, bound, after));
+            Rows page = m_pages.take();
             debugLog("Catálogo: artículos desde "_ansi + std::to_string(offset) + ", " +
                      SEGUNDOS2LETRA(secondsSince(start)));
             for (const Row &row : page) {
                 checkColumns(row, std::size(articleColumns) + 1, "artículos"_ansi);
-                codeOf(row, "artículo"_ansi);
+                checkCode(row, "artículo"_ansi);
             }
+            // The next page travels while this one is stored.
+            const bool more = page.size() >= size_t(CatalogueUpdate::PageRows);
+            if (more)
+                m_pages.start(articlePageSql(tienda, m_client.nIdUser, bound,
+                                             afterKey(m_client, {"a.`Codigo`"}, page.back())));
             size_t first = 0;
             if (!page.empty() && page.front()[0].text().empty()) {
                 fullReload();
@@ -492,7 +500,9 @@ private:
             Params values(std::size(articleColumns));
             for (size_t r = first; r < page.size() && windowOpen(); ++r) {
                 stepRow();
-                const Row &row = page[r];
+                // Each row's memory goes as soon as it is stored: with the next page already
+                // on its way, a page at a time stays in memory.
+                const Row row = std::move(page[r]);
                 if (isDeleteMark(row[1])) {
                     const Params code{localValue(row[0], Kind::Utf8Text)};
                     m_local.deleteArticle.run(code);
@@ -507,16 +517,20 @@ private:
                 m_local.storeArticle.run(values);
             }
             offset += int(page.size());
-            if (page.size() < size_t(CatalogueUpdate::PageRows) || !windowOpen())
+            if (!more || !windowOpen())
                 break;
-            after = afterKey(m_client, {"a.`Codigo`"}, page.back());
         }
     }
 
     template <size_t N>
-    void grouped(const char *tableName, const Column (&columns)[N], const std::vector<std::string> &key,
-                 const std::string &bound, LocalStatement &deleteOfArticle, LocalStatement &store)
+    void grouped(const char *tableName, const char *localTable, const Column (&columns)[N],
+                 const std::vector<std::string> &key, const std::string &bound, LocalStatement &deleteOfArticle,
+                 LocalStatement &store)
     {
+        // The server sends an article's rows together: they replace the local ones, which
+        // are deleted first. A table that is empty now (a first download, a full reload)
+        // has nothing to replace.
+        const bool replacing = hasRows(localTable);
         std::string serverColumns;
         for (const Column &column : columns)
             serverColumns += (serverColumns.empty() ? "`" : ", `") + std::string(column.name) + "`";
@@ -526,25 +540,32 @@ private:
         for (const std::string &column : key)
             order += (order.empty() ? "" : ", ") + column;
         Params values(N);
-        for (std::string after; windowOpen();) {
-            const Rows page = fetch(groupedPageSql(tableName, serverColumns, order, m_client.nIdUser, bound, after));
+        if (windowOpen())
+            m_pages.start(groupedPageSql(tableName, serverColumns, order, m_client.nIdUser, bound, {}));
+        while (windowOpen()) {
+            Rows page = m_pages.take();
             for (const Row &row : page)
                 checkColumns(row, N, tableName);
+            const bool more = page.size() >= size_t(CatalogueUpdate::PageRows);
+            if (more)
+                m_pages.start(groupedPageSql(tableName, serverColumns, order, m_client.nIdUser, bound,
+                                             afterKey(m_client, key, page.back())));
             for (size_t r = 0; r < page.size() && windowOpen(); ++r) {
                 stepRow();
-                const Row &row = page[r];
+                // Each row's memory goes as soon as it is stored: with the next page already
+                // on its way, a page at a time stays in memory.
+                const Row row = std::move(page[r]);
                 for (size_t c = 0; c < N; ++c)
                     values[c] = localValue(row[c], columns[c].kind);
-                const std::string article = values[0].text();
-                if (first || article != previousArticle)
+                const std::string &article = values[0].textRef();
+                if (replacing && (first || article != previousArticle))
                     deleteOfArticle.run({values[0]});
                 first = false;
                 previousArticle = article;
                 store.run(values);
             }
-            if (page.size() < size_t(CatalogueUpdate::PageRows))
+            if (!more)
                 break;
-            after = afterKey(m_client, key, page.back());
         }
     }
 
@@ -552,16 +573,23 @@ private:
     {
         const std::string columns = "`Codigo`, `DeleteReg`, `Nombre`, `Tarjeta`";
         Params values(std::size(cardColumns));
-        for (std::string after; windowOpen();) {
-            const Rows page = fetch(groupedPageSql(ServerSchema::Cards, columns, "`Codigo`", m_client.nIdUser, bound,
-                                                   after));
+        if (windowOpen())
+            m_pages.start(groupedPageSql(ServerSchema::Cards, columns, "`Codigo`", m_client.nIdUser, bound, {}));
+        while (windowOpen()) {
+            Rows page = m_pages.take();
             for (const Row &row : page) {
                 checkColumns(row, 4, "tarjetas");
-                codeOf(row, "tarjeta");
+                checkCode(row, "tarjeta");
             }
+            const bool more = page.size() >= size_t(CatalogueUpdate::PageRows);
+            if (more)
+                m_pages.start(groupedPageSql(ServerSchema::Cards, columns, "`Codigo`", m_client.nIdUser, bound,
+                                             afterKey(m_client, {"`Codigo`"}, page.back())));
             for (size_t r = 0; r < page.size() && windowOpen(); ++r) {
                 stepRow();
-                const Row &row = page[r];
+                // Each row's memory goes as soon as it is stored: with the next page already
+                // on its way, a page at a time stays in memory.
+                const Row row = std::move(page[r]);
                 if (isDeleteMark(row[1])) {
                     m_local.deleteCard.run({localValue(row[0], Kind::Text)});
                     continue;
@@ -571,9 +599,8 @@ private:
                 values[2] = localValue(row[3], cardColumns[2].kind);
                 m_local.storeCard.run(values);
             }
-            if (page.size() < size_t(CatalogueUpdate::PageRows))
+            if (!more)
                 break;
-            after = afterKey(m_client, {"`Codigo`"}, page.back());
         }
     }
 
@@ -583,6 +610,7 @@ private:
     TDataSource &m_db;
     std::optional<std::chrono::steady_clock::time_point> m_eventsProcessed;
     LocalCatalogue m_local;
+    DatasetPrefetch m_pages;
     std::shared_ptr<CatalogueWaitWindow> m_window;
     bool m_clientOpen = false;
     bool m_localOpen = false;

@@ -68,17 +68,17 @@ bool drain(QNetworkReply &reply, std::string &buffer, qint64 limit)
     return true;
 }
 
-std::string cancelledText()
-{
-    return "Espera cancelada por el usuario."_ansi;
-}
-
 std::string megabytes(qint64 bytes)
 {
     return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB";
 }
 
 }  // namespace
+
+std::string HttpTransport::cancelledText()
+{
+    return "Espera cancelada por el usuario."_ansi;
+}
 
 HttpReply HttpTransport::send(const std::string &object, const QByteArray *body, std::string *answerBody)
 {
@@ -121,7 +121,9 @@ HttpReply HttpTransport::send(const std::string &object, const QByteArray *body,
     bool cancelled = false;
     if (!reply->isFinished()) {
         guard.start(std::max(m_timeoutMs, 1000) * 2);
-        cancelled = !waitOnNetwork([&reply] { return reply->isFinished(); }, m_host);
+        const auto aborted = [this] { return m_abort && m_abort->load(); };
+        cancelled = !waitOnNetwork([&reply, &aborted] { return reply->isFinished() || aborted(); }, m_host) ||
+                    !reply->isFinished();
         if (cancelled)
             reply->abort();
     }

@@ -7,6 +7,7 @@
 // to the same scheme, host and port, so a request (a login among them) never goes elsewhere.
 #include <QByteArray>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -55,6 +56,11 @@ public:
     // connection attempt or request.
     bool checkConnection(std::string &errorText);
     bool cancelled() const { return m_cancelled; }
+    // The error text of a request or connection attempt that the user gave up.
+    static std::string cancelledText();
+    // A flag that another thread raises to stop the request in flight (looked at every
+    // 50 ms at least); the request then fails as a cancelled one. None by default.
+    void setAbortFlag(const std::atomic<bool> *flag) { m_abort = flag; }
     const std::string &failureDetails() const { return m_failureDetails; }
 
     const std::string &host() const { return m_host; }
@@ -69,6 +75,7 @@ private:
     int m_timeoutMs;
     qint64 m_answerLimit = DefaultAnswerLimit;
     bool m_cancelled = false;
+    const std::atomic<bool> *m_abort = nullptr;
     std::string m_failureDetails;
     std::unique_ptr<QNetworkAccessManager> m_manager;
 };

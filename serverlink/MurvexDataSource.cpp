@@ -8,6 +8,8 @@
 #include "serverlink/ServerTableBuild.h"
 #include "serverlink/ServerWords.h"
 
+#include <typeinfo>
+
 TMurvexDataSource::TMurvexDataSource()
 {
     lAbortOnErrors = true;
@@ -15,6 +17,16 @@ TMurvexDataSource::TMurvexDataSource()
 }
 
 TMurvexDataSource::~TMurvexDataSource() = default;
+
+std::unique_ptr<TMurvexDataSource> TMurvexDataSource::NewTwin() const
+{
+    if (typeid(*this) != typeid(TMurvexDataSource) || !lConnected)
+        return nullptr;
+    auto twin = std::make_unique<TMurvexDataSource>();
+    twin->CopyConnectionSettings(*this);
+    twin->nIdUser = nIdUser;
+    return twin;
+}
 
 const PayloadCipher &TMurvexDataSource::cipher()
 {

@@ -47,6 +47,11 @@ public:
     // showing, an alert tells the user.
     bool Login(const std::string &credentials, bool show = true);
 
+    // An unconnected source with this one's server, key and user, for another thread (see
+    // CopyConnectionSettings). None for a subclass, which may answer in its own way (a
+    // test's server in memory) unless it makes its own twin.
+    virtual std::unique_ptr<TMurvexDataSource> NewTwin() const;
+
     // The scanner client never keeps answers on disk: the cache stays off.
     bool SetCachedQueries(bool on) override { return !on; }
 

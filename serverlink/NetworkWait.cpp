@@ -2,8 +2,10 @@
 
 #include "common/AnsiLiteral.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -42,6 +44,16 @@ bool waitOnNetwork(const std::function<bool()> &done, const std::string &host)
 {
     if (done())
         return true;
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (application && QThread::currentThread() != application->thread()) {
+        // A helper thread has no windows: it waits silently, its owner decides when to stop.
+        QEventLoop loop;
+        QTimer tick;
+        tick.start(50);
+        while (!done())
+            loop.processEvents(QEventLoop::WaitForMoreEvents);
+        return true;
+    }
     if (givenUp())
         return false;
     QEventLoop loop;

@@ -27,4 +27,5 @@ std::string networkWaitText(const std::string &host);
 // Runs the event loop until done() holds; after networkWaitDelayMs with a factory installed a
 // wait window opens. Answers false when the user cancelled (done() may still be false then);
 // until the program is back in its event loop, later waits then give up at once.
+// On any thread but the program's main one the wait is silent: no window, no giving up.
 bool waitOnNetwork(const std::function<bool()> &done, const std::string &host);

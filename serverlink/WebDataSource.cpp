@@ -62,6 +62,30 @@ bool XWebDataSource::Connect(const std::string &host)
     return true;
 }
 
+void XWebDataSource::CopyConnectionSettings(const XWebDataSource &connected)
+{
+    cConnect = connected.cConnect;
+    cDatabase = connected.cDatabase;
+    cPhpModule = connected.cPhpModule;
+    cCryptKey = connected.cCryptKey;
+    nPort = connected.nPort;
+    nDBType = connected.nDBType;
+    nTimeOut = connected.nTimeOut;
+    nSendTimeOut = connected.nSendTimeOut;
+    lTinyIntAsBoolean = connected.lTinyIntAsBoolean;
+    lAbortOnErrors = true;
+    lDisplayErrors = false;
+}
+
+bool XWebDataSource::ConnectWithoutCheck()
+{
+    if (cCryptKey.empty() || cCryptKey == PlaceholderKey)
+        return NewError("No se ha configurado la clave compartida del servidor.", 0, "WEBDB:oConnection:Params");
+    m_connection = std::make_unique<HttpTransport>(cConnect, nPort, nPort == inetHTTPS, nTimeOut * 1000);
+    lConnected = true;
+    return true;
+}
+
 bool XWebDataSource::Disconnect()
 {
     if (!lConnected || !m_connection)

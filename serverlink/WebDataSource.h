@@ -65,6 +65,12 @@ public:
     bool Connect() override;
     bool Connect(const std::string &host);
     bool Disconnect() override;
+    // For a second source that works on another thread beside a connected one: the server,
+    // database, key and time-outs copied (on the connected source's thread), then a transport
+    // of its own opened on the thread that will use it, without the connection test the
+    // original has just passed. Such a source raises its errors and never shows them.
+    void CopyConnectionSettings(const XWebDataSource &connected);
+    bool ConnectWithoutCheck();
     // "https://" for port 443, else "http://".
     std::string Protocol() const;
     // Base ping: "PING" with the payload "ping", true when Pong holds it.

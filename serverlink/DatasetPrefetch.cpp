@@ -1,0 +1,151 @@
+#include "serverlink/DatasetPrefetch.h"
+
+#include "serverlink/HttpTransport.h"
+#include "serverlink/NetworkWait.h"
+
+#include <QNetworkReply>
+#include <QThread>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+DatasetPrefetch::DatasetPrefetch(TMurvexDataSource &client) : m_client(client), m_twin(client.NewTwin())
+{
+    if (!m_twin)
+        return;
+    m_thread.reset(QThread::create([this] { work(); }));
+    m_thread->start();
+}
+
+DatasetPrefetch::~DatasetPrefetch()
+{
+    if (!m_thread)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+    }
+    m_abort = true;
+    m_wake.notify_all();
+    m_thread->wait();
+#ifdef __GLIBC__
+    // The pages were made on the helper thread, in its own heap arena, and freed here: the
+    // memory they held goes back to the system now rather than staying with an arena that
+    // the next helper thread may not get.
+    malloc_trim(0);
+#endif
+}
+
+void DatasetPrefetch::start(const std::string &sql)
+{
+    if (m_pending)
+        drop();
+    {
+        std::lock_guard lock(m_mutex);
+        m_query = sql;
+        m_pending = true;
+    }
+    m_wake.notify_all();
+}
+
+void DatasetPrefetch::drop()
+{
+    m_pending = false;
+    if (!m_thread) {
+        m_query.reset();
+        return;
+    }
+    std::unique_lock lock(m_mutex);
+    if (m_query) {
+        m_query.reset();  // never picked up
+        return;
+    }
+    stopInFlight(lock);
+    m_rows = Rows();
+    m_error.reset();
+}
+
+void DatasetPrefetch::stopInFlight(std::unique_lock<std::mutex> &lock)
+{
+    m_abort = true;
+    m_wake.wait(lock, [this] { return m_answered.load(); });
+    m_abort = false;
+    m_answered = false;
+}
+
+Rows DatasetPrefetch::take()
+{
+    if (!m_pending)
+        return {};
+    m_pending = false;
+    if (!m_thread) {
+        const std::string sql = std::move(*m_query);
+        m_query.reset();
+        ColumnNames names;
+        std::vector<int64_t> rowIds;
+        Rows rows = m_client.FetchDataset(sql, {}, {}, names, rowIds);
+        m_client.XmlEnd();
+        return rows;
+    }
+    const bool waited = waitOnNetwork([this] { return m_answered.load(); }, m_client.cConnect);
+    std::unique_lock lock(m_mutex);
+    if (!waited) {
+        // The user gave the wait up: whatever the query was doing, it ends as cancelled.
+        if (!m_query)
+            stopInFlight(lock);
+        m_query.reset();
+        m_rows = Rows();
+        m_error = ErrorObject("WEBDB", int(QNetworkReply::OperationCanceledError), HttpTransport::cancelledText(), "WEBDB:PostRequest( 'querydataset' )");
+    }
+    m_answered = false;
+    Rows rows = std::move(m_rows);
+    m_rows = Rows();
+    std::optional<ErrorObject> error = std::move(m_error);
+    m_error.reset();
+    lock.unlock();
+    if (error) {
+        // Raised by the client itself (lAbortOnErrors), as its own request would have.
+        m_client.NewError(error->description, error->subcode, error->operation);
+        return {};
+    }
+    return rows;
+}
+
+void DatasetPrefetch::work()
+{
+    // The twin's transport belongs to this thread: made here, and gone before it ends.
+    for (bool connected = false;;) {
+        std::string sql;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_quit || m_query.has_value(); });
+            if (m_quit)
+                break;
+            sql = std::move(*m_query);
+            m_query.reset();
+        }
+        Rows rows;
+        std::optional<ErrorObject> error;
+        try {
+            if (!connected) {
+                connected = m_twin->ConnectWithoutCheck();
+                m_twin->oConnection()->setAbortFlag(&m_abort);
+            }
+            ColumnNames names;
+            std::vector<int64_t> rowIds;
+            rows = m_twin->FetchDataset(sql, {}, {}, names, rowIds);
+            m_twin->XmlEnd();
+        } catch (...) {
+            error = toErrorObject(std::current_exception());
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_rows = std::move(rows);
+            m_error = std::move(error);
+            m_answered = true;
+        }
+        m_wake.notify_all();
+    }
+    m_twin->Disconnect();
+}
