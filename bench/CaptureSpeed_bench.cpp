@@ -8,6 +8,7 @@
 //   capture_speed_bench [scans=2000]
 //
 // Runs on the display it is given, offscreen without one.
+#include "bench/BenchTargets.h"
 #include "bench/CatalogueCompany.h"
 #include "kit/TCardList.h"
 #include "kit/VirtualKeys.h"
@@ -179,6 +180,7 @@ void lookups(TSQLiteDataSource &db)
     std::printf("lookup of a barcode: %.1f us; bare indexed SELECT of one barcode: %.1f us; ratio %.2f (median of "
                 "11 rounds of %d)\n",
                 median(ours), median(plain), median(ratios), perRound);
+    reportTarget("lookup / a bare indexed SELECT of one barcode", median(ratios), 2);
 }
 
 void opening(TSQLiteDataSource &db, int64_t number)
@@ -202,6 +204,8 @@ void opening(TSQLiteDataSource &db, int64_t number)
     std::printf("opening %zu lines (read and first screen painted): %.1f ms; a plain SELECT of the same lines: "
                 "%.1f ms; ratio %.2f (median of 9)\n",
                 form->oKeypad().aData.size(), median(opened), median(selected), median(ratios));
+    reportTarget("opening 20,000 lines, ms", median(opened), 150);
+    reportTarget("opening 20,000 lines / a plain SELECT of the same lines", median(ratios), 1.5);
     form->Close(true);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -246,6 +250,11 @@ void scans(TSQLiteDataSource &db, int count)
                     processor ? "processor time" : "elapsed time", worst(onThe100k) / largeMedian,
                     percentile(onThe100k, 0.99) / largeMedian, worst(onThe10) / smallMedian,
                     percentile(onThe10, 0.99) / smallMedian);
+        if (!processor) {
+            reportTarget("scan at 100,000 lines / at 10 lines (elapsed)", largeMedian / smallMedian, 1.2);
+            reportTarget("slowest of the scans at 100,000 lines / their median (elapsed)",
+                         worst(onThe100k) / largeMedian, 3);
+        }
     }
     small->Close(true);
     big->Close(true);
