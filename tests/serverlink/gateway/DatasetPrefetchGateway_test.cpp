@@ -1,6 +1,7 @@
 // Queries read on the helper thread while the caller goes on: the rows are the client's own,
 // errors are the client's own, and a wait given up or a query dropped ends at once even
 // when the server never answers.
+#include "SilentServer.h"
 #include "TestGateway.h"
 #include "common/AnsiLiteral.h"
 #include "serverlink/DatasetPrefetch.h"
@@ -8,8 +9,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -24,25 +23,6 @@ Rows ownFetch(TMurvexDataSource &client, const std::string &sql)
     client.XmlEnd();
     return rows;
 }
-
-// Accepts connections and never answers.
-class SilentServer
-{
-public:
-    SilentServer()
-    {
-        m_server.listen(QHostAddress::LocalHost);
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection())
-                m_held.push_back(socket);
-        });
-    }
-    int port() const { return m_server.serverPort(); }
-
-private:
-    QTcpServer m_server;
-    std::vector<QTcpSocket *> m_held;
-};
 
 std::unique_ptr<TMurvexDataSource> silentClient(const SilentServer &server)
 {

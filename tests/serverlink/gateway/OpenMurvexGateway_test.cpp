@@ -1,4 +1,5 @@
 // Opening, testing and closing the scanner's connection, with the server schema.
+#include "SilentServer.h"
 #include "TestGateway.h"
 #include "common/CallByName.h"
 #include "common/Dates.h"
@@ -8,8 +9,6 @@
 #include "serverlink/ServerTableBuild.h"
 
 #include <QElapsedTimer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -272,25 +271,6 @@ TEST(OpenMurvexGateway, ClosedPortRenewsTheConnectionOnceThenAlerts)
 }
 
 namespace {
-
-// A server that takes connections and never answers a word.
-class SilentServer
-{
-public:
-    SilentServer()
-    {
-        m_server.listen(QHostAddress::LocalHost);
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection())
-                m_held.push_back(socket);
-        });
-    }
-    int port() const { return m_server.serverPort(); }
-
-private:
-    QTcpServer m_server;
-    std::vector<QTcpSocket *> m_held;
-};
 
 // The wait window of a test: counts the windows opened and gives up after a few looks.
 struct GivingUpWait : NetworkWait
