@@ -165,11 +165,8 @@ public:
             if (!m_statement)
                 fail(0, m_db.cLastError);
         }
-        if (!m_parameters) {
+        if (!m_parameters)
             m_parameters = size_t(sqlite3_bind_parameter_count(m_statement));
-            if (m_parameters != params.size())
-                fail(SQLITE_RANGE, "parameter count");
-        }
         if (params.size() != m_parameters)
             fail(SQLITE_RANGE, "parameter count");
         // Texts are bound where they are, without a copy: every parameter is bound again

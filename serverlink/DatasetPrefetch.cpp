@@ -96,7 +96,8 @@ Rows DatasetPrefetch::take()
             stopInFlight(lock);
         m_query.reset();
         m_rows = Rows();
-        m_error = ErrorObject("WEBDB", int(QNetworkReply::OperationCanceledError), HttpTransport::cancelledText(), "WEBDB:PostRequest( 'querydataset' )");
+        m_error = ErrorObject("WEBDB", int(QNetworkReply::OperationCanceledError), HttpTransport::cancelledText(),
+                              "WEBDB:PostRequest( 'querydataset' )");
     }
     m_answered = false;
     Rows rows = std::move(m_rows);

@@ -63,7 +63,8 @@ TEST(DatasetPrefetchGateway, RowsAndErrorsAreTheClientsOwn)
     ASSERT_TRUE(client->Connect());
     ASSERT_TRUE(client->Execute("CREATE TABLE T (A VARCHAR(40), B DECIMAL(8,2))"));
     for (int i = 0; i < 30; ++i)
-        ASSERT_TRUE(client->Execute("INSERT INTO T VALUES (?, ?)", {Value("Mu\xC3\xB1oz " + std::to_string(i)), Value(i + 0.25)}));
+        ASSERT_TRUE(client->Execute("INSERT INTO T VALUES (?, ?)",
+                                    {Value("Mu\xC3\xB1oz " + std::to_string(i)), Value(i + 0.25)}));
 
     DatasetPrefetch pages(*client);
     ASSERT_TRUE(pages.threaded());
