@@ -33,10 +33,8 @@ bool XWebDataSource::Connect(const std::string &host)
         Disconnect();
     m_connection.reset();
     lConnected = false;
-    if (cCryptKey.empty() || cCryptKey == PlaceholderKey)
-        return NewError("No se ha configurado la clave compartida del servidor.", 0,
-                        "WEBDB:oConnection:Params");
-    m_connection = std::make_unique<HttpTransport>(cConnect, nPort, nPort == inetHTTPS, nTimeOut * 1000);
+    if (!openTransport())
+        return false;
     if (OnConnect)
         OnConnect(*this);
     std::string transportError;
@@ -79,10 +77,15 @@ void XWebDataSource::CopyConnectionSettings(const XWebDataSource &connected)
 
 bool XWebDataSource::ConnectWithoutCheck()
 {
+    lConnected = openTransport();
+    return lConnected;
+}
+
+bool XWebDataSource::openTransport()
+{
     if (cCryptKey.empty() || cCryptKey == PlaceholderKey)
         return NewError("No se ha configurado la clave compartida del servidor.", 0, "WEBDB:oConnection:Params");
     m_connection = std::make_unique<HttpTransport>(cConnect, nPort, nPort == inetHTTPS, nTimeOut * 1000);
-    lConnected = true;
     return true;
 }
 

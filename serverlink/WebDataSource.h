@@ -190,6 +190,9 @@ private:
     void addCachedQuery(const std::string &key, const std::string &answer);
     void invalidateCache(const std::string &payload);
 
+    // A transport to the server of the settings, without a connection attempt; false (the
+    // error recorded) when no shared key is set.
+    bool openTransport();
     // Drops oXMLDoc, keeping the buffer of its Data text for the next answer.
     void releaseDocument();
 
