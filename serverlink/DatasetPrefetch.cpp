@@ -10,6 +10,19 @@
 #include <malloc.h>
 #endif
 
+namespace {
+
+Rows fetchRows(TMurvexDataSource &source, const std::string &sql)
+{
+    ColumnNames names;
+    std::vector<int64_t> rowIds;
+    Rows rows = source.FetchDataset(sql, {}, {}, names, rowIds);
+    source.XmlEnd();
+    return rows;
+}
+
+}  // namespace
+
 DatasetPrefetch::DatasetPrefetch(TMurvexDataSource &client) : m_client(client), m_twin(client.NewTwin())
 {
     if (!m_twin)
@@ -82,11 +95,7 @@ Rows DatasetPrefetch::take()
     if (!m_thread) {
         const std::string sql = std::move(*m_query);
         m_query.reset();
-        ColumnNames names;
-        std::vector<int64_t> rowIds;
-        Rows rows = m_client.FetchDataset(sql, {}, {}, names, rowIds);
-        m_client.XmlEnd();
-        return rows;
+        return fetchRows(m_client, sql);
     }
     const bool waited = waitOnNetwork([this] { return m_answered.load(); }, m_client.cConnect);
     std::unique_lock lock(m_mutex);
@@ -133,10 +142,7 @@ void DatasetPrefetch::work()
                 connected = m_twin->ConnectWithoutCheck();
                 m_twin->oConnection()->setAbortFlag(&m_abort);
             }
-            ColumnNames names;
-            std::vector<int64_t> rowIds;
-            rows = m_twin->FetchDataset(sql, {}, {}, names, rowIds);
-            m_twin->XmlEnd();
+            rows = fetchRows(*m_twin, sql);
         } catch (...) {
             error = toErrorObject(std::current_exception());
         }
