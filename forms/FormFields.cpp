@@ -2,7 +2,7 @@
 
 #include "common/Ansi.h"
 #include "data/RecoveryValues.h"
-#include "grid/core/GridModel.h"
+#include "forms/EditableGrid.h"
 #include "kit/XEdit.h"
 
 #include <QComboBox>
@@ -24,7 +24,7 @@ template <typename Visit>
 void visitFields(const std::vector<QWidget *> &controls, Visit &visit)
 {
     for (QWidget *control : controls) {
-        if (dynamic_cast<GridModel *>(control))
+        if (dynamic_cast<EditableGrid *>(control))
             continue;
         if (visit(control))
             continue;

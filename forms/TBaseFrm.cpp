@@ -11,9 +11,9 @@
 #include "data/NextValue.h"
 #include "data/SQLDataset.h"
 #include "forms/CloseQuestion.h"
+#include "forms/EditableGrid.h"
 #include "forms/TEdit.h"
 #include "forms/TToolBar.h"
-#include "grid/core/GridModel.h"
 #include "kit/Pictures.h"
 #include "kit/XEdit.h"
 #include "kit/XNoEdit.h"
@@ -181,8 +181,8 @@ void TBaseFrm::ChangeFocus(QWidget *from, QWidget *to)
             SetStatus(fromQt(to->property("cMessage").toString()));
             return;
         }
-        const bool fromGrid = from && (dynamic_cast<GridModel *>(from) || isInLineGrid(from));
-        if (fromGrid && to && (dynamic_cast<GridModel *>(to) || isInLineGrid(to)))
+        const bool fromGrid = from && (dynamic_cast<EditableGrid *>(from) || isInLineGrid(from));
+        if (fromGrid && to && (dynamic_cast<EditableGrid *>(to) || isInLineGrid(to)))
             return;
         SetStatus();
     });
@@ -194,7 +194,7 @@ bool TBaseFrm::isInLineGrid(QWidget *control) const
         if (grid && control != grid && isAncestor(grid, control))
             return true;
     for (QWidget *w = control ? control->parentWidget() : nullptr; w; w = w->parentWidget())
-        if (dynamic_cast<GridModel *>(w))
+        if (dynamic_cast<EditableGrid *>(w))
             return true;
     return false;
 }
@@ -274,8 +274,8 @@ std::vector<QWidget *> TBaseFrm::formControls() const
 void TBaseFrm::NoEditar(const std::vector<QWidget *> &controls)
 {
     for (QWidget *control : controls) {
-        if (auto *grid = dynamic_cast<GridModel *>(control)) {
-            grid->lCanEdit = grid->lCanAppend = grid->lCanInsert = grid->lCanDelete = false;
+        if (auto *grid = dynamic_cast<EditableGrid *>(control)) {
+            grid->forbidEditing();
         } else if (auto *edit = dynamic_cast<XEdit *>(control)) {
             edit->setReadOnly(true);
         } else if (control == oToolbar || isAncestor(control, oToolbar)) {

@@ -7,6 +7,7 @@
 //
 // The rows are painted by GridRowPainter and GridCellPainter, the header and footer by
 // GridHeaderPainter.
+#include "forms/EditableGrid.h"
 #include "grid/GridDrawing.h"
 #include "grid/core/GridBands.h"
 #include "grid/core/GridModel.h"
@@ -21,7 +22,7 @@ class GridInput;
 class QScrollBar;
 class TImageList;
 
-class XEditBrowse : public QWidget, public GridModel
+class XEditBrowse : public QWidget, public GridModel, public EditableGrid
 {
 public:
     explicit XEditBrowse(QWidget *parent = nullptr);
@@ -35,6 +36,8 @@ public:
     std::function<Value(XEditBrowse &, LineDrawing &)> OnDrawLine;
     // The keyboard focus is on the grid or one of its editors.
     bool focusWithin() const;
+    // A form made read-only stops the grid's editing too.
+    void forbidEditing() override { lCanEdit = lCanAppend = lCanInsert = lCanDelete = false; }
 
     // The header font; none (the grid's own font) when it equals the grid's font.
     std::unique_ptr<QFont> oFontHeader;
