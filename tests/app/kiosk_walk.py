@@ -46,11 +46,14 @@ def stop(process, seconds=5):
             pass
 
 
-def start_xvfb():
-    """Xvfb on a display number it picks itself (-displayfd), so parallel runs never clash."""
+def start_xvfb(private=False):
+    """Xvfb on a display number it picks itself (-displayfd), so parallel runs never clash.
+    In a namespace with display sockets of its own (private), the lock files, shared with
+    servers whose processes this namespace cannot see, are left alone."""
     read_end, write_end = os.pipe()
     xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-nolisten", "tcp", "-noreset"],
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-nolisten", "tcp", "-noreset",
+         *(["-nolock"] if private else [])],
         pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
     os.close(write_end)
     number = b""
@@ -117,8 +120,14 @@ class HungServer:
 
 
 class Kiosk:
-    def __init__(self, executable, artefacts):
+    """launch turns the program's command line into the one started (a road to a server);
+    keys are the key file's shared entries, as an installer writes them."""
+
+    def __init__(self, executable, artefacts, launch=None, keys=None, private_display=False):
         self.executable = executable
+        self.launch = launch or (lambda command: command)
+        self.keys_written = keys or {"ServerKey": "Kiosk-Walk-Key-16ch", "HashKey": "0123456789ABCDEF"}
+        self.private_display = private_display
         self.artefacts = artefacts
         self.home = tempfile.mkdtemp(prefix="murvex-kiosk-")
         self.xvfb = None
@@ -129,7 +138,7 @@ class Kiosk:
 
     # -- set-up and clean-up
     def __enter__(self):
-        self.xvfb, self.display = start_xvfb()
+        self.xvfb, self.display = start_xvfb(self.private_display)
         self.env = dict(os.environ, DISPLAY=self.display, HOME=self.home, QT_QPA_PLATFORM="xcb",
                         XDG_DATA_HOME=os.path.join(self.home, "data"),
                         XDG_CONFIG_HOME=os.path.join(self.home, "config"),
@@ -142,7 +151,7 @@ class Kiosk:
         os.makedirs(folder, mode=0o700)
         key_file = os.path.join(folder, "Murvex.key")
         with open(os.open(key_file, os.O_WRONLY | os.O_CREAT, 0o600), "w") as keys:
-            keys.write("ServerKey=Kiosk-Walk-Key-16ch\nHashKey=0123456789ABCDEF\n")
+            keys.write("".join(f"{name}={value}\n" for name, value in self.keys_written.items()))
         self.wait(lambda: run("xwininfo", "-root", env=self.env).returncode == 0, "the X server answers")
         return self
 
@@ -160,7 +169,7 @@ class Kiosk:
 
     def start_program(self, *arguments):
         self.output = open(os.path.join(self.artefacts, "program.log"), "a")
-        self.program = subprocess.Popen([self.executable, *arguments], env=self.env, cwd=self.home,
+        self.program = subprocess.Popen(self.launch([self.executable, *arguments]), env=self.env, cwd=self.home,
                                         stdout=self.output, stderr=subprocess.STDOUT, start_new_session=True)
 
     def stop_program(self):

@@ -430,8 +430,9 @@ class Handler(BaseHTTPRequestHandler):
         state = state_of(database)
         with STATES_LOCK:
             state.requests += 1
-            state.log.append({"method": method, "command": command, "validate": params.get("validate", ""),
-                              "random": params.get("random", ""), "script": url.path, "body": len(body)})
+            entry = {"method": method, "command": command, "validate": params.get("validate", ""),
+                     "random": params.get("random", ""), "script": url.path, "body": len(body)}
+            state.log.append(entry)
             del state.log[:-200]
             forced_error = False
             if state.error_on:
@@ -498,7 +499,9 @@ class Handler(BaseHTTPRequestHandler):
             answer.error("MySQL error %s: %s" % (code, message))
         except Exception as error:  # every failure is answered, never a broken connection
             answer.error("Gateway failure: %s" % error)
-        self.send_body(200, answer.body())
+        reply = answer.body()
+        entry["answer"] = len(reply)
+        self.send_body(200, reply)
 
     def serve_file(self, name):
         try:

@@ -1,0 +1,265 @@
+#!/usr/bin/python3
+"""Walks a kiosk's road to its server: the real executable on Xvfb reaches the test gateway as a
+shop reaches its server (tests/gateway/tls_road.py: HTTPS on port 443 by a server name, a
+certificate signed by a test authority that only the program's process trusts). The settings are
+typed in the program's windows, a server user is made, and documents of the three kinds are
+opened, each opening downloading the whole catalogue of 20,000 articles, scanned with a scanner
+typing at 2-5 ms a key and sent; every scanned code must come out as exactly its line on the
+server.
+
+    tls_road.py run STATE_DIR -- server_walk.py EXECUTABLE ARTEFACT_FOLDER
+
+Each step leaves a screenshot in the artefact folder; every wait is polled with a limit.
+"""
+import hashlib
+import os
+import random
+import shutil
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(HERE, "..", "gateway"))
+import pymysql  # noqa: E402
+from contract import Contract  # noqa: E402
+from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes  # noqa: E402
+from tls_road import Road  # noqa: E402
+from kiosk_walk import Kiosk, WalkFailed, expect, run  # noqa: E402
+
+CONTRACT = Contract()
+HASH_KEY = "Walk-Hash-Key-16"
+USER, PASSWORD, USER_ID = "tienda1", "Clave-de-la-tienda-1", 1
+SCANNER, SHOP = 12, "3"
+ARTICLES = 20000
+SCANS = 20
+DOCUMENTS = [("IN", 244), ("EN", 464), ("LR", 686)]  # kind and the main window's button
+SEND_BUTTON_Y = 840  # "Enviar", second from the bottom of the capture form's side menu
+DOWNLOAD_LIMIT = 90  # seconds a catalogue download may take on a slow machine
+
+
+def password_digest(password, hash_key):
+    """The digest the settings store and the login sends: the salt in hexadecimal, then the
+    SHA-1 of the AES-256-ECB encipherment (key repeated to 32 bytes) of password, salt and ':'
+    repeated to 64 bytes."""
+    salt = b"MVX1"
+    plain = ((password.encode("cp1252") + salt + b":") * 32)[:64]
+    key = bytes(hash_key.encode("cp1252")[i % len(hash_key)] for i in range(32))
+    encryptor = Cipher(algorithms.AES(key), modes.ECB()).encryptor()
+    cipher = encryptor.update(plain) + encryptor.finalize()
+    return salt.hex().upper() + hashlib.sha1(cipher).hexdigest().upper()
+
+
+class Server:
+    """The server's MariaDB, as the shop system would fill it."""
+
+    def __init__(self, road):
+        self.connection = pymysql.connect(unix_socket=road.mariadb_socket, user=CONTRACT.db_user,
+                                          password=CONTRACT.db_password, database=CONTRACT.database,
+                                          autocommit=True, connect_timeout=10)
+
+    def rows(self, sql, *values):
+        with self.connection.cursor() as cursor:
+            cursor.execute(sql, values)
+            return cursor.fetchall()
+
+    def execute(self, sql, *values):
+        with self.connection.cursor() as cursor:
+            cursor.execute(sql, values)
+
+    def tables(self):
+        return {row[0] for row in self.rows("SHOW TABLES")}
+
+    def make_user(self):
+        self.execute("DELETE FROM MvxUsuarios WHERE Usuario = %s", USER)
+        self.execute("INSERT INTO MvxUsuarios (IdUser, Usuario, Clave) VALUES (%s, %s, %s)",
+                     USER_ID, USER, password_digest(PASSWORD, HASH_KEY))
+
+    def fill_catalogue(self):
+        rows = [(USER_ID, article_code(n), barcode(n), "Artículo %d" % n, 1 + n % 50) for n in range(ARTICLES)]
+        with self.connection.cursor() as cursor:
+            for start in range(0, len(rows), 5000):
+                cursor.executemany("INSERT INTO MvxArticulos (IdUser, Codigo, CBarras, Nombre, Precio1)"
+                                   " VALUES (%s, %s, %s, %s, %s)", rows[start:start + 5000])
+
+    def change_catalogue(self, round_number):
+        """Every article changes, so the next opening downloads all of them again."""
+        self.execute("UPDATE MvxArticulos SET Nombre = CONCAT('Artículo ', SUBSTRING(Codigo, 2), ' v', %s),"
+                     " LastUpdate = NOW() + INTERVAL 1 SECOND WHERE IdUser = %s", round_number, USER_ID)
+
+    def document_lines(self, kind):
+        header = self.rows("SELECT Numero FROM MvxDocumentos WHERE IdUser = %s AND IdScanner = %s AND Tipo = %s",
+                           USER_ID, SCANNER, kind)
+        expect(len(header) == 1, f"one {kind} document on the server: {header}")
+        return self.rows("SELECT Articulo, CBarras, Cantidad FROM MvxLineas WHERE IdUser = %s AND IdScanner = %s"
+                         " AND Numero = %s ORDER BY NLinea", USER_ID, SCANNER, header[0][0])
+
+
+def article_code(n):
+    return "A%05d" % n
+
+
+def barcode(n):
+    return "841%010d" % n
+
+
+# -- the program's windows
+def open_settings(kiosk):
+    kiosk.keys("Escape")
+    kiosk.wait(lambda: kiosk.top() and kiosk.top()[4] == 390, "the side menu")
+    kiosk.settle(0.6)  # the slide in
+    kiosk.tap(178, 939)  # "Ajustes"
+    kiosk.wait_top("Ajustes")
+    kiosk.settle(0.6)  # the zoom in
+    kiosk.tap(622, 225)  # the tab "Servidor"
+    kiosk.settle()
+
+
+def type_into(kiosk, x, y, text):
+    kiosk.tap(x, y)
+    kiosk.settle(0.3)
+    kiosk.keys("ctrl+a", "BackSpace")
+    run("xdotool", "type", "--delay", "30", text, env=kiosk.env)
+
+
+def first_start(kiosk):
+    kiosk.say("first start: the database build")
+    kiosk.start_program()
+    kiosk.wait(lambda: kiosk.titled("Creando tablas..."), "the database build window")
+    _, _, x, y, width, height = kiosk.titled("Creando tablas...")[0]
+    kiosk.tap(x + width // 2, y + height - 18)  # "Continuar"
+    kiosk.wait(lambda: not kiosk.titled("Creando tablas..."), "the build window to close")
+    kiosk.wait_top("Murvex")
+
+
+def settings(kiosk, road, server):
+    kiosk.say("settings typed in the program's own form: server, user, password, scanner, shop")
+    open_settings(kiosk)
+    type_into(kiosk, 1047, 298, road.server)
+    type_into(kiosk, 1047, 366, USER)
+    type_into(kiosk, 1047, 434, PASSWORD)
+    type_into(kiosk, 620, 502, str(SCANNER))
+    type_into(kiosk, 590, 570, SHOP)
+    kiosk.settle()
+    kiosk.shot("settings-typed")
+    kiosk.keys("Return")  # "Aceptar": the connection test
+    # The first connection makes the server's tables; the user is not there yet.
+    kiosk.wait(lambda: "MvxUsuarios" in server.tables(), "the server's tables made by the first connection", 30)
+    kiosk.wait_top("TMetroMsg", limit=30)
+    kiosk.settle()
+    kiosk.shot("connection-test-without-a-server-user")
+    kiosk.keys("Return")
+    kiosk.wait_top("Murvex", limit=10)
+
+
+def requests_so_far(road):
+    return road.gateway_stats(CONTRACT.database)["requests"]
+
+
+def answered_since(road, mark):
+    """Bytes the gateway has answered since its request count was mark."""
+    stats = road.gateway_stats(CONTRACT.database)
+    since = stats["requests"] - mark
+    return sum(entry.get("answer", 0) for entry in stats["log"][-since:]) if since > 0 else 0
+
+
+def scan_codes(rng):
+    """SCANS codes of the catalogue, a few of them twice (they add to their line)."""
+    codes = [barcode(rng.randrange(ARTICLES)) for _ in range(SCANS - 3)]
+    return codes + rng.sample(codes, 3)
+
+
+def scan_fast(kiosk, codes, rng):
+    """A scanner typing at 2-5 ms a key, each code closed by its Enter."""
+    for code in codes:
+        run("xdotool", "key", "--delay", str(rng.randint(2, 5)), *list(code), "Return", env=kiosk.env)
+
+
+def open_document(kiosk, button, name):
+    kiosk.tap(958, button)
+    kiosk.wait_top("Entrada", limit=DOWNLOAD_LIMIT)
+    kiosk.settle(1.0)
+    kiosk.shot(name + "-capture-open")
+
+
+def send_document(kiosk, name):
+    kiosk.keys("Escape")
+    kiosk.wait(lambda: kiosk.top() and kiosk.top()[4] == 390, "the capture form's side menu")
+    kiosk.settle(0.6)  # the slide in
+    kiosk.shot(name + "-side-menu")
+    kiosk.tap(178, SEND_BUTTON_Y)  # "Enviar"
+    kiosk.wait_top("TMetroMsg")
+    kiosk.settle()
+    kiosk.shot(name + "-send-question")
+    kiosk.keys("Return")  # "Sí"
+    kiosk.wait_top("Murvex", limit=30)
+    kiosk.settle()
+    kiosk.shot(name + "-sent")
+
+
+def check_lines(server, kind, codes):
+    lines = server.document_lines(kind)
+    # The upload closes a document with a blank line of quantity 0 after its last one.
+    expect(lines and lines[-1] == ("", "", 0), f"{kind}: the document's closing line last: {lines[-1:]}")
+    lines = lines[:-1]
+    wanted = {}
+    for code in codes:
+        wanted[code] = wanted.get(code, 0) + 1
+    found = {}
+    for article, code, quantity in lines:
+        expect(code in wanted, f"{kind}: a line with a code nobody scanned: {code!r} ({article!r}); lines: {lines}")
+        expect(article == article_code(int(code[3:])), f"{kind}: the line of {code} names article {article!r}")
+        found[code] = found.get(code, 0) + float(quantity)
+    missing = {code: count for code, count in wanted.items() if found.get(code, 0) != count}
+    expect(not missing, f"{kind}: scans not on the server as scanned (code: scans): {missing}; lines: {lines}")
+    expect(len(lines) == len(wanted), f"{kind}: one line a code: {len(lines)} lines for {len(wanted)} codes")
+
+
+def walk(kiosk, road, server):
+    first_start(kiosk)
+    settings(kiosk, road, server)
+    server.make_user()
+    server.fill_catalogue()
+    rng = random.Random(int(os.environ.get("MURVEX_WALK_SEED", "35")))
+    for round_number, (kind, button) in enumerate(DOCUMENTS):
+        name = kind.lower()
+        kiosk.say(f"{kind}: the server's catalogue changed; the opening downloads it")
+        if round_number:
+            server.change_catalogue(round_number)
+        opened, mark = time.monotonic(), requests_so_far(road)
+        open_document(kiosk, button, name)
+        downloaded = answered_since(road, mark)
+        kiosk.say(f"  opened in {time.monotonic() - opened:.1f} s, {downloaded / 1e6:.1f} MB from the server")
+        expect(downloaded > ARTICLES * 50, f"{kind}: the opening downloaded the whole catalogue")
+        codes = scan_codes(rng)
+        scan_fast(kiosk, codes, rng)
+        kiosk.settle(1.5)
+        kiosk.shot(name + "-scanned")
+        send_document(kiosk, name)
+        check_lines(server, kind, codes)
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    executable, artefacts = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    shutil.rmtree(artefacts, ignore_errors=True)
+    os.makedirs(artefacts)
+    started = time.monotonic()
+    try:
+        road = Road()
+        server = Server(road)
+        keys = {"ServerKey": CONTRACT.key.decode("cp1252"), "HashKey": HASH_KEY}
+        with Kiosk(executable, artefacts, launch=road.program_command, keys=keys, private_display=True) as kiosk:
+            walk(kiosk, road, server)
+    except (WalkFailed, subprocess.SubprocessError, OSError, pymysql.MySQLError) as failure:
+        print(f"FAILED: {failure}", flush=True)
+        return 1
+    print(f"walk done in {time.monotonic() - started:.1f} s; screenshots in {artefacts}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
