@@ -145,14 +145,16 @@ void QZListado::Listar(ListingProgress &progress)
     auto groupPosition = [groups](size_t level) { return int(groups - level + 1); };
 
     // Writes the total of a level when it closed more than one item, carries its sums and
-    // count to the level above, and starts it again.
-    auto closeLevel = [&](size_t level, bool written) {
+    // count to the level above, and starts it again. A group without heading lines never
+    // shows its subtotals: without a heading nothing would tell what they add up.
+    auto closeLevel = [&](size_t level) {
         if (counts[level] > 1) {
             Row total = accumulated[level];
             for (size_t i = 0; i < columns; ++i)
                 if (totals[i].form != CompiledExpression::Form::Empty)
                     total[i] = Evaluar(totals[i], &accumulated[level]);
             const bool grand = level == groups + 1;
+            const bool written = grand || !groupHeading[level].empty();
             std::string label = TEXTOTOTALES(grand ? Totales : aGrupos[size_t(groupPosition(level)) - 1].Totales,
                                              double(grand ? records : counts[level]));
             const Value answer = OnTotal ? OnTotal(*this, grand ? 0 : groupPosition(level), label, total) : Value();
@@ -184,6 +186,21 @@ void QZListado::Listar(ListingProgress &progress)
         return lines;
     };
 
+    // The outermost level whose value changed on this record, 0 when none did. A change of
+    // an outer group closes every group inside it, whether or not their own values changed.
+    auto groupBreak = [&]() -> size_t {
+        std::vector<Value> values(groups + 1);
+        size_t changed = 0;
+        for (size_t level = groups; level >= 1; --level) {
+            values[level] = Evaluar(groupValue[level], nullptr);
+            if (!changed && !(values[level] == lastValue[level]))
+                changed = level;
+        }
+        for (size_t level = 1; level <= changed; ++level)
+            lastValue[level] = values[level];
+        return changed;
+    };
+
     progress.setMaximum(long(dataset.RecCount()));
     bool newGroup = false;
     while (!dataset.Eof() && progress.isOpen()) {
@@ -195,14 +212,9 @@ void QZListado::Listar(ListingProgress &progress)
                 break;
         }
 
-        size_t changed = 0;  // levels 1 .. changed start a new group
-        for (size_t level = 1; level <= groups; ++level) {
-            const Value value = Evaluar(groupValue[level], nullptr);
-            if (value == lastValue[level])
-                break;
-            lastValue[level] = value;
+        const size_t changed = groupBreak();  // levels 1 .. changed start a new group
+        for (size_t level = 1; level <= changed; ++level) {
             queuedHeading[level] = headingText(level);
-            changed = level;
             newGroup = true;
         }
 
@@ -217,7 +229,7 @@ void QZListado::Listar(ListingProgress &progress)
 
         if (closeLevels)
             for (size_t level = 1; level <= changed; ++level)
-                closeLevel(level, !queuedHeading[level].empty());
+                closeLevel(level);
 
         for (size_t level = changed; level > 0; --level) {
             const int position = groupPosition(level);
@@ -258,5 +270,5 @@ void QZListado::Listar(ListingProgress &progress)
         writeRow(*pending);
     if (closeLevels)
         for (size_t level = 1; level <= groups + 1; ++level)
-            closeLevel(level, true);
+            closeLevel(level);
 }

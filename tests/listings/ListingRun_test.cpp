@@ -194,13 +194,30 @@ TEST_F(ListingRunTest, TwoGroupLevels)
                              "ROW z1|4", "GROUP Letra w", "ROW w1|5", "TOTAL Familia 2: |9", "TOTAL Totales: |15"}));
 }
 
-TEST_F(ListingRunTest, AnOuterChangeIsSeenOnlyWhenTheInnerGroupChangesToo)
+TEST_F(ListingRunTest, AnOuterChangeClosesEveryGroupInsideIt)
 {
     listing.aGrupos = {group(":Familia", "'F ' + :Familia"), group(":Codigo", "'C ' + :Codigo")};
-    listing.aColumnas = {column(":Importe", "N")};
-    listing.oDataset = articles({{"A", "x", 1}, {"B", "x", 2}, {"B", "y", 3}});
+    listing.aColumnas = {column(":Importe", "N", true)};
+    listing.oDataset = articles({{"A", "x", 1}, {"A", "x", 2}, {"B", "x", 4}, {"B", "x", 8}, {"B", "y", 16}});
     listing.Print();
-    EXPECT_EQ(body(), (Lines{"GROUP F A", "GROUP C x", "ROW 1", "ROW 2", "GROUP F B", "GROUP C y", "ROW 3"}));
+    EXPECT_EQ(body(), (Lines{"GROUP F A", "GROUP C x", "ROW 1", "ROW 2", "TOTAL Subtotal (2): 3", "GROUP F B",
+                             "GROUP C x", "ROW 4", "ROW 8", "TOTAL Subtotal (2): 12", "GROUP C y", "ROW 16",
+                             "TOTAL Subtotal (2): 28", "TOTAL Totales: 31"}));
+}
+
+TEST_F(ListingRunTest, AGroupWithoutHeadingNeverShowsItsSubtotals)
+{
+    listing.aGrupos = {group(":Familia", "")};
+    listing.aColumnas = {column(":Codigo"), column(":Importe", "N", true)};
+    int raised = 0;
+    listing.OnTotal = [&](QZListado &, int, std::string &, Row &) {
+        ++raised;
+        return Value();
+    };
+    listing.oDataset = articles({{"A", "a1", 1}, {"A", "a2", 2}, {"B", "b1", 4}, {"B", "b2", 8}});
+    listing.Print();
+    EXPECT_EQ(body(), (Lines{"ROW a1|1", "ROW a2|2", "ROW b1|4", "ROW b2|8", "TOTAL Totales: |15"}));
+    EXPECT_EQ(raised, 3);
 }
 
 TEST_F(ListingRunTest, AMarginTotalOverAZeroTotalIsZero)
