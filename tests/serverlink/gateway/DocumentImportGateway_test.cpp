@@ -78,7 +78,61 @@ void expectSameLines(const Rows &read, const Rows &expected)
         }
 }
 
+// A client whose first reads of a document's lines come back one line short, as an answer
+// cut off on its way would.
+class ShortReadingClient : public TMurvexDataSource
+{
+public:
+    ShortReadingClient(const TMurvexDataSource &model, int shortReads) : m_shortReads(shortReads)
+    {
+        cConnect = model.cConnect;
+        nPort = model.nPort;
+        cPhpModule = model.cPhpModule;
+        cCryptKey = model.cCryptKey;
+        cDatabase = model.cDatabase;
+        nIdUser = model.nIdUser;
+    }
+    Rows QueryArray(const std::string &sql, const Params &params = {}, ColumnNames *columnNames = nullptr) override
+    {
+        Rows rows = TMurvexDataSource::QueryArray(sql, params, columnNames);
+        if (sql.find("COUNT(") == std::string::npos && sql.find("FROM `MvxLineas`") != std::string::npos &&
+            m_shortReads > 0 && !rows.empty()) {
+            --m_shortReads;
+            rows.pop_back();
+        }
+        return rows;
+    }
+
+private:
+    int m_shortReads;
+};
+
 }  // namespace
+
+TEST(DocumentImportGateway, ServerCopyDeletedOnlyWhenTheLinesWereReadWhole)
+{
+    // Short reads before the lines come back whole; five reads are made at most.
+    const struct { int shortReads; bool taken; } cases[] = {{0, true}, {4, true}, {5, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shortReads);
+        CatalogueFixture f;
+        OwnProgramFolder programFolder;
+        const Rows lines = capturedLines();
+        ASSERT_TRUE(SendDocument(*f.client, MurvexStation{7, "1"}, 15, "IN", makeDate(2024, 3, 15), "10:30", "Ana",
+                                 lines));
+        ShortReadingClient client(*f.client, c.shortReads);
+        ASSERT_TRUE(client.Connect()) << client.cLastError;
+
+        ChooserGuard chooser(0);
+        Taken taken;
+        const Rows read = GetDocument(client, "IN", recorder(taken, true), {false, {"1"}});
+        EXPECT_EQ(taken.calls, c.taken ? 1 : 0);
+        EXPECT_EQ(read.size(), c.taken ? lines.size() + 1 : 0u);
+        EXPECT_EQ(serverCount(f, "MvxDocumentos"), c.taken ? 0 : 1);
+        EXPECT_EQ(serverCount(f, "MvxLineas"), c.taken ? 0 : 3);
+        EXPECT_EQ(GetOldDocuments("IN").size(), c.taken ? 1u : 0u);
+    }
+}
 
 TEST(DocumentImportGateway, ScannerDocumentImportedCopiedAndDeletedOnlyWhenTaken)
 {
