@@ -15,6 +15,8 @@
 #include "forms/TEdit.h"
 #include "forms/TToolBar.h"
 #include "kit/Pictures.h"
+#include "kit/TBevel.h"
+#include "kit/XBtnBmp.h"
 #include "kit/XEdit.h"
 #include "kit/XNoEdit.h"
 
@@ -118,6 +120,7 @@ void TBaseFrm::New()
     lTaskButton = !TareasParams().isNil() && FUNCEXISTS("XTareas");
     lClockIcon = oOwner->lRegistrarCambios && FUNCEXISTS("RegistroDatos");
     lNotesIcon = !NotasParams().isNil();
+    keepAvailableTitleButtons();
     m_built = true;
 }
 
@@ -381,7 +384,6 @@ bool TBaseFrm::Guardar()
             computePeriod(keys.empty() ? std::string() : keys.front().toString());
             if (!(lNewRecord ? oTable->FastAddNew() : oTable->FastEdit())) {
                 ODB->RollBackTrans();
-                nModalResult = 1;
                 return;
             }
             Save();
@@ -558,9 +560,13 @@ bool TBaseFrm::WMClose()
 bool TBaseFrm::WMKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     if (key == Qt::Key_F12 && (modifiers & Qt::ControlModifier)) {
-        const QList<TToolButton *> buttons = oToolbar ? oToolbar->buttons() : QList<TToolButton *>();
-        if (buttons.size() >= 2 && buttons[1]->OnClick)
-            buttons[1]->Click();
+        // The second control of the top band (after the toolbar): the first button the form
+        // added beside it.
+        const QList<QWidget *> band =
+            oBevel ? oBevel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly) : QList<QWidget *>();
+        auto *second = band.size() >= 2 ? dynamic_cast<XBtnBmp *>(band[1]) : nullptr;
+        if (second && second->OnClick)
+            second->click();
         else
             Readonly(false);
         return true;

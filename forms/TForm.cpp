@@ -152,15 +152,20 @@ void TForm::Create()
             setAlign(oToolbar, alCLIENT);
         }
     }
-    lTaskButton = lTaskButton && FUNCEXISTS("XTareas") && TaskClick;
-    lClockIcon = lClockIcon && FUNCEXISTS("VerRegistroDatos") && ClockClick;
-    lNotesIcon = lNotesIcon && FUNCEXISTS("Notas") && NotesClick;
+    keepAvailableTitleButtons();
 
     const QMargins margins = lSpecial ? nonClientMargins(titleBarLayout()) : QMargins();
     setContentsMargins(margins);
     if (clientWidth > 0 && clientHeight > 0)
         resize(clientWidth + margins.left() + margins.right(), clientHeight + margins.top() + margins.bottom());
     placeClient();
+}
+
+void TForm::keepAvailableTitleButtons()
+{
+    lTaskButton = lTaskButton && FUNCEXISTS("XTareas") && TaskClick;
+    lClockIcon = lClockIcon && FUNCEXISTS("VerRegistroDatos") && ClockClick;
+    lNotesIcon = lNotesIcon && FUNCEXISTS("Notas") && NotesClick;
 }
 
 void TForm::setClientSize(int width, int height)

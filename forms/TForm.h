@@ -144,6 +144,10 @@ protected:
     // Creates the window when not yet done and runs OnInitialize, once in the form's life:
     // the first step of every way of showing it.
     void createAndInitialize();
+    // A wanted title button stays on only when its feature exists in the program and the
+    // form answers its click; run by Create() and again by subclasses that want buttons
+    // after it.
+    void keepAvailableTitleButtons();
 
     // The close message: answers true when the close goes ahead.
     virtual bool WMClose();

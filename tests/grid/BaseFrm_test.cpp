@@ -7,6 +7,7 @@
 #include "data/SQLiteDataSource.h"
 #include "forms/CloseQuestion.h"
 #include "forms/TEdit.h"
+#include "forms/TBtnBmp.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -167,6 +168,11 @@ TEST_F(BaseFrm, StatusBarShowsCodedMessagesAndKeepsAStickyOne)
     EXPECT_EQ(form.statusText(), "Guardado");
     form.SetStatus("Sin icono");
     EXPECT_EQ(form.statusCode(), stNone);
+    // A sticky message yields to the next message that comes with a text.
+    form.SetStatus(stStop, "Sin permiso", true);
+    form.SetStatus(stWarning, "Revise el nombre");
+    EXPECT_EQ(form.statusText(), "Revise el nombre");
+    EXPECT_EQ(form.statusCode(), stWarning);
     EXPECT_FALSE(TBaseFrm::lStickyStatus);
 }
 
@@ -187,6 +193,78 @@ TEST_F(BaseFrm, WithoutPermissionTheRecordIsLockedAndAChangeUndone)
     EXPECT_EQ(form.statusCode(), stStop);
     EXPECT_EQ(form.statusText(), BaseFrmWords::noPermission);
     OEMPRESA->aPermisos.clear();
+}
+
+TEST_F(BaseFrm, AFailedRowOpenIsNotReportedAsSuccess)
+{
+    // No such customer: the dataset has no row to edit.
+    CustomerForm form;
+    form.LoadRecord({"CL0404"});
+    form.oNombre->SetValue("Eva");
+    form.SetModificado();
+    EXPECT_FALSE(form.Guardar());
+    EXPECT_EQ(form.nModalResult, 0);
+}
+
+// A record form that counts the read-only switches asked of it.
+class SwitchingForm : public CustomerForm
+{
+public:
+    int readonlyCalls = 0;
+    void Readonly(bool on) override { readonlyCalls += on ? 100 : 1; }
+};
+
+TEST_F(BaseFrm, CtrlF12ClicksTheBandsFirstAddedButtonOrSwitchesOffReadOnly)
+{
+    const struct { bool button, handler; int clicks, readonlyCalls; } cases[] = {
+        {false, false, 0, 1},
+        {true, false, 0, 1},  // a button that does nothing: the switch instead
+        {true, true, 1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.button) + std::to_string(c.handler));
+        SwitchingForm form;
+        int clicks = 0;
+        if (c.button) {
+            XBtnBmp *button = form.AddButton("", "Editar");
+            ASSERT_NE(button, nullptr);
+            if (c.handler)
+                button->OnClick = [&clicks](XBtnBmp *) { ++clicks; };
+        }
+        // A second toolbar button is not the band's second control.
+        form.oToolbar->AddButton("Otro", {}, Value(), [&clicks](TToolButton *) { clicks += 10; });
+        EXPECT_TRUE(form.WMKeyDown(Qt::Key_F12, Qt::ControlModifier));
+        EXPECT_EQ(clicks, c.clicks);
+        EXPECT_EQ(form.readonlyCalls, c.readonlyCalls);
+    }
+}
+
+TEST_F(BaseFrm, TheClockShowsOnlyWhenTheChangeHistoryCanBeShown)
+{
+    host.db().Execute("INSERT INTO Clientes(Codigo, Nombre) VALUES('CL0001', 'Ana')");
+    // The program registers the register itself, never a viewer of it.
+    registerFunction("RegistroDatos", [](const Arguments &) { return Value(); });
+    Arguments shown;
+    const struct { bool viewer; bool clock; } cases[] = {{false, false}, {true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.viewer);
+        if (c.viewer)
+            registerFunction("VerRegistroDatos", [&shown](const Arguments &args) {
+                shown = args;
+                return Value();
+            });
+        CustomerForm form;
+        form.LoadRecord({"CL0001"});
+        EXPECT_EQ(form.lClockIcon, c.clock);
+        EXPECT_EQ(form.WMKeyDown('R', Qt::ControlModifier | Qt::AltModifier), c.clock);
+        if (c.clock) {
+            ASSERT_EQ(shown.size(), 2u);
+            EXPECT_EQ(shown[0].text(), "Clientes");
+            EXPECT_EQ(shown[1].at(0).text(), "CL0001");
+        }
+    }
+    unregisterFunction("VerRegistroDatos");
+    unregisterFunction("RegistroDatos");
 }
 
 }  // namespace

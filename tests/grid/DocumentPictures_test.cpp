@@ -46,6 +46,34 @@ TEST_F(DocumentPictures, RecordForm)
     form->Close(true);
 }
 
+TEST_F(DocumentPictures, RecordFormTitleWithAndWithoutTheChangeHistoryClock)
+{
+    host.db().Execute("INSERT INTO Clientes(Codigo, Nombre) VALUES('CL0042', 'Ana')");
+    registerFunction("RegistroDatos", [](const Arguments &) { return Value(); });
+    QImage titles[2];
+    for (const bool viewer : {false, true}) {
+        if (viewer)
+            registerFunction("VerRegistroDatos", [](const Arguments &) { return Value(); });
+        QPointer<CustomerForm> form = new CustomerForm;
+        form->LoadRecord({"CL0042"});
+        form->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        EXPECT_EQ(form->lClockIcon, viewer);
+        titles[viewer] = form->grab().toImage();
+        titles[viewer].save(picturePath(viewer ? "record_form_clock.png" : "record_form_no_clock.png"));
+        form->Close(true);
+    }
+    unregisterFunction("VerRegistroDatos");
+    unregisterFunction("RegistroDatos");
+    // The clock's place (80 to 60 pixels from the right edge of the caption) is drawn only
+    // with the viewer.
+    const int y = 15, width = titles[0].width();
+    bool differs = false;
+    for (int x = width - 80; x < width - 60; ++x)
+        differs = differs || titles[0].pixel(x, y) != titles[1].pixel(x, y);
+    EXPECT_TRUE(differs);
+}
+
 TEST_F(DocumentPictures, DocumentFormWithLinesAndTheCloseQuestion)
 {
     QPointer<EntryForm> form = new EntryForm;
