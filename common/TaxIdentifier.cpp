@@ -56,6 +56,8 @@ std::string LETRA_NIF(std::string_view identifier)
         check = W::letterTable[std::stol(text) % 23];
     } else if (const size_t prefix = W::foreignerPrefixes.find(first); prefix != std::string_view::npos) {
         check = W::letterTable[std::stol(std::to_string(prefix) + text.substr(1)) % 23];
+    } else if (W::personalPrefixes.find(first) != std::string_view::npos) {
+        check = W::letterTable[std::stol(text.substr(1)) % 23];
     } else if (W::organisationLetters.find(first) != std::string_view::npos) {
         check = organisationCheck(text);
     } else {

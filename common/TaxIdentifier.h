@@ -10,8 +10,11 @@ inline constexpr std::string_view characterSet = "0123456789ABCDEFGHIJKLMNOPQRST
 inline constexpr std::string_view letterTable = "TRWAGMYFPDXBNJZSQVHLCKE";
 // Foreigner prefixes; each stands for its position in this set (0, 1, 2).
 inline constexpr std::string_view foreignerPrefixes = "XYZ";
+// Personal identifiers of Spaniards under 14 or living abroad and of foreigners without a
+// foreigner number: their seven digits take a check letter as a national identifier does.
+inline constexpr std::string_view personalPrefixes = "KLM";
 // Organisation letters, and those of them whose check character is always a letter.
-inline constexpr std::string_view organisationLetters = "ABCDEFGHJKLMNPQRSUVW";
+inline constexpr std::string_view organisationLetters = "ABCDEFGHJNPQRSUVW";
 inline constexpr std::string_view letterCheckLetters = "NPQRSW";
 // Characters 2-3 of an organisation that takes a check letter whatever its first letter.
 inline constexpr std::string_view letterCheckCode = "00";

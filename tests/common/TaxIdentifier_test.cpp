@@ -43,6 +43,31 @@ TEST(TaxIdentifier, ValidationCleansCompletesAndJudges)
     }
 }
 
+// Identifiers made with the published rules (check letter of K, L and M from their seven
+// digits modulo 23; organisations: control = (10 - sum mod 10) mod 10, as a digit or as the
+// letter "JABCDEFGHI"[control]), each also corrupted in its letter or in a digit.
+TEST(TaxIdentifier, PublishedIdentifiersPassAndCorruptedOnesFail)
+{
+    const struct { const char *identifier; bool valid; } cases[] = {
+        {"K0991709H", true},  {"K0991709A", false}, {"K0991708H", false}, {"K09917097", false},
+        {"L1234567L", true},  {"L1234567K", false}, {"L1234568L", false},
+        {"M2345678T", true},  {"M23456787", false}, {"M2345679T", false},
+        {"M0000001R", true},  {"L9999999J", true},
+        // Organisations whose sum ends in 0: check digit 0, check letter J.
+        {"B10000040", true},  {"B1000004J", false}, {"B10000041", false},
+        {"Q1000004J", true},  {"Q1000004A", false}, {"Q10000040", false},
+        {"A10000183", false}, {"A10000180", true},
+    };
+    for (const auto &c : cases) {
+        bool valid = !c.valid;
+        EXPECT_EQ(VALIDNIF(c.identifier, &valid), c.identifier);
+        EXPECT_EQ(valid, c.valid) << c.identifier;
+        if (c.valid) {
+            EXPECT_EQ(LETRA_NIF(std::string_view(c.identifier).substr(0, 8)), c.identifier);
+        }
+    }
+}
+
 TEST(TaxIdentifier, DigitSumAndLedgerAccounts)
 {
     EXPECT_EQ(DIGITO(0), 0);
