@@ -16,6 +16,7 @@ TEST(NetPrice, MarginsAndDiscounts)
         {75, -25, 0, 0, 0, 60},         // a margin: 75 / 1.25
         {175, -25, 0, 0, 100, 160},     // only the part above the base
         {75, -25, 0, 0, 100, 60},       // a base above the price is not used
+        {100, -25, 0, 0, 100, 80},      // nor one equal to it
         {75, -25, 10, 0, 0, 54},
     };
     for (const auto &c : cases)
