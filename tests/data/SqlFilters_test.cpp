@@ -71,6 +71,19 @@ TEST_F(SqlFilters, TypedTextOnlyEverMatchesAsText)
     EXPECT_EQ(db.QueryValue("SELECT COUNT(*) FROM Clientes").number(), 6);
 }
 
+TEST_F(SqlFilters, ABackslashIsMatchedAsItself)
+{
+    db.Execute("INSERT INTO Clientes(Nombre) VALUES('C:\\tmp'), ('C:tmp'), ('C:%')");
+    const struct { const char *typed, *expected; } cases[] = {
+        {"\\", "[C:\\tmp]"},
+        {":\\t", "[C:\\tmp]"},
+        {"=C:\\", "[C:\\tmp]"},
+        {"=C:%", "[C:%]"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(names(FILTROSQLEXPR("Nombre", c.typed, 'C', db)), c.expected) << c.typed;
+}
+
 TEST_F(SqlFilters, TypedNumbersAndDatesReadOrRefused)
 {
     const struct { const char *typed; char type; std::string expected; } cases[] = {
