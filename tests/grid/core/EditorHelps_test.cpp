@@ -30,6 +30,8 @@ TEST(TimeHelp, HoursAndMinutesFromWhatWasTyped)
         {"125.7", "999:99", '.', true, false, "125:07", 4},
         {"5", "999:99", '.', true, false, "  5:00", 4},
         {"12.75", "99:99", '.', true, true, "12.75", 0},  // no minute 75: refused
+        {"12.60", "99:99", '.', true, true, "12.60", 0},  // nor minute 60
+        {"12.59", "99:99", '.', true, false, "12:59", 3},
         {"9", "99:99", '5', false, false, "", 0},
         {"9", "9999", '.', false, false, "", 0},
     };
