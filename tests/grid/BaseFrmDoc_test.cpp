@@ -271,4 +271,26 @@ TEST_F(BaseFrmDoc, ThePleaseWaitWindowShowsAboveAHundredRows)
     }
 }
 
+TEST_F(BaseFrmDoc, GoingToALineByItsStoredNumber)
+{
+    const std::string number = savedDocument({{"ART1", 1, 2}, {"ART2", 2, 6}, {"ART3", 3, 15}});
+    EntryForm form;
+    form.LoadRecord({number});
+    // The same grid stands as the second and third too, so that each address can be seen.
+    form.oLineas2 = form.oLineas3 = form.oGrid;
+    const struct { double code; long row; } cases[] = {
+        {16, 2}, {24, 3}, {8, 1},
+        {-16, 2},          // negative: the second grid
+        {1000000024, 3},   // above 1000000000: the third, less that
+        {0, 3},            // nothing
+        {99, 3},           // no such line: the grid stays
+    };
+    form.oGrid->GoTo(DataIndex(3));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        form.GotoLinea(c.code);
+        EXPECT_EQ(form.oGrid->nRow().n, c.row);
+    }
+}
+
 }  // namespace
