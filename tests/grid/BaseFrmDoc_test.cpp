@@ -276,21 +276,26 @@ TEST_F(BaseFrmDoc, GoingToALineByItsStoredNumber)
     const std::string number = savedDocument({{"ART1", 1, 2}, {"ART2", 2, 6}, {"ART3", 3, 15}});
     EntryForm form;
     form.LoadRecord({number});
-    // The same grid stands as the second and third too, so that each address can be seen.
-    form.oLineas2 = form.oLineas3 = form.oGrid;
-    const struct { double code; long row; } cases[] = {
-        {16, 2}, {24, 3}, {8, 1},
-        {-16, 2},          // negative: the second grid
-        {1000000024, 3},   // above 1000000000: the third, less that
-        {0, 3},            // nothing
-        {99, 3},           // no such line: the grid stays
+    // The one grid is put in the place of the first, second or third grid in turn; the
+    // other places stay empty, so a code that addresses another grid moves nothing.
+    const struct { int place; double code; long row; } cases[] = {
+        {0, 16, 2}, {0, 8, 1}, {0, 24, 3},
+        {0, -16, 3}, {1, -16, 2}, {1, 16, 3},                      // negative: the second grid
+        {2, 1000000016, 2}, {0, 1000000016, 3}, {1, 1000000016, 3},  // the third, less 1000000000
+        {0, 0, 3}, {0, 99, 3},                                      // nothing; no such line
     };
-    form.oGrid->GoTo(DataIndex(3));
+    TEditBrowse *grid = form.oGrid;
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.code);
+        SCOPED_TRACE(std::to_string(c.place) + " " + std::to_string(c.code));
+        form.oLineas = c.place == 0 ? grid : nullptr;
+        form.oLineas2 = c.place == 1 ? grid : nullptr;
+        form.oLineas3 = c.place == 2 ? grid : nullptr;
+        grid->GoTo(DataIndex(3));
         form.GotoLinea(c.code);
-        EXPECT_EQ(form.oGrid->nRow().n, c.row);
+        EXPECT_EQ(grid->nRow().n, c.row);
     }
+    form.oLineas = grid;
+    form.oLineas2 = form.oLineas3 = nullptr;
 }
 
 }  // namespace
