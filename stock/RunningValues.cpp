@@ -14,14 +14,15 @@ bool transferInto(const StockLine &line, const std::string &shop)
     return line.tipo == "TR" && line.movesBetweenShops() && line.aTienda == shop;
 }
 
-// An amount of an inventory line for its new quantity. The unit amount comes from the
-// line's own quantity and amount, or from its price when the quantity was 0, so that a
-// count that once matched the stock does not lose its value for good.
+// An amount of an inventory line for its new quantity. A priced count is worth its quantity
+// at its price, whatever quantity it had before; only a count without a price scales its own
+// amount. Scaling from the previous quantity would carry the rounding of every rewrite into
+// the next: a count rewritten to 0.0001 and back would keep the value of its 4th decimal.
 double scaledAmount(double amount, double oldQuantity, double newQuantity, double price)
 {
-    if (oldQuantity == 0)
+    if (price != 0)
         return round4(newQuantity * price);
-    return round4(newQuantity * amount / oldQuantity);
+    return round4(quotient(newQuantity * amount, oldQuantity));
 }
 
 }  // namespace

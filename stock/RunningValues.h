@@ -31,7 +31,8 @@ double shopStockAfter(const StockLine &line, const std::string &shop);
 void articleStep(ArticleRunning &running, StockLine &line);
 void variationStep(double &stock, StockLine &line);
 // An inventory line sets the shop's stock to its count and becomes a line of the difference,
-// its amounts scaled to the new quantity; returns true when it was rewritten.
+// its amounts those of the new quantity (at its price when it has one); returns true when it
+// was rewritten.
 bool shopStep(double &stock, const std::string &shop, StockLine &line);
 
 }  // namespace RunningValues

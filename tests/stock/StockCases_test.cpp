@@ -391,6 +391,16 @@ std::vector<StockCase> cases()
         all.push_back(c);
     }
     {
+        // Weighed goods: the count first becomes a line of 0.0001 kg, then its own weight again.
+        StockCase c{"a count rewritten to a ten-thousandth and back keeps its value"};
+        c.lines = {en("1", d1, 2.4999, 10.6246), in("2", d2, 2.5, 4.25)};
+        c.afterwards = {removed(en("1", d1, 2.4999, 10.6246))};
+        c.lineFigures = {{"IN/2/8", 2.5, 10.625, 4.25, 0, 2.5, 0, 2.5, 10.625}};
+        c.article = {{"Stock", 2.5}, {"Existencias", 10.625}, {"PMC", 4.25}, {"CanCom", 2.5}, {"ImpCom", 10.625}};
+        c.shops = {{"", "A", 2.5}};
+        all.push_back(c);
+    }
+    {
         StockCase c{"lines without a shop keep a running stock of their own"};
         c.lines = {en("1", d1, 10, 20).inShop(""), al("2", d2, 3, 9).inShop(""), in("3", d3, 5, 0).inShop(""),
                    en("4", d2, 4, 8)};

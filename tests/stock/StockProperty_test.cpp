@@ -1,7 +1,8 @@
 // Random histories of document lines (a fixed seed): lines added, changed and removed one by
 // one across articles, shops, variations and types must end with the figures that a
 // recomputation of the final lines gives, whatever the order; the recomputation must then
-// change nothing when run again.
+// change nothing when run again. Once with counted units, once with weighed goods: quantities
+// of up to four decimals, returns of negative quantities and counts close to the stock.
 #include "RetailDatabase.h"
 
 #include "stock/StockEngine.h"
@@ -17,10 +18,13 @@
 
 namespace {
 
+// Units and halves; or weighed goods (kilograms, metres) with four decimals and returns.
+enum class Quantities { Units, Weighed };
+
 class History
 {
 public:
-    explicit History(uint32_t seed) : m_random(seed) {}
+    History(uint32_t seed, Quantities quantities) : m_random(seed), m_quantities(quantities) {}
 
     size_t below(size_t n) { return m_random() % n; }
     template <typename T>
@@ -55,6 +59,10 @@ public:
         l.tienda = pick(shops);
         if (l.tipo == "TR" || l.tipo == "PT")
             l.aTienda = pick(shops);
+        if (m_quantities == Quantities::Weighed) {
+            weigh(l);
+            return l;
+        }
         const double price = below(4) == 0 ? 0.0 : double(below(2000)) / 100;
         if (l.tipo == "IN") {
             l.inv = double(below(31)) / 2;
@@ -63,12 +71,33 @@ public:
             l.cantidad = double(below(25)) / 2;
         }
         l.precio = price;
-        l.importe = l.neto = std::round(l.cantidad * price * 100) / 100;
+        // Amounts in cents, but a priced count is worth its quantity at its price.
+        const double cents = l.tipo == "IN" && price != 0 ? 10000 : 100;
+        l.importe = l.neto = std::round(l.cantidad * price * cents) / cents;
         return l;
     }
 
 private:
+    // Quantities of up to 4 decimals, a fifth of them returns (negative); counts land on a few
+    // weights so that many differ from the stock before them by a ten-thousandth or nothing;
+    // amounts are the quantity at the price with 4 decimals, as a document line stores them.
+    void weigh(LineSpec &l)
+    {
+        const double price = below(4) == 0 ? 0.0 : double(below(200000)) / 10000;
+        static const std::vector<double> counts = {0, 0.0001, 1.2345, 2.4999, 2.5, 2.5001, 7.75};
+        if (l.tipo == "IN") {
+            l.inv = pick(counts);
+            l.cantidad = below(2) ? l.inv : double(below(100000)) / 10000;
+        } else {
+            const double sign = below(5) == 0 ? -1.0 : 1.0;
+            l.cantidad = below(3) == 0 ? sign * pick(counts) : sign * double(below(100000)) / 10000;
+        }
+        l.precio = price;
+        l.importe = l.neto = std::round(l.cantidad * price * 10000) / 10000;
+    }
+
     std::mt19937 m_random;
+    Quantities m_quantities;
     int m_lines = 0;
 };
 
@@ -92,12 +121,11 @@ void recalculateAll()
         STOCKARTICULO(article);
 }
 
-TEST(StockHistories, LineByLineInAnyOrderEqualsTheRecalculation)
+void expectEveryWayAgrees(History &history, int sequences)
 {
     TempDir dir;
     RetailDatabase saved(dir.file("saved.db")), keyOrder(dir.file("key.db")), reverse(dir.file("reverse.db"));
-    History history(20240515);
-    for (int sequence = 0; sequence < 300; ++sequence) {
+    for (int sequence = 0; sequence < sequences; ++sequence) {
         std::ostringstream log;
         prepare(saved);
         std::vector<LineSpec> lines;
@@ -139,6 +167,18 @@ TEST(StockHistories, LineByLineInAnyOrderEqualsTheRecalculation)
             reverse.add(*line);
         ASSERT_EQ(differences(recalculated, reverse.snapshot(), 1e-4), "") << "reverse order";
     }
+}
+
+TEST(StockHistories, LineByLineInAnyOrderEqualsTheRecalculation)
+{
+    History history(20240515, Quantities::Units);
+    expectEveryWayAgrees(history, 300);
+}
+
+TEST(StockHistories, WeighedGoodsAgreeInEveryWayToo)
+{
+    History history(20261215, Quantities::Weighed);
+    expectEveryWayAgrees(history, 150);
 }
 
 }  // namespace
