@@ -1,14 +1,25 @@
 #include "stock/StockTransaction.h"
 
-#include "data/DataSource.h"
+#include "data/SQLiteDataSource.h"
 
 namespace {
+
 constexpr const char *savepoint = "stock_engine";
+
+bool insideTransaction(TDataSource &db)
+{
+    // Other sources are taken to be inside their caller's transaction: the engine then never
+    // ends one that is not its own.
+    const auto *local = dynamic_cast<TSQLiteDataSource *>(&db);
+    return !local || !local->Handle() || sqlite3_get_autocommit(local->Handle()) == 0;
 }
+
+}  // namespace
 
 StockTransaction::StockTransaction(TDataSource &db) : m_db(db), m_abortOnErrors(db.lAbortOnErrors)
 {
     m_db.lAbortOnErrors = true;
+    m_outermost = !insideTransaction(db);
     try {
         m_db.Execute(std::string("SAVEPOINT ") + savepoint);
     } catch (...) {
@@ -20,19 +31,34 @@ StockTransaction::StockTransaction(TDataSource &db) : m_db(db), m_abortOnErrors(
 
 StockTransaction::~StockTransaction()
 {
-    if (m_open) {
-        try {
-            m_db.Execute(std::string("ROLLBACK TO ") + savepoint);
-            m_db.Execute(std::string("RELEASE ") + savepoint);
-        } catch (...) {
-            // The error that stopped the call is the one the caller sees.
-        }
-    }
+    if (m_open)
+        rollBack();
     m_db.lAbortOnErrors = m_abortOnErrors;
 }
 
 void StockTransaction::commit()
 {
-    m_db.Execute(std::string("RELEASE ") + savepoint);
+    try {
+        m_db.Execute(std::string("RELEASE ") + savepoint);
+    } catch (...) {
+        // A refused commit leaves the transaction open; it must not outlive the call.
+        rollBack();
+        throw;
+    }
     m_open = false;
+}
+
+void StockTransaction::rollBack()
+{
+    m_open = false;
+    try {
+        if (m_outermost) {
+            m_db.Execute("ROLLBACK");
+        } else {
+            m_db.Execute(std::string("ROLLBACK TO ") + savepoint);
+            m_db.Execute(std::string("RELEASE ") + savepoint);
+        }
+    } catch (...) {
+        // The error that stopped the call is the one the caller sees.
+    }
 }

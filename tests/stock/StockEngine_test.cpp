@@ -83,6 +83,34 @@ TEST_F(StockEngine, AFailedCallLeavesEveryFigureAsItWas)
     EXPECT_EQ(figure("SELECT Stock FROM Articulos WHERE Codigo='ART'"), 11);
 }
 
+TEST_F(StockEngine, ACommitRefusedAsBusyEndsTheTransaction)
+{
+    // A rollback journal, as a company database without its write-ahead log: a reader of
+    // another connection keeps a commit from taking the file.
+    retail.db().Execute("PRAGMA journal_mode=DELETE");
+    const LineSpec line = en("1", d1, 10, 50);
+    retail.insert(line);
+    TSQLiteDataSource reader(retail.db().cConnect), other(retail.db().cConnect);
+    ASSERT_TRUE(reader.Connect());
+    ASSERT_TRUE(other.Connect());
+    reader.Execute("BEGIN");
+    reader.QueryValue("SELECT count(*) FROM Lineas");
+    try {
+        retail.apply("+", line);
+        FAIL() << "the commit went through";
+    } catch (const ErrorObject &error) {
+        EXPECT_EQ(error.subcode, 5) << error.description;
+    }
+    EXPECT_NE(sqlite3_get_autocommit(retail.db().Handle()), 0) << "left inside a transaction";
+    reader.Execute("COMMIT");
+    EXPECT_EQ(other.QueryValue("SELECT Stock FROM Articulos WHERE Codigo='ART'").number(), 0);
+
+    retail.apply("+", line);
+    EXPECT_EQ(other.QueryValue("SELECT Stock FROM Articulos WHERE Codigo='ART'").number(), 10) << "not committed";
+    other.lAbortOnErrors = false;
+    EXPECT_TRUE(other.Execute("INSERT INTO Tiendas(Codigo) VALUES('C')")) << other.cLastError;
+}
+
 TEST_F(StockEngine, ReservedStockFailureGoesBackToo)
 {
     retail.db().Execute("INSERT INTO Reservas(Articulo,cantidad,Activo,Tienda) VALUES('ART',3,1,'A')");
