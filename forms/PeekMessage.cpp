@@ -1,5 +1,7 @@
 #include "forms/PeekMessage.h"
 
+#include "common/DeferredInput.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 
@@ -38,7 +40,10 @@ bool PEEKMESSAGE(QWidget *window, bool remove)
     KeyCatcher catcher(window);
     qApp->installEventFilter(&catcher);
     QApplication::sendPostedEvents();
-    QApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::ExcludeUserInputEvents);
+    {
+        const DeferredInput deferred;
+        QApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::ExcludeUserInputEvents);
+    }
     QApplication::processEvents();
     qApp->removeEventFilter(&catcher);
     const bool found = !catcher.caught.empty();

@@ -1,5 +1,6 @@
 #include "maintenance/ErrorReport.h"
 
+#include "common/DeferredInput.h"
 #include "common/Ansi.h"
 #include "maintenance/LocalFiles.h"
 #include "maintenance/MaintenanceSettings.h"
@@ -102,8 +103,10 @@ std::string postErrorReport(const std::string &url, const std::string &header, c
     QEventLoop wait;
     QObject::connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
     QTimer::singleShot(timeoutMs + 1000, &wait, [reply] { reply->abort(); });
-    if (!reply->isFinished())
+    if (!reply->isFinished()) {
+        const DeferredInput deferred;
         wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     std::string answer;
     if (reply->error() == QNetworkReply::NoError)
         answer = reply->read(replyLimit).toStdString();

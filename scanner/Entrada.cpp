@@ -26,6 +26,7 @@
 #include "scanner/InputEstado.h"
 #include "scanner/MenuBar.h"
 #include "scanner/Principal.h"
+#include "scanner/RefusedScans.h"
 #include "scanner/ScanKeeper.h"
 #include "scanner/ScannerKeys.h"
 #include "scanner/ScannerParametros.h"
@@ -290,6 +291,21 @@ TEntrada::TEntrada(QWidget *parentForm, TDataSource *db) : TMetroForm(parentForm
     m_keypad = std::make_unique<TCaptureKeypad>(*m_store, *m_lookup, *m_questions, captureSounds());
     m_checkpoint = std::make_unique<IdleCheckpoint>(*m_db);
     CreateForm();
+    // A tap beside the form closes it, but never in the middle of a scan: the rest of the
+    // code and the scans after it would have no document to go to.
+    if (TouchBackdrop *backdrop = this->backdrop())
+        backdrop->OnClick = [this] {
+            if (!scanUnderWay())
+                Close();
+        };
+}
+
+bool TEntrada::scanUnderWay() const
+{
+    if (m_keypad->nState == stCODE)
+        return true;
+    ScanKeeper &keeper = ScanKeeper::instance();
+    return keeper.target() == this && keeper.scanUnderWay();
 }
 
 TEntrada::~TEntrada() = default;
@@ -950,16 +966,7 @@ void TEntrada::Timer1Timer()
 
 void installCaptureForms()
 {
-    ScanKeeper::instance().onRefused = [](int lost) {
-        captureSounds().Play(KeypadWords::notFoundSound);
-        std::string text = "No se ha anotado un código leído mientras el documento se cerraba.";
-        if (lost > 1) {
-            text = "No se han anotado ";
-            text += std::to_string(lost);
-            text += " códigos leídos mientras el documento se cerraba.";
-        }
-        METROMSGINFO(text, "Aceptar", false);
-    };
+    ScanKeeper::instance().onRefused = refuseScans;
     mainWindowForms().newDocument = [](QWidget *parent, const std::string &type) { openCaptureForm(parent, 0, type); };
     mainWindowForms().openPending = [](QWidget *parent) { (new TEntradas(parent))->Show(0); };
     TEntradas::openCaptureForm() = [](int document) {

@@ -133,6 +133,8 @@ public:
     void FormActivate();
     // The form has the keyboard to itself: shown, active, on top, not waiting on a box.
     bool takesKeys() const;
+    // A code is being typed into the form, or scans are kept for it.
+    bool scanUnderWay() const;
 
 protected:
     bool WMClose() override;

@@ -1,5 +1,7 @@
 #include "scanner/Principal.h"
 
+#include "scanner/ScanKeeper.h"
+
 #include "common/ErrorObject.h"
 #include "common/ProgramName.h"
 #include "data/Empresas.h"
@@ -13,6 +15,7 @@
 #include "serverlink/CatalogueUpdate.h"
 #include "serverlink/MurvexConnection.h"
 #include "scanner/MenuBar.h"
+#include "scanner/ScanKeeper.h"
 #include "scanner/WifiRenewal.h"
 #include "touch/MetroMsgProcedures.h"
 #include "touch/Monitor.h"
@@ -124,11 +127,16 @@ bool TPrincipal::Show(int mode)
 
 void TPrincipal::newDocument(const std::string &type)
 {
-    METROMSGBUSY();
-    if (mainWindowForms().newDocument)
-        mainWindowForms().newDocument(this, type);
-    else
+    if (!mainWindowForms().newDocument) {
+        METROMSGBUSY();
         METROMSGBUSY(true);
+        return;
+    }
+    // Scans made from the tap on are kept for the form on its way, whatever shows meanwhile.
+    ScanKeeper::instance().expectTarget();
+    METROMSGBUSY();
+    mainWindowForms().newDocument(this, type);
+    ScanKeeper::instance().endExpecting();
 }
 
 void TPrincipal::BtnInventarioClick()

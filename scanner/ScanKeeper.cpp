@@ -1,5 +1,7 @@
 #include "scanner/ScanKeeper.h"
 
+#include "common/DeferredInput.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QKeyEvent>
@@ -7,7 +9,12 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace {
+
+// How late the quiet check may come and still show that the event loop was free meanwhile.
+constexpr int lateToleranceMs = 25;
 
 bool isEnter(int key)
 {
@@ -20,12 +27,42 @@ bool isTextField(const QWidget *widget)
            qobject_cast<const QPlainTextEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget);
 }
 
+// Keys that only change the next key (a scanner holds Shift for capitals and symbols).
+bool isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_Mode_switch:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Keys a scanner types: printable characters and the closing Enter.
 bool scannerKey(const QKeyEvent &event)
 {
     if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
     return isEnter(event.key()) || (!event.text().isEmpty() && event.text().at(0).isPrint());
+}
+
+// The events the keeper types itself, which it lets pass.
+std::vector<const QEvent *> &ownEvents()
+{
+    static std::vector<const QEvent *> events;
+    return events;
 }
 
 } // namespace
@@ -38,14 +75,9 @@ ScanKeeper &ScanKeeper::instance()
 
 ScanKeeper::ScanKeeper(QObject *parent) : QObject(parent)
 {
-    m_scanEnd.setSingleShot(true);
-    m_scanEnd.setInterval(scanGapMs);
-    connect(&m_scanEnd, &QTimer::timeout, this, [this] {
-        if (m_inScan)
-            endScan();
-        else
-            releaseHeld();
-    });
+    m_clock.start();
+    m_quiet.setSingleShot(true);
+    connect(&m_quiet, &QTimer::timeout, this, [this] { checkQuiet(); });
     // The form takes the keys again when the last box in its way has gone, whatever order
     // the activation and the closing come in: look again now and then while scans wait.
     m_retry.setInterval(100);
@@ -55,29 +87,44 @@ ScanKeeper::ScanKeeper(QObject *parent) : QObject(parent)
 
 void ScanKeeper::setTarget(QWidget *form, std::function<bool()> takesKeys)
 {
-    if (m_target == form)
+    if (m_target == form && !m_expecting)
         return;
     if (m_target)
         disconnect(m_targetGone);
-    targetGone();
+    const bool expected = m_expecting;
+    m_expecting = false;
+    if (!(expected && form))
+        targetGone();  // scans kept for an earlier form, or for one that did not come
     m_target = form;
     m_takesKeys = std::move(takesKeys);
-    if (form)
+    if (form) {
         m_targetGone = connect(form, &QObject::destroyed, this, [this] { targetGone(); });
+        deliverWhenFree();
+    }
+}
+
+void ScanKeeper::expectTarget()
+{
+    m_expecting = true;
+}
+
+void ScanKeeper::endExpecting()
+{
+    if (!m_expecting)
+        return;
+    m_expecting = false;
+    if (!m_target)
+        targetGone();
 }
 
 int ScanKeeper::keptScans() const
 {
-    return int(m_kept.size()) + (m_inScan ? 1 : 0);
+    return int(m_kept.size()) + (m_run.size() > 1 ? 1 : 0);
 }
 
-bool ScanKeeper::inTheWay(QWidget *receiver) const
+bool ScanKeeper::scanUnderWay() const
 {
-    if (!m_target || m_typing)
-        return false;
-    if (receiver->window() == m_target)
-        return false;
-    return !isTextField(receiver);
+    return !m_run.empty() || !m_kept.empty();
 }
 
 bool ScanKeeper::eventFilter(QObject *watched, QEvent *event)
@@ -89,81 +136,124 @@ bool ScanKeeper::eventFilter(QObject *watched, QEvent *event)
     }
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType())
         return false;
-    auto *receiver = static_cast<QWidget *>(watched);
+    const std::vector<const QEvent *> &own = ownEvents();
+    if (std::find(own.begin(), own.end(), event) != own.end())
+        return false;
     const auto &key = static_cast<const QKeyEvent &>(*event);
-    if (m_typing)
+    if (type == QEvent::KeyRelease) {
+        // The release of a kept press is kept too.
+        const auto swallowed = std::find(m_swallowed.begin(), m_swallowed.end(), key.key());
+        if (swallowed == m_swallowed.end())
+            return false;
+        m_swallowed.erase(swallowed);
+        return true;
+    }
+    return keyPress(static_cast<QWidget *>(watched), key);
+}
+
+bool ScanKeeper::takenAsTyping(QWidget *receiver) const
+{
+    return isTextField(receiver);
+}
+
+bool ScanKeeper::keyPress(QWidget *receiver, const QKeyEvent &event)
+{
+    const int key = event.key();
+    if (isModifierKey(key))
         return false;
-    if (receiver->window() == m_target && !inTheWay(receiver)) {
-        // Kept scans go first, so codes keep their order.
-        if (type == QEvent::KeyPress && (!m_kept.empty() || m_inScan || !m_held.empty())) {
-            if (m_inScan)
-                endScan();
-            deliverWhenFree();
+    if (!scannerKey(event)) {
+        // A person's key: what was typed before it comes first.
+        endRun();
+        return false;
+    }
+    const qulonglong stamp = event.timestamp();
+    const bool follows = !m_run.empty() && stamp >= m_lastStamp && stamp - m_lastStamp <= scanGapMs;
+    if (!follows)
+        endRun();
+    if (m_run.empty()) {
+        // Keys that go where they were sent: typing in a text field, keys on the capture
+        // form (after what was kept for it), and an Enter on its own, which closes no scan.
+        if (takenAsTyping(receiver))
+            return false;
+        if (m_target && receiver->window() == m_target) {
+            if (!m_kept.empty())
+                deliverWhenFree();
+            return false;
         }
-        return false;
+        if (isEnter(key))
+            return false;
+        m_runReceiver = receiver;
     }
-    if (!inTheWay(receiver))
-        return false;
-    if (type == QEvent::KeyRelease)
-        return m_inScan || !m_held.empty();  // the press was kept
-    if (!scannerKey(key)) {
-        if (m_inScan)
-            endScan();
-        releaseHeld();
-        return false;
+    m_run.push_back(Stroke{key, event.modifiers(), event.text()});
+    m_swallowed.push_back(key);
+    m_lastStamp = stamp;
+    m_lastSeenMs = m_clock.elapsed();
+    m_deferralsSeen = DeferredInput::ended();
+    m_confirming = false;
+    if (isEnter(key)) {
+        m_quiet.stop();
+        std::vector<Stroke> scan = std::move(m_run);
+        m_run.clear();
+        m_runReceiver = nullptr;
+        keepOrRefuse(std::move(scan));
+    } else {
+        m_quiet.start(scanGapMs);
     }
-    holdOrCollect(receiver, key);
     return true;
 }
 
-void ScanKeeper::holdOrCollect(QWidget *receiver, const QKeyEvent &event)
+// No key followed the run for scanGapMs; but the keys of a scan are delivered late when the
+// window's thread was busy or an event loop left the input queued, and they may be waiting
+// now. The run is over only once the event loop has turned freely, with the input
+// delivered, for scanGapMs since its last key, and once more after that.
+void ScanKeeper::checkQuiet()
 {
-    const qulonglong stamp = event.timestamp();
-    const bool follows = (m_inScan || !m_held.empty()) && stamp >= m_lastStamp && stamp - m_lastStamp <= scanGapMs;
-    const Stroke stroke{event.key(), event.modifiers(), event.text()};
-    m_lastStamp = stamp;
-    if (!follows) {
-        if (m_inScan)
-            endScan();
-        releaseHeld();
-        m_held.push_back(stroke);
-        m_heldReceiver = receiver;
-        m_scanEnd.start();
+    if (m_run.empty())
+        return;
+    const qint64 now = m_clock.elapsed();
+    const bool late = now - m_lastSeenMs > scanGapMs + lateToleranceMs;
+    if (late || DeferredInput::active() || DeferredInput::ended() != m_deferralsSeen) {
+        m_lastSeenMs = now;
+        m_deferralsSeen = DeferredInput::ended();
+        m_confirming = false;
+        m_quiet.start(scanGapMs);
         return;
     }
-    if (!m_inScan) {
-        // The held key was the first of a scan.
-        m_inScan = true;
-        m_kept.emplace_back(std::move(m_held));
-        m_held.clear();
-        m_heldReceiver = nullptr;
+    if (!m_confirming) {
+        m_confirming = true;
+        m_lastSeenMs = now - scanGapMs;
+        m_quiet.start(1);
+        return;
     }
-    m_kept.back().push_back(stroke);
-    if (isEnter(stroke.key)) {
-        m_inScan = false;
-        m_scanEnd.stop();
-        deliverWhenFree();
-    } else {
-        m_scanEnd.start();
-    }
+    endRun();
 }
 
-void ScanKeeper::releaseHeld()
+void ScanKeeper::endRun()
 {
-    m_scanEnd.stop();
-    std::vector<Stroke> held = std::move(m_held);
-    m_held.clear();
-    QPointer<QWidget> receiver = m_heldReceiver;
-    m_heldReceiver = nullptr;
-    for (const Stroke &stroke : held)
+    m_quiet.stop();
+    m_confirming = false;
+    if (m_run.empty())
+        return;
+    std::vector<Stroke> run = std::move(m_run);
+    m_run.clear();
+    QPointer<QWidget> receiver = m_runReceiver;
+    m_runReceiver = nullptr;
+    if (run.size() == 1) {
+        // A person's key goes where it was sent.
         if (receiver)
-            typeInto(receiver, stroke);
+            typeInto(receiver, run.front());
+        return;
+    }
+    keepOrRefuse(std::move(run));  // a scan without its Enter
 }
 
-void ScanKeeper::endScan()
+void ScanKeeper::keepOrRefuse(std::vector<Stroke> scan)
 {
-    m_inScan = false;
-    m_scanEnd.stop();
+    if (!m_target && !m_expecting) {
+        refuse({std::move(scan)});
+        return;
+    }
+    m_kept.push_back(std::move(scan));
     deliverWhenFree();
 }
 
@@ -173,43 +263,71 @@ void ScanKeeper::deliverWhenFree()
         m_retry.stop();
         return;
     }
-    if (m_inScan || !m_takesKeys || !m_takesKeys()) {
+    // A scan typed now may open a dialog of the form (the variation picker) whose loop comes
+    // back here: the scans after it wait until it is over.
+    if (m_delivering || !m_takesKeys || !m_takesKeys()) {
         if (!m_retry.isActive())
             m_retry.start();
         return;
     }
     m_retry.stop();
+    m_delivering = true;
     std::vector<std::vector<Stroke>> kept = std::move(m_kept);
     m_kept.clear();
-    for (const std::vector<Stroke> &scan : kept)
-        for (const Stroke &stroke : scan) {
-            if (!m_target)
+    for (size_t i = 0; i < kept.size(); ++i) {
+        for (const Stroke &stroke : kept[i]) {
+            if (!m_target) {
+                // The form went while the scans were typed: the rest are not in it.
+                refuse(std::vector<std::vector<Stroke>>(kept.begin() + std::ptrdiff_t(i), kept.end()));
+                m_delivering = false;
                 return;
+            }
             QWidget *receiver = m_target->focusWidget() ? m_target->focusWidget() : m_target.data();
             typeInto(receiver, stroke);
         }
+    }
+    m_delivering = false;
+    if (!m_kept.empty())
+        deliverWhenFree();
 }
 
 void ScanKeeper::typeInto(QWidget *receiver, const Stroke &stroke)
 {
-    m_typing = true;
+    std::vector<const QEvent *> &own = ownEvents();
+    QPointer<QWidget> alive(receiver);
     QKeyEvent press(QEvent::KeyPress, stroke.key, stroke.modifiers, stroke.text);
+    own.push_back(&press);
     QApplication::sendEvent(receiver, &press);
-    if (receiver) {
+    own.erase(std::find(own.begin(), own.end(), &press));
+    if (alive) {
         QKeyEvent release(QEvent::KeyRelease, stroke.key, stroke.modifiers, stroke.text);
+        own.push_back(&release);
         QApplication::sendEvent(receiver, &release);
+        own.erase(std::find(own.begin(), own.end(), &release));
     }
-    m_typing = false;
 }
 
 void ScanKeeper::targetGone()
 {
-    const int lost = keptScans();
+    std::vector<std::vector<Stroke>> lost = std::move(m_kept);
     m_kept.clear();
     m_retry.stop();
-    m_inScan = false;
     m_target = nullptr;
     m_takesKeys = nullptr;
-    if (lost > 0 && onRefused)
-        onRefused(lost);
+    if (!lost.empty())
+        refuse(lost);
+}
+
+void ScanKeeper::refuse(const std::vector<std::vector<Stroke>> &scans)
+{
+    std::vector<QString> codes;
+    for (const std::vector<Stroke> &scan : scans) {
+        QString code;
+        for (const Stroke &stroke : scan)
+            if (!isEnter(stroke.key))
+                code += stroke.text;
+        codes.push_back(code);
+    }
+    if (!codes.empty() && onRefused)
+        onRefused(codes);
 }

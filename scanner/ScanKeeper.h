@@ -1,19 +1,26 @@
 #pragma once
 // Keeps a barcode scanner's keys for the capture form while something else has the keyboard
-// (a question, a wait box, a picker, the form still loading). A keyboard-wedge scanner types
-// a whole code in a few milliseconds a key: keys that follow each other faster than
-// scanGapMs are a scan. A scan never reaches the window in the way (so its Enter never
-// answers a question); it is kept and typed into the capture form, in order, once the form
-// takes the keys again. A key on its own is held for scanGapMs and then delivered as it
-// came, so a person's keys still answer boxes. Windows whose focus is a text field (the
-// article search, one-line inputs) receive scans as typing.
+// (a question, a wait box, a picker, the form still loading, no form at all). A
+// keyboard-wedge scanner types a whole code in a few milliseconds a key and closes it with
+// Enter: keys whose timestamps (the window system's, taken as they were typed) follow each
+// other within scanGapMs are one scan, and the scan ends with its Enter. How late the keys
+// are delivered does not matter: a busy window thread or an event loop that leaves the input
+// queued neither cuts nor glues scans. A scan never reaches the window in the way (so its
+// Enter never answers a question); it is kept and typed into the capture form, in order,
+// once the form takes the keys again. A scan that no capture form can take is refused
+// aloud (onRefused). A key on its own (a person's) is held until it is plain that no key of
+// a scan follows it, then delivered as it came, so a person's keys still answer boxes.
+// Windows whose focus is a text field (the article search, one-line inputs) receive scans
+// as typing.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
-#include <memory>
 #include <vector>
 
 class QKeyEvent;
@@ -28,15 +35,25 @@ public:
 
     // The capture form that scans belong to from now on; takesKeys answers whether it has
     // the keyboard to itself (shown, active, not waiting on a box of its own). A previous
-    // form's kept keys are refused (onRefused).
+    // form's kept scans are refused (onRefused); scans kept while a form was expected go to
+    // the new one.
     void setTarget(QWidget *form, std::function<bool()> takesKeys);
     QWidget *target() const { return m_target.data(); }
+    // A capture form is on its way (a new document was asked for): scans are kept for it
+    // until setTarget names it, or refused when setTarget names none.
+    void expectTarget();
+    // The wait for that form is over: scans kept for it and left untyped (no form came) are
+    // refused.
+    void endExpecting();
     // Types the kept scans into the form when it takes the keys.
     void deliverWhenFree();
-    // Codes kept and not yet typed.
+    // Codes kept and not yet typed (a scan still being typed counts).
     int keptScans() const;
-    // Called with the number of codes that could not be typed because their form went away.
-    std::function<void(int)> onRefused;
+    // Whether keys of a scan are being typed or kept: keys waiting to be told apart, a scan
+    // without its Enter yet, or scans kept for the form.
+    bool scanUnderWay() const;
+    // Called with the codes (as the keys typed them) of scans that no capture form could take.
+    std::function<void(const std::vector<QString> &)> onRefused;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -49,23 +66,36 @@ private:
         QString text;
     };
     explicit ScanKeeper(QObject *parent);
-    bool inTheWay(QWidget *receiver) const;
-    void holdOrCollect(QWidget *receiver, const QKeyEvent &event);
-    void releaseHeld();
-    void endScan();
+    bool takenAsTyping(QWidget *receiver) const;
+    bool keyPress(QWidget *receiver, const QKeyEvent &event);
+    // The keys collected so far are all there is of them: a lone key goes to its receiver,
+    // more keys are a scan without its Enter.
+    void endRun();
+    void keepOrRefuse(std::vector<Stroke> scan);
+    void lookAgainLater();
+    void checkQuiet();
     void typeInto(QWidget *receiver, const Stroke &stroke);
     void targetGone();
+    void refuse(const std::vector<std::vector<Stroke>> &scans);
 
     QPointer<QWidget> m_target;
     std::function<bool()> m_takesKeys;
     QMetaObject::Connection m_targetGone;
-    // A lone key waiting to see whether more follow.
-    QPointer<QWidget> m_heldReceiver;
-    std::vector<Stroke> m_held;
+    bool m_expecting = false;
+    // The keys of the run being typed: one key that may be a person's, or a scan without its
+    // Enter yet; and the window the first of them was meant for.
+    std::vector<Stroke> m_run;
+    QPointer<QWidget> m_runReceiver;
     qulonglong m_lastStamp = 0;
-    bool m_inScan = false;
+    // When the last key of the run was seen, on the event loop's clock, and the count of
+    // loops that left the input queued which had ended by then.
+    qint64 m_lastSeenMs = 0;
+    uint64_t m_deferralsSeen = 0;
+    bool m_confirming = false;
+    QElapsedTimer m_clock;
     std::vector<std::vector<Stroke>> m_kept;  // whole scans, oldest first
-    QTimer m_scanEnd;
+    std::vector<int> m_swallowed;             // keys whose press was kept: their release is too
+    QTimer m_quiet;
     QTimer m_retry;
-    bool m_typing = false;
+    bool m_delivering = false;
 };

@@ -1,5 +1,6 @@
 #include "scanner/Start.h"
 
+#include "common/DeferredInput.h"
 #include "common/Ansi.h"
 #include "common/Dates.h"
 #include "common/ErrorObject.h"
@@ -33,6 +34,7 @@ StartConnectionTest &connectionTest()
 // Lets the window system show the window and paint it, within a short limit.
 void paintNow(QWidget *window)
 {
+    const DeferredInput deferred;
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 1000 && !(window->windowHandle() && window->windowHandle()->isExposed()))

@@ -377,9 +377,10 @@ public:
         m_local.release();
         m_clientOpen = false;
         m_client.CommitTrans();
+        // No VACUUM after a full reload: it rewrites the whole file in one statement on the
+        // window's thread, holding its event loop for longer the larger the database, and
+        // the pages the reload freed were taken again by the rows it stored.
         commitLocal();
-        if (m_fullReload)
-            m_db.Execute("VACUUM");  // only gives the space back: a failure changes nothing
         if (complete && refreshConfig)
             refreshConfig();
     }

@@ -1,5 +1,6 @@
 #include "serverlink/NetworkWait.h"
 
+#include "common/DeferredInput.h"
 #include "common/AnsiLiteral.h"
 
 #include <QCoreApplication>
@@ -73,8 +74,12 @@ bool waitOnNetwork(const std::function<bool()> &done, const std::string &host)
             return false;
         }
         // The user's input goes only to the wait window, which covers everything else.
-        loop.processEvents(window ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents
-                                  : QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+        if (window) {
+            loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        } else {
+            const DeferredInput deferred;
+            loop.processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+        }
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "touch/ActivationKeeper.h"
 
+#include "common/DeferredInput.h"
+
 #include <QApplication>
 
 ActivationKeeper::ActivationKeeper()
@@ -12,6 +14,7 @@ void ActivationKeeper::restore()
     if (!m_active || !m_active->isVisible())
         return;
     // Activation arrives from the window system after the show: let it come first.
+    const DeferredInput deferred;
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (QApplication::activeWindow() != m_active) {
         m_active->activateWindow();

@@ -1,5 +1,6 @@
 #include "touch/WindowAnimation.h"
 
+#include "common/DeferredInput.h"
 #include "touch/AnimationFlags.h"
 
 #include <QEventLoop>
@@ -41,6 +42,7 @@ bool play(QWidget *window, const QRect &from, const QRect &to, int msec)
     QObject::connect(&animation, &QPropertyAnimation::finished, &loop, &QEventLoop::quit);
     QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
     animation.start();
+    const DeferredInput deferred;
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     return !guard.isNull();
 }

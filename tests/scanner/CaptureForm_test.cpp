@@ -8,6 +8,8 @@
 #include "scanner/InputArticulo.h"
 #include "scanner/InputEstado.h"
 #include "scanner/Principal.h"
+#include "scanner/RefusedScans.h"
+#include "scanner/ScanKeeper.h"
 #include "scanner/Tarifas.h"
 #include "scanner/Variaciones.h"
 #include "scanner/WaveSounds.h"
@@ -140,6 +142,8 @@ protected:
     TEntrada *newForm(const std::string &type)
     {
         auto *form = new TEntrada(nullptr, db.get());
+        // As the main window opens it: the form that scans belong to.
+        ScanKeeper::instance().setTarget(form, [form] { return form->takesKeys(); });
         form->Load(0, type);
         form->Show();
         QTest::qWait(30);
@@ -352,6 +356,7 @@ TEST_F(CaptureForm, AnOpenedDocumentShowsItsLinesAsScanned)
     EXPECT_EQ(automaticCopyPages(), IdleCheckpoint::usualPages);
 
     auto *opened = new TEntrada(nullptr, db.get());
+    ScanKeeper::instance().setTarget(opened, [opened] { return opened->takesKeys(); });
     opened->Load(number);
     opened->Show();
     QTest::qWait(30);

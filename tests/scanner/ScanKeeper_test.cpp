@@ -1,5 +1,7 @@
 #include "scanner/ScanKeeper.h"
 
+#include "common/DeferredInput.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,6 +9,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+
+#include <chrono>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -34,15 +40,21 @@ void press(QWidget *receiver, int key, const QString &text, qulonglong stamp)
     QApplication::sendEvent(receiver, &up);
 }
 
-// A code as a scanner types it: one key every 6 ms, then Enter.
-qulonglong scan(QWidget *receiver, const QString &code, qulonglong stamp)
+// A code as a scanner types it: one key every 6 ms, then Enter; pause runs after the
+// given number of keys (the keys after it are delivered only then).
+qulonglong scan(QWidget *receiver, const QString &code, qulonglong stamp, int pauseAfter = -1,
+                const std::function<void()> &pause = {})
 {
-    for (QChar digit : code) {
-        press(receiver, Qt::Key_0 + digit.digitValue(), QString(digit), stamp);
+    for (int i = 0; i <= code.size(); ++i) {
+        if (i == pauseAfter && pause)
+            pause();
+        if (i == code.size())
+            press(receiver, Qt::Key_Return, "\r", stamp);
+        else
+            press(receiver, Qt::Key_0 + code[i].digitValue(), QString(code[i]), stamp);
         stamp += 6;
     }
-    press(receiver, Qt::Key_Return, "\r", stamp);
-    return stamp + 6;
+    return stamp;
 }
 
 struct Keeper : ::testing::Test
@@ -51,10 +63,14 @@ struct Keeper : ::testing::Test
     KeyLog box;
     bool captureFree = false;
     int refused = 0;
+    std::vector<QString> refusedCodes;
 
     void SetUp() override
     {
-        ScanKeeper::instance().onRefused = [this](int lost) { refused += lost; };
+        ScanKeeper::instance().onRefused = [this](const std::vector<QString> &codes) {
+            refused += int(codes.size());
+            refusedCodes.insert(refusedCodes.end(), codes.begin(), codes.end());
+        };
         ScanKeeper::instance().setTarget(capture, [this] { return captureFree; });
     }
     void TearDown() override
@@ -124,4 +140,104 @@ TEST_F(Keeper, ScansLeftWhenTheFormGoesAreRefusedAloud)
     delete capture.data();
     EXPECT_EQ(refused, 1);
     EXPECT_EQ(box.typed, "");
+}
+
+// The window's thread is busy, or an event loop leaves the input queued (an animation, a wait
+// before its window shows), while a scanner types: its keys come late, after timers that
+// were due meanwhile. Every scan still comes out whole, exactly once, in order.
+TEST_F(Keeper, KeysDeliveredAfterAStallStillMakeExactScans)
+{
+    const auto busyThread = [] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(4 * ScanKeeper::scanGapMs));
+        QCoreApplication::processEvents();  // the loop turns before the queued keys come
+    };
+    const auto inputHeld = [] {
+        const DeferredInput held;
+        QTest::qWait(4 * ScanKeeper::scanGapMs);
+    };
+    const struct
+    {
+        const char *what;
+        std::function<void()> pause;
+        int after;  // keys of the second scan typed before the pause
+    } cases[] = {
+        {"busy after the first key", busyThread, 1},   {"busy in the middle", busyThread, 6},
+        {"busy before the Enter", busyThread, 13},     {"busy between scans", busyThread, 0},
+        {"held after the first key", inputHeld, 1},    {"held in the middle", inputHeld, 7},
+        {"held before the Enter", inputHeld, 13},      {"held between scans", inputHeld, 0},
+    };
+    qulonglong stamp = 20000;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        capture->typed.clear();
+        box.typed.clear();
+        captureFree = false;
+        stamp = scan(&box, "8410000000001", stamp);
+        stamp = scan(&box, "8410000000002", stamp + 30, c.after, c.pause);
+        stamp = scan(&box, "8410000000003", stamp + 30);
+        QTest::qWait(3 * ScanKeeper::scanGapMs);
+        EXPECT_EQ(box.typed.toStdString(), "");
+        EXPECT_EQ(ScanKeeper::instance().keptScans(), 3);
+        captureFree = true;
+        ScanKeeper::instance().deliverWhenFree();
+        EXPECT_EQ(capture->typed.toStdString(), "8410000000001|8410000000002|8410000000003|");
+        stamp += 1000;
+    }
+    EXPECT_EQ(refused, 0);
+}
+
+// Shift held for capitals and symbols is part of a scan, not the end of it.
+TEST_F(Keeper, ShiftInsideAScanDoesNotCutIt)
+{
+    qulonglong stamp = 30000;
+    const auto key = [&](int code, const QString &text) {
+        press(&box, code, text, stamp);
+        stamp += 3;
+    };
+    key(Qt::Key_8, "8");
+    key(Qt::Key_Shift, "");
+    key(Qt::Key_A, "A");
+    key(Qt::Key_Percent, "%");
+    key(Qt::Key_Shift, "");
+    key(Qt::Key_1, "1");
+    key(Qt::Key_Return, "\r");
+    QTest::qWait(3 * ScanKeeper::scanGapMs);
+    captureFree = true;
+    ScanKeeper::instance().deliverWhenFree();
+    EXPECT_EQ(capture->typed, "8A%1|");
+    EXPECT_EQ(box.typed, "");
+}
+
+// With no capture form open, a scan is refused aloud with its code; a person's key still
+// reaches the window it was typed on.
+TEST_F(Keeper, ScansWithNoFormToTakeThemAreRefusedWithTheirCodes)
+{
+    ScanKeeper::instance().setTarget(nullptr, {});
+    scan(&box, "8430003", 40000);
+    scan(&box, "77", 40500);
+    EXPECT_EQ(refusedCodes, (std::vector<QString>{"8430003", "77"}));
+    press(&box, Qt::Key_S, "s", 41000);
+    QTest::qWait(3 * ScanKeeper::scanGapMs);
+    EXPECT_EQ(box.typed, "s");
+}
+
+// From the tap on a new document the form is on its way: scans made meanwhile wait for it,
+// and are refused if it never comes.
+TEST_F(Keeper, ScansMadeWhileAFormIsOnItsWayWaitForIt)
+{
+    ScanKeeper::instance().setTarget(nullptr, {});
+    ScanKeeper::instance().expectTarget();
+    scan(&box, "4000001", 50000);
+    scan(&box, "4000002", 50100);
+    ScanKeeper::instance().setTarget(capture, [this] { return captureFree; });
+    EXPECT_EQ(refused, 0);
+    captureFree = true;
+    ScanKeeper::instance().deliverWhenFree();
+    EXPECT_EQ(capture->typed, "4000001|4000002|");
+
+    ScanKeeper::instance().setTarget(nullptr, {});
+    ScanKeeper::instance().expectTarget();
+    scan(&box, "4000003", 51000);
+    ScanKeeper::instance().endExpecting();
+    EXPECT_EQ(refusedCodes, (std::vector<QString>{"4000003"}));
 }

@@ -5,6 +5,7 @@
 
 #include "common/AnsiLiteral.h"
 #include "common/CallByName.h"
+#include "common/DeferredInput.h"
 #include "common/ProgramName.h"
 #include "data/DataSource.h"
 #include "data/Empresas.h"
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QTest>
@@ -322,4 +324,168 @@ TEST_F(CaptureGateway, ADatabaseMadeAnewContinuesAboveTheServersNumbers)
               before);
     // The next one simply follows.
     EXPECT_EQ(captureAndSend("8410001"), 5);
+}
+
+namespace {
+
+// The longest time the event loop went without turning while it runs: a timer that fires as
+// often as it can notes the longest gap between two of its turns.
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        m_tick.setInterval(1);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+        m_clock.start();
+        m_last = 0;
+        m_tick.start();
+    }
+    double longestMs() const { return double(m_longest) / 1e6; }
+
+private:
+    QTimer m_tick;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+// A scanner typing 20 codes during the download, one every 40 ms, its keys 3 ms apart as
+// the window system stamps them. Every fourth scan comes in two pieces: its first key, then
+// the rest only after an event loop that leaves the input queued (as an animation does) has
+// turned for 100 ms. The keys go where the keyboard is at that moment.
+class ScannerDuringDownload
+{
+public:
+    ScannerDuringDownload()
+    {
+        QObject::connect(&m_tick, &QTimer::timeout, [this] { next(); });
+        m_tick.start(40);
+    }
+    bool typing() const { return m_tick.isActive(); }
+    int typedBeforeTheForm() const { return m_beforeTheForm; }
+    // The lines they should make: each code once, quantity 1.
+    std::vector<std::string> lines() const
+    {
+        std::vector<std::string> rows;
+        for (const std::string &code : m_codes)
+            rows.push_back(code + " x" + Value(1.0).toString());
+        return rows;
+    }
+
+private:
+    void next()
+    {
+        if (!m_rest.isEmpty()) {
+            m_tick.stop();
+            {
+                const DeferredInput held;
+                QTest::qWait(100);
+            }
+            type(m_rest);
+            m_rest.clear();
+            m_tick.start();
+            return;
+        }
+        if (m_codes.size() == 20) {
+            m_tick.stop();
+            return;
+        }
+        const std::string code = "85" + std::string(8, '0') + std::to_string(101 + m_codes.size());
+        m_stamp += 40;
+        m_codes.push_back(code);
+        if (!shownWindow<TEntrada>())
+            ++m_beforeTheForm;
+        QString keys = QString::fromStdString(code) + "\r";
+        if (m_codes.size() % 4 == 0) {
+            m_rest = keys.mid(1);
+            keys = keys.left(1);
+        }
+        type(keys);
+    }
+
+    void type(const QString &keys)
+    {
+        QWidget *receiver = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        if (!receiver)
+            receiver = OPRINCIPAL.data();
+        for (QChar character : keys) {
+            const bool enter = character == '\r';
+            const int key = enter ? int(Qt::Key_Return) : Qt::Key_0 + character.digitValue();
+            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                auto *event = new QKeyEvent(type, key, Qt::NoModifier, QString(character));
+                event->setTimestamp(m_stamp);
+                QCoreApplication::postEvent(receiver, event);
+            }
+            m_stamp += 3;
+        }
+    }
+
+    QTimer m_tick;
+    std::vector<std::string> m_codes;
+    QString m_rest;
+    qulonglong m_stamp = 100000;
+    int m_beforeTheForm = 0;
+};
+
+}  // namespace
+
+// The catalogue of 20,000 articles comes down when a new document starts; all the while the
+// window's thread comes back to its event loop often enough for a scanner's keys.
+TEST_F(CaptureGateway, ADownloadOfTwentyThousandArticlesNeverHoldsTheEventLoop)
+{
+    DatabaseGuard server;
+    auto plain = startWithServer(server);
+    ASSERT_TRUE(OPRINCIPAL);
+    ASSERT_TRUE(plain->Execute("INSERT INTO MvxArticulos (IdUser, Codigo, CBarras, Nombre, Precio1, Stock) "
+                               "SELECT 7, CONCAT('B', seq), CONCAT('85', LPAD(seq, 11, '0')), CONCAT('Articulo ', seq), "
+                               "2.5, 3 FROM seq_1_to_20000"))
+        << plain->cLastError;
+    ASSERT_TRUE(plain->Execute("INSERT INTO MvxCodBarras (IdUser, Articulo, NLinea, CBarras) "
+                               "SELECT 7, CONCAT('B', seq), 1, CONCAT('86', LPAD(seq, 11, '0')) FROM seq_1_to_20000"))
+        << plain->cLastError;
+
+    // A first download of the whole catalogue, then a full reload ordered by the server.
+    AnswerEveryBox boxes;
+    for (const char *kind : {"first download", "full reload"}) {
+        if (std::string(kind) == "full reload") {
+            // As a full upload leaves the server: the marker, and every row sent again.
+            ASSERT_TRUE(plain->Execute("INSERT INTO MvxArticulos (IdUser, Codigo, Nombre) VALUES (7, '', '')"));
+            ASSERT_TRUE(plain->Execute("UPDATE MvxArticulos SET LastUpdate = NOW() + INTERVAL 1 SECOND"));
+            ASSERT_TRUE(plain->Execute("UPDATE MvxCodBarras SET LastUpdate = NOW() + INTERVAL 1 SECOND"));
+        }
+        QElapsedTimer took;
+        took.start();
+        double longest = 0;
+        ScannerDuringDownload scanner;
+        {
+            StallMeter meter;
+            QTest::mouseClick(OPRINCIPAL->oBtnInventario, Qt::LeftButton);
+            longest = meter.longestMs();
+        }
+        QPointer<TEntrada> form = shownWindow<TEntrada>();
+        ASSERT_TRUE(form);
+        for (int waited = 0; scanner.typing() && waited < 5000; waited += 20)
+            QTest::qWait(20);
+        QTest::qWait(300);
+        // Every code became exactly one line with exactly its code, whenever it was typed.
+        const std::string number = std::to_string(form->nDoc());
+        std::vector<std::string> lines;
+        for (const Row &line : ODB->QueryArray("SELECT CBarras, Cantidad FROM Lineas WHERE Numero=" + number +
+                                               " ORDER BY NLinea"))
+            lines.push_back(line[0].toString() + " x" + line[1].toString());
+        EXPECT_EQ(lines, scanner.lines());
+        EXPECT_GT(scanner.typedBeforeTheForm(), 0) << "some scans were typed during the download";
+        EXPECT_EQ(count("SELECT count(*) FROM Articulos"), 20003);
+        EXPECT_EQ(count("SELECT count(*) FROM CodBarras"), 20000);
+        std::printf("%s of 20,000 articles: %.0f ms, longest event-loop stall %.1f ms\n", kind, double(took.elapsed()),
+                    longest);
+        EXPECT_LT(longest, 60.0) << kind;
+        form->Close(true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
