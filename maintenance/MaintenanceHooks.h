@@ -28,9 +28,6 @@ struct MaintenanceHooks
     std::function<std::string(const std::string &section, const std::string &key)> programIniEntry;
     // Closes the open price-list database, if any, before it is replaced.
     std::function<void()> closePriceList;
-    // Checks an unpacked price-list database before it is installed: the empty text when
-    // it can be used, else why not (Spanish).
-    std::function<std::string(const std::string &path)> checkPriceList;
     // The program's own build number.
     std::function<int()> programBuild;
     // Show the wizards modally over the main window.

@@ -57,4 +57,12 @@ inline constexpr const char *entryTooLarge =
     "La base de datos de las tarifas supera el tamaño máximo permitido y no se ha instalado."_ansi;
 inline constexpr const char *replaceFailed = "No se ha podido sustituir la base de datos de las tarifas ";
 
+// The check of a price-list database before it is installed.
+inline constexpr const char *priceListColumnsQuery = "SELECT Referencia, EAN, Descripcion, PVP FROM Articulos LIMIT 1";
+inline constexpr const char *priceListUnreadable = "La base de datos de las tarifas descargada no se puede leer (";
+inline constexpr const char *priceListKept = "); se mantienen las tarifas anteriores.";
+inline constexpr const char *priceListNotChecked =
+    "Las tarifas descargadas no se pueden comprobar y no se instalan: la instalación no está configurada, "
+    "falta la clave "_ansi;
+
 }  // namespace words

@@ -1,10 +1,11 @@
 #include "maintenance/PriceListInstaller.h"
 
 #include "common/Ansi.h"
+#include "common/KeyFile.h"
 #include "maintenance/LocalFiles.h"
-#include "maintenance/MaintenanceHooks.h"
 #include "maintenance/MaintenanceSettings.h"
 #include "maintenance/MaintenanceWords.h"
+#include "maintenance/PriceListFileCheck.h"
 
 #include <QFile>
 
@@ -94,7 +95,8 @@ PriceListInstall defaultPriceListInstall()
     install.entryName = words::priceListDatabaseFile;
     install.backupName = words::priceListBackupFile;
     install.maxSize = settings.maxDatabaseSize;
-    install.checkDatabase = maintenanceHooks().checkPriceList;
+    install.password =
+        KeyFile(settings.inProgramFolder(InstallationKeys::fileName)).find(InstallationKeys::PriceListPassword).value_or("");
     return install;
 }
 
@@ -159,8 +161,8 @@ InstallResult installPriceList(const PriceListInstall &install)
     }
     target.close();
 
-    if (result.error.empty() && install.checkDatabase)
-        result.error = install.checkDatabase(unpackPath);
+    if (result.error.empty())
+        result.error = checkPriceListFile(unpackPath, install.password);
 
     if (result.error.empty()) {
         if (install.closeOpenDatabase)

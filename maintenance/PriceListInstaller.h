@@ -1,7 +1,8 @@
 #pragma once
 // Installs a downloaded price-list archive: the archive's database entry (its name
 // compared in upper case) is unpacked in chunks next to the price-list database, its size
-// and CRC checked, the database itself checked, and only then put in place of the old
+// and CRC checked, the database itself checked (checkPriceListFile, always: whoever calls,
+// a file that does not pass is never installed), and only then put in place of the old
 // database in one step; the old one stays beside it as the backup. Any failure leaves the
 // old database as it was.
 #include <cstdint>
@@ -17,11 +18,11 @@ struct PriceListInstall
     int64_t maxSize = int64_t(1) << 30;
     std::string backupName;  // the replaced database; empty: none kept
     std::function<void()> closeOpenDatabase;  // run before the old database is replaced
-    // The empty text when the unpacked database can be used, else why not; empty: no check.
-    std::function<std::string(const std::string &path)> checkDatabase;
+    std::string password;  // the price-list password the database must open with
 };
 
-// The fixed names of the program, the configured size limit and the program's check.
+// The fixed names of the program, the configured size limit and the price-list password of
+// the program folder's key file (empty when the key is missing: nothing is installed then).
 PriceListInstall defaultPriceListInstall();
 
 struct InstallResult

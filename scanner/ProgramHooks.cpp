@@ -116,7 +116,6 @@ void installProgramHooks()
     static CompanyMaintenanceConfig maintenanceConfig;
     maintenanceHooks().config = [] { return static_cast<MaintenanceConfig *>(&maintenanceConfig); };
     maintenanceHooks().closePriceList = [] { OPENTARIFAS(true); };
-    maintenanceHooks().checkPriceList = checkPriceListFile;
 
     registerFunction("RECONECTAR", [](const Arguments &) {
         if (OPRINCIPAL)

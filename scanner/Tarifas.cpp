@@ -85,27 +85,6 @@ void sayUnreadable()
 
 }  // namespace
 
-std::string checkPriceListFile(const std::string &path)
-{
-    std::string failure;
-    const bool readable = protectedBlock([&] {
-        TSQLiteDataSource db(path, priceListPassword());
-        db.lAbortOnErrors = true;
-        db.lDisplayErrors = false;
-        if (!db.Connect())
-            throw ErrorObject("SQLITE", 0, db.cLastError);
-        const Value integrity = db.QueryValue("PRAGMA integrity_check");
-        if (integrity.text() != "ok")
-            throw ErrorObject("SQLITE", 0, "integrity_check: " + integrity.text());
-        db.QueryArray(PriceListWords::columnsQuery);
-        db.Disconnect();
-    }, [&failure](const ErrorObject &error) { failure = error.description; });
-    if (readable)
-        return {};
-    return "La base de datos de las tarifas descargada no se puede leer (" + failure +
-           "); se mantienen las tarifas anteriores.";
-}
-
 std::shared_ptr<TSQLiteDataSource> OPENTARIFAS(bool close)
 {
     if (close) {

@@ -16,7 +16,6 @@ namespace PriceListWords {
 inline constexpr const char *fileName = "Tarifas.db";
 inline constexpr const char *countQuery = "SELECT COUNT(*) FROM Articulos";
 inline constexpr const char *dateQuery = "SELECT MAX(Fecha) FROM Version";
-inline constexpr const char *columnsQuery = "SELECT Referencia, EAN, Descripcion, PVP FROM Articulos LIMIT 1";
 inline constexpr const char *unreadable =
     "La base de datos de las tarifas no se puede leer (está dañada o no corresponde a esta "
     "instalación), así que los artículos que solo están en las tarifas no se encontrarán.\r\n\r\n"
@@ -32,11 +31,6 @@ extern std::shared_ptr<TSQLiteDataSource> OTARIFAS;
 // last login is passed over in silence; one that cannot be read is said once in the run
 // (until a list opens again), in Spanish.
 std::shared_ptr<TSQLiteDataSource> OPENTARIFAS(bool close = false);
-
-// Whether a price-list file can be installed: it opens with the price-list password, its
-// integrity check answers "ok" and the four columns of its articles read. The empty text
-// when it can, else why not (Spanish).
-std::string checkPriceListFile(const std::string &path);
 
 // Where OPENTARIFAS finds what it needs; the program installs the company's, tests
 // their own. Empty members fall back to: the program folder's file, the key file's

@@ -1,6 +1,8 @@
 #include "MaintenanceFixture.h"
 
 #include "common/Dates.h"
+#include "data/SQLiteDataSource.h"
+#include "tests/support/TempDir.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +12,7 @@
 
 #include <minizip/zip.h>
 
+#include <fstream>
 #include <random>
 #include <stdexcept>
 
@@ -35,6 +38,7 @@ void PriceListUpdateTest::SetUp()
     MaintenanceTest::SetUp();
     served = file("served");
     QDir().mkpath(QString::fromStdString(served));
+    writePriceListKey(folder());
     config.version = 12;
     config.lastLogin = today();
     maintenanceHooks().config = [this] { return &config; };
@@ -83,4 +87,35 @@ std::string readFile(const std::string &path)
 {
     QFile file(QString::fromStdString(path));
     return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+std::string priceListDatabase(size_t minimumSize, unsigned seed, const std::string &password)
+{
+    TempDir dir;
+    const std::string path = dir.file("Tarifas.db");
+    {
+        TSQLiteDataSource db(path, password);
+        if (!db.Connect())
+            throw std::runtime_error("cannot create " + path);
+        db.Execute("CREATE TABLE Articulos(Referencia TEXT, EAN TEXT, Descripcion TEXT, PVP NUMERIC)");
+        db.Execute("CREATE TABLE Version(Fecha DATE)");
+        db.BeginTrans();
+        // Descriptions of noise (as hexadecimal text) keep the file from staying small.
+        const std::string filler = noise(96, seed);
+        std::string description;
+        for (unsigned char c : filler)
+            description += "0123456789ABCDEF"[c >> 4];
+        const int articles = int(minimumSize / 100) + 10;
+        for (int i = 0; i < articles; ++i)
+            db.Execute("INSERT INTO Articulos VALUES(?, ?, ?, ?)",
+                       {"REF" + std::to_string(i), std::to_string(8410000000000 + i), description, 9.95 + i});
+        db.CommitTrans();
+        db.Disconnect();
+    }
+    return readFile(path);
+}
+
+void writePriceListKey(const std::string &folder)
+{
+    std::ofstream(folder + "/Murvex.key") << "PriceListPassword=" << testPriceListPassword << "\n";
 }

@@ -36,8 +36,12 @@ public:
     void setVersionTarifas(double value) override { version = value; }
 };
 
-// A maintenance test with a folder for the test server to serve and a price list at version
-// 12 checked today; closing the price list and ending the program are counted.
+// The price-list password of the key file that the price-list tests write.
+inline constexpr const char *testPriceListPassword = "Tarifas-Prueba-16";
+
+// A maintenance test with a folder for the test server to serve, a key file with the
+// price-list password and a price list at version 12 checked today; closing the price list
+// and ending the program are counted.
 class PriceListUpdateTest : public MaintenanceTest
 {
 protected:
@@ -51,6 +55,12 @@ protected:
 
 // A ZIP archive with the given entries (name, bytes), deflated.
 void writeZip(const std::string &path, const std::vector<std::pair<std::string, std::string>> &entries);
+// The bytes of a price-list database under the password, with articles enough to reach at
+// least the given size; the seed varies the articles.
+std::string priceListDatabase(size_t minimumSize, unsigned seed = 1,
+                              const std::string &password = testPriceListPassword);
+// Writes the program folder's key file with the test's price-list password.
+void writePriceListKey(const std::string &folder);
 // Bytes that do not compress much.
 std::string noise(size_t size, unsigned seed = 1);
 std::string readFile(const std::string &path);

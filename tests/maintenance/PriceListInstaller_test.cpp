@@ -1,7 +1,9 @@
 #include "MaintenanceFixture.h"
 #include "TestServer.h"
 #include "common/AnsiLiteral.h"
+#include "data/SQLiteDataSource.h"
 #include "maintenance/PriceListInstaller.h"
+#include "tests/support/TempDir.h"
 
 #include <QFile>
 
@@ -12,6 +14,12 @@ namespace {
 class PriceListInstallTest : public MaintenanceTest
 {
 protected:
+    void SetUp() override
+    {
+        MaintenanceTest::SetUp();
+        writePriceListKey(folder());
+    }
+
     PriceListInstall request()
     {
         PriceListInstall install = defaultPriceListInstall();
@@ -39,7 +47,8 @@ protected:
 
 TEST_F(PriceListInstallTest, LargeEntryInLowerCaseIsInstalledWhole)
 {
-    const std::string database = noise(3 * unpackChunkSize + 12345);
+    const std::string database = priceListDatabase(3 * unpackChunkSize + 12345);
+    ASSERT_GT(database.size(), 3 * unpackChunkSize);
     writeZip(file("Tarifas.tmp"), {{"leeme.txt", "hola"}, {"tarifas.db", database}});
     writeFile(file("Tarifas.db"), "old database");
 
@@ -102,33 +111,58 @@ TEST_F(PriceListInstallTest, EntryLargerThanTheLimitIsRefused)
 
 TEST_F(PriceListInstallTest, CheckedDatabaseReplacesTheOldWhichStaysAsTheBackup)
 {
-    writeZip(file("Tarifas.tmp"), {{"Tarifas.db", "new database"}});
+    const std::string database = priceListDatabase(1000);
+    writeZip(file("Tarifas.tmp"), {{"Tarifas.db", database}});
     writeFile(file("Tarifas.db"), "old database");
-    PriceListInstall install = request();
-    std::string checked;
-    install.checkDatabase = [&](const std::string &path) {
-        checked = readFile(path);
-        return std::string();
-    };
-    const InstallResult result = installPriceList(install);
+    const InstallResult result = installPriceList(request());
     EXPECT_TRUE(result.installed) << result.error;
-    EXPECT_EQ(checked, "new database");
-    EXPECT_EQ(readFile(file("Tarifas.db")), "new database");
+    EXPECT_EQ(readFile(file("Tarifas.db")), database);
     EXPECT_EQ(readFile(file("Tarifas.bak")), "old database");
 }
 
-TEST_F(PriceListInstallTest, DatabaseThatFailsItsCheckIsNotInstalled)
+// No hook is registered here: the installer's own check refuses whatever is not a price list
+// of this installation.
+TEST_F(PriceListInstallTest, WithoutAnyHookOnlyAPriceListOfThisInstallationIsInstalled)
 {
-    writeZip(file("Tarifas.tmp"), {{"Tarifas.db", "garbage"}});
-    writeFile(file("Tarifas.db"), "old database");
-    PriceListInstall install = request();
-    install.checkDatabase = [](const std::string &) { return std::string("no se puede leer"); };
-    expectOldDatabaseKept(installPriceList(install), "no se puede leer");
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(file("Tarifas.bak"))));
-}
-
-TEST_F(PriceListInstallTest, TheProgramsCheckIsTheDefault)
-{
-    maintenanceHooks().checkPriceList = [](const std::string &) { return std::string("refused"); };
-    EXPECT_EQ(defaultPriceListInstall().checkDatabase("x"), "refused");
+    const std::string good = priceListDatabase(60000);
+    // A whole page in the middle of the articles: the file still opens, its integrity check fails.
+    std::string damaged = good;
+    const size_t page = 4096, middle = good.size() / page / 2 * page;
+    ASSERT_GT(middle, 0u);
+    damaged.replace(middle, page, std::string(page, '\x5A'));
+    std::string noPvp;
+    {
+        TempDir dir;
+        TSQLiteDataSource db(dir.file("x.db"), testPriceListPassword);
+        ASSERT_TRUE(db.Connect());
+        db.Execute("CREATE TABLE Articulos(Referencia TEXT, EAN TEXT, Descripcion TEXT)");
+        db.Disconnect();
+        noPvp = readFile(dir.file("x.db"));
+    }
+    const struct
+    {
+        const char *what;
+        std::string database;
+        std::string keyFile;
+    } cases[] = {
+        {"a random file", noise(600000, 9), ""},
+        {"a list under another password", priceListDatabase(1000, 1, "otra-clave-16-car"), ""},
+        {"a damaged list", damaged, ""},
+        {"a list without prices", noPvp, ""},
+        {"a good list, but no price-list key", good, "CompanyPassword=Clave-Empresa-16\n"},
+    };
+    ASSERT_FALSE(maintenanceHooks().closePriceList);
+    for (const auto &c : cases) {
+        if (!c.keyFile.empty())
+            writeFile(file("Murvex.key"), c.keyFile);
+        writeFile(file("Tarifas.db"), "old database");
+        QFile::remove(QString::fromStdString(file("Tarifas.bak")));
+        writeZip(file("Tarifas.tmp"), {{"Tarifas.db", c.database}});
+        const InstallResult result = installPriceList(defaultPriceListInstall());
+        EXPECT_FALSE(result.installed) << c.what;
+        EXPECT_NE(result.error.find("tarifas"), std::string::npos) << c.what << ": " << result.error;
+        EXPECT_TRUE(readFile(file("Tarifas.db")) == "old database") << c.what;
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(file("Tarifas.db.temp")))) << c.what;
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(file("Tarifas.bak")))) << c.what;
+    }
 }

@@ -220,7 +220,7 @@ TEST_F(UpdateCheck, InstallerChangedAfterTheDownloadIsNotRun)
 
 TEST_F(UpdateCheck, PriceListUpdateInstallsAndRecordsTheVersion)
 {
-    const std::string database = noise(unpackChunkSize + 1000, 7);
+    const std::string database = priceListDatabase(unpackChunkSize + 1000, 7);
     writeZip(served + "/Tarifas.zip", {{"tarifas.db", database}});
     publishChecksum(served + "/Tarifas.zip");
     TestServer server(served);

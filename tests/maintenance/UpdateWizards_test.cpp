@@ -97,7 +97,7 @@ TEST_F(UpdateWizards, FailedDownloadShowsItsTextAndExitClosesWithTwo)
 
 TEST_F(UpdateWizards, PriceListLaterRecordsNothingAndInstallReplacesTheDatabase)
 {
-    const std::string database = noise(unpackChunkSize * 2 + 3, 3);
+    const std::string database = priceListDatabase(unpackChunkSize * 2 + 3, 3);
     writeZip(served + "/Tarifas.zip", {{"tarifas.db", database}});
     publishChecksum(served + "/Tarifas.zip");
     TestServer server(served);

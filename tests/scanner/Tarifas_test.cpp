@@ -2,6 +2,7 @@
 #include "scanner/Tarifas.h"
 
 #include "common/Dates.h"
+#include "maintenance/PriceListFileCheck.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +203,12 @@ TEST(PriceList, InstallCheckNeedsPasswordIntegrityAndTheFourColumns)
              db.Execute("CREATE TABLE Articulos(Referencia TEXT, EAN TEXT, Descripcion TEXT)");
          },
          false},
+        {"no password",
+         [](PriceListFixture &f) {
+             f.write(3, makeDate(2026, 1, 1));
+             f.password = "";
+         },
+         false},
         {"a damaged page",
          [](PriceListFixture &f) {
              f.write(300, makeDate(2026, 1, 1));
@@ -213,10 +220,10 @@ TEST(PriceList, InstallCheckNeedsPasswordIntegrityAndTheFourColumns)
     for (const auto &c : cases) {
         PriceListFixture fixture;
         c.prepare(fixture);
-        const std::string failure = checkPriceListFile(fixture.path);
+        const std::string failure = checkPriceListFile(fixture.path, fixture.password);
         EXPECT_EQ(failure.empty(), c.usable) << c.what << ": " << failure;
         if (!c.usable) {
-            EXPECT_NE(failure.find("se mantienen las tarifas anteriores"), std::string::npos) << c.what;
+            EXPECT_NE(failure.find("tarifas"), std::string::npos) << c.what;
         }
     }
 }
