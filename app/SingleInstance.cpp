@@ -1,7 +1,9 @@
 #include "app/SingleInstance.h"
 
 #include "common/Ansi.h"
+#include "common/AnsiLiteral.h"
 #include "common/NamedEvent.h"
+#include "common/RotatingLog.h"
 #include "common/WindowNotification.h"
 
 #include <QDir>
@@ -25,8 +27,14 @@ bool SingleInstance::claim()
     switch (NamedEventListen(m_name, this, anotherStartCode, &m_listener)) {
     case NamedEventResult::alreadyExists:
         return false;
+    case NamedEventResult::created:
+        return true;
     default:
-        return true;  // runs all the same, unguarded, rather than not at all when the event fails
+        // Runs all the same, unguarded, rather than not at all; the log tells why.
+        SAVELOG(Value((m_path.isEmpty() ? std::string("No hay carpeta privada para el aviso entre programas")
+                                        : "No se puede usar el aviso entre programas en " + fromQt(m_path)) +
+                      ": el programa se inicia sin comprobar si ya se está ejecutando."_ansi));
+        return true;
     }
 }
 

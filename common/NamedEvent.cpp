@@ -1,30 +1,48 @@
 #include "common/NamedEvent.h"
 
 #include "common/Ansi.h"
+#include "common/PrivateFolder.h"
 #include "common/WindowNotification.h"
 
 #include <QCryptographicHash>
-#include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QPointer>
-#include <QStandardPaths>
 
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int connectWaitMs = 1000;
 
+// The folder of the events: the session's runtime folder when it is this user's alone, else
+// the private temporary folder (which has a fallback of its own). Never a folder that another
+// user can write: whoever listens there would get every knock.
+QString eventFolder()
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty()) {
+        struct stat info {};
+        if (lstat(runtime.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
+            (info.st_mode & 0077) == 0)
+            return QFile::decodeName(runtime);
+    }
+    return toQt(privateTempFolder());
+}
+
 }  // namespace
 
-// The socket's path: the name hashed (any text makes a valid file name) in the runtime folder.
+// The socket's path: the name hashed (any text makes a valid file name) in the events' folder.
 QString NamedEventPath(const std::string &name)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString folder = eventFolder();
     if (folder.isEmpty())
-        folder = QDir::tempPath();
+        return {};
     const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(name), QCryptographicHash::Sha256);
     return folder + "/murvex-event-" + QString::fromLatin1(digest.toHex().left(32));
 }
@@ -34,6 +52,10 @@ namespace {
 // Wakes the owner; false when nobody listens on the path.
 bool signalOwner(const QString &path)
 {
+    struct stat info {};
+    const QByteArray localPath = QFile::encodeName(path);
+    if (lstat(localPath.constData(), &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_uid != getuid())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(path);
     if (!socket.waitForConnected(connectWaitMs))
@@ -89,6 +111,8 @@ int NamedEventListen(const std::string &name, QObject *window, int code, std::sh
     if (name.empty())
         return NamedEventResult::noName;
     const QString path = NamedEventPath(name);
+    if (path.isEmpty())
+        return NamedEventResult::failed;
     QLockFile lock(path + ".lock");
     if (!lock.tryLock(5 * connectWaitMs))
         return NamedEventResult::failed;

@@ -2,15 +2,13 @@
 
 #include "common/Ansi.h"
 #include "common/DebugLog.h"
+#include "common/PrivateFolder.h"
 #include "printing/PrintingWords.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QPrinter>
 #include <QTemporaryFile>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -23,20 +21,6 @@ std::string redirectedKey(const std::string &name)
 }
 
 TPrinter *instance = nullptr;
-
-// The temporary folder's "murvex-<user id>" folder, this user's own and closed to others;
-// empty when it cannot be had.
-QString privateTempFolder()
-{
-    const QString folder = QDir::tempPath() + "/murvex-" + QString::number(getuid());
-    QDir().mkpath(folder);
-    const QByteArray path = QFile::encodeName(folder);
-    struct stat info {};
-    if (lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
-        chmod(path.constData(), 0700) != 0)
-        return {};
-    return folder;
-}
 
 }  // namespace
 
@@ -133,7 +117,7 @@ bool TPrinter::StartDoc(const std::string &title, const std::string &pdfFile)
     bool started = false;
     if (lEMail && !cEMail.empty() && CanPrintToPdf() && pdfFile.empty()) {
         // A file of this user's own (mode 0600, in a folder of mode 0700) under a fresh name.
-        const QString folder = privateTempFolder();
+        const QString folder = toQt(privateTempFolder());
         QTemporaryFile file(folder + "/" + toQt(PrintingWords::mailPdfPattern));
         file.setAutoRemove(false);
         if (!folder.isEmpty() && file.open()) {

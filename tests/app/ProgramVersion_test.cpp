@@ -25,6 +25,7 @@
 #include "tests/support/TempDir.h"
 #include "touch/TMenuLateral.h"
 #include "tests/app/ScannerStart.h"
+#include "tests/app/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -111,43 +112,6 @@ TEST_F(ProgramVersionTest, OnlyANewerServerBuildOffersTheProgramAnEqualOneChecks
 // The executable itself, started as a user starts it on a display of its own: its first
 // start builds the company database (the build window waits for "Continuar") with the
 // build's version in the version rows.
-namespace {
-
-class VirtualDisplay
-{
-public:
-    VirtualDisplay()
-    {
-        m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-        if (m_server.waitForStarted() && m_server.waitForReadyRead(20000))
-            m_name = ":" + m_server.readLine().trimmed();
-    }
-    ~VirtualDisplay()
-    {
-        m_server.terminate();
-        m_server.waitForFinished(5000);
-    }
-    const QString &name() const { return m_name; }
-
-    // Runs xdotool on this display; its output, trimmed.
-    QString xdotool(const QStringList &arguments) const
-    {
-        QProcess tool;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DISPLAY", m_name);
-        tool.setProcessEnvironment(environment);
-        tool.start("xdotool", arguments);
-        tool.waitForFinished(30000);
-        return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
-    }
-
-private:
-    QProcess m_server;
-    QString m_name;
-};
-
-}  // namespace
-
 TEST(ProgramExecutable, ItsFirstStartRecordsTheBuildsVersion)
 {
     VirtualDisplay display;

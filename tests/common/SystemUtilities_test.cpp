@@ -2,6 +2,7 @@
 #include "common/FolderWatch.h"
 #include "common/NamedEvent.h"
 #include "common/OemText.h"
+#include "common/PrivateFolder.h"
 #include "common/TempFileName.h"
 #include "common/TextLines.h"
 #include "common/TimestampText.h"
@@ -18,6 +19,7 @@
 
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // A window that records the codes of the notifications it receives.
@@ -101,6 +103,44 @@ TEST(SingleInstance, EveryLaterOpeningWakesTheOwnerOnce)
     EXPECT_TRUE(other.codes.empty());
     EXPECT_EQ(NamedEventListen(""), NamedEventResult::noName);
     EXPECT_EQ(NamedEventListen(uniqueName("nadie")), NamedEventResult::created);
+}
+
+// The event lives in the session's runtime folder only when that folder is the user's alone;
+// otherwise in the private temporary folder, never where another user could listen first.
+TEST(SingleInstance, TheEventLivesOnlyInAFolderOfTheUserAlone)
+{
+    TempDir dir;
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const QByteArray previousRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const std::string own = dir.file("own"), open = dir.file("open"), group = dir.file("group");
+    ASSERT_EQ(mkdir(own.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(open.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+    ASSERT_EQ(mkdir(group.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(group.c_str(), 0770), 0);
+    ASSERT_EQ(symlink(own.c_str(), dir.file("link").c_str()), 0);
+    const struct
+    {
+        std::string runtime;
+        bool used;
+    } cases[] = {{own, true}, {open, false}, {group, false}, {dir.file("link"), false}, {dir.file("missing"), false}};
+    const std::string name = uniqueName("carpeta");
+    for (const auto &c : cases) {
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(c.runtime));
+        const std::string path = NamedEventPath(name).toStdString();
+        EXPECT_EQ(path.rfind(c.runtime + "/", 0) == 0, c.used) << c.runtime << ": " << path;
+        if (!c.used) {
+            EXPECT_EQ(path.rfind(privateTempFolder() + "/", 0), 0u) << c.runtime << ": " << path;
+        }
+    }
+    qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(NamedEventPath(name).toStdString().rfind(privateTempFolder() + "/", 0), 0u);
+    RecordingWindow owner;
+    std::shared_ptr<NamedEventListener> event;
+    EXPECT_EQ(NamedEventListen(name, &owner, 4, &event), NamedEventResult::created);
+    EXPECT_EQ(NamedEventListen(name), NamedEventResult::alreadyExists);
+    if (hadRuntime)
+        qputenv("XDG_RUNTIME_DIR", previousRuntime);
 }
 
 TEST(FolderWatch, CreatedRenamedAndDeletedFilesNotify)

@@ -6,8 +6,10 @@
 #include "maintenance/Redaction.h"
 
 #include "common/PrivateFolder.h"
+#include "common/RotatingLog.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
 #include <sys/stat.h>
@@ -78,31 +80,74 @@ TEST_F(ErrorFileRotation, PlantedLinkIsNotFollowedAndTheFileIsPrivate)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+namespace {
+
+// Sets an environment variable for the scope and puts the old value back.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char *name, const std::string &value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_previous(qgetenv(name))
+    {
+        qputenv(name, QByteArray::fromStdString(value));
+    }
+    ~ScopedVariable()
+    {
+        if (m_had)
+            qputenv(m_name, m_previous);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_previous;
+};
+
+}  // namespace
+
 TEST_F(ErrorFileRotation, ErrorFileLivesInAFolderOfTheUserAlone)
 {
-    const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
-    const QByteArray previousTemp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QByteArray::fromStdString(folder()));
+    const ScopedVariable temp("TMPDIR", folder());
+    const ScopedVariable dataHome("XDG_DATA_HOME", file("data"));
+    const std::string log = file("murvex.log");
+    const std::string previousLog = SAVELOG(Value(), log);
     const std::string own = folder() + "/murvex-" + std::to_string(getuid());
+    const std::string fallback = file("data") + "/Murvex/tmp";
+    const std::string errorName = "/" + QCoreApplication::applicationName().toStdString() + ".error";
 
-    // Someone else's name at the folder's place: a link to a folder of theirs is refused.
+    // Someone else's name at the folder's place: a link to a folder of theirs is refused, and
+    // the private folder in the user's data folder takes its place, with a line in the log.
     const std::string theirs = file("theirs");
     ASSERT_EQ(mkdir(theirs.c_str(), 0777), 0);
     ASSERT_EQ(symlink(theirs.c_str(), own.c_str()), 0);
+    EXPECT_EQ(privateTempFolder(), fallback);
+    EXPECT_EQ(loadMaintenanceSettings().errorFilePath(), fallback + errorName);
+    struct stat info;
+    ASSERT_EQ(lstat(fallback.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    const std::string logged = readFile(log);
+    EXPECT_NE(logged.find(own + " no es de este usuario"), std::string::npos) << logged;
+    EXPECT_NE(logged.find(fallback), std::string::npos) << logged;
+    EXPECT_TRUE(QDir(QString::fromStdString(theirs)).isEmpty());
+
+    // With no private folder at all nothing is written, and the log says so.
+    QDir(QString::fromStdString(file("data"))).removeRecursively();
+    writeFile(file("data"), "not a folder");
     EXPECT_EQ(privateTempFolder(), "");
     EXPECT_EQ(loadMaintenanceSettings().errorFilePath(), "");
+    EXPECT_NE(readFile(log).find("No hay carpeta temporal privada"), std::string::npos);
 
+    // Once the name is free again, the folder in the temporary folder is made and used.
     ASSERT_EQ(unlink(own.c_str()), 0);
     const MaintenanceSettings settings = loadMaintenanceSettings();
-    EXPECT_EQ(settings.errorFilePath(), own + "/" + QCoreApplication::applicationName().toStdString() + ".error");
-    struct stat info;
+    EXPECT_EQ(settings.errorFilePath(), own + errorName);
     ASSERT_EQ(lstat(own.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0700u);
-    if (hadTemp)
-        qputenv("TMPDIR", previousTemp);
-    else
-        qunsetenv("TMPDIR");
+    SAVELOG(Value(), previousLog.empty() ? defaultLogFileName() : previousLog);
 }
 
 TEST_F(ErrorFileRotation, SaveErrorCopiesTheLogWithoutSecretsAndSkipsAnEmptyLog)
