@@ -199,7 +199,7 @@ TEST(OtherLocalUser, AListenerPlantedOnTheSharedNameIsNeverContactedAndTheProgra
     QString buildWindow;
     waitFor([&] {
         buildWindow = display.xdotool({"search", "--name", "Creando tablas"}).section('\n', 0, 0);
-        return !buildWindow.isEmpty() || program.state() == QProcess::NotRunning;
+        return !buildWindow.isEmpty() || program.waitForFinished(100);
     }, 60000);
     QProcess::execute("import", {"-display", display.name(), "-window", "root",
                                  QString(TEST_BINARY_DIR "/other-user-start.png")});
@@ -230,7 +230,7 @@ TEST(OtherLocalUser, AListenerPlantedOnTheSharedNameIsNeverContactedAndTheProgra
 TEST(OtherLocalUserHelper, PrivateFilesWorkElsewhere)
 {
     if (qEnvironmentVariableIsEmpty(privateFilesVariable))
-        GTEST_SKIP() << "run by OtherLocalUser.AForeignTemporaryFolderLeavesThePrivateFilesWorkingElsewhere";
+        return;
     const std::string fallback = fallbackPrivateFolder();
     const std::string folder = qEnvironmentVariable("XDG_DATA_HOME").toStdString() + "/Murvex";
     QDir().mkpath(QString::fromStdString(folder));
@@ -281,6 +281,7 @@ TEST(OtherLocalUser, AForeignTemporaryFolderLeavesThePrivateFilesWorkingElsewher
     output = QString::fromLocal8Bit(helper.readAll());
     EXPECT_EQ(helper.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    EXPECT_TRUE(output.contains("[       OK ] OtherLocalUserHelper.PrivateFilesWorkElsewhere")) << output.toStdString();
 
     // Nothing went into the other user's folder; the log tells where the files went.
     EXPECT_TRUE(QDir(QString::fromStdString(theirFolder)).isEmpty(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System | QDir::Hidden));
