@@ -87,7 +87,7 @@ bool isNewerVersion(const std::string &offered, const std::string &own)
 std::string ownUpdateVersion(const std::string &applicationVersion)
 {
     const size_t first = applicationVersion.find(words::versionSeparator);
-    const std::string major = applicationVersion.substr(0, std::min<size_t>(first, 1));
+    const std::string major = applicationVersion.substr(0, first);
     std::string minor;
     if (first != std::string::npos) {
         const size_t second = applicationVersion.find(words::versionSeparator, first + 1);

@@ -65,7 +65,8 @@ std::unique_ptr<UpdateNotices> statusBarNotices();
 
 // The version text as numbers: "10.00" is newer than "9.05".
 bool isNewerVersion(const std::string &offered, const std::string &own);
-// The program's own version for the comparison: major digit "." minor in two digits.
+// The program's own version for the comparison: the major number "." the minor in two
+// digits ("10.2.0.1" gives "10.02").
 std::string ownUpdateVersion(const std::string &applicationVersion);
 // Whether the version file must be fetched again: manual, missing, or dated before today,
 // a week ago or a month ago by the frequency (1, 2, 3).

@@ -28,6 +28,10 @@ TEST(DesktopUpdateRules, VersionsComparedAsNumbers)
     EXPECT_EQ(ownUpdateVersion("1.0.0"), "1.00");
     EXPECT_EQ(ownUpdateVersion("9.5.2"), "9.05");
     EXPECT_EQ(ownUpdateVersion("3.12"), "3.12");
+    // The whole major number: a program at version 10 is not offered 9.05.
+    EXPECT_EQ(ownUpdateVersion("10.2.0.1"), "10.02");
+    EXPECT_FALSE(isNewerVersion("9.05", ownUpdateVersion("10.2.0.1")));
+    EXPECT_TRUE(isNewerVersion("10.03", ownUpdateVersion("10.2.0.1")));
     EXPECT_EQ(offeredVersion("[VERSION] Version 10.00 (14/12/2026)\r\nMejoras"), "10.00");
     EXPECT_EQ(offeredVersion("Version 10.00"), "");
     DesktopUpdate::instance().reset();
@@ -43,7 +47,7 @@ TEST(DesktopUpdateRules, FrequencyDecidesWhenTheVersionFileIsFetched)
     const struct { int frequency; int daysOld; bool manual; bool due; } cases[] = {
         {1, 0, false, false}, {1, 1, false, true},   // daily
         {2, 3, false, false}, {2, 7, false, false}, {2, 8, false, true},  // weekly
-        {3, 29, false, false}, {3, 31, false, true},  // monthly
+        {3, 29, false, false}, {3, 30, false, false}, {3, 31, false, true},  // monthly
         {2, 3, true, true},                           // a manual check always fetches
     };
     for (const auto &c : cases)
