@@ -1,6 +1,7 @@
 #include "touch/TMenuLateral.h"
 
 #include "common/AnsiLiteral.h"
+#include "common/ApplicationInfo.h"
 #include "common/ProgramName.h"
 #include "kit/Application.h"
 #include "kit/Colour.h"
@@ -80,7 +81,7 @@ void TMenuLateral::CreateForm()
 
 void TMenuLateral::FormInitialize()
 {
-    oLabel2->setCaption("Versión "_ansi + APPVERSION());
+    oLabel2->setCaption("Versión "_ansi + applicationVersion());
     const QRect monitor = monitorRect(this);
     setGeometry(monitor.left(), monitor.top(), width(), monitor.height());
     if (oParentForm && oParentForm == Application().mainForm())

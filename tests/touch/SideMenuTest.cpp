@@ -1,6 +1,7 @@
 #include "TouchFixture.h"
 #include "TouchTestSupport.h"
 #include "common/AnsiLiteral.h"
+#include "common/ApplicationInfo.h"
 #include "touch/TMenuLateral.h"
 #include "touch/TouchFormRegistry.h"
 
@@ -76,6 +77,18 @@ TEST_F(TouchFormTest, SideMenuButtonsStackFromTheBottom)
     EXPECT_EQ(menu->oLabel1->cCaption(), "Recolector de datos");
     EXPECT_EQ(menu->oLabel2->cCaption().rfind("Versión "_ansi, 0), 0u);
     savePicture(menu, "side-menu");
+}
+
+TEST_F(TouchFormTest, SideMenuShowsTheWholeVersionWithItsBuildNumber)
+{
+    const std::string before = applicationInfo().version;
+    applicationInfo().version = "10.2.0.17";
+    MainWindow main;
+    QPointer<TMenuLateral> menu = new TMenuLateral(main.form);
+    menu->Show();
+    EXPECT_EQ(menu->oLabel2->cCaption(), "Versión 10.2.0.17"_ansi);
+    menu->Close(true);
+    applicationInfo().version = before;
 }
 
 TEST_F(TouchFormTest, SideMenuOfAnotherFormClosesItWithTheCloseButton)
