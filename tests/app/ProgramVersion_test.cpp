@@ -87,7 +87,7 @@ TEST_F(ProgramVersionTest, TheRunningProgramCarriesTheBuildsVersion)
     ASSERT_TRUE(OPRINCIPAL);
     OPRINCIPAL->BtnMenuClick();
     ASSERT_TRUE(OPRINCIPAL->oSideMenu);
-    EXPECT_EQ(OPRINCIPAL->oSideMenu->oLabel2->cCaption(), "Versión "_ansi + APPVERSION());
+    EXPECT_EQ(OPRINCIPAL->oSideMenu->oLabel2->cCaption(), "Versión "_ansi + std::string(MURVEX_VERSION));
 }
 
 TEST_F(ProgramVersionTest, OnlyANewerServerBuildOffersTheProgramAnEqualOneChecksThePriceList)
