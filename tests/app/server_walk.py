@@ -127,8 +127,14 @@ def first_start(kiosk):
     kiosk.say("first start: the database build")
     kiosk.start_program()
     kiosk.wait(lambda: kiosk.titled("Creando tablas..."), "the database build window")
-    _, _, x, y, width, height = kiosk.titled("Creando tablas...")[0]
-    kiosk.tap(x + width // 2, y + height - 18)  # "Continuar"
+    # "Continuar", again while the window still grows or builds
+    for _ in range(10):
+        build = kiosk.titled("Creando tablas...")
+        if not build:
+            break
+        _, _, x, y, width, height = build[0]
+        kiosk.tap(x + width // 2, y + height - 18)
+        kiosk.settle(1.0)
     kiosk.wait(lambda: not kiosk.titled("Creando tablas..."), "the build window to close")
     kiosk.wait_top("Murvex")
 
@@ -171,16 +177,9 @@ def scan_codes(rng):
 
 
 def scan_fast(kiosk, codes, rng):
-    """A scanner typing at 2-5 ms a key, each code closed by its Enter."""
-    for code in codes:
-        run("xdotool", "key", "--delay", str(rng.randint(2, 5)), *list(code), "Return", env=kiosk.env)
-
-
-def open_document(kiosk, button, name):
-    kiosk.tap(958, button)
-    kiosk.wait_top("Entrada", limit=DOWNLOAD_LIMIT)
-    kiosk.settle(1.0)
-    kiosk.shot(name + "-capture-open")
+    """A scanner typing at 2-5 ms a key, each code closed by its Enter, one code after another."""
+    keys = [key for code in codes for key in [*code, "Return"]]
+    run("xdotool", "key", "--delay", str(rng.randint(2, 5)), *keys, env=kiosk.env)
 
 
 def send_document(kiosk, name):
@@ -199,6 +198,8 @@ def send_document(kiosk, name):
 
 
 def check_lines(server, kind, codes):
+    """Every scanned code is exactly one line of its article, with its scans as the quantity;
+    nothing else is on the server but the document's closing line."""
     lines = server.document_lines(kind)
     # The upload closes a document with a blank line of quantity 0 after its last one.
     expect(lines and lines[-1] == ("", "", 0), f"{kind}: the document's closing line last: {lines[-1:]}")
@@ -206,14 +207,11 @@ def check_lines(server, kind, codes):
     wanted = {}
     for code in codes:
         wanted[code] = wanted.get(code, 0) + 1
-    found = {}
-    for article, code, quantity in lines:
-        expect(code in wanted, f"{kind}: a line with a code nobody scanned: {code!r} ({article!r}); lines: {lines}")
-        expect(article == article_code(int(code[3:])), f"{kind}: the line of {code} names article {article!r}")
-        found[code] = found.get(code, 0) + float(quantity)
-    missing = {code: count for code, count in wanted.items() if found.get(code, 0) != count}
-    expect(not missing, f"{kind}: scans not on the server as scanned (code: scans): {missing}; lines: {lines}")
-    expect(len(lines) == len(wanted), f"{kind}: one line a code: {len(lines)} lines for {len(wanted)} codes")
+    found = {(article_code(int(code[3:])), code, count) for code, count in wanted.items()}
+    stored = {(article, code, float(quantity)) for article, code, quantity in lines}
+    expect(len(lines) == len(stored) and stored == found,
+           f"{kind}: the server's lines are not the scans; missing {sorted(found - stored)}, "
+           f"not scanned {sorted(stored - found)}, {len(lines)} lines for {len(wanted)} codes")
 
 
 def walk(kiosk, road, server):
@@ -228,14 +226,15 @@ def walk(kiosk, road, server):
         if round_number:
             server.change_catalogue(round_number)
         opened, mark = time.monotonic(), requests_so_far(road)
-        open_document(kiosk, button, name)
+        kiosk.tap(958, button)
+        kiosk.wait_top("Entrada", limit=DOWNLOAD_LIMIT)
         downloaded = answered_since(road, mark)
         kiosk.say(f"  opened in {time.monotonic() - opened:.1f} s, {downloaded / 1e6:.1f} MB from the server")
         expect(downloaded > ARTICLES * 50, f"{kind}: the opening downloaded the whole catalogue")
         codes = scan_codes(rng)
         scan_fast(kiosk, codes, rng)
         kiosk.settle(1.5)
-        kiosk.shot(name + "-scanned")
+        kiosk.shot(name + "-capture-with-the-scans")
         send_document(kiosk, name)
         check_lines(server, kind, codes)
 
@@ -252,7 +251,7 @@ def main():
         road = Road()
         server = Server(road)
         keys = {"ServerKey": CONTRACT.key.decode("cp1252"), "HashKey": HASH_KEY}
-        with Kiosk(executable, artefacts, launch=road.program_command, keys=keys, private_display=True) as kiosk:
+        with Kiosk(executable, artefacts, launch=road.program_command, keys=keys, private_display=road.own_display) as kiosk:
             walk(kiosk, road, server)
     except (WalkFailed, subprocess.SubprocessError, OSError, pymysql.MySQLError) as failure:
         print(f"FAILED: {failure}", flush=True)

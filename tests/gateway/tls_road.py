@@ -5,11 +5,14 @@ network, mount and process namespace. The program's own code and certificate che
 a shop: only the system's certificate folder and /etc/hosts of the program's process are
 replaced, by a test certificate authority made at start and a hosts file naming the server.
 
-    tls_road.py run STATE_DIR [--limit SECONDS] -- COMMAND ARGS...
+    tls_road.py run STATE_DIR [--limit SECONDS] [--own-display] -- COMMAND ARGS...
         Makes the namespaces, the authority and the server's certificate, starts MariaDB and
         the gateway (gatewayctl.py) and a TLS front (socat) on SERVER_ADDRESS:443, runs COMMAND
         inside, stops everything and exits with COMMAND's code (77 when not run as root).
         COMMAND finds the road through the environment: MURVEX_ROAD=STATE_DIR/road.ini.
+        Programs inside can show their windows on the desktop's X server through its socket
+        in /tmp/.X11-unix; with --own-display that folder is the namespace's own, for an X
+        server started inside (Xvfb -nolock).
     tls_road.py program STATE_DIR -- PROGRAM ARGS...
         Inside the road: runs PROGRAM in a mount namespace of its own that trusts the test
         authority only and maps the server name.
@@ -26,6 +29,7 @@ import socket
 import subprocess
 import sys
 import time
+import urllib.parse
 import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -130,12 +134,14 @@ def write_ini(path, section, values):
     os.replace(path + ".part", path)
 
 
-def inside(state_dir, command):
+def inside(state_dir, command, own_display):
     """Runs as the first process of the road's namespaces."""
     checked("ip", "link", "set", "lo", "up")
-    # Display sockets of this namespace only (the abstract ones are per network namespace already).
-    os.makedirs("/tmp/.X11-unix", mode=0o1777, exist_ok=True)
-    checked("mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", "/tmp/.X11-unix")
+    if own_display:
+        # Display sockets of this namespace only (the abstract ones are per network namespace
+        # already), so an X server inside cannot meet one outside.
+        os.makedirs("/tmp/.X11-unix", mode=0o1777, exist_ok=True)
+        checked("mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", "/tmp/.X11-unix")
     folder = os.path.join(state_dir, "road")
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder, mode=0o700)
@@ -156,12 +162,13 @@ def inside(state_dir, command):
         wait_for_port(SERVER_ADDRESS, 443, front, 20)
         road = dict(server=SERVER_NAME, address=SERVER_ADDRESS, port=443, certificates=trusted, hosts=hosts,
                     authority=os.path.join(folder, "authority.pem"), gateway_state=gateway_dir,
-                    mariadb_socket=gateway["socket"], gateway_port=gateway["gateway_port"])
+                    mariadb_socket=gateway["socket"], gateway_port=gateway["gateway_port"],
+                    own_display=int(own_display))
         write_ini(os.path.join(state_dir, ROAD_FILE), "road", road)
         say("%s (%s:443) in front of the gateway on 127.0.0.1:%s" % (SERVER_NAME, SERVER_ADDRESS,
                                                                     gateway["gateway_port"]))
         environment = dict(os.environ, MURVEX_ROAD=os.path.join(state_dir, ROAD_FILE))
-        return subprocess.run(command, env=environment, stdin=subprocess.DEVNULL).returncode
+        return subprocess.run(command, env=environment).returncode
     finally:
         if front is not None and front.poll() is None:
             os.killpg(front.pid, signal.SIGTERM)
@@ -193,7 +200,7 @@ def first_process(work):
             return os.waitstatus_to_exitcode(status)
 
 
-def run(state_dir, command, limit):
+def run(state_dir, command, limit, own_display):
     """Starts the road's namespaces with this script inside as their first process."""
     if os.geteuid() != 0:
         say("skipped: the road's namespaces need root")
@@ -201,7 +208,8 @@ def run(state_dir, command, limit):
     os.makedirs(state_dir, exist_ok=True)
     road = subprocess.Popen(["unshare", "--pid", "--fork", "--kill-child", "--mount-proc", "--net", "--mount",
                              "--propagation", "private", "--", sys.executable, os.path.abspath(__file__), "inside",
-                             state_dir, "--", *command], start_new_session=True)
+                             state_dir, *(["--own-display"] if own_display else []), "--", *command],
+                            start_new_session=True)
     try:
         return road.wait(limit)
     except subprocess.TimeoutExpired:
@@ -232,13 +240,22 @@ class Road:
         self.mariadb_socket = values["mariadb_socket"]
         self.gateway_state = values["gateway_state"]
         self.gateway_port = int(values["gateway_port"])
+        self.own_display = values["own_display"] == "1"
+
+    def gateway_control(self, **query):
+        """An action of the gateway's test control path (see gateway.py); its answer."""
+        address = "http://127.0.0.1:%d%s?%s" % (self.gateway_port, CONTRACT.control_path,
+                                               urllib.parse.urlencode(query))
+        with urllib.request.urlopen(address, timeout=10) as reply:
+            answer = json.load(reply)
+        if not answer.get("ok"):
+            raise RoadFailed("the gateway refused %s: %s" % (query, answer.get("error")))
+        return answer
 
     def gateway_stats(self, database):
         """The gateway's count of the requests for a database and its log of the last 200, each
         with the size of its answer."""
-        address = "http://127.0.0.1:%d%s?action=stats&db=%s" % (self.gateway_port, CONTRACT.control_path, database)
-        with urllib.request.urlopen(address, timeout=10) as reply:
-            return json.load(reply)
+        return self.gateway_control(action="stats", db=database)
 
     def program_command(self, program):
         """PROGRAM's command line, run as a shop runs it against this road's server."""
@@ -273,9 +290,9 @@ def main():
     try:
         if action == "run":
             limit = int(options[options.index("--limit") + 1]) if "--limit" in options else DEFAULT_LIMIT
-            return run(state_dir, command, limit)
+            return run(state_dir, command, limit, "--own-display" in options)
         if action == "inside":
-            return first_process(lambda: inside(state_dir, command))
+            return first_process(lambda: inside(state_dir, command, "--own-display" in options))
         if action == "program":
             program(state_dir, command)
     except (RoadFailed, subprocess.SubprocessError, OSError) as failure:
