@@ -92,18 +92,19 @@ public:
         m_uploadedMark = timestampToSql(Timestamp{started.msec - 1000});
         const Value last = m_db.QueryValue("SELECT MurvexUpdate FROM Config LIMIT 1");
         std::string bound = last.isTimestamp() ? timestampToSql(last.timestamp()) : last.isText() ? last.text() : "";
-        const std::string tienda = m_db.QueryValue("SELECT Tienda FROM Config LIMIT 1").text();
         if (full) {
             // The change marks of deleted rows mean nothing once the server copy is gone.
             localExecute("DELETE FROM Sincronizar WHERE Tabla = ? AND Borrado = ?", {W::articlesTable, W::deletedMark});
             localExecute("DELETE FROM Sincronizar WHERE Tabla = ? AND Borrado = ?", {W::cardsTable, W::deletedMark});
+            // The shop's stock rows stay: this upload has none to send in their place.
+            std::vector<std::string> emptying;
             for (const char *name : {ServerSchema::Articles, ServerSchema::Barcodes, ServerSchema::Variations})
-                batch("DELETE FROM " + table(name) + " WHERE `IdUser` = " + m_user);
-            batch("DELETE FROM " + table(ServerSchema::Stocks) + " WHERE `IdUser` = " + m_user +
-                  " AND `Tienda` = " + text(tienda));
-            batch("INSERT INTO " + table(ServerSchema::Articles) + " (`IdUser`, `Codigo`, `LastUpdate`) VALUES (" +
-                  m_user + ", '', '" + m_serverTime + "')");
-            ExecuteBatch(m_client);
+                emptying.push_back("DELETE FROM " + table(name) + " WHERE `IdUser` = " + m_user);
+            emptying.push_back("INSERT INTO " + table(ServerSchema::Articles) +
+                               " (`IdUser`, `Codigo`, `LastUpdate`) VALUES (" + m_user + ", '', '" + m_serverTime +
+                               "')");
+            batchGroup(emptying);
+            send();
             bound.clear();
         }
         uploadArticles(bound);
@@ -120,6 +121,11 @@ private:
     {
         if (!ExecuteBatch(m_client, statement))
             throw ErrorObject("WEBDB", 0, m_client.cLastError, statement);
+    }
+    void batchGroup(const std::vector<std::string> &statements)
+    {
+        if (!ExecuteBatchGroup(m_client, statements))
+            throw ErrorObject("WEBDB", 0, m_client.cLastError, statements.empty() ? "" : statements.front());
     }
     void send()
     {
@@ -190,28 +196,32 @@ private:
             for (size_t i = 0; i < std::size(articleTexts3); ++i)
                 values += ", " + text(row[at++]);
             values += ", '" + m_serverTime + "', " + text(deleted ? Value(ServerWords::DeleteMark) : Value(""));
-            batch("REPLACE INTO " + table(ServerSchema::Articles) + " (" + names + ") VALUES (" + values + ")");
+            // The server keeps exactly the local rows: the old ones go first. The article's
+            // statements travel in one batch, so a batch sent twice leaves the same rows.
+            std::vector<std::string> group;
+            group.push_back("REPLACE INTO " + table(ServerSchema::Articles) + " (" + names + ") VALUES (" + values +
+                            ")");
             const std::string ofArticle = " WHERE `IdUser` = " + m_user + " AND `Articulo` = " + text(code, 20);
-            // The server keeps exactly the local rows: the old ones go first.
-            batch("DELETE FROM " + table(ServerSchema::Barcodes) + ofArticle);
-            batch("DELETE FROM " + table(ServerSchema::Variations) + ofArticle);
+            group.push_back("DELETE FROM " + table(ServerSchema::Barcodes) + ofArticle);
+            group.push_back("DELETE FROM " + table(ServerSchema::Variations) + ofArticle);
             if (!deleted) {
                 for (const Row &barcode :
                      m_db.QueryArray("SELECT NLinea, CBarras FROM CodBarras WHERE Articulo = ? ORDER BY NLinea", {code}))
-                    batch("INSERT INTO " + table(ServerSchema::Barcodes) +
+                    group.push_back("INSERT INTO " + table(ServerSchema::Barcodes) +
                           " (`IdUser`, `Articulo`, `NLinea`, `CBarras`, `LastUpdate`) VALUES (" + m_user + ", " +
                           text(code, 20) + ", " + number(barcode[0]) + ", " + text(barcode[1], 20) + ", '" +
                           m_serverTime + "')");
                 for (const Row &v : m_db.QueryArray("SELECT NLinea, Variacion, Nombre, CBarras, Precio, Stock, StockRes"
                                                     " FROM Variaciones WHERE Articulo = ? ORDER BY NLinea",
                                                     {code}))
-                    batch("INSERT INTO " + table(ServerSchema::Variations) +
+                    group.push_back("INSERT INTO " + table(ServerSchema::Variations) +
                           " (`IdUser`, `Articulo`, `NLinea`, `Variacion`, `Nombre`, `CBarras`, `Precio`, `Stock`,"
                           " `StockRes`, `LastUpdate`) VALUES (" +
                           m_user + ", " + text(code, 20) + ", " + number(v[0]) + ", " + text(v[1], 20) + ", " +
                           text(v[2], 50) + ", " + text(v[3], 20) + ", " + number4(v[4]) + ", " + number4(v[5]) + ", " +
                           number4(v[6]) + ", '" + m_serverTime + "')");
             }
+            batchGroup(group);
             if (neverUploaded)
                 markUploaded(W::articlesTable, code);
         }

@@ -6,9 +6,12 @@
 // What changed locally is known from the change marks (table Sincronizar: Tabla, Clave,
 // Borrado, LastUpdate) that the company object writes; an article or card without a mark
 // was never uploaded. The time of the last upload is the configuration record's
-// MurvexUpdate, in the local clock like the change marks it is compared with. A full upload empties the user's catalogue on the server and
-// leaves the full-reload marker (an article row with an empty code), so the next download
-// of every scanner reloads its catalogue completely.
+// MurvexUpdate, in the local clock like the change marks it is compared with. A full upload
+// empties the user's catalogue on the server (not the shop's stock rows, which it does not
+// send) and leaves the full-reload marker (an article row with an empty code), so the next
+// download of every scanner reloads its catalogue completely. Each article travels with its
+// barcodes and variations in one batch, so a batch that ran on the server but whose answer
+// was lost can be sent again.
 #include "common/AnsiLiteral.h"
 #include "common/Value.h"
 

@@ -99,6 +99,18 @@ bool ExecuteBatch(TMurvexDataSource &client)
     return sendBuffer(client);
 }
 
+bool ExecuteBatchGroup(TMurvexDataSource &client, const std::vector<std::string> &group)
+{
+    if (client.cBatchData.size() > DocumentUpload::BatchLimit && !sendBuffer(client))
+        return false;
+    for (const std::string &statement : group) {
+        client.cBatchData += statement;
+        client.cBatchData += ServerWords::BatchSeparator;
+        client.cBatchData += ServerWords::LineEnd;
+    }
+    return true;
+}
+
 std::optional<bool> MurvexBulkExecute(TMurvexDataSource &client, const std::vector<std::string> &statements)
 {
     if (!client.Ready() || statements.empty())

@@ -49,6 +49,11 @@ MurvexStation murvexStation(TDataSource &companyDb);
 // raised by the client. False when a send failed without raising.
 bool ExecuteBatch(TMurvexDataSource &client, const std::string &statement);
 bool ExecuteBatch(TMurvexDataSource &client);
+// The statements as one group that no batch cuts: the buffer is sent first when it already
+// holds more than DocumentUpload::BatchLimit characters, then every statement is appended.
+// A batch made of whole groups, each deleting the rows it then inserts, can run on the
+// server twice (an answer lost after the batch ran) and leave the same rows.
+bool ExecuteBatchGroup(TMurvexDataSource &client, const std::vector<std::string> &group);
 
 // The statements, each followed by the batch separator, in groups of
 // DocumentUpload::BulkGroup, one batch request per group, stopping at the first failed

@@ -13,7 +13,8 @@ and a Location on the gateway's own HTTPS port, as a server that requires HTTPS 
 redirect_here (the same, to the same address on the same port: a client that follows it
 arrives with a GET and no data),
 drop_headers (document headers silently not stored), delay_ms (bounded), error_on (the N-th
-request from now fails), replace_rows (the N-th request from now answers the given text as its
+request from now fails before it runs), error_after (the N-th request from now runs, then
+answers an error, as when the answer is lost on its way back), replace_rows (the N-th request from now answers the given text as its
 rows), garble_data, login_no_row. It also counts and logs the requests and
 creates or drops the per-test databases.
 
@@ -72,6 +73,7 @@ class DatabaseState:
         self.garble_data = False   # the encrypted element cannot be deciphered
         self.login_no_row = False  # the login succeeds without a user row
         self.error_on = 0  # the error_on-th request from the switch on fails; 0 = off
+        self.error_after = 0  # the error_after-th request runs, then answers an error; 0 = off
         self.replace_rows_on = 0  # the replace_rows_on-th request answers replace_rows as its rows
         self.replace_rows = ""
 
@@ -438,6 +440,10 @@ class Handler(BaseHTTPRequestHandler):
             if state.error_on:
                 state.error_on -= 1
                 forced_error = state.error_on == 0
+            error_after_run = False
+            if state.error_after:
+                state.error_after -= 1
+                error_after_run = state.error_after == 0
             replaced_rows = None
             if state.replace_rows_on:
                 state.replace_rows_on -= 1
@@ -491,6 +497,10 @@ class Handler(BaseHTTPRequestHandler):
             exchange = Exchange(self.server, encrypted, command, answer, state, replaced_rows)
             exchange.client_address = self.client_address[0]
             exchange.run(database, payload_text(payload))
+            if error_after_run:
+                answer = wire.Answer(command)
+                answer.omit_query = no_query
+                raise GatewayError("Forced failure after the request ran")
         except GatewayError as error:
             answer.error(str(error))
         except pymysql.MySQLError as error:
@@ -556,6 +566,8 @@ class Handler(BaseHTTPRequestHandler):
                         state.login_no_row = bool(value)
                     elif fault == "error_on":
                         state.error_on = max(0, value)
+                    elif fault == "error_after":
+                        state.error_after = max(0, value)
                     elif fault == "replace_rows":
                         state.replace_rows_on = max(0, value)
                         state.replace_rows = arg("text")

@@ -160,6 +160,78 @@ TEST(CatalogueUploadGateway, StocksPerStoreOfOneArticle)
     EXPECT_TRUE(GetStocks(*f.client, "").empty());
 }
 
+// The retail system has no stock per shop to send: a full upload leaves the shop's stock
+// rows on the server as they were, and GetStocks still finds them.
+TEST(CatalogueUploadGateway, FullUploadKeepsTheShopsStockRows)
+{
+    CatalogueFixture f;
+    RetailCatalogue retail(f.folder.file("Tienda.db"));
+    retail.article("A1", "Tornillo");
+    f.server("INSERT INTO MvxStocks (IdUser, Articulo, Variacion, Tienda, Stock, Existencias) VALUES"
+             " (42, 'A1', '', '1', 5, 6), (42, 'A1', 'R', '1', 2, 2), (42, 'A1', '', '2', 1, 1),"
+             " (43, 'A1', '', '1', 9, 9)");
+    const std::string everyStockRow = "SELECT CONCAT_WS(':', IdUser, Articulo, Variacion, Tienda, Stock, Existencias,"
+                                      " LastUpdate) FROM MvxStocks ORDER BY IdUser, Articulo, Variacion, Tienda";
+    const std::string before = names(*f.plain, everyStockRow);
+
+    DoSendUpdate(*f.client, *retail.db, true);
+    EXPECT_EQ(names(*f.plain, "SELECT Codigo FROM MvxArticulos WHERE IdUser = 42 ORDER BY Codigo"), "[][A1]");
+    EXPECT_EQ(names(*f.plain, everyStockRow), before);
+    EXPECT_EQ(GetStocks(*f.client, "A1").size(), 3u);
+}
+
+// A batch that ran on the server but whose answer came back as an error stays in the
+// client's buffer and goes again with the next upload: wherever the answer is lost, the
+// next full upload on the same client goes through and the server holds exactly the local
+// catalogue.
+TEST(CatalogueUploadGateway, ABatchThatRanAndAnsweredAnErrorIsSentAgainSafely)
+{
+    CatalogueFixture f;
+    RetailCatalogue retail(f.folder.file("Tienda.db"));
+    for (int article = 1; article <= 100; ++article) {
+        const std::string code = "ART" + std::to_string(article);
+        retail.article(code, "Art " + std::to_string(article));
+        for (int line = 1; line <= 8; ++line)
+            retail.db->Execute("INSERT INTO CodBarras VALUES(?, ?, ?)",
+                               {code, line, "84" + std::to_string(article * 100 + line)});
+        if (article % 10 == 0)
+            retail.db->Execute("INSERT INTO Variaciones VALUES(?, 1, 'R', 'Rojo', ?, 1.5, 2, 0)",
+                               {code, "89" + std::to_string(article)});
+    }
+    // The server holds rows of an older catalogue that must go.
+    f.server("INSERT INTO MvxCodBarras (IdUser, Articulo, NLinea, CBarras) VALUES (42, 'ART1', 9, 'VIEJO')");
+
+    const int before = TestGateway::instance().requestCount(f.database.name());
+    DoSendUpdate(*f.client, *retail.db, true);
+    const int requests = TestGateway::instance().requestCount(f.database.name()) - before;
+    ASSERT_GE(f.requests("EXECUTEMANY"), 4) << "the articles need several batches";
+
+    const std::string serverBarcodes =
+        "SELECT CONCAT_WS(':', Articulo, NLinea, CBarras) FROM MvxCodBarras WHERE IdUser = 42"
+        " ORDER BY Articulo, NLinea, CBarras";
+    const std::string localBarcodes =
+        "SELECT Articulo || ':' || NLinea || ':' || CBarras FROM CodBarras ORDER BY Articulo, NLinea, CBarras";
+    const std::string serverVariations = "SELECT CONCAT_WS(':', Articulo, NLinea, CBarras) FROM MvxVariaciones"
+                                         " WHERE IdUser = 42 ORDER BY Articulo, NLinea";
+    const std::string localVariations =
+        "SELECT Articulo || ':' || NLinea || ':' || CBarras FROM Variaciones ORDER BY Articulo, NLinea";
+    const std::string serverArticles = "SELECT Codigo FROM MvxArticulos WHERE IdUser = 42 ORDER BY Codigo";
+    const std::string articles = "[]" + names(*retail.db, "SELECT Codigo FROM Articulos ORDER BY Codigo");
+    ASSERT_EQ(names(*f.plain, serverBarcodes), names(*retail.db, localBarcodes));
+
+    for (int lost = 1; lost <= requests; ++lost) {
+        SCOPED_TRACE("answer lost at request " + std::to_string(lost));
+        TestGateway::instance().setFault(f.database.name(), "error_after", lost);
+        EXPECT_THROW(DoSendUpdate(*f.client, *retail.db, true), ErrorObject);
+        TestGateway::instance().setFault(f.database.name(), "error_after", 0);
+        EXPECT_NO_THROW(DoSendUpdate(*f.client, *retail.db, true));
+        EXPECT_TRUE(f.client->cBatchData.empty());
+        EXPECT_EQ(names(*f.plain, serverBarcodes), names(*retail.db, localBarcodes));
+        EXPECT_EQ(names(*f.plain, serverVariations), names(*retail.db, localVariations));
+        EXPECT_EQ(names(*f.plain, serverArticles), articles);
+    }
+}
+
 TEST(CatalogueUploadGateway, SendUpdateRunsInTheProgressWindowAndReportsEveryHundredArticles)
 {
     CatalogueFixture f;
