@@ -4,6 +4,7 @@
 #include "common/AnsiLiteral.h"
 #include "common/ErrorObject.h"
 #include "common/KeyFile.h"
+#include "common/RandomPassword.h"
 #include "data/DataSource.h"
 #include "data/ModuleRegistry.h"
 
@@ -18,6 +19,8 @@ namespace {
 // Until the document numbering has been compared with the server's (TMurvexModule): the
 // first number given since the database was made or rebuilt; 0 once compared.
 constexpr const char *numberingCheckColumn = "RevisarNumeracion";
+
+constexpr const char *sendIdColumn = "IdEnvio";
 
 // Documents moved by the last raiseDocumentNumbering: old number -> new one.
 std::map<int64_t, int64_t> &renumbered()
@@ -72,8 +75,9 @@ TableDef articulos()
 
 std::vector<ColumnDef> documentColumns()
 {
-    return {column("Numero", "I*", 4), column("Tipo", "C", 2), column("Fecha", "D", 10), column("Hora", "C", 5),
-            column("Vendedor", "C", 6)};
+    return {column("Numero", "I*", 4), column("Tipo", "C", 2),   column("Fecha", "D", 10),
+            column("Hora", "C", 5),    column("Vendedor", "C", 6),
+            column(sendIdColumn, "C", TMurvexModule::sendIdLength, 0, "")};
 }
 
 std::vector<ColumnDef> lineColumns()
@@ -153,19 +157,39 @@ bool TMurvexModule::numberingCheckPending(TDataSource &source)
     return source.QueryValue(std::string("SELECT ") + numberingCheckColumn + " FROM Config LIMIT 1", 0).number() != 0;
 }
 
+namespace {
+
+// Raises the document sequence to at least `above` and every local number; answers it.
+int64_t raiseSequence(TDataSource &source, double above)
+{
+    source.Execute("INSERT INTO sqlite_sequence(name,seq) SELECT 'Documentos',0"
+                   " WHERE NOT EXISTS(SELECT 1 FROM sqlite_sequence WHERE name='Documentos')");
+    source.Execute("UPDATE sqlite_sequence SET seq=max(seq,?,"
+                   "ifnull((SELECT max(Numero) FROM Documentos),0),"
+                   "ifnull((SELECT max(Numero) FROM Enviados),0)) WHERE name='Documentos'",
+                   {Value(above)});
+    return int64_t(source.QueryValue("SELECT seq FROM sqlite_sequence WHERE name='Documentos'", 0).number());
+}
+
+const char *const renumberingFailed = "No se ha podido renumerar los documentos.";
+
+void moveDocument(TDataSource &source, int64_t from, int64_t to)
+{
+    for (const char *sql :
+         {"UPDATE Lineas SET Numero=? WHERE Numero=?", "UPDATE Documentos SET Numero=? WHERE Numero=?"})
+        if (!source.Execute(sql, {Value(double(to)), Value(double(from))}))
+            throw ErrorObject("MURVEX", 0, renumberingFailed, sql);
+}
+
+}  // namespace
+
 void TMurvexModule::raiseDocumentNumbering(TDataSource &source, double above)
 {
     std::vector<std::pair<int64_t, int64_t>> moves;
     if (!source.BeginTrans())
-        throw ErrorObject("MURVEX", 0, "No se ha podido renumerar los documentos.", "raiseDocumentNumbering");
+        throw ErrorObject("MURVEX", 0, renumberingFailed, "raiseDocumentNumbering");
     try {
-        source.Execute("INSERT INTO sqlite_sequence(name,seq) SELECT 'Documentos',0"
-                       " WHERE NOT EXISTS(SELECT 1 FROM sqlite_sequence WHERE name='Documentos')");
-        source.Execute("UPDATE sqlite_sequence SET seq=max(seq,?,"
-                       "ifnull((SELECT max(Numero) FROM Documentos),0),"
-                       "ifnull((SELECT max(Numero) FROM Enviados),0)) WHERE name='Documentos'",
-                       {Value(above)});
-        int64_t next = int64_t(source.QueryValue("SELECT seq FROM sqlite_sequence WHERE name='Documentos'", 0).number());
+        int64_t next = raiseSequence(source, above);
         // Documents kept through a rebuild were numbered before it, in step with the server.
         const double firstUnchecked =
             source.QueryValue(std::string("SELECT ") + numberingCheckColumn + " FROM Config LIMIT 1", 0).number();
@@ -174,13 +198,12 @@ void TMurvexModule::raiseDocumentNumbering(TDataSource &source, double above)
                                {Value(std::max(firstUnchecked, 1.0)), Value(above)})) {
             const int64_t from = int64_t(row[0].number());
             moves.emplace_back(from, ++next);
-            source.Execute("UPDATE Lineas SET Numero=? WHERE Numero=?", {Value(double(next)), Value(double(from))});
-            source.Execute("UPDATE Documentos SET Numero=? WHERE Numero=?", {Value(double(next)), Value(double(from))});
+            moveDocument(source, from, next);
         }
         source.Execute("UPDATE sqlite_sequence SET seq=? WHERE name='Documentos'", {Value(double(next))});
         source.Execute(std::string("UPDATE Config SET ") + numberingCheckColumn + "=0");
         if (!source.CommitTrans())
-            throw ErrorObject("MURVEX", 0, "No se ha podido renumerar los documentos.", "raiseDocumentNumbering");
+            throw ErrorObject("MURVEX", 0, renumberingFailed, "raiseDocumentNumbering");
     } catch (...) {
         source.RollBackTrans();
         throw;
@@ -194,6 +217,47 @@ int64_t TMurvexModule::currentDocumentNumber(int64_t number)
 {
     const auto found = renumbered().find(number);
     return found == renumbered().end() ? number : found->second;
+}
+
+std::string TMurvexModule::documentSendId(TDataSource &source, int64_t number)
+{
+    const std::string select = std::string("SELECT ifnull(") + sendIdColumn + ",'') FROM Documentos WHERE Numero=?";
+    const Row row = source.QueryRow(select, {Value(double(number))});
+    if (row.empty())
+        throw ErrorObject("MURVEX", 0, "El documento " + std::to_string(number) + " no está pendiente de envío."_ansi,
+                          "documentSendId");
+    if (!row[0].text().empty())
+        return row[0].text();
+    const std::string id = GENERARCLAVE(sendIdLength);
+    if (!source.Execute(std::string("UPDATE Documentos SET ") + sendIdColumn + "=? WHERE Numero=?",
+                        {Value(id), Value(double(number))}) ||
+        source.QueryValue(select, Value(""), {Value(double(number))}).text() != id)
+        throw ErrorObject("MURVEX", 0,
+                          "No se ha podido preparar el envío del documento "_ansi + std::to_string(number) + ".",
+                          "documentSendId");
+    return id;
+}
+
+int64_t TMurvexModule::moveDocumentAbove(TDataSource &source, int64_t number, double above)
+{
+    if (!source.BeginTrans())
+        throw ErrorObject("MURVEX", 0, renumberingFailed, "moveDocumentAbove");
+    int64_t next = 0;
+    try {
+        next = raiseSequence(source, above) + 1;
+        moveDocument(source, number, next);
+        source.Execute("UPDATE sqlite_sequence SET seq=? WHERE name='Documentos'", {Value(double(next))});
+        if (!source.CommitTrans())
+            throw ErrorObject("MURVEX", 0, renumberingFailed, "moveDocumentAbove");
+    } catch (...) {
+        source.RollBackTrans();
+        throw;
+    }
+    for (auto &[from, to] : renumbered())
+        if (to == number)
+            to = next;
+    renumbered()[number] = next;
+    return next;
 }
 
 void TMurvexModule::setPasswordSource(std::function<std::string()> source)

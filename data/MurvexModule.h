@@ -13,7 +13,9 @@ class TMurvexModule : public TModule
 public:
     static constexpr const char *registeredName = "Murvex";
     static constexpr const char *databaseName = "Murvex";
-    static constexpr int schemaVersion = 9;
+    static constexpr int schemaVersion = 10;
+    // Characters of a document's send id (Documentos.IdEnvio).
+    static constexpr int sendIdLength = 24;
 
     TMurvexModule();
 
@@ -30,9 +32,18 @@ public:
     // every number, with their lines, in one transaction; documents kept through a rebuild
     // stay. New documents follow them. Raises what it cannot do.
     static void raiseDocumentNumbering(TDataSource &source, double above);
-    // The number a document carries after the last raiseDocumentNumbering: a form holding
-    // one follows it after each connection.
+    // The number a document carries after the last raiseDocumentNumbering (or
+    // moveDocumentAbove): a form holding one follows it after each connection.
     static int64_t currentDocumentNumber(int64_t number);
+
+    // The send id of a pending document (Documentos.IdEnvio): drawn at random and stored
+    // before its first upload, so that a later upload knows the server's copy as its own
+    // even when the first one's answer was lost; the same id afterwards. Raises when the
+    // document is not pending or the id cannot be stored.
+    static std::string documentSendId(TDataSource &source, int64_t number);
+    // Moves a pending document with its lines above `above` and every local number, in one
+    // transaction; new documents follow it. Answers its new number; raises what it cannot do.
+    static int64_t moveDocumentAbove(TDataSource &source, int64_t number, double above);
 
     // The company database password comes from the installation's key file; a source
     // set here replaces it (tests use their own).

@@ -687,10 +687,14 @@ void TEntrada::Enviar()
                 m_document->nDoc = TMurvexModule::currentDocumentNumber(m_document->nDoc);
                 if (!client)
                     return;
-                const TCaptureDocument &document = *m_document;
-                if (SendDocument(*client, station, double(document.nDoc), document.cTipo, document.dFecha,
-                                 document.cHora, document.cVendedor, lines))
-                    m_document->Archive();
+                TCaptureDocument &document = *m_document;
+                const PendingDocumentSend sent =
+                    SendPendingDocument(*client, *m_db, station, document.nDoc, document.cTipo, document.dFecha,
+                                        document.cHora, document.cVendedor, lines);
+                // Sent or not, the document may now carry a number above the server's.
+                document.nDoc = sent.nDoc;
+                if (sent.sent)
+                    document.Archive();
                 else
                     METROMSGINFO(notSent);
             });

@@ -49,6 +49,22 @@ const char *const LineColumns = "(`IdUser`, `IdScanner`, `Tienda`, `Numero`, `NL
                                 " `CBarras`, `Cantidad`, `Precio`, `Importe`, `Estado`, `Variacion`, `FechaIni`,"
                                 " `HoraIni`, `StockIni`)";
 
+// Whether the server holds another document under this key: a header with another send id
+// (or none), or lines without a header. A send of this document stores its header first and
+// removes its lines first, so lines alone were never its own.
+bool heldByAnother(TMurvexDataSource &client, const std::string &key, const std::string &ownHeader)
+{
+    const std::string headers = table(ServerSchema::Headers);
+    const Row counts = client.QueryRow("SELECT (SELECT COUNT(*) FROM " + headers + " WHERE " + key +
+                                       "), (SELECT COUNT(*) FROM " + headers + " WHERE " + ownHeader +
+                                       "), (SELECT COUNT(*) FROM " + table(ServerSchema::Lines) + " WHERE " + key +
+                                       ")");
+    if (counts.size() < 3)
+        throw ErrorObject("WEBDB", 0, client.cLastError, "heldByAnother");
+    const double all = counts[0].number(), own = counts[1].number(), lineCount = counts[2].number();
+    return all > own || (all == 0 && lineCount > 0);
+}
+
 bool sendBuffer(TMurvexDataSource &client)
 {
     if (client.cBatchData.empty())
@@ -128,18 +144,29 @@ std::optional<bool> MurvexBulkExecute(TMurvexDataSource &client, const std::vect
     return true;
 }
 
-bool SendDocument(TMurvexDataSource &client, const MurvexStation &station, double nDoc, const std::string &cTipo,
-                  Date dFecha, const std::string &cHora, const std::string &cVendedor, const Rows &lines)
+DocumentSend SendDocument(TMurvexDataSource &client, const MurvexStation &station, const std::string &sendId,
+                          double nDoc, const std::string &cTipo, Date dFecha, const std::string &cHora,
+                          const std::string &cVendedor, const Rows &lines)
 {
-    if (!(station.idScanner > 0))
-        return false;
+    DocumentSend result;
+    if (!(station.idScanner > 0) || sendId.empty())
+        return result;
     const std::string key = documentKey(client, station, nDoc);
+    const std::string ownHeader = key + " AND `" + ServerSchema::SendId + "` = " + quoted(sendId);
     const std::string headerValues = serverNumber(double(client.nIdUser)) + ", " + serverNumber(station.idScanner) +
                                      ", " + quoted(station.tienda) + ", " + serverNumber(nDoc);
     const std::string fecha = dateLiteral(client, dFecha);
-    bool complete = false;
+    bool ownStatementsOnly = false;
     protectedBlock(
         [&] {
+            // What an earlier operation left in the buffer goes first, so that after a
+            // failure the buffer holds this document's statements alone.
+            ExecuteBatch(client);
+            ownStatementsOnly = true;
+            if (heldByAnother(client, key, ownHeader)) {
+                result.outcome = DocumentSend::NumberTaken;
+                return;
+            }
             for (int attemptsLeft = DocumentUpload::Attempts + 1;;) {
                 client.Execute("DELETE FROM " + table(ServerSchema::Lines) + " WHERE " + key);
                 client.Execute("DELETE FROM " + table(ServerSchema::Headers) + " WHERE " + key);
@@ -148,15 +175,14 @@ bool SendDocument(TMurvexDataSource &client, const MurvexStation &station, doubl
                 // The header travels as a batch of its own, like the lines.
                 ExecuteBatch(client, "INSERT INTO " + table(ServerSchema::Headers) +
                                          " (`IdUser`, `IdScanner`, `Tienda`, `Numero`, `Tipo`, `Fecha`, `Hora`,"
-                                         " `Vendedor`) VALUES (" +
+                                         " `Vendedor`, `" + ServerSchema::SendId + "`) VALUES (" +
                                          headerValues + ", " + quoted(cTipo) + ", " + fecha + ", " + quoted(cHora) +
-                                         ", " + quoted(cVendedor) + ")");
+                                         ", " + quoted(cVendedor) + ", " + quoted(sendId) + ")");
                 ExecuteBatch(client);
                 const Value stored = client.QueryValue(
-                    "SELECT `Numero` FROM " + table(ServerSchema::Headers) + " WHERE " + key, Value(0));
+                    "SELECT `Numero` FROM " + table(ServerSchema::Headers) + " WHERE " + ownHeader, Value(0));
                 if (stored.number() != nDoc)
                     continue;
-
                 double lastLine = 0;
                 for (const Row &line : lines) {
                     auto at = [&](int field) { return size_t(field) < line.size() ? line[size_t(field)] : Value(); };
@@ -184,13 +210,17 @@ bool SendDocument(TMurvexDataSource &client, const MurvexStation &station, doubl
                 const Value counted = client.QueryValue(
                     "SELECT COUNT(*) FROM " + table(ServerSchema::Lines) + " WHERE " + key, Value(0));
                 if (counted.number() > double(lines.size())) {
-                    complete = true;
+                    result.outcome = DocumentSend::Sent;
                     return;
                 }
             }
         },
         [](const ErrorObject &) {});
-    return complete;
+    // A document is sent again whole, from the deletion of its server copy: its statements
+    // left from a failed send would only collide with the next one's.
+    if (result.outcome != DocumentSend::Sent && ownStatementsOnly)
+        client.cBatchData.clear();
+    return result;
 }
 
 double highestServerDocument(TMurvexDataSource &client, double idScanner)

@@ -3,7 +3,9 @@
 // document (header and lines) into the server's document tables.
 //
 //   auto client = OPENMURVEX();
-//   bool sent = client && SendDocument(*client, nDoc, cTipo, dFecha, cHora, cVendedor, lines);
+//   PendingDocumentSend sent;
+//   if (client)
+//       sent = SendPendingDocument(*client, *ODB, murvexStation(*ODB), nDoc, cTipo, dFecha, cHora, cVendedor, lines);
 //   CLOSEMURVEX(client);
 #include "common/Value.h"
 #include "serverlink/MurvexDataSource.h"
@@ -61,20 +63,48 @@ bool ExecuteBatchGroup(TMurvexDataSource &client, const std::vector<std::string>
 // group went through.
 std::optional<bool> MurvexBulkExecute(TMurvexDataSource &client, const std::vector<std::string> &statements);
 
-// Uploads a document: deletes the server copy, inserts the header and checks that the
-// server holds it, sends the lines and a closing line in batches and checks that the
-// server counts more lines than given; tried DocumentUpload::Attempts times. lines: rows
-// of the 13 values of DocumentLineField. True when the server holds the whole document;
-// false after the last attempt or at the first raised error (never raised from here).
-// False at once, without a request, for a station whose scanner has no number (0): every
-// device of a user would send under the same key and replace each other's documents.
-bool SendDocument(TMurvexDataSource &client, const MurvexStation &station, double nDoc, const std::string &cTipo,
-                  Date dFecha, const std::string &cHora, const std::string &cVendedor, const Rows &lines);
+// What became of a document's upload.
+struct DocumentSend
+{
+    enum Outcome {
+        NotSent,
+        Sent,
+        // The server holds another document under this number for this user and scanner
+        // (another device that shares the scanner number, or a copy of this device's data
+        // folder): nothing was sent or deleted.
+        NumberTaken
+    };
+    Outcome outcome = NotSent;
+    explicit operator bool() const { return outcome == Sent; }
+};
 
-// The same for the open company: IdScanner and Tienda of ODB's configuration record.
-// False without an open company.
-bool SendDocument(TMurvexDataSource &client, double nDoc, const std::string &cTipo, Date dFecha,
-                  const std::string &cHora, const std::string &cVendedor, const Rows &lines);
+// Uploads a document: unless the server holds another document under its key (see
+// DocumentSend::NumberTaken), deletes the server copy, inserts the header with the send id
+// and checks that the server holds it, sends the lines and a closing line in batches and
+// checks that the server counts more lines than given; tried DocumentUpload::Attempts
+// times. sendId: the document's own (TMurvexModule::documentSendId), the same at every
+// upload of it, so a copy of an earlier upload whose answer was lost is replaced, never
+// doubled. lines: rows of the 13 values of DocumentLineField. Sent when the server holds
+// the whole document; NotSent after the last attempt or at the first raised error (never
+// raised from here), with none of its statements left in the client's buffer. NotSent at
+// once, without a request, for a station whose scanner has no number (0): every device of
+// a user would send under the same key.
+DocumentSend SendDocument(TMurvexDataSource &client, const MurvexStation &station, const std::string &sendId,
+                          double nDoc, const std::string &cTipo, Date dFecha, const std::string &cHora,
+                          const std::string &cVendedor, const Rows &lines);
+
+// A pending document of the company database, sent: with its send id, and moved above the
+// server's highest number for this user and scanner (and every local number) first when the
+// server holds another document under its number. nDoc: the number it carries afterwards.
+struct PendingDocumentSend
+{
+    bool sent = false;
+    int64_t nDoc = 0;
+};
+PendingDocumentSend SendPendingDocument(TMurvexDataSource &client, TDataSource &companyDb,
+                                        const MurvexStation &station, int64_t nDoc, const std::string &cTipo,
+                                        Date dFecha, const std::string &cHora, const std::string &cVendedor,
+                                        const Rows &lines);
 
 // The highest document number the server holds for the client's user and this scanner
 // (headers or lines); 0 when none.

@@ -84,7 +84,7 @@ TableDef headers()
 {
     std::vector<ColumnDef> columns = documentKey();
     for (ColumnDef c : {column("Tipo", "C", 2), column("Fecha", "D", 10), column("Hora", "C", 5),
-                        column("Vendedor", "C", 6)})
+                        column("Vendedor", "C", 6), column(SendId, "C", SendIdLength, 0, Value(""))})
         columns.push_back(c);
     return {Headers, columns, {}};
 }

@@ -5,7 +5,7 @@
 #include "data/TableDefinition.h"
 
 namespace ServerSchema {
-inline constexpr int Version = 9;
+inline constexpr int Version = 10;
 
 inline constexpr const char *VersionTable = "MvxVersion";
 inline constexpr const char *VersionColumn = "Version";
@@ -25,6 +25,10 @@ inline constexpr const char *UserName = "Usuario";
 inline constexpr const char *UserDigest = "Clave";
 inline constexpr const char *UserVersion = "Version";
 inline constexpr const char *UserBuild = "Build";
+// The send id of a document header: drawn at random by the device when it first sends the
+// document, so the device knows its own copy from another's under the same number.
+inline constexpr const char *SendId = "IdEnvio";
+inline constexpr int SendIdLength = 24;
 
 // The eight tables, in creation order.
 const TableList &tables();

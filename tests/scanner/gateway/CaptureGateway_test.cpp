@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
@@ -488,4 +489,61 @@ TEST_F(CaptureGateway, ADownloadOfTwentyThousandArticlesNeverHoldsTheEventLoop)
         form->Close(true);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// A kiosk's data folder copied to a second kiosk, as cloning a kiosk's image does: both
+// number their next inventory alike. The second to send finds the first one's document
+// under that number and sends its own above the server's numbers; the server keeps both,
+// and each kiosk's sent copy carries the number the server holds it under.
+TEST_F(CaptureGateway, TwoKiosksFromOneDataFolderKeepBothDocumentsOnTheServer)
+{
+    DatabaseGuard server;
+    auto plain = startWithServer(server);
+    ASSERT_TRUE(OPRINCIPAL);
+    ASSERT_EQ(captureAndSend("8410001"), 1);
+    endProgram();
+    TempDir image;
+    const QStringList files = QDir(QString::fromStdString(m_dir.path())).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : files)
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(m_dir.file(name.toStdString())),
+                                QString::fromStdString(image.file(name.toStdString()))));
+
+    const auto linesOnServer = [&](int64_t number) {
+        return plain->QueryArray("SELECT NLinea, Articulo FROM MvxLineas WHERE Numero = ? ORDER BY NLinea",
+                                 {Value(double(number))});
+    };
+    const auto sentLocally = [] {
+        return ODB->QueryArray("SELECT e.Numero, l.NLinea, l.Articulo FROM Enviados e JOIN EnviadosLineas l"
+                               " ON l.Numero = e.Numero ORDER BY e.Numero, l.NLinea");
+    };
+    const Rows first = linesOnServer(1);
+
+    // The first kiosk sends its inventory 2.
+    startAndConfigure(server, 3);
+    ASSERT_EQ(captureAndSend("8420002"), 2);
+    const Rows firstKioskSent = sentLocally();
+    endProgram();
+
+    {
+        OwnProgramFolder secondKiosk;
+        for (const QString &name : files)
+            ASSERT_TRUE(QFile::copy(QString::fromStdString(image.file(name.toStdString())),
+                                    QString::fromStdString(secondKiosk.file(name.toStdString()))));
+        startAndConfigure(server, 3);
+        ASSERT_TRUE(OPRINCIPAL);
+        // Its inventory is numbered 2 as well, and goes to the server as 3.
+        EXPECT_EQ(captureAndSend("8430003"), 2);
+        EXPECT_EQ(count("SELECT count(*) FROM Documentos"), 0) << "sent and archived";
+        EXPECT_EQ(sentLocally(), (Rows{{Value(1.0), Value(1.0), Value("A1")}, {Value(3.0), Value(1.0), Value("G3")}}));
+        EXPECT_EQ(captureAndSend("8410001"), 4) << "the next one follows";
+        endProgram();
+    }
+
+    EXPECT_EQ(plain->QueryArray("SELECT Numero FROM MvxDocumentos ORDER BY Numero"),
+              (Rows{{Value(1.0)}, {Value(2.0)}, {Value(3.0)}, {Value(4.0)}}));
+    EXPECT_EQ(linesOnServer(1), first);
+    EXPECT_EQ(linesOnServer(2), (Rows{{Value(1.0), Value("C2")}, {Value(2.0), Value("")}}));
+    EXPECT_EQ(linesOnServer(3), (Rows{{Value(1.0), Value("G3")}, {Value(2.0), Value("")}}));
+    EXPECT_EQ(firstKioskSent,
+              (Rows{{Value(1.0), Value(1.0), Value("A1")}, {Value(2.0), Value(1.0), Value("C2")}}));
 }

@@ -13,6 +13,9 @@
 
 namespace {
 
+// The send id of the documents these tests upload (a device draws one per document).
+const std::string sendId = "PruebaEnvio0000000000001";
+
 // The document dialog's stand-in: picks a row and remembers what it was shown.
 class ChooserGuard
 {
@@ -139,7 +142,8 @@ TEST(DocumentImportGateway, ScannerDocumentImportedCopiedAndDeletedOnlyWhenTaken
     CatalogueFixture f;
     OwnProgramFolder programFolder;
     const Rows lines = capturedLines();
-    ASSERT_TRUE(SendDocument(*f.client, MurvexStation{7, "1"}, 15, "IN", makeDate(2024, 3, 15), "10:30", "Ana", lines));
+    ASSERT_TRUE(SendDocument(*f.client, MurvexStation{7, "1"}, sendId,
+                             15, "IN", makeDate(2024, 3, 15), "10:30", "Ana", lines));
 
     ChooserGuard chooser(0);
     Taken refused;
@@ -182,7 +186,7 @@ TEST(DocumentImportGateway, NothingChosenOrAnotherStoreTakesNothing)
 {
     CatalogueFixture f;
     OwnProgramFolder programFolder;
-    ASSERT_TRUE(SendDocument(*f.client, MurvexStation{7, "1"}, 3, "EN", makeDate(2024, 3, 15), "09:00", "Luis",
+    ASSERT_TRUE(SendDocument(*f.client, MurvexStation{7, "1"}, sendId, 3, "EN", makeDate(2024, 3, 15), "09:00", "Luis",
                              capturedLines()));
     Taken taken;
     {

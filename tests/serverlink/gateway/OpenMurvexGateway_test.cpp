@@ -86,7 +86,7 @@ TEST(OpenMurvexGateway, EmptyServerGetsTheSchemaAndTheUserLogsIn)
     std::sort(expected.begin(), expected.end(), byText);
     std::sort(present.begin(), present.end(), byText);
     EXPECT_EQ(present, expected);
-    EXPECT_EQ(plain->QueryArray("SELECT Version FROM MvxVersion"), (Rows{{Value(9.0)}}));
+    EXPECT_EQ(plain->QueryArray("SELECT Version FROM MvxVersion"), (Rows{{Value(double(ServerSchema::Version))}}));
     EXPECT_EQ(columnsOf(*plain, ServerSchema::Articles).size(), 36u);
     EXPECT_TRUE(recorder.alerts.empty());
 
@@ -124,14 +124,14 @@ TEST(OpenMurvexGateway, OlderSchemaIsReconciledCurrentOneIsLeftAlone)
         int version;
         bool columnBack;
     };
-    for (const Case c : {Case{9, false}, Case{8, true}}) {
+    for (const Case c : {Case{ServerSchema::Version, false}, Case{ServerSchema::Version - 1, true}}) {
         ASSERT_TRUE(plain->Execute("ALTER TABLE MvxArticulos DROP COLUMN RefProveedor"));
         ASSERT_TRUE(plain->Execute("UPDATE MvxVersion SET Version = ?", {Value(c.version)}));
         auto client = OPENMURVEX(false);
         ASSERT_TRUE(client) << c.version;
         CLOSEMURVEX(client);
         EXPECT_EQ(hasColumn(*plain, ServerSchema::Articles, "RefProveedor"), c.columnBack) << c.version;
-        EXPECT_EQ(plain->QueryValue("SELECT Version FROM MvxVersion"), Value(9.0));
+        EXPECT_EQ(plain->QueryValue("SELECT Version FROM MvxVersion"), Value(double(ServerSchema::Version)));
         if (!c.columnBack) {
             ASSERT_TRUE(plain->Execute("ALTER TABLE MvxArticulos ADD COLUMN RefProveedor VARCHAR(30) DEFAULT ''"));
         }
