@@ -199,7 +199,8 @@ CREATE TABLE Documentos(
     Tipo VARCHAR(2) DEFAULT '',
     Fecha DATE,
     Hora VARCHAR(5) DEFAULT '',
-    Vendedor VARCHAR(6) DEFAULT ''
+    Vendedor VARCHAR(6) DEFAULT '',
+    IdEnvio VARCHAR(24) DEFAULT ''
 );
 CREATE TABLE sqlite_sequence(name,seq);
 CREATE TABLE Enviados(
@@ -207,7 +208,8 @@ CREATE TABLE Enviados(
     Tipo VARCHAR(2) DEFAULT '',
     Fecha DATE,
     Hora VARCHAR(5) DEFAULT '',
-    Vendedor VARCHAR(6) DEFAULT ''
+    Vendedor VARCHAR(6) DEFAULT '',
+    IdEnvio VARCHAR(24) DEFAULT ''
 );
 CREATE TABLE EnviadosLineas(
     Numero INTEGER,
