@@ -121,8 +121,8 @@ TEST(DocumentImportGateway, ServerCopyDeletedOnlyWhenTheLinesWereReadWhole)
         CatalogueFixture f;
         OwnProgramFolder programFolder;
         const Rows lines = capturedLines();
-        ASSERT_TRUE(SendDocument(*f.client, MurvexStation{7, "1"}, 15, "IN", makeDate(2024, 3, 15), "10:30", "Ana",
-                                 lines));
+        ASSERT_TRUE(SendDocument(*f.client, MurvexStation{7, "1"}, sendId, 15, "IN", makeDate(2024, 3, 15), "10:30",
+                                 "Ana", lines));
         ShortReadingClient client(*f.client, c.shortReads);
         ASSERT_TRUE(client.Connect()) << client.cLastError;
 
