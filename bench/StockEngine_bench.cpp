@@ -1,17 +1,31 @@
-// The stock engine on long histories: recomputing an article of 100,000 movement lines, and
-// applying one line appended to an article of 100 lines beside one of 100,000 (the second
-// must not cost more: applying a line walks only the history after it).
+// The stock engine on long histories, against the lower bound of the same work (see
+// StockLowerBound.h) in the same process, on the same database, taken in turn:
+//
+//   stock_bench [rounds=5]
+//
+// RecalcularArticulo of an article of 100 and of 100,000 movement lines, every running value
+// to write again (as after an import of lines), then with nothing left to change; ActuStock
+// of a sale appended after the last line of each article. Each figure is the median of the
+// rounds (the 100-line and appended ones run many more), with the spread of the per-round
+// ratios; the checksums of every running column must equal the bound's.
+#include "bench/BenchTargets.h"
+#include "bench/StockLowerBound.h"
+#include "common/Dates.h"
 #include "data/Empresas.h"
 #include "data/SQLiteDataSource.h"
 #include "stock/StockEngine.h"
 #include "stock/StockTypes.h"
 #include "tests/support/RetailSchema.h"
 
-#include <benchmark/benchmark.h>
-
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,32 +60,26 @@ HistoryLine historyLine(long i)
 
 std::string articleOf(long length)
 {
-    std::string code = "H";
-    code += std::to_string(length);
-    return code;
+    return "H" + std::to_string(length);
 }
 
-// One retail database with an article per history length, recomputed once.
-TSQLiteDataSource &retail()
+// One retail database, as the company database runs (write-ahead log, synchronous NORMAL),
+// with an article per history length, recomputed once.
+std::shared_ptr<TSQLiteDataSource> retail(const std::vector<long> &lengths)
 {
-    static std::shared_ptr<TSQLiteDataSource> db;
-    if (db)
-        return *db;
     const auto folder = std::filesystem::temp_directory_path() / "murvex_stock_bench";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    db = std::make_shared<TSQLiteDataSource>((folder / "Retail.db").string());
+    auto db = std::make_shared<TSQLiteDataSource>((folder / "Retail.db").string());
+    db->lWriteAheadLog = true;
     if (!db->Connect())
         throw std::runtime_error("the retail database did not open");
-    // As the company database runs: write-ahead log, synchronous NORMAL.
-    db->Execute("PRAGMA journal_mode=WAL");
-    db->Execute("PRAGMA synchronous=NORMAL");
     createRetailSchema(*db);
     ODB = db;
     OEMPRESA = std::make_shared<TEmpresa>();
     OEMPRESA->oDb = db;
     db->Execute("UPDATE Config SET Tienda='A'");
-    for (long length : {100L, 100000L}) {
+    for (long length : lengths) {
         const std::string article = articleOf(length);
         db->Execute("INSERT INTO Articulos(Codigo,CStock,Costo) VALUES(?,'S',4)", {article});
         for (const char *variation : variations)
@@ -79,64 +87,169 @@ TSQLiteDataSource &retail()
         db->BeginTrans();
         for (long i = 0; i < length; ++i) {
             const HistoryLine l = historyLine(i);
-            db->Execute("INSERT INTO Lineas(Tipo,Numero,NLinea,Fecha,Hora,CV,Articulo,Variacion,Tienda,ATienda,Cantidad,"
-                        "Precio,Importe,Neto,Inv) VALUES(?,?,?,?,'10:00',?,?,?,?,?,?,?,?,?,?)",
-                        {l.type, article, double(i), l.date, StockTypes::purchaseOrSale(l.type), article, l.variation, l.shop, l.target, l.quantity, l.net / l.quantity, l.net, l.net,
-                         l.counted});
+            db->Execute("INSERT INTO Lineas(Tipo,Numero,NLinea,Fecha,Hora,CV,Articulo,Variacion,Tienda,ATienda,"
+                        "Cantidad,Precio,Importe,Neto,Inv) VALUES(?,?,?,?,'10:00',?,?,?,?,?,?,?,?,?,?)",
+                        {l.type, article, double(i), l.date, StockTypes::purchaseOrSale(l.type), article,
+                         l.variation, l.shop, l.target, l.quantity, l.net / l.quantity, l.net, l.net, l.counted});
         }
         db->CommitTrans();
         STOCKARTICULO(article);
     }
-    return *db;
+    db->Execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    return db;
 }
 
-void BM_RecalcularArticulo(benchmark::State &state)
+double secondsOf(const std::function<void()> &work)
 {
-    TSQLiteDataSource &db = retail();
-    const std::string article = articleOf(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        // Every running value to write again, as after an import of lines.
-        db.Execute("UPDATE Lineas SET Stock=0,Existencias=0,PMC=0,StockVar=0,StockTienda=0,StockTienda2=0 "
-                   "WHERE Articulo=?",
-                   {article});
-        state.ResumeTiming();
-        STOCKARTICULO(article);
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Engine and bound timed in turn, round after round.
+struct Timings
+{
+    std::vector<double> engine, bound, ratios;
+
+    void add(double ours, double floor)
+    {
+        engine.push_back(ours);
+        bound.push_back(floor);
+        ratios.push_back(ours / floor);
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(BM_RecalcularArticulo)->Arg(100)->Arg(100000)->Unit(benchmark::kMillisecond);
+    void print(const char *what, double unit, const char *unitName) const
+    {
+        std::printf("%s: engine %.3f %s, lower bound %.3f %s; ratio %.2f (per round %.2f to %.2f, median of %zu)\n",
+                    what, median(engine) * unit, unitName, median(bound) * unit, unitName, median(ratios),
+                    *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
+                    ratios.size());
+    }
+};
 
-// Nothing to change: the second run over the same lines.
-void BM_RecalcularArticuloUnchanged(benchmark::State &state)
+// Every running column of the article's lines and the article's running figures, summed.
+std::string checksums(TSQLiteDataSource &db, const std::string &article)
 {
-    retail();
-    const std::string article = articleOf(state.range(0));
-    for (auto _ : state)
-        STOCKARTICULO(article);
+    const Row lines = db.QueryRow("SELECT sum(Cantidad),sum(Importe),sum(Neto),sum(Stock),sum(Existencias),sum(PMC),"
+                                  "sum(StockVar),sum(StockTienda),sum(StockTienda2) FROM Lineas WHERE Articulo=?",
+                                  {article});
+    const Row figures = db.QueryRow("SELECT Stock,Existencias,PMC FROM Articulos WHERE Codigo=?", {article});
+    std::string text;
+    for (const Value &value : lines)
+        text += std::to_string(value.number()) + " ";
+    for (const Value &value : figures)
+        text += std::to_string(value.number()) + " ";
+    text += db.QueryValue("SELECT group_concat(Stock) FROM (SELECT Stock FROM Stocks WHERE Articulo=? "
+                          "ORDER BY Variacion,Tienda)", "", {article}).text();
+    return text;
 }
-BENCHMARK(BM_RecalcularArticuloUnchanged)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// A sale appended after the article's last line, saved and applied; taken out again between
-// iterations so that the history keeps its length.
-void BM_ActuStockAppended(benchmark::State &state)
+bool checksumsAgree(const char *what, const std::string &engine, const std::string &bound)
 {
-    TSQLiteDataSource &db = retail();
-    const std::string article = articleOf(state.range(0));
+    if (engine == bound)
+        return true;
+    std::printf("%s: the checksums differ\n  engine: %s\n  bound:  %s\n", what, engine.c_str(), bound.c_str());
+    return false;
+}
+
+void clearRunning(TSQLiteDataSource &db, const std::string &article)
+{
+    db.Execute("UPDATE Lineas SET Stock=0,Existencias=0,PMC=0,StockVar=0,StockTienda=0,StockTienda2=0 "
+               "WHERE Articulo=?",
+               {article});
+}
+
+bool benchRecalculation(TSQLiteDataSource &db, StockLowerBound &bound, long length, int rounds)
+{
+    const std::string article = articleOf(length);
+    Timings rewritten, unchanged;
+    std::string engineSums, boundSums;
+    for (int round = 0; round < rounds; ++round) {
+        clearRunning(db, article);
+        const double ours = secondsOf([&] { STOCKARTICULO(article); });
+        engineSums = checksums(db, article);
+        clearRunning(db, article);
+        const double floor = secondsOf([&] { bound.recalculate(article); });
+        boundSums = checksums(db, article);
+        rewritten.add(ours, floor);
+        unchanged.add(secondsOf([&] { STOCKARTICULO(article); }), secondsOf([&] { bound.recalculate(article); }));
+    }
+    const std::string what = "RecalcularArticulo, " + std::to_string(length) + " lines";
+    rewritten.print((what + ", every line written").c_str(), 1e3, "ms");
+    unchanged.print((what + ", nothing to change").c_str(), 1e3, "ms");
+    reportTarget((what + " / lower bound").c_str(), median(rewritten.ratios), 2);
+    return checksumsAgree(what.c_str(), engineSums, boundSums);
+}
+
+bool benchAppended(TSQLiteDataSource &db, StockLowerBound &bound, long length, int rounds)
+{
+    const std::string article = articleOf(length);
     const Date date{55000};
-    for (auto _ : state) {
+    const StockLowerBound::Appended sale{"AL", "NEW", dateToSql(date), "10:00", article, "R", "B", 8};
+    auto save = [&] {
         db.Execute("INSERT INTO Lineas(Tipo,Numero,NLinea,Fecha,Hora,CV,Articulo,Variacion,Tienda,Cantidad,Precio,"
                    "Importe,Neto) VALUES('AL','NEW',8,?,'10:00','V',?,'R','B',2,9.5,19,19)",
                    {date, article});
-        ACTUSTOCK("+", "B", article, "R", 2, 19, date, "10:00", "AL", "NEW", 8, "");
-        state.PauseTiming();
+    };
+    auto apply = [&] { ACTUSTOCK("+", "B", article, "R", 2, 19, date, "10:00", "AL", "NEW", 8, ""); };
+    auto takeOut = [&] {
         ACTUSTOCK("-", "B", article, "R", 2, 19, date, "10:00", "AL", "NEW", 8, "");
         db.Execute("DELETE FROM Lineas WHERE Tipo='AL' AND Numero='NEW'");
-        state.ResumeTiming();
+    };
+    auto figures = [&] {
+        return checksums(db, article) + " " +
+               db.QueryRow("SELECT CanVen,ImpVen,PUlVen,Beneficio,Margen FROM Articulos WHERE Codigo=?", {article})
+                   .at(0)
+                   .toString() +
+               " " +
+               db.QueryValue("SELECT Stock FROM Variaciones WHERE Articulo=? AND Variacion='R'", {}, {article})
+                   .toString();
+    };
+    Timings timings;
+    std::string engineSums, boundSums;
+    for (int round = 0; round < rounds; ++round) {
+        save();
+        const double ours = secondsOf(apply);
+        if (round == 0)
+            engineSums = figures();
+        takeOut();
+        save();
+        const double floor = secondsOf([&] { bound.applyAppended(sale); });
+        if (round == 0)
+            boundSums = figures();
+        takeOut();
+        timings.add(ours, floor);
     }
+    const std::string what = "ActuStock of a sale appended to " + std::to_string(length) + " lines";
+    timings.print(what.c_str(), 1e3, "ms");
+    reportTarget((what + " / lower bound").c_str(), median(timings.ratios), 3);
+    return checksumsAgree(what.c_str(), engineSums, boundSums);
 }
-BENCHMARK(BM_ActuStockAppended)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    try {
+        const std::shared_ptr<TSQLiteDataSource> db = retail({100, 100000});
+        StockLowerBound bound(db->Handle());
+        bool agree = true;
+        agree &= benchRecalculation(*db, bound, 100, rounds * 40);
+        agree &= benchRecalculation(*db, bound, 100000, rounds);
+        agree &= benchAppended(*db, bound, 100, rounds * 200);
+        agree &= benchAppended(*db, bound, 100000, rounds * 200);
+        ODB.reset();
+        OEMPRESA.reset();
+        return agree ? 0 : 1;
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "failed: %s\n", error.what());
+        return 1;
+    }
+}

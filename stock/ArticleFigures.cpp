@@ -1,6 +1,7 @@
 #include "stock/ArticleFigures.h"
 
 #include "data/DataSource.h"
+#include "stock/KeptStatements.h"
 #include "stock/StockLine.h"
 #include "stock/StockNumbers.h"
 #include "stock/StockTypes.h"
@@ -9,7 +10,7 @@ using namespace StockNumbers;
 
 std::optional<ArticleFigures> ArticleFigures::read(TDataSource &db, const std::string &code)
 {
-    const Row row = db.QueryRow("SELECT CStock,Costo,Stock,StockPenC,StockPenV,StockPenT,StockRes,StockExpo,"
+    const Row row = KeptStatements::row(db, "SELECT CStock,Costo,Stock,StockPenC,StockPenV,StockPenT,StockRes,StockExpo,"
                                 "Existencias,PMC,CanCom,ImpCom,FUlCom,PUlCom,CanVen,ImpVen,FUlVen,PUlVen,Beneficio,"
                                 "Margen FROM Articulos WHERE Codigo=?",
                                 {code});
@@ -61,7 +62,7 @@ void ArticleFigures::addToTotals(const StockLine &line, double direction)
 
 void ArticleFigures::write(TDataSource &db) const
 {
-    db.Execute("UPDATE Articulos SET Stock=?,StockPenC=?,StockPenV=?,StockPenT=?,StockRes=?,StockExpo=?,Existencias=?,PMC=?,"
+    KeptStatements::run(db, "UPDATE Articulos SET Stock=?,StockPenC=?,StockPenV=?,StockPenT=?,StockRes=?,StockExpo=?,Existencias=?,PMC=?,"
                "CanCom=?,ImpCom=?,FUlCom=?,PUlCom=?,CanVen=?,ImpVen=?,FUlVen=?,PUlVen=?,Beneficio=?,Margen=? "
                "WHERE Codigo=?",
                {stock, stockPenC, stockPenV, stockPenT, stockRes, stockExpo, existencias, pmc, canCom, impCom, fUlCom, pUlCom,

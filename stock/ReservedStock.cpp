@@ -1,6 +1,7 @@
 #include "stock/ReservedStock.h"
 
 #include "data/DataSource.h"
+#include "stock/KeptStatements.h"
 #include "stock/StockNumbers.h"
 
 namespace {
@@ -13,7 +14,8 @@ constexpr const char *activeReservations = "FROM Reservas WHERE Articulo=? AND A
 }  // namespace
 
 ReservedStock::ReservedStock(TDataSource &db)
-    : m_db(db), m_lists(db.File("ListasRegalos") && db.File("LineasLista")), m_reservations(db.File("Reservas"))
+    : m_db(db), m_lists(KeptStatements::tableExists(db, "ListasRegalos") && KeptStatements::tableExists(db, "LineasLista")),
+      m_reservations(KeptStatements::tableExists(db, "Reservas"))
 {
 }
 
@@ -24,16 +26,16 @@ double ReservedStock::total(const std::string &article, const std::optional<std:
         params.push_back(*variation);
     double sum = 0;
     if (m_lists)
-        sum += m_db
-                   .QueryValue(std::string("SELECT sum(l.cantidad) ") + giftListLines +
-                                   (variation ? " AND l.Variacion=?" : ""),
-                               0, params)
+        sum += KeptStatements::value(m_db,
+                                     std::string("SELECT sum(l.cantidad) ") + giftListLines +
+                                         (variation ? " AND l.Variacion=?" : ""),
+                                     0, params)
                    .number();
     if (m_reservations)
-        sum += m_db
-                   .QueryValue(std::string("SELECT sum(cantidad) ") + activeReservations +
-                                   (variation ? " AND Variacion=?" : ""),
-                               0, params)
+        sum += KeptStatements::value(m_db,
+                                     std::string("SELECT sum(cantidad) ") + activeReservations +
+                                         (variation ? " AND Variacion=?" : ""),
+                                     0, params)
                    .number();
     return StockNumbers::round4(sum);
 }
@@ -42,7 +44,7 @@ std::map<std::string, double> ReservedStock::byShop(const std::string &article, 
 {
     std::map<std::string, double> shops;
     auto add = [&](const std::string &sql) {
-        for (const Row &row : m_db.QueryArray(sql, {article, variation}))
+        for (const Row &row : KeptStatements::rows(m_db, sql, {article, variation}))
             shops[row[0].text()] = StockNumbers::round4(shops[row[0].text()] + row[1].number());
     };
     if (m_lists)

@@ -1,6 +1,7 @@
 #include "stock/ShopStockRows.h"
 
 #include "data/DataSource.h"
+#include "stock/KeptStatements.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ namespace ShopStockRows {
 std::optional<ShopStock> read(TDataSource &db, const std::string &article, const std::string &variation,
                               const std::string &shop)
 {
-    const Rows rows = db.QueryArray(std::string(selectRows) + "WHERE Articulo=? AND Variacion=? AND Tienda=?",
+    const Rows rows = KeptStatements::rows(db, std::string(selectRows) + "WHERE Articulo=? AND Variacion=? AND Tienda=?",
                                     {article, variation, shop});
     if (rows.empty())
         return std::nullopt;
@@ -46,7 +47,7 @@ std::optional<ShopStock> read(TDataSource &db, const std::string &article, const
 std::vector<ShopStock> ofArticle(TDataSource &db, const std::string &article)
 {
     std::vector<ShopStock> rows;
-    for (const Row &row : db.QueryArray(std::string(selectRows) + "WHERE Articulo=?", {article}))
+    for (const Row &row : KeptStatements::rows(db, std::string(selectRows) + "WHERE Articulo=?", {article}))
         rows.push_back(fromRow(row));
     return rows;
 }
@@ -56,11 +57,11 @@ void save(TDataSource &db, ShopStock &row)
     const Params figures = {row.stock,    row.stockPenC, row.stockPenV, row.stockPenT,
                             row.stockRes, row.stockExpo, row.articulo,  row.variacion, row.tienda};
     if (row.stored)
-        db.Execute("UPDATE Stocks SET Stock=?,StockPenC=?,StockPenV=?,StockPenT=?,StockRes=?,StockExpo=? "
+        KeptStatements::run(db, "UPDATE Stocks SET Stock=?,StockPenC=?,StockPenV=?,StockPenT=?,StockRes=?,StockExpo=? "
                    "WHERE Articulo=? AND Variacion=? AND Tienda=?",
                    figures);
     else
-        db.Execute("INSERT INTO Stocks(Stock,StockPenC,StockPenV,StockPenT,StockRes,StockExpo,Articulo,Variacion,"
+        KeptStatements::run(db, "INSERT INTO Stocks(Stock,StockPenC,StockPenV,StockPenT,StockRes,StockExpo,Articulo,Variacion,"
                    "Tienda) VALUES(?,?,?,?,?,?,?,?,?)",
                    figures);
     row.stored = true;
@@ -68,7 +69,7 @@ void save(TDataSource &db, ShopStock &row)
 
 void remove(TDataSource &db, const ShopStock &row)
 {
-    db.Execute("DELETE FROM Stocks WHERE Articulo=? AND Variacion=? AND Tienda=?",
+    KeptStatements::run(db, "DELETE FROM Stocks WHERE Articulo=? AND Variacion=? AND Tienda=?",
                {row.articulo, row.variacion, row.tienda});
 }
 

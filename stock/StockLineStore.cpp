@@ -1,6 +1,7 @@
 #include "stock/StockLineStore.h"
 
 #include "data/DataSource.h"
+#include "stock/KeptStatements.h"
 #include "stock/StockNumbers.h"
 #include "stock/StockTypes.h"
 
@@ -25,7 +26,7 @@ std::string selectLines(const std::string &condition)
 std::optional<StockLine> StockLineStore::find(const std::string &type, const std::string &number,
                                               double line) const
 {
-    const Rows rows = m_db.QueryArray(selectLines("Tipo=? AND Numero=? AND NLinea=?"), {type, number, line});
+    const Rows rows = KeptStatements::rows(m_db, selectLines("Tipo=? AND Numero=? AND NLinea=?"), {type, number, line});
     if (rows.empty())
         return std::nullopt;
     return stockLineFromRow(rows.front());
@@ -74,7 +75,7 @@ std::vector<StockLine> StockLineStore::walk(const WalkScope &scope, const StockL
     if (firstOnly)
         sql += " LIMIT 1";
     std::vector<StockLine> lines;
-    for (const Row &row : m_db.QueryArray(sql, params))
+    for (const Row &row : KeptStatements::rows(m_db, sql, params))
         lines.push_back(stockLineFromRow(row));
     return lines;
 }
@@ -95,7 +96,7 @@ std::vector<StockLine> StockLineStore::from(const WalkScope &scope, const StockL
 std::vector<StockLine> StockLineStore::allLines(const std::string &article) const
 {
     std::vector<StockLine> lines;
-    for (const Row &row : m_db.QueryArray(selectLines("Articulo=? ORDER BY ") + keyOrder, {article}))
+    for (const Row &row : KeptStatements::rows(m_db, selectLines("Articulo=? ORDER BY ") + keyOrder, {article}))
         lines.push_back(stockLineFromRow(row));
     return lines;
 }
@@ -107,36 +108,14 @@ void StockLineStore::settlePurchaseOrSale(const std::string &article) const
                  {article});
 }
 
-void StockLineStore::clearRunning(const StockLine &line) const
+void StockLineStore::writeCv(const StockLine &line) const
 {
-    m_db.Execute("UPDATE Lineas SET CV=?,Stock=0,Existencias=0,PMC=0,StockVar=0,StockTienda=0,StockTienda2=0 "
-                 "WHERE rowid=?",
-                 {line.cv, line.rowId});
-}
-
-void StockLineStore::writeArticleRunning(const StockLine &line) const
-{
-    m_db.Execute("UPDATE Lineas SET Stock=?,Existencias=?,PMC=? WHERE rowid=?",
-                 {line.stock, line.existencias, line.pmc, line.rowId});
-}
-
-void StockLineStore::writeVariationRunning(const StockLine &line) const
-{
-    m_db.Execute("UPDATE Lineas SET StockVar=? WHERE rowid=?", {line.stockVar, line.rowId});
-}
-
-void StockLineStore::writeShopRunning(const StockLine &line, const std::string &shop) const
-{
-    if (line.tipo == "TR" && line.aTienda == shop)
-        m_db.Execute("UPDATE Lineas SET StockTienda2=? WHERE rowid=?", {line.stockTienda2, line.rowId});
-    else
-        m_db.Execute("UPDATE Lineas SET StockTienda=?,Cantidad=?,Importe=?,Neto=? WHERE rowid=?",
-                     {line.stockTienda, line.cantidad, line.importe, line.neto, line.rowId});
+    KeptStatements::run(m_db, "UPDATE Lineas SET CV=? WHERE rowid=?", {line.cv, line.rowId});
 }
 
 void StockLineStore::writeFigures(const StockLine &line) const
 {
-    m_db.Execute("UPDATE Lineas SET Cantidad=?,Importe=?,Neto=?,Stock=?,Existencias=?,PMC=?,StockVar=?,"
+    KeptStatements::run(m_db, "UPDATE Lineas SET Cantidad=?,Importe=?,Neto=?,Stock=?,Existencias=?,PMC=?,StockVar=?,"
                  "StockTienda=?,StockTienda2=? WHERE rowid=?",
                  {line.cantidad, line.importe, line.neto, line.stock, line.existencias, line.pmc, line.stockVar,
                   line.stockTienda, line.stockTienda2, line.rowId});
@@ -147,10 +126,11 @@ LastDeal StockLineStore::lastDeal(const std::string &article, const char *types,
     const std::string where = std::string("Articulo=? AND Tipo IN ") + types + " AND rowid<>?";
     const std::string order = std::string(" ORDER BY ") + keyOrderDescending + " LIMIT 1";
     LastDeal deal;
-    deal.date = m_db.QueryValue("SELECT Fecha FROM Lineas WHERE " + where + order, {}, {article, leaveOut}).date();
-    const Row priced =
-        m_db.QueryRow("SELECT Neto,Cantidad FROM Lineas WHERE " + where + " AND Neto<>0 AND Cantidad<>0" + order,
-                      {article, leaveOut});
+    deal.date =
+        KeptStatements::value(m_db, "SELECT Fecha FROM Lineas WHERE " + where + order, {}, {article, leaveOut}).date();
+    const Row priced = KeptStatements::row(
+        m_db, "SELECT Neto,Cantidad FROM Lineas WHERE " + where + " AND Neto<>0 AND Cantidad<>0" + order,
+        {article, leaveOut});
     if (priced.size() == 2)
         deal.price = StockNumbers::round4(StockNumbers::quotient(priced[0].number(), priced[1].number()));
     return deal;
@@ -174,10 +154,9 @@ bool StockLineStore::shopHasLines(const std::string &article, const std::string 
                             StockTypes::movementList +
                             " OR Tipo IN ('PC','PE','EX') OR (Tipo IN ('TR','PT') AND ATienda<>'' AND "
                             "ATienda<>Tienda)) LIMIT 1";
-    if (!m_db.QueryValue(own, {}, {article, variation, shop, leaveOut}).isNil())
+    if (!KeptStatements::value(m_db, own, {}, {article, variation, shop, leaveOut}).isNil())
         return true;
-    return !m_db
-                .QueryValue("SELECT 1 FROM Lineas WHERE Articulo=? AND Variacion=? AND ATienda=? AND rowid<>? AND "
+    return !KeptStatements::value(m_db, "SELECT 1 FROM Lineas WHERE Articulo=? AND Variacion=? AND ATienda=? AND rowid<>? AND "
                             "Tipo IN ('TR','PT') AND ATienda<>Tienda LIMIT 1",
                             {}, {article, variation, shop, leaveOut})
                 .isNil();

@@ -42,12 +42,9 @@ public:
 
     // Stores "C" or "V" of every line of the article whose CV does not match its type.
     void settlePurchaseOrSale(const std::string &article) const;
-    // Stores the line's CV and clears its running values.
-    void clearRunning(const StockLine &line) const;
-    void writeArticleRunning(const StockLine &line) const;
-    void writeVariationRunning(const StockLine &line) const;
-    // The shop's running stock of the line, and its quantity and amounts (an inventory line's).
-    void writeShopRunning(const StockLine &line, const std::string &shop) const;
+    // Stores the line's CV.
+    void writeCv(const StockLine &line) const;
+    // Stores the line's quantity, amounts and running values.
     void writeFigures(const StockLine &line) const;
 
     // Over the article's purchases (EN, AC, FC) or its sales (AL, OR, OM), leaving out the line

@@ -1,6 +1,7 @@
 #include "stock/StockTransaction.h"
 
 #include "data/SQLiteDataSource.h"
+#include "stock/KeptStatements.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ StockTransaction::StockTransaction(TDataSource &db) : m_db(db), m_abortOnErrors(
     m_db.lAbortOnErrors = true;
     m_outermost = !insideTransaction(db);
     try {
-        m_db.Execute(std::string("SAVEPOINT ") + savepoint);
+        KeptStatements::run(m_db, std::string("SAVEPOINT ") + savepoint);
     } catch (...) {
         m_db.lAbortOnErrors = m_abortOnErrors;
         throw;
@@ -39,7 +40,7 @@ StockTransaction::~StockTransaction()
 void StockTransaction::commit()
 {
     try {
-        m_db.Execute(std::string("RELEASE ") + savepoint);
+        KeptStatements::run(m_db, std::string("RELEASE ") + savepoint);
     } catch (...) {
         // A refused commit leaves the transaction open; it must not outlive the call.
         rollBack();
@@ -53,10 +54,10 @@ void StockTransaction::rollBack()
     m_open = false;
     try {
         if (m_outermost) {
-            m_db.Execute("ROLLBACK");
+            KeptStatements::run(m_db, "ROLLBACK");
         } else {
-            m_db.Execute(std::string("ROLLBACK TO ") + savepoint);
-            m_db.Execute(std::string("RELEASE ") + savepoint);
+            KeptStatements::run(m_db, std::string("ROLLBACK TO ") + savepoint);
+            KeptStatements::run(m_db, std::string("RELEASE ") + savepoint);
         }
     } catch (...) {
         // The error that stopped the call is the one the caller sees.

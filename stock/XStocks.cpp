@@ -4,11 +4,13 @@
 #include "data/DataSource.h"
 #include "data/Empresas.h"
 #include "stock/ArticleFigures.h"
+#include "stock/KeptStatements.h"
 #include "stock/ShopStockRows.h"
 #include "stock/StockLineStore.h"
 #include "stock/StockNumbers.h"
 #include "stock/StockTransaction.h"
 #include "stock/StockTypes.h"
+#include "stock/WalkedLines.h"
 
 using namespace StockNumbers;
 using namespace StockTypes;
@@ -35,9 +37,9 @@ TDataSource &XStocks::companyDb()
 
 std::optional<std::string> XStocks::installationShop(TDataSource &db)
 {
-    if (!db.File("Config"))
+    if (!KeptStatements::tableExists(db, "Config"))
         return std::nullopt;
-    std::string shop = db.QueryValue("SELECT Tienda FROM Config LIMIT 1", "").text();
+    std::string shop = KeptStatements::value(db, "SELECT Tienda FROM Config LIMIT 1", "").text();
     while (!shop.empty() && shop.back() == ' ')
         shop.pop_back();
     if (shop.empty() || shop == "-")
@@ -59,55 +61,47 @@ void XStocks::storeFigures(TDataSource &db, const ArticleFigures &figures, const
     announce(figures.codigo);
 }
 
-ArticleRunning XStocks::CalcularPMC(bool apply, const StockLine &at, double startingCost)
+ArticleRunning XStocks::CalcularPMC(bool apply, const StockLine &at, double startingCost, WalkedLines &walked)
 {
     const StockLineStore store(companyDb());
     const WalkScope scope{WalkScope::Kind::Article, at.articulo, {}, {}};
     ArticleRunning running{0, 0, startingCost};
     if (const auto earlier = store.lastBefore(scope, at))
         running = {earlier->stock, earlier->existencias, earlier->pmc};
-    for (StockLine &line : store.from(scope, at, apply)) {
-        const StockLine before = line;
-        RunningValues::articleStep(running, line);
-        if (!line.sameFigures(before))
-            store.writeArticleRunning(line);
-    }
+    for (StockLine &read : store.from(scope, at, apply))
+        RunningValues::articleStep(running, walked.take(std::move(read)));
     return running;
 }
 
-double XStocks::CalcularStockVar(bool apply, const StockLine &at)
+double XStocks::CalcularStockVar(bool apply, const StockLine &at, WalkedLines &walked)
 {
     const StockLineStore store(companyDb());
     const WalkScope scope{WalkScope::Kind::Variation, at.articulo, at.variacion, {}};
     double stock = 0;
     if (const auto earlier = store.lastBefore(scope, at))
         stock = earlier->stockVar;
-    for (StockLine &line : store.from(scope, at, apply)) {
-        const StockLine before = line;
-        RunningValues::variationStep(stock, line);
-        if (!line.sameFigures(before))
-            store.writeVariationRunning(line);
-    }
+    for (StockLine &read : store.from(scope, at, apply))
+        RunningValues::variationStep(stock, walked.take(std::move(read)));
     return stock;
 }
 
 double XStocks::CalcularStockTienda(bool apply, const StockLine &at, const std::string &shop,
-                                    std::map<int64_t, Rewrite> &rewrites)
+                                    std::map<int64_t, Rewrite> &rewrites, WalkedLines &walked)
 {
     const StockLineStore store(companyDb());
     const WalkScope scope{WalkScope::Kind::Shop, at.articulo, at.variacion, shop};
     double stock = 0;
     if (const auto earlier = store.lastBefore(scope, at))
         stock = RunningValues::shopStockAfter(*earlier, shop);
-    for (StockLine &line : store.from(scope, at, apply)) {
-        const StockLine before = line;
+    for (StockLine &read : store.from(scope, at, apply)) {
+        StockLine &line = walked.take(std::move(read));
+        const double quantityBefore = line.cantidad;
+        const double netBefore = line.neto;
         if (RunningValues::shopStep(stock, shop, line)) {
-            auto [entry, added] = rewrites.try_emplace(line.rowId, Rewrite{before.cantidad, before.neto, 0, 0});
+            auto [entry, added] = rewrites.try_emplace(line.rowId, Rewrite{quantityBefore, netBefore, 0, 0});
             entry->second.quantityAfter = line.cantidad;
             entry->second.netAfter = line.neto;
         }
-        if (!line.sameFigures(before))
-            store.writeShopRunning(line, shop);
     }
     return stock;
 }
@@ -131,7 +125,8 @@ void XStocks::ActuStock(const std::string &sign, const std::string &shop, const 
     const StockLineStore store(db);
 
     StockLine moved;
-    if (auto stored = store.find(type, number, line); stored && stored->articulo == article) {
+    const std::optional<StockLine> stored = store.find(type, number, line);
+    if (stored && stored->articulo == article) {
         moved = *stored;
     } else {
         moved.tipo = type;
@@ -147,8 +142,15 @@ void XStocks::ActuStock(const std::string &sign, const std::string &shop, const 
         moved.importe = moved.neto = net;
     }
     moved.cv = purchaseOrSale(moved.tipo);
-    if (moved.rowId)
-        store.clearRunning(moved);
+    // A stored line's running values start again from nothing, and its place in the key
+    // order must be right before a walk looks for it.
+    WalkedLines walked;
+    if (moved.rowId) {
+        if (moved.cv != stored->cv)
+            store.writeCv(moved);
+        moved.clearRunning();
+        walked.start(*stored, moved);
+    }
 
     std::map<int64_t, Rewrite> rewrites;
     if (!figures.keepsStock)
@@ -156,7 +158,8 @@ void XStocks::ActuStock(const std::string &sign, const std::string &shop, const 
     else if (moved.tipo == "PC" || moved.tipo == "PE" || moved.tipo == "EX" || moved.tipo == "PT")
         applyCounters(db, figures, moved, apply);
     else if (isMovement(moved.tipo) || moved.tipo == "TR")
-        moveStock(db, figures, moved, apply, rewrites);
+        moveStock(db, figures, moved, apply, rewrites, walked);
+    walked.write(store);
 
     // The totals count each line as it stands after the walks: an inventory line with the
     // quantity and amounts it was given for its count.
@@ -221,7 +224,7 @@ void XStocks::applyCounters(TDataSource &db, ArticleFigures &figures, const Stoc
 }
 
 void XStocks::moveStock(TDataSource &db, ArticleFigures &figures, const StockLine &line, bool apply,
-                        std::map<int64_t, Rewrite> &rewrites)
+                        std::map<int64_t, Rewrite> &rewrites, WalkedLines &walked)
 {
     std::vector<std::string> shops;
     if (line.tipo != "TR")
@@ -229,22 +232,22 @@ void XStocks::moveStock(TDataSource &db, ArticleFigures &figures, const StockLin
     else if (line.movesBetweenShops())
         shops = {line.tienda, line.aTienda};
     for (const std::string &shop : shops) {
-        const double stock = CalcularStockTienda(apply, line, shop, rewrites);
+        const double stock = CalcularStockTienda(apply, line, shop, rewrites, walked);
         if (!shop.empty())
             setShopStock(db, line, shop, stock, apply);
     }
     // A transfer changes the article's figures only through the inventory counts after it.
     if (!isMovement(line.tipo) && rewrites.empty())
         return;
-    const ArticleRunning running = CalcularPMC(apply, line, figures.costo);
+    const ArticleRunning running = CalcularPMC(apply, line, figures.costo, walked);
     figures.stock = running.stock;
     figures.existencias = running.value;
     figures.pmc = running.pmc;
     if (!line.variacion.empty()) {
-        const double stock = CalcularStockVar(apply, line);
-        if (db.File("Variaciones"))
-            db.Execute("UPDATE Variaciones SET Stock=? WHERE Articulo=? AND Variacion=?",
-                       {stock, line.articulo, line.variacion});
+        const double stock = CalcularStockVar(apply, line, walked);
+        if (KeptStatements::tableExists(db, "Variaciones"))
+            KeptStatements::run(db, "UPDATE Variaciones SET Stock=? WHERE Articulo=? AND Variacion=?",
+                                {stock, line.articulo, line.variacion});
     }
 }
 

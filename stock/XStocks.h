@@ -26,6 +26,7 @@ class TDataSource;
 struct ArticleFigures;
 struct ShopStock;
 class StockLineStore;
+class WalkedLines;
 
 class XStocks : public Object
 {
@@ -57,8 +58,9 @@ public:
 protected:
     // What a walk of the line-by-line path does, from the given line on: with the line ("+") or
     // as if it were gone ("-"). Each returns the value after the last line of its walk.
-    ArticleRunning CalcularPMC(bool apply, const StockLine &at, double startingCost);
-    double CalcularStockVar(bool apply, const StockLine &at);
+    // The lines walked are taken from, and left in, walked (written when the call ends).
+    ArticleRunning CalcularPMC(bool apply, const StockLine &at, double startingCost, WalkedLines &walked);
+    double CalcularStockVar(bool apply, const StockLine &at, WalkedLines &walked);
     // Inventory lines that the walk rewrites are added to rewrites, by row id.
     struct Rewrite
     {
@@ -68,7 +70,7 @@ protected:
         double netAfter = 0;
     };
     double CalcularStockTienda(bool apply, const StockLine &at, const std::string &shop,
-                               std::map<int64_t, Rewrite> &rewrites);
+                               std::map<int64_t, Rewrite> &rewrites, WalkedLines &walked);
 
     // The company data source, or an error when no company is open.
     static TDataSource &companyDb();
@@ -82,7 +84,7 @@ protected:
 private:
     void applyCounters(TDataSource &db, ArticleFigures &figures, const StockLine &line, bool apply);
     void moveStock(TDataSource &db, ArticleFigures &figures, const StockLine &line, bool apply,
-                   std::map<int64_t, Rewrite> &rewrites);
+                   std::map<int64_t, Rewrite> &rewrites, WalkedLines &walked);
     // Changes one counter of the Stocks row of the line's variation in the shop.
     void changeShopCounter(TDataSource &db, const StockLine &line, const std::string &shop, double ShopStock::*counter,
                            double change, bool apply);
