@@ -106,11 +106,19 @@ double secondsOf(const std::function<void()> &work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double median(std::vector<double> values)
+// The value below which the share of the values lies (0.5: the median).
+double quantile(std::vector<double> values, double share)
 {
     std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    const double at = share * double(values.size() - 1);
+    const size_t below = size_t(at);
+    const size_t above = std::min(below + 1, values.size() - 1);
+    return values[below] + (values[above] - values[below]) * (at - double(below));
+}
+
+double median(const std::vector<double> &values)
+{
+    return quantile(values, 0.5);
 }
 
 // Engine and bound timed in turn, round after round.
@@ -126,10 +134,11 @@ struct Timings
     }
     void print(const char *what, double unit, const char *unitName) const
     {
-        std::printf("%s: engine %.3f %s, lower bound %.3f %s; ratio %.2f (per round %.2f to %.2f, median of %zu)\n",
+        std::printf("%s: engine %.3f %s, lower bound %.3f %s; ratio %.2f (median of %zu rounds; middle half of "
+                    "the rounds %.2f to %.2f, all %.2f to %.2f)\n",
                     what, median(engine) * unit, unitName, median(bound) * unit, unitName, median(ratios),
-                    *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
-                    ratios.size());
+                    ratios.size(), quantile(ratios, 0.25), quantile(ratios, 0.75), quantile(ratios, 0),
+                    quantile(ratios, 1));
     }
 };
 

@@ -14,7 +14,8 @@ constexpr const char *activeReservations = "FROM Reservas WHERE Articulo=? AND A
 }  // namespace
 
 ReservedStock::ReservedStock(TDataSource &db)
-    : m_db(db), m_lists(KeptStatements::tableExists(db, "ListasRegalos") && KeptStatements::tableExists(db, "LineasLista")),
+    : m_db(db),
+      m_lists(KeptStatements::tableExists(db, "ListasRegalos") && KeptStatements::tableExists(db, "LineasLista")),
       m_reservations(KeptStatements::tableExists(db, "Reservas"))
 {
 }

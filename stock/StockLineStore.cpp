@@ -5,6 +5,7 @@
 #include "stock/StockNumbers.h"
 #include "stock/StockTypes.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -95,17 +96,29 @@ std::vector<StockLine> StockLineStore::from(const WalkScope &scope, const StockL
 
 std::vector<StockLine> StockLineStore::allLines(const std::string &article) const
 {
+    const std::string sql = selectLines("Articulo=? ORDER BY ") + keyOrder;
     std::vector<StockLine> lines;
-    for (const Row &row : KeptStatements::rows(m_db, selectLines("Articulo=? ORDER BY ") + keyOrder, {article}))
+    for (const Row &row : KeptStatements::rows(m_db, sql, {article}))
+        lines.push_back(stockLineFromRow(row));
+    const bool misplaced = std::any_of(lines.begin(), lines.end(), [](const StockLine &line) {
+        return line.cv != StockTypes::purchaseOrSale(line.tipo);
+    });
+    if (!misplaced)
+        return lines;
+    settlePurchaseOrSale(article);
+    lines.clear();
+    for (const Row &row : KeptStatements::rows(m_db, sql, {article}))
         lines.push_back(stockLineFromRow(row));
     return lines;
 }
 
 void StockLineStore::settlePurchaseOrSale(const std::string &article) const
 {
-    m_db.Execute("UPDATE Lineas SET CV=CASE WHEN Tipo IN ('PC','EN','AC','FC','IN') THEN 'C' ELSE 'V' END "
-                 "WHERE Articulo=? AND CV IS NOT (CASE WHEN Tipo IN ('PC','EN','AC','FC','IN') THEN 'C' ELSE 'V' END)",
-                 {article});
+    KeptStatements::run(m_db,
+                        "UPDATE Lineas SET CV=CASE WHEN Tipo IN ('PC','EN','AC','FC','IN') THEN 'C' ELSE 'V' END "
+                        "WHERE Articulo=? AND "
+                        "CV IS NOT (CASE WHEN Tipo IN ('PC','EN','AC','FC','IN') THEN 'C' ELSE 'V' END)",
+                        {article});
 }
 
 void StockLineStore::writeCv(const StockLine &line) const
@@ -156,8 +169,9 @@ bool StockLineStore::shopHasLines(const std::string &article, const std::string 
                             "ATienda<>Tienda)) LIMIT 1";
     if (!KeptStatements::value(m_db, own, {}, {article, variation, shop, leaveOut}).isNil())
         return true;
-    return !KeptStatements::value(m_db, "SELECT 1 FROM Lineas WHERE Articulo=? AND Variacion=? AND ATienda=? AND rowid<>? AND "
-                            "Tipo IN ('TR','PT') AND ATienda<>Tienda LIMIT 1",
-                            {}, {article, variation, shop, leaveOut})
+    return !KeptStatements::value(m_db,
+                                  "SELECT 1 FROM Lineas WHERE Articulo=? AND Variacion=? AND ATienda=? AND rowid<>? "
+                                  "AND Tipo IN ('TR','PT') AND ATienda<>Tienda LIMIT 1",
+                                  {}, {article, variation, shop, leaveOut})
                 .isNil();
 }

@@ -37,11 +37,10 @@ public:
     std::optional<StockLine> lastBefore(const WalkScope &scope, const StockLine &at) const;
     // The lines of the walk after the given one (and the line itself when inclusive), in key order.
     std::vector<StockLine> from(const WalkScope &scope, const StockLine &at, bool inclusive) const;
-    // Every line of the article, in key order.
+    // Every line of the article, in key order; a line stored with the wrong CV is corrected
+    // first, so that the order is the engine's.
     std::vector<StockLine> allLines(const std::string &article) const;
 
-    // Stores "C" or "V" of every line of the article whose CV does not match its type.
-    void settlePurchaseOrSale(const std::string &article) const;
     // Stores the line's CV.
     void writeCv(const StockLine &line) const;
     // Stores the line's quantity, amounts and running values.
@@ -59,6 +58,8 @@ public:
                       int64_t leaveOut) const;
 
 private:
+    // Stores "C" or "V" of every line of the article whose CV does not match its type.
+    void settlePurchaseOrSale(const std::string &article) const;
     std::vector<StockLine> walk(const WalkScope &scope, const StockLine *at, const char *relation,
                                 bool descending, bool firstOnly) const;
     LastDeal lastDeal(const std::string &article, const char *types, int64_t leaveOut) const;

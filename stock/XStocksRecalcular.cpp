@@ -4,6 +4,7 @@
 
 #include "data/DataSource.h"
 #include "stock/ArticleFigures.h"
+#include "stock/KeptStatements.h"
 #include "stock/ReservedStock.h"
 #include "stock/ShopStockRows.h"
 #include "stock/StockLineStore.h"
@@ -86,7 +87,6 @@ void XStocks::RecalcularArticulo(const std::string &article, const std::optional
     }
     ArticleFigures figures = *found;
     const StockLineStore store(db);
-    store.settlePurchaseOrSale(article);
     std::vector<StockLine> lines = store.allLines(article);
     const std::vector<StockLine> before = lines;
     auto inScope = [&](const std::string &shop) {
@@ -222,15 +222,16 @@ void XStocks::RecalcularArticulo(const std::string &article, const std::optional
             ShopStockRows::save(db, row);
 
     std::set<std::string> variations;
-    if (db.File("Variaciones")) {
-        for (const Row &row : db.QueryArray("SELECT Variacion,Stock FROM Variaciones WHERE Articulo=?", {article})) {
+    if (KeptStatements::tableExists(db, "Variaciones")) {
+        for (const Row &row :
+             KeptStatements::rows(db, "SELECT Variacion,Stock FROM Variaciones WHERE Articulo=?", {article})) {
             const std::string variation = row[0].text();
             variations.insert(variation);
             const auto walked = variationStock.find(variation);
             const double stock = walked != variationStock.end() ? walked->second : 0.0;
             if (row[1].number() != stock)
-                db.Execute("UPDATE Variaciones SET Stock=? WHERE Articulo=? AND Variacion=?",
-                           {stock, article, variation});
+                KeptStatements::run(db, "UPDATE Variaciones SET Stock=? WHERE Articulo=? AND Variacion=?",
+                                    {stock, article, variation});
         }
     }
     if (!figures.keepsStock || !reserved.kept())

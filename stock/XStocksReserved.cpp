@@ -3,6 +3,7 @@
 
 #include "data/DataSource.h"
 #include "stock/ArticleFigures.h"
+#include "stock/KeptStatements.h"
 #include "stock/ReservedStock.h"
 #include "stock/ShopStockRows.h"
 #include "stock/StockTransaction.h"
@@ -23,15 +24,17 @@ void XStocks::ActuStockRes(const std::string &article, const std::string &variat
     }
     ArticleFigures figures = *found;
     figures.stockRes = reserved.total(article);
-    if (!variation.empty() && db.File("Variaciones"))
-        db.Execute("UPDATE Variaciones SET StockRes=? WHERE Articulo=? AND Variacion=? AND StockRes IS NOT ?",
-                   {reserved.total(article, variation), article, variation, reserved.total(article, variation)});
+    if (!variation.empty() && KeptStatements::tableExists(db, "Variaciones")) {
+        const double quantity = reserved.total(article, variation);
+        KeptStatements::run(db, "UPDATE Variaciones SET StockRes=? WHERE Articulo=? AND Variacion=? AND StockRes IS NOT ?",
+                            {quantity, article, variation, quantity});
+    }
 
     std::vector<std::string> shops;
     if (!shop.empty())
         shops = {shop};
     else
-        for (const Row &row : db.QueryArray("SELECT Codigo FROM Tiendas ORDER BY Codigo"))
+        for (const Row &row : KeptStatements::rows(db, "SELECT Codigo FROM Tiendas ORDER BY Codigo"))
             shops.push_back(row[0].text());
     const std::map<std::string, double> byShop = reserved.byShop(article, variation);
     for (const std::string &code : shops) {
