@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+struct sqlite3_stmt;
 
 struct StockLine
 {
@@ -55,3 +58,23 @@ inline constexpr const char *keyOrderDescending =
 }  // namespace StockLineSql
 
 StockLine stockLineFromRow(const Row &row);
+
+// Reads the lines of a statement of StockLineSql::columns, row by row, as the data source
+// would give their values, without keeping the rows as values on the way.
+class StockLineReader
+{
+public:
+    // convertUtf8: the texts are UTF-8 in the file (TSQLiteDataSource::lUtfToAnsi).
+    StockLineReader(sqlite3_stmt *statement, bool convertUtf8);
+    // The current row of the statement.
+    StockLine line() const;
+
+private:
+    std::string text(int column) const;
+    double number(int column) const;
+
+    sqlite3_stmt *m_statement;
+    bool m_convertUtf8;
+    // Per column: declared as plain text, so that a stored text is the value as it stands.
+    std::vector<bool> m_plainText;
+};

@@ -1,9 +1,11 @@
 #include "stock/StockLineStore.h"
 
-#include "data/DataSource.h"
+#include "data/SQLiteDataSource.h"
 #include "stock/KeptStatements.h"
 #include "stock/StockNumbers.h"
 #include "stock/StockTypes.h"
+
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <string>
@@ -97,18 +99,36 @@ std::vector<StockLine> StockLineStore::from(const WalkScope &scope, const StockL
 std::vector<StockLine> StockLineStore::allLines(const std::string &article) const
 {
     const std::string sql = selectLines("Articulo=? ORDER BY ") + keyOrder;
-    std::vector<StockLine> lines;
-    for (const Row &row : KeptStatements::rows(m_db, sql, {article}))
-        lines.push_back(stockLineFromRow(row));
+    std::vector<StockLine> lines = readAll(sql, {article});
     const bool misplaced = std::any_of(lines.begin(), lines.end(), [](const StockLine &line) {
         return line.cv != StockTypes::purchaseOrSale(line.tipo);
     });
     if (!misplaced)
         return lines;
     settlePurchaseOrSale(article);
-    lines.clear();
-    for (const Row &row : KeptStatements::rows(m_db, sql, {article}))
-        lines.push_back(stockLineFromRow(row));
+    return readAll(sql, {article});
+}
+
+std::vector<StockLine> StockLineStore::readAll(const std::string &sql, const Params &params) const
+{
+    std::vector<StockLine> lines;
+    auto *local = dynamic_cast<TSQLiteDataSource *>(&m_db);
+    if (!local) {
+        for (const Row &row : m_db.QueryArray(sql, params))
+            lines.push_back(stockLineFromRow(row));
+        return lines;
+    }
+    // The transaction already reads the file, so no other connection can lock it out now.
+    sqlite3_stmt *statement = local->Prepare(sql, params);
+    if (!statement)
+        return lines;
+    const auto finalize = qScopeGuard([&] { local->Finalize(statement); });
+    const StockLineReader reader(statement, local->lUtfToAnsi);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+        lines.push_back(reader.line());
+    if (rc != SQLITE_DONE)
+        local->NewError(sqlite3_errmsg(local->Handle()), rc & 0xFF, sql);
     return lines;
 }
 

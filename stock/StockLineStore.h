@@ -58,6 +58,8 @@ public:
                       int64_t leaveOut) const;
 
 private:
+    // Every line of a long query, read as it comes.
+    std::vector<StockLine> readAll(const std::string &sql, const Params &params) const;
     // Stores "C" or "V" of every line of the article whose CV does not match its type.
     void settlePurchaseOrSale(const std::string &article) const;
     std::vector<StockLine> walk(const WalkScope &scope, const StockLine *at, const char *relation,

@@ -42,27 +42,15 @@ std::vector<ShopKey> shopsNamed(const StockLine &line)
     return keys;
 }
 
-// The (variation, shop) walks of the lines: movements in their shop ("" without one) and
-// transfers between two shops in both.
-std::vector<ShopKey> shopWalks(const std::vector<StockLine> &lines)
+// The shops whose running stock the line moves: its shop for a movement ("" without one),
+// both shops of a transfer between two shops.
+std::vector<const std::string *> shopsMoved(const StockLine &line)
 {
-    std::vector<ShopKey> walks;
-    std::set<ShopKey> seen;
-    auto add = [&](const std::string &variation, const std::string &shop) {
-        if (seen.emplace(variation, shop).second)
-            walks.emplace_back(variation, shop);
-    };
-    for (const StockLine &line : lines) {
-        if (line.tipo == "TR") {
-            if (line.movesBetweenShops()) {
-                add(line.variacion, line.tienda);
-                add(line.variacion, line.aTienda);
-            }
-        } else if (isMovement(line.tipo)) {
-            add(line.variacion, line.tienda);
-        }
-    }
-    return walks;
+    if (line.tipo == "TR")
+        return line.movesBetweenShops() ? std::vector{&line.tienda, &line.aTienda} : std::vector<const std::string *>{};
+    if (isMovement(line.tipo))
+        return {&line.tienda};
+    return {};
 }
 
 void addDeal(Date &date, double &price, const StockLine &line)
@@ -108,16 +96,12 @@ void XStocks::RecalcularArticulo(const std::string &article, const std::optional
     std::map<std::string, double> variationStock;
     if (figures.keepsStock) {
         // Shops first: their inventory counts fix the quantities that the other walks add up.
+        // Every (variation, shop) walk at once, in one pass over the lines.
         std::map<ShopKey, double> shopStock;
-        for (const auto &[variation, shop] : shopWalks(lines)) {
-            if (!inScope(shop))
-                continue;
-            double stock = 0;
-            for (StockLine &line : lines)
-                if (RunningValues::countsForShop(line, variation, shop))
-                    RunningValues::shopStep(stock, shop, line);
-            shopStock[{variation, shop}] = stock;
-        }
+        for (StockLine &line : lines)
+            for (const std::string *shop : shopsMoved(line))
+                if (inScope(*shop))
+                    RunningValues::shopStep(shopStock[{line.variacion, *shop}], *shop, line);
         for (StockLine &line : lines)
             if (!line.variacion.empty() && RunningValues::countsForVariation(line, line.variacion))
                 RunningValues::variationStep(variationStock[line.variacion], line);
