@@ -2,8 +2,10 @@
 
 #include "common/Dates.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 char Value::typeLetter() const
 {
@@ -132,34 +134,47 @@ bool Value::isEmpty() const
     return true;
 }
 
+namespace {
+
+// Scientific text ("-1.23456e+06") written out in plain notation ("-1234560").
+std::string plainNotation(std::string_view scientific)
+{
+    const size_t mark = scientific.find('e');
+    const int exponent = std::atoi(std::string(scientific.substr(mark + 1)).c_str());
+    const bool negative = scientific[0] == '-';
+    std::string digits;
+    for (char c : scientific.substr(0, mark))
+        if (c >= '0' && c <= '9')
+            digits += c;
+    const int point = exponent + 1;  // digits before the decimal point
+    std::string text;
+    if (point <= 0)
+        text = "0." + std::string(size_t(-point), '0') + digits;
+    else if (size_t(point) >= digits.size())
+        text = digits + std::string(size_t(point) - digits.size(), '0');
+    else
+        text = digits.substr(0, size_t(point)) + "." + digits.substr(size_t(point));
+    return negative ? "-" + text : text;
+}
+
+}  // namespace
+
 std::string numberToText(double number)
 {
     if (std::isnan(number))
         return "NaN";
     if (std::isinf(number))
         return number < 0 ? "-Infinity" : "Infinity";
-    char buffer[64];
-    // Up to 15 significant digits keeps what a double really holds.
-    std::snprintf(buffer, sizeof buffer, "%.*f", 10, number);
-    std::string s = buffer;
-    if (std::fabs(number) >= 1e15)
-        std::snprintf(buffer, sizeof buffer, "%.0f", number), s = buffer;
-    else {
-        // Round to 15 significant digits, then strip trailing zeros.
-        std::snprintf(buffer, sizeof buffer, "%.15g", number);
-        double rounded = std::strtod(buffer, nullptr);
-        std::snprintf(buffer, sizeof buffer, "%.10f", rounded);
-        s = buffer;
-        if (s.find('.') != std::string::npos) {
-            while (!s.empty() && s.back() == '0')
-                s.pop_back();
-            if (!s.empty() && s.back() == '.')
-                s.pop_back();
-        }
-    }
-    if (s == "-0")
-        s = "0";
-    return s;
+    // A double carries 15 significant decimal digits safely; the digits beyond them are
+    // the noise of the binary fraction (1234567.89 is held as 1234567.889999999897...).
+    char text[64];
+    std::snprintf(text, sizeof text, "%.14e", number);
+    const double rounded = std::strtod(text, nullptr);
+    if (rounded == 0.0)
+        return "0";
+    // The fewest digits that read back as that value.
+    const auto written = std::to_chars(text, text + sizeof text, rounded, std::chars_format::scientific);
+    return plainNotation(std::string_view(text, size_t(written.ptr - text)));
 }
 
 std::string Value::toString() const

@@ -120,6 +120,7 @@ private:
         m_data;
 };
 
-// Number to text the way the general conversion writes it: no trailing decimal zeros,
-// no exponent for ordinary magnitudes.
+// Number to text the way the general conversion writes it: the value rounded to 15
+// significant digits, as the shortest decimal text that reads back as that, without
+// exponent ("1234567.89", "0.000000000001", "100000000000000000000").
 std::string numberToText(double number);

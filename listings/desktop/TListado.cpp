@@ -350,9 +350,7 @@ void TListado::Rejilla2(bool full)
         Line(m_left, m_row, tableEnd, m_row);
         if (QPainter *painter = canvas())
             painter->setFont(m_fHead);
-        std::string number = std::to_string(m_page);
-        number.insert(0, number.size() < 4 ? 4 - number.size() : 0, ' ');
-        Say(m_offsetX, bodyEnd() + m_height, "Página"_ansi + std::string(" ") + number, m_totalWidth, 6);
+        Say(m_offsetX, bodyEnd() + m_height, pageNumberText(m_page), m_totalWidth, 6);
         if (QPainter *painter = canvas())
             painter->setFont(m_fData);
     }
@@ -613,4 +611,11 @@ std::string CCOL2LETRA(int column)
     if (column <= 26)
         return std::string(1, char('A' + column - 1));
     return std::string(1, char('A' + (column - 1) / 26 - 1)) + char('A' + (column - 1) % 26);
+}
+
+std::string pageNumberText(int page)
+{
+    std::string number = std::to_string(page);
+    number.insert(0, number.size() < 4 ? 4 - number.size() : 1, ' ');
+    return "Página"_ansi + number;
 }

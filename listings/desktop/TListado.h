@@ -118,3 +118,7 @@ private:
 
 // Column letters of the spreadsheet: 1 A, 26 Z, 27 AA ... up to ZZ.
 std::string CCOL2LETRA(int column);
+
+// The page line under each page's table: "Página" and the number right-aligned in four
+// characters ("Página   7", "Página 174"), a blank kept before a longer number.
+std::string pageNumberText(int page);

@@ -3,6 +3,7 @@
 // totals on the page, and the printer settings as they were afterwards.
 #include "PdfText.h"
 
+#include "common/Ansi.h"
 #include "common/AnsiLiteral.h"
 #include "common/UserMessages.h"
 #include "printing/TPrinter.h"
@@ -139,6 +140,40 @@ TEST(ListingPrint, GroupsTotalsPicturesAndMultiLineCells)
     for (const char *expected : {"Mi empresa", "Desde el 1 de enero", "Zona: Norte", "Responsable: Ana", "1.234,50", "-3,00",
                                  "Subtotal", "1.231,50", "* Total", "fin", "una nota", "bastante", "Artículo"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+TEST(ListingPrint, NumbersWithoutPictureComeOutAsMeant)
+{
+    TempDir dir;
+    const std::string pdf = dir.file("importes.pdf");
+    {
+        std::optional<bool> excel = false;
+        std::string printer;
+        TListado listing("Importes", excel, printer, false, pdf);
+        listing.AddColumn({"Concepto", "C", 10, 0, "", ""});
+        listing.AddColumn({"Importe", "N", 20, 0, "", "R"});
+        listing.AddRow({Value("uno"), Value(1234567.89)});
+        listing.AddRow({Value("dos"), Value(99999999.99)});
+        listing.AddRow({Value("tres"), Value(1e-12)});
+        listing.AddTotal("Total", {Value(), Value(1234567.89 + 99999999.99)});
+        listing.End();
+    }
+    const std::string text = pdfText(pdf);
+    for (const char *expected : {"1234567.89", "99999999.99", "0.000000000001", "101234567.88"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    for (const char *noise : {"8899", "9899", "8799"})
+        EXPECT_EQ(text.find(noise), std::string::npos) << noise << "\n" << text;
+}
+
+TEST(ListingPrint, ThePageNumberStandsRightAlignedInFourCharacters)
+{
+    const struct
+    {
+        int page;
+        const char *text;
+    } cases[] = {{1, "Página   1"}, {74, "Página  74"}, {174, "Página 174"}, {1000, "Página 1000"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(ansiToUtf8(pageNumberText(c.page)), c.text);
 }
 
 TEST(ListingPrint, APrinterThatCannotStartIsSaidAndNothingIsDrawn)
