@@ -1,5 +1,6 @@
 #include "printing/Codabar.h"
 
+#include "printing/BarcodeRefusal.h"
 #include "printing/ModuleRuns.h"
 
 #include <array>
@@ -23,13 +24,11 @@ std::string codabarModules(std::string_view code)
     std::string modules;
     for (char c : code) {
         const char upper = char(std::toupper(static_cast<unsigned char>(c)));
-        if (upper == '\0')
-            continue;
-        size_t index = characters.find(upper);
+        size_t index = upper == '\0' ? std::string_view::npos : characters.find(upper);
         if (index == std::string_view::npos) {
-            const size_t alternative = alternativeNames.find(upper);
+            const size_t alternative = upper == '\0' ? std::string_view::npos : alternativeNames.find(upper);
             if (alternative == std::string_view::npos)
-                continue;
+                refuseBarcodeCharacter("Codabar", code, c);
             index = characters.find("ABCD"[alternative]);
         }
         modules += narrowWideToModules(patterns[index]) + "0";

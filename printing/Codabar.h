@@ -1,6 +1,7 @@
 #pragma once
-// Codabar: each known character with its pattern and a one-module gap; T, N, "*" and E
-// stand for the start/stop characters A, B, C and D. The caller writes start and stop.
+// Codabar: each character with its pattern and a one-module gap; T, N, "*" and E stand for
+// the start/stop characters A, B, C and D. The caller writes start and stop. A character
+// outside the symbology is refused with ErrorObject.
 #include <string>
 #include <string_view>
 

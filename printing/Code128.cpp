@@ -1,8 +1,6 @@
 #include "printing/Code128.h"
 
-#include "common/Ansi.h"
-#include "common/AnsiLiteral.h"
-#include "common/ErrorObject.h"
+#include "printing/BarcodeRefusal.h"
 #include "printing/ModuleRuns.h"
 
 #include <array>
@@ -51,14 +49,6 @@ char chosenSet(std::string_view code, std::string_view codeSet)
     return printable * 2 < code.size() ? 'A' : 'B';
 }
 
-[[noreturn]] void refuse(std::string_view code, unsigned char c)
-{
-    throw ErrorObject("BARCODE", 0,
-                      "El carácter "_ansi + std::string(1, char(c)) +
-                          " no se puede representar en Code 128 (código \""_ansi + std::string(code) + "\").",
-                      "Code128", {Value(std::string(code))});
-}
-
 }  // namespace
 
 std::vector<int> code128Symbols(std::string_view code, std::string_view codeSet)
@@ -69,7 +59,7 @@ std::vector<int> code128Symbols(std::string_view code, std::string_view codeSet)
     while (i < code.size()) {
         const unsigned char c = static_cast<unsigned char>(code[i]);
         if (c > 127)
-            refuse(code, c);
+            refuseBarcodeCharacter("Code 128", code, char(c));
         if (set == 'C') {
             if (i + 1 < code.size() && isDigit(c) && isDigit(static_cast<unsigned char>(code[i + 1]))) {
                 symbols.push_back((c - '0') * 10 + (code[i + 1] - '0'));

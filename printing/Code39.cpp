@@ -1,5 +1,6 @@
 #include "printing/Code39.h"
 
+#include "printing/BarcodeRefusal.h"
 #include "printing/ModuleRuns.h"
 
 #include <array>
@@ -20,6 +21,7 @@ constexpr std::array<std::string_view, 43> patterns = {
     "nwwnwnnnn", "nwnnnnwnw", "wwnnnnwnn", "nwwnnnwnn", "nwnwnwnnn", "nwnwnnnwn", "nwnnnwnwn",
     "nnnwnwnwn"};
 constexpr std::string_view startStop = "nwnnwnwnn";
+constexpr size_t longestCode = 32;
 
 std::string characterModules(std::string_view pattern)
 {
@@ -30,7 +32,8 @@ std::string characterModules(std::string_view pattern)
 
 std::string code39Modules(std::string_view code, bool withCheck)
 {
-    code = code.substr(0, 32);
+    if (code.size() > longestCode)
+        refuseBarcodeLength("Code 39", code, longestCode);
     std::string modules = characterModules(startStop);
     int sum = 0;
     for (char c : code) {
@@ -41,7 +44,7 @@ std::string code39Modules(std::string_view code, bool withCheck)
         }
         const size_t value = dataCharacters.find(upper);
         if (value == std::string_view::npos || upper == '\0')
-            continue;
+            refuseBarcodeCharacter("Code 39", code, c);
         sum += int(value);
         modules += characterModules(patterns[value]);
     }

@@ -1,6 +1,8 @@
 #include "printing/EanUpc.h"
 
+#include "common/AnsiLiteral.h"
 #include "common/TextProcs.h"
+#include "printing/BarcodeRefusal.h"
 
 #include <array>
 
@@ -42,16 +44,20 @@ std::string evenDigit(char c)
     return std::string(right.rbegin(), right.rend());
 }
 
-// The code without surrounding blanks, zeros added on the left up to length, cut to length.
-std::string digitsOfLength(std::string_view code, size_t length)
+}  // namespace
+
+std::string eanDigits(std::string_view code, size_t length, size_t longest, std::string_view symbology)
 {
     std::string digits = ALLTRIM(code);
+    for (char c : digits)
+        if (c < '0' || c > '9')
+            refuseBarcodeCharacter(symbology, code, c);
+    if (digits.size() > longest)
+        refuseBarcodeLength(symbology, code, longest);
     if (digits.size() < length)
         digits.insert(0, length - digits.size(), '0');
     return digits.substr(0, length);
 }
-
-}  // namespace
 
 std::string EANCTRLDIG(std::string_view digits)
 {
@@ -68,7 +74,7 @@ std::string EANCTRLDIG(std::string_view digits)
 
 std::string ean13Modules(std::string_view code)
 {
-    const std::string digits = digitsOfLength(code, 12);
+    const std::string digits = eanDigits(code, 12, 13, "EAN-13");
     const std::string full = digits + EANCTRLDIG(digits);
     const std::string_view parity = ean13Parity[size_t(digitValue(full[0]))];
     std::string modules(sideGuard);
@@ -82,7 +88,7 @@ std::string ean13Modules(std::string_view code)
 
 std::string upcModules(std::string_view code, int digits)
 {
-    const std::string number = digitsOfLength(code, size_t(digits));
+    const std::string number = eanDigits(code, size_t(digits), size_t(digits) + 1, digits == 7 ? "EAN-8" : "UPC-A");
     const std::string full = number + EANCTRLDIG(number);
     const size_t half = full.size() / 2;
     std::string modules(sideGuard);
@@ -102,7 +108,7 @@ std::string eanGuardModules(int digits)
 
 std::string addOn5Modules(std::string_view code)
 {
-    const std::string digits = digitsOfLength(code, 5);
+    const std::string digits = eanDigits(code, 5, 5, "Suplemento de 5 dígitos"_ansi);
     const int check = (3 * (digitValue(digits[0]) + digitValue(digits[2]) + digitValue(digits[4])) +
                        9 * (digitValue(digits[1]) + digitValue(digits[3]))) %
                       10;

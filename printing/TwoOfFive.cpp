@@ -1,5 +1,6 @@
 #include "printing/TwoOfFive.h"
 
+#include "printing/BarcodeRefusal.h"
 #include "printing/ModuleRuns.h"
 
 #include <array>
@@ -19,8 +20,11 @@ std::string_view patternOf(char c)
     return digitPatterns[size_t(digitValue(c))];
 }
 
-std::string withOptionalCheck(std::string_view code, bool withCheck)
+std::string withOptionalCheck(std::string_view symbology, std::string_view code, bool withCheck)
 {
+    for (char c : code)
+        if (c < '0' || c > '9')
+            refuseBarcodeCharacter(symbology, code, c);
     std::string digits(code);
     if (withCheck)
         digits += twoOfFiveCheckDigit(digits);
@@ -52,14 +56,14 @@ std::string twoOfFiveCheckDigit(std::string_view digits)
 std::string industrial25Modules(std::string_view code, bool withCheck)
 {
     std::string modules = barsWithGaps("wwn");
-    for (char c : withOptionalCheck(code, withCheck))
+    for (char c : withOptionalCheck("2 de 5 industrial", code, withCheck))
         modules += barsWithGaps(patternOf(c));
     return modules + barsWithGaps("wnw");
 }
 
 std::string interleaved25Modules(std::string_view code, bool withCheck)
 {
-    std::string digits = withOptionalCheck(code, withCheck);
+    std::string digits = withOptionalCheck("2 de 5 entrelazado", code, withCheck);
     if (digits.size() % 2 != 0)
         digits.insert(0, 1, '0');
     std::string modules = narrowWideToModules("nnnn");
@@ -80,7 +84,7 @@ std::string matrix25Modules(std::string_view code, bool withCheck)
 {
     const std::string startStop = narrowWideToModules("wnnnnn");
     std::string modules = startStop;
-    for (char c : withOptionalCheck(code, withCheck))
+    for (char c : withOptionalCheck("2 de 5 matricial", code, withCheck))
         modules += narrowWideToModules(patternOf(c)) + "0";
     return modules + startStop;
 }

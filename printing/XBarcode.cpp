@@ -1,6 +1,5 @@
 #include "printing/XBarcode.h"
 
-#include "common/TextProcs.h"
 #include "kit/Colour.h"
 #include "printing/Code128.h"
 #include "printing/Code39.h"
@@ -69,10 +68,7 @@ void XBarcode::Validate()
         digits = 7;
     else
         return;
-    std::string code = ALLTRIM(m_code);
-    if (code.size() < digits + 1)
-        code.insert(0, digits > code.size() ? digits - code.size() : 0, '0');
-    code = code.substr(0, digits);
+    const std::string code = eanDigits(m_code, digits, digits + 1, m_style == bcEAN13 ? "EAN-13" : "EAN-8");
     SetCode(code + EANCTRLDIG(code));
 }
 

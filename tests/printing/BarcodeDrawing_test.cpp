@@ -55,7 +55,7 @@ TEST(BarcodeDrawing, TooNarrowEmptyOrNoneDrawsOnlyTheBackground)
 {
     TBarcode ean(bcEAN13, "501234567890");
     TBarcode none(bcNONE, "501234567890");
-    TBarcode empty(bcCODABAR, "#");
+    TBarcode empty(bcCODABAR, "");
     ASSERT_TRUE(empty.modules().empty());
     for (TBarcode *barcode : {&ean, &none, &empty}) {
         barcode->nClrPane = 0xFF;  // red

@@ -1,4 +1,5 @@
 // The encoding rules of the barcode styles where they are our own.
+#include "common/Ansi.h"
 #include "common/AnsiLiteral.h"
 #include "common/ErrorObject.h"
 #include "printing/Code128.h"
@@ -43,15 +44,13 @@ std::string code39Of(std::string_view characters)
 
 }  // namespace
 
-TEST(BarcodeRules, Code39CheckUpperCaseAndSkippedCharacters)
+TEST(BarcodeRules, Code39CheckAndUpperCase)
 {
     // Check of "CODE39" is W (value 32).
     EXPECT_EQ(code39Modules("CODE39", true), code39Of("CODE39W"));
-    // Lower case is upper-cased; characters outside the set are skipped; the code is cut
-    // at 32 characters before skipping.
+    // Lower case is upper-cased; 32 characters fit.
     EXPECT_EQ(code39Modules("code39", false), code39Of("CODE39"));
-    EXPECT_EQ(code39Modules("A#BÑC"_ansi, false), code39Of("ABC"));
-    EXPECT_EQ(code39Modules(std::string(32, '1') + "2", false), code39Of(std::string(32, '1')));
+    EXPECT_EQ(code39Modules(std::string(32, '1'), false).size(), 34u * 16u);
     // Each character: 9 elements, 3 wide (3 modules), plus the one-module gap = 16 modules.
     EXPECT_EQ(code39Modules("", false).size(), 2u * 16u);
     EXPECT_EQ(code39Modules("A", false).substr(0, 16), "1000101110111010");
@@ -105,6 +104,54 @@ TEST(BarcodeRules, Code128RefusesCharactersOutsideItsSets)
     EXPECT_NO_THROW(code128Modules(std::string("\x7F\x00", 2), "B"));
 }
 
+TEST(BarcodeRules, CodesAStyleCannotCarryAreRefusedAndNothingIsDrawn)
+{
+    struct Case {
+        int style;
+        std::string code;
+        const char *saying;  // part of the Spanish error
+    };
+    const std::vector<Case> cases = {
+        {bcEAN13, "12A45", "El carácter A no se puede representar en EAN-13"},
+        {bcEAN13, "1234567890123456", "demasiado largo para EAN-13: admite como máximo 13"},
+        {bcEAN8, "1234 5", "El carácter   no se puede representar en EAN-8"},
+        {bcEAN8, "123456789", "demasiado largo para EAN-8"},
+        {bcUPCA, "1234567890123", "demasiado largo para UPC-A"},
+        {bcSUPLEMENTO5, "123456", "demasiado largo"},
+        {bcSUPLEMENTO5, "12-45", "El carácter -"},
+        {bcINTER25, "12-34-56", "El carácter - no se puede representar en 2 de 5 entrelazado"},
+        {bcINTER25CHECK, "12a", "El carácter a"},
+        {bcINDUST25, "1.5", "2 de 5 industrial"},
+        {bcMATRIX25CHECK, "1 2", "2 de 5 matricial"},
+        {bcCODE39, "AB_C", "El carácter _ no se puede representar en Code 39"},
+        {bcCODE39CHECK, "A#BÑC", "El carácter #"},
+        {bcCODE39, std::string(40, 'A'), "demasiado largo para Code 39: admite como máximo 32"},
+        {bcCODABAR, "A1#2B", "El carácter # no se puede representar en Codabar"},
+        {bcCODE128B, "Piña", "Code 128"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.style) + " " + c.code);
+        const std::string code = utf8ToAnsi(c.code);
+        try {
+            TBarcode refused(c.style, code);
+            ADD_FAILURE() << "drawn as " << refused.modules();
+        } catch (const ErrorObject &error) {
+            EXPECT_NE(ansiToUtf8(error.description).find(c.saying), std::string::npos) << ansiToUtf8(error.description);
+        }
+        // A barcode that held a good code draws nothing once the bad one is refused.
+        TBarcode barcode(c.style, "12");
+        ASSERT_FALSE(barcode.modules().empty());
+        EXPECT_THROW(barcode.SetCode(code), ErrorObject);
+        EXPECT_TRUE(barcode.modules().empty());
+        EXPECT_TRUE(barcode.guardModules().empty());
+    }
+    // Validate does not cut a long EAN to size either.
+    TBarcode ean(bcEAN13, "12");
+    EXPECT_THROW(ean.SetCode("1234567890123456"), ErrorObject);
+    EXPECT_THROW(ean.Validate(), ErrorObject);
+    EXPECT_TRUE(ean.modules().empty());
+}
+
 TEST(BarcodeRules, EanCheckDigitsAndLeftPadding)
 {
     // Even positions sum 22, odd positions 17: 3 x 22 + 17 = 83, check 7.
@@ -117,7 +164,6 @@ TEST(BarcodeRules, EanCheckDigitsAndLeftPadding)
     EXPECT_EQ(ean13Modules("12345"), ean13Modules("000000012345"));
     EXPECT_EQ(ean13Modules("  000000012345  "), ean13Modules("000000012345"));
     EXPECT_EQ(ean13Modules("5012345678900"), ean13Modules("501234567890"));  // 13th digit ignored
-    EXPECT_EQ(ean13Modules("50123x567890"), ean13Modules("501230567890"));   // non-digit counts as 0
     EXPECT_EQ(upcModules("123", 7), upcModules("0000123", 7));
     EXPECT_EQ(upcModules("123", 11), upcModules("00000000123", 11));
     EXPECT_EQ(addOn5Modules("12"), addOn5Modules("00012"));
@@ -152,7 +198,6 @@ TEST(BarcodeRules, CodabarStartStopAndAlternativeNames)
     EXPECT_EQ(codabarModules("A123B"), codabarModules("a123b"));
     EXPECT_EQ(codabarModules("T123N"), codabarModules("A123B"));
     EXPECT_EQ(codabarModules("*1E"), codabarModules("C1D"));
-    EXPECT_EQ(codabarModules("A1#2B"), codabarModules("A12B"));
     // D: narrow narrow narrow wide wide wide narrow, then the gap.
     EXPECT_EQ(codabarModules("D"), narrowWideToModules("nnnwwwn") + "0");
     EXPECT_EQ(codabarModules("E"), codabarModules("D"));
@@ -189,7 +234,6 @@ TEST(BarcodeRules, TwoOfFiveCheckDigitAndPadding)
     // An odd number of digits gets its 0 in front, so the number stays the same.
     EXPECT_EQ(interleaved25Modules("12345", false), interleaved25Modules("012345", false));
     EXPECT_EQ(interleaved25Modules("1234", true), interleaved25Modules("012348", false));
-    EXPECT_EQ(interleaved25Modules("12a", false), interleaved25Modules("0120", false));
     // Start, one digit pair (bars of 1, spaces of 2), stop with its narrow space.
     EXPECT_EQ(interleaved25Modules("12", false), "1010" + narrowWideToModules("wnnwnnnnww") + "111010");
     // Industrial: start, the digit's bars each with a gap, stop; with check the check digit.
@@ -235,9 +279,9 @@ TEST(BarcodeRules, StylesBuildWithTheirBuilders)
         EXPECT_EQ(barcode.modules(), c.modules);
         EXPECT_EQ(barcode.guardModules().empty(), c.style != bcEAN8 && c.style != bcUPCA);
     }
-    TBarcode barcode(bcCODE39, "A");
+    TBarcode barcode(bcCODE39, "12");
     barcode.SetStyle(bcEAN13);
-    EXPECT_EQ(barcode.modules(), ean13Modules("A"));
+    EXPECT_EQ(barcode.modules(), ean13Modules("12"));
     barcode.SetCode("5012345678900");
     EXPECT_EQ(barcode.modules(), ean13Modules("501234567890"));
 }
