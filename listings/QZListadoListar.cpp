@@ -4,12 +4,12 @@
 #include "common/CallByName.h"
 #include "common/TextProcs.h"
 #include "common/UserMessages.h"
+#include "listings/GroupChecks.h"
 #include "listings/ListingProgress.h"
 
 namespace {
 
 constexpr const char *crlf = "\r\n";
-constexpr size_t maxHeadingLine = 2048;
 constexpr size_t progressStep = 100;
 
 void showAlert(const std::string &text)
@@ -29,22 +29,6 @@ bool wantsCount(const std::string &label)
 {
     const size_t mark = label.find('#');
     return mark != std::string::npos && (mark + 1 >= label.size() || label[mark + 1] != '#');
-}
-
-// The lines of a group heading: split at line breaks, long lines cut, trailing blanks off.
-std::vector<std::string> headingLines(const std::string &contenido)
-{
-    std::vector<std::string> lines;
-    for (const Value &line : MEMOTOARRAY(contenido)) {
-        std::string text = line.text();
-        if (!text.empty() && text.back() == '\r')
-            text.pop_back();
-        do {
-            lines.push_back(RTRIM(text.substr(0, maxHeadingLine)));
-            text.erase(0, std::min(text.size(), maxHeadingLine));
-        } while (!text.empty());
-    }
-    return lines;
 }
 
 Value sampleCell(const std::string &type)
@@ -117,13 +101,13 @@ void QZListado::Listar(ListingProgress &progress)
     for (size_t position = 1; position <= groups; ++position) {
         const QZListadoGrupo &group = aGrupos[position - 1];
         const size_t level = groups - position + 1;
-        if (!ValidarExpresion(group.Expresion, groupValue[level], type, nullptr, 0)) {
+        if (!validGroupExpression(*this, group.Expresion, groupValue[level])) {
             showAlert("Hay un error en la expresión del grupo "_ansi + std::to_string(position) + ":" + crlf + crlf +
                       group.Expresion);
             return;
         }
-        for (const std::string &line : headingLines(group.Contenido)) {
-            if (!ValidarExpresion(line, groupHeading[level].emplace_back(), type, nullptr, 0)) {
+        for (const std::string &line : groupHeadingLines(group.Contenido)) {
+            if (!validGroupExpression(*this, line, groupHeading[level].emplace_back())) {
                 showAlert("Hay un error en el contenido del grupo " + std::to_string(position) + ":" + crlf + crlf +
                           group.Contenido);
                 return;

@@ -3,6 +3,8 @@
 #include "common/Ansi.h"
 #include "common/Scaling.h"
 #include "kit/Layout.h"
+#include "common/TextProcs.h"
+#include "listings/GroupChecks.h"
 #include "listings/QZListado.h"
 #include "listings/desktop/ExpressionPane.h"
 #include "listings/desktop/QZListadoCampos.h"
@@ -16,12 +18,6 @@
 #include <QPushButton>
 #include <QTextCursor>
 #include <QToolButton>
-
-namespace {
-
-constexpr int longestHeadingLine = 2048;
-
-}  // namespace
 
 QZListadoEditGrupo::QZListadoEditGrupo(const QZListado &listing, int columns, QWidget *parent)
     : QDialog(parent), m_listing(listing), m_columns(columns)
@@ -60,17 +56,17 @@ QZListadoEditGrupo::QZListadoEditGrupo(const QZListado &listing, int columns, QW
     ExpresionExit();
 }
 
+// Checked as a run checks them: the expression and each heading line on the first record
+// with no row. The expression must also be there; a heading may be empty.
 void QZListadoEditGrupo::ExpresionExit()
 {
-    const bool expressionValid = editorExpressionValid(m_listing, fromQt(oExpresion->text()), m_columns);
-    const QStringList lines = oContenido->toPlainText().split('\n');
-    bool contentValid = !oContenido->toPlainText().trimmed().isEmpty();
-    for (const QString &line : lines) {
-        if (!contentValid)
+    CompiledExpression compiled;
+    const std::string expression = ALLTRIM(fromQt(oExpresion->text()));
+    const bool expressionValid = !expression.empty() && validGroupExpression(m_listing, expression, compiled);
+    bool contentValid = true;
+    for (const std::string &line : groupHeadingLines(fromQt(oContenido->toPlainText())))
+        if (!(contentValid = validGroupExpression(m_listing, line, compiled)))
             break;
-        const std::string text = fromQt(line.left(longestHeadingLine).trimmed());
-        contentValid = editorExpressionValid(m_listing, text, m_columns);
-    }
     showExpressionState(oExpresion, expressionValid);
     showExpressionState(oContenido, contentValid);
     oBtnOk->setEnabled(expressionValid);

@@ -1,6 +1,7 @@
 // The selection, save-as and editor dialogs of listing definitions.
 #include "common/Ansi.h"
 #include "common/AnsiLiteral.h"
+#include "common/CallByName.h"
 #include "grid/GridDrawing.h"
 #include "grid/core/CellDisplayText.h"
 #include "listings/ArrayDataset.h"
@@ -12,6 +13,7 @@
 #include "listings/desktop/QZListadoEditGrupo.h"
 #include "listings/desktop/QZListadoSaveAs.h"
 #include "listings/desktop/QZListadoSelect.h"
+#include "tests/listings/RecordingWriter.h"
 #include "tests/support/OwnProgramFolder.h"
 #include "tests/support/WhenShown.h"
 
@@ -454,6 +456,65 @@ TEST_F(ListingDialogs, TheGroupDialogChecksItsExpressionAndEveryHeadingLine)
     QTest::keyClick(dialog.oContenido, Qt::Key_F2);
     EXPECT_EQ(dialog.oContenido->toPlainText(), "'Precio: '+:Articulos.PVP");
     QZListadoCampos::choose = previous;
+}
+
+TEST_F(ListingDialogs, WhatTheGroupDialogAcceptsASavedDefinitionRuns)
+{
+    std::vector<std::string> alerts, written;
+    registerFunction("METROMSGALERT", [&](const Arguments &a) {
+        alerts.push_back(a.at(0).text());
+        return Value();
+    });
+    const auto previousFactory =
+        setListingWriterFactory([&](const std::string &, std::optional<bool> &, std::string &, bool) {
+            return std::make_unique<RecordingWriter>(written);
+        });
+    const struct
+    {
+        const char *expression;
+        const char *heading;
+        bool accepted, headingValid;
+    } cases[] = {
+        {":Articulos.Familia", "'Familia: '+:Articulos.Familia", true, true},
+        {"LEFT(:Articulos.Codigo, 1)", "", true, true},  // a group without heading
+        {":Articulos.Familia", "'Familia'\n\n:Articulos.Familia", true, true},  // an empty heading line
+        {"#1", "'Familia'", false, true},  // no row while groups are checked: "#1" gives nothing
+        {":Articulos.Familia + #2", "'Familia'", false, true},
+        {":Articulos.Familia", "'Familia'\n#1", true, false},
+        {":Articulos.Nada", "'Familia'", false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.expression) + " / " + c.heading);
+        listing.oDataset->Open();
+        QZListadoEditGrupo dialog(listing, 2);
+        dialog.oExpresion->setText(c.expression);
+        dialog.oContenido->setPlainText(c.heading);
+        EXPECT_EQ(dialog.oBtnOk->isEnabled(), c.accepted);
+        EXPECT_EQ(showsInvalid(dialog.oContenido), !c.headingValid);
+        listing.oDataset->Close();
+
+        QZListadoGrupo group;
+        group.Expresion = fromQt(dialog.oExpresion->text());
+        group.Contenido = fromQt(dialog.oContenido->toPlainText().replace("\n", "\r\n"));
+        QZListadoColumna code;
+        code.Titulo = "Codigo";
+        code.Contenido = ":Articulos.Codigo";
+        listing.aGrupos = {group};
+        listing.aColumnas = {code};
+        ASSERT_TRUE(listing.Save("ARTICULOS_0009.qzlst"));
+        QZListado saved("Articulos");
+        saved.SetDir(listing.cDir());
+        saved.Load("ARTICULOS_0009.qzlst");
+        saved.oDataset = articles();
+        alerts.clear();
+        written.clear();
+        saved.Print(false);
+        EXPECT_EQ(alerts.empty(), c.accepted && c.headingValid) << (alerts.empty() ? "" : alerts[0]);
+        const bool listed = std::count(written.begin(), written.end(), "ROW A1") == 1;
+        EXPECT_EQ(listed, alerts.empty());
+    }
+    setListingWriterFactory(previousFactory);
+    unregisterFunction("METROMSGALERT");
 }
 
 TEST_F(ListingDialogs, TheFieldPickerListsTheDatasetsFields)
