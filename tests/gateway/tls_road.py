@@ -21,6 +21,7 @@ Everything started inside lives in the road's process namespace: when the road e
 kill, the kernel ends all of it. Every wait is bounded.
 """
 import configparser
+import ctypes
 import json
 import os
 import shutil
@@ -45,6 +46,7 @@ SERVER_ADDRESS = "127.77.0.1"
 ROAD_FILE = "road.ini"
 SKIPPED = 77
 DEFAULT_LIMIT = 900
+PR_SET_PDEATHSIG = 1
 # The system folders a shop's program reads: its trusted authorities and its host names.
 CERTIFICATE_FOLDER = "/etc/ssl/certs"
 HOSTS_FILE = "/etc/hosts"
@@ -134,6 +136,19 @@ def write_ini(path, section, values):
     os.replace(path + ".part", path)
 
 
+def forget_killed_gateway(gateway_dir):
+    """A road that was killed leaves its gateway's state behind: the processes named there
+    died with their namespace (their numbers mean other processes here), only the data
+    folder is left to remove."""
+    state = os.path.join(gateway_dir, "gateway.ini")
+    if not os.path.exists(state):
+        return
+    base = read_ini(state, "gateway").get("base", "")
+    if os.path.basename(base).startswith("murvex-mariadb-"):
+        shutil.rmtree(base, ignore_errors=True)
+    os.remove(state)
+
+
 def inside(state_dir, command, own_display):
     """Runs as the first process of the road's namespaces."""
     checked("ip", "link", "set", "lo", "up")
@@ -149,6 +164,7 @@ def inside(state_dir, command, own_display):
     hosts = make_hosts_file(folder)
 
     gateway_dir = os.path.join(state_dir, "gateway")
+    forget_killed_gateway(gateway_dir)
     front = None
     try:
         checked(sys.executable, GATEWAYCTL, "start", gateway_dir, timeout=240)
@@ -200,6 +216,12 @@ def first_process(work):
             return os.waitstatus_to_exitcode(status)
 
 
+def end_with_parent():
+    """The road's unshare ends when the process that started it does, even by a kill; its
+    first process, and with it the whole namespace, goes with it (--kill-child)."""
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
 def run(state_dir, command, limit, own_display):
     """Starts the road's namespaces with this script inside as their first process."""
     if os.geteuid() != 0:
@@ -209,7 +231,7 @@ def run(state_dir, command, limit, own_display):
     road = subprocess.Popen(["unshare", "--pid", "--fork", "--kill-child", "--mount-proc", "--net", "--mount",
                              "--propagation", "private", "--", sys.executable, os.path.abspath(__file__), "inside",
                              state_dir, *(["--own-display"] if own_display else []), "--", *command],
-                            start_new_session=True)
+                            start_new_session=True, preexec_fn=end_with_parent)
     try:
         return road.wait(limit)
     except subprocess.TimeoutExpired:
