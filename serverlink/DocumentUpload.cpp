@@ -159,15 +159,18 @@ DocumentSend SendDocument(TMurvexDataSource &client, const MurvexStation &statio
     bool ownStatementsOnly = false;
     protectedBlock(
         [&] {
-            // What an earlier operation left in the buffer goes first, so that after a
-            // failure the buffer holds this document's statements alone.
-            ExecuteBatch(client);
+            // What an earlier operation left in the buffer goes first, so that from here on
+            // the buffer holds this document's statements alone.
+            if (!ExecuteBatch(client))
+                return;
             ownStatementsOnly = true;
             if (heldByAnother(client, key, ownHeader)) {
                 result.outcome = DocumentSend::NumberTaken;
                 return;
             }
             for (int attemptsLeft = DocumentUpload::Attempts + 1;;) {
+                // Every attempt sends the document whole, after the deletion of its copy.
+                client.cBatchData.clear();
                 client.Execute("DELETE FROM " + table(ServerSchema::Lines) + " WHERE " + key);
                 client.Execute("DELETE FROM " + table(ServerSchema::Headers) + " WHERE " + key);
                 if (--attemptsLeft == 0)

@@ -144,6 +144,30 @@ TEST(OpenMurvexGateway, OlderSchemaIsReconciledCurrentOneIsLeftAlone)
     EXPECT_EQ(plain->QueryValue("SELECT IdUser FROM MvxUsuarios WHERE Usuario = 'tienda7'"), Value(7.0));
 }
 
+// A server of the version before the document send id: the first connection adds the
+// column to the headers it holds (empty for those), and they stay.
+TEST(OpenMurvexGateway, HeadersOfTheVersionBeforeGainTheSendId)
+{
+    Recorder recorder;
+    DatabaseGuard db;
+    TestGateway &gateway = TestGateway::instance();
+    gateway.useForOpenMurvex(db.name(), settingsFor());
+    OPENMURVEX(false);
+    auto plain = gateway.plainSource(db.name());
+    seedUser(*plain);
+    ASSERT_TRUE(plain->Execute(std::string("ALTER TABLE MvxDocumentos DROP COLUMN ") + ServerSchema::SendId));
+    ASSERT_TRUE(plain->Execute("UPDATE MvxVersion SET Version = 9"));
+    ASSERT_TRUE(plain->Execute("INSERT INTO MvxDocumentos (IdUser, IdScanner, Tienda, Numero, Tipo) "
+                               "VALUES (7, 3, '1', 12, 'IN')"));
+
+    auto client = OPENMURVEX(false);
+    ASSERT_TRUE(client);
+    CLOSEMURVEX(client);
+    EXPECT_EQ(columnsOf(*plain, ServerSchema::Headers).back(), ServerSchema::SendId);
+    EXPECT_EQ(plain->QueryArray("SELECT Numero, Tipo, IdEnvio FROM MvxDocumentos"),
+              (Rows{{Value(12.0), Value("IN"), Value("")}}));
+}
+
 TEST(OpenMurvexGateway, TablesAreReconciledColumnByColumn)
 {
     DatabaseGuard db;
