@@ -2,6 +2,7 @@
 
 #include "common/Ansi.h"
 #include "listings/ListingProperties.h"
+#include "listings/XmlLineBreaks.h"
 
 #include <QXmlStreamReader>
 #include <memory>
@@ -27,23 +28,9 @@ struct Element
 // Deep enough for any listing definition; deeper documents are refused.
 constexpr int maxElementDepth = 32;
 
-// Line breaks come out of the reader as LF; the program's texts use CR LF.
-std::string programText(const QString &text)
-{
-    std::string ansi = fromQt(text);
-    std::string out;
-    out.reserve(ansi.size());
-    for (char c : ansi) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 std::unique_ptr<Element> parse(const std::string &bytes)
 {
-    QXmlStreamReader reader(toQt(bytes));
+    QXmlStreamReader reader(withLineBreakReferences(toQt(bytes)));
     std::unique_ptr<Element> root;
     std::vector<Element *> open;
     std::vector<QString> texts;
@@ -68,7 +55,7 @@ std::unique_ptr<Element> parse(const std::string &bytes)
                 texts.back() += reader.text();
             break;
         case QXmlStreamReader::EndElement:
-            open.back()->text = programText(texts.back());
+            open.back()->text = fromQt(texts.back());
             open.pop_back();
             texts.pop_back();
             break;
@@ -91,20 +78,29 @@ template <class Record> void readRecord(const Element &element, Record &record)
 }
 
 // XML 1.0 cannot carry control characters other than tab and line breaks, so they are left
-// out rather than make the whole file unreadable.
+// out rather than make the whole file unreadable. A CR LF is written as it is; a lone CR
+// or LF as a character reference, which reading keeps apart from a line break.
 std::string escaped(const std::string &text)
 {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
         case '\'': out += "&apos;"; break;
+        case '\r':
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                out += "\r\n", ++i;
+            else
+                out += "&#13;";
+            break;
+        case '\n': out += "&#10;"; break;
         default:
-            if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\r' || c == '\n')
+            if (static_cast<unsigned char>(c) >= 0x20 || c == '\t')
                 out += c;
         }
     }

@@ -2,6 +2,7 @@
 // are written as.
 #include "common/AnsiLiteral.h"
 #include "listings/BuiltinListings.h"
+#include "listings/ListingProperties.h"
 #include "listings/QZListado.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/OwnProgramFolder.h"
@@ -10,6 +11,7 @@
 
 #include <QFile>
 #include <fstream>
+#include <random>
 
 namespace {
 
@@ -120,6 +122,97 @@ TEST_F(ListingDefinitionTest, SavedAndLoadedAgainGivesTheSameFile)
     EXPECT_NE(first.find("<Multilinea>N</Multilinea>"), std::string::npos);
     EXPECT_NE(first.find("<Suma></Suma>"), std::string::npos);
     EXPECT_NE(first.find("&lt;siempre&gt;"), std::string::npos);
+}
+
+// Every stored text of a definition, in writing order.
+std::vector<std::string> storedTexts(ListingDefinition definition)
+{
+    std::vector<std::string> texts{definition.Descripcion, definition.Titulo, definition.Totales};
+    for (QZListadoGrupo &group : definition.aGrupos)
+        for (const ListingProperty &property : listingProperties(group))
+            texts.push_back(std::string(property.name) + "=" + propertyText(property));
+    for (QZListadoColumna &column : definition.aColumnas)
+        for (const ListingProperty &property : listingProperties(column))
+            texts.push_back(std::string(property.name) + "=" + propertyText(property));
+    return texts;
+}
+
+TEST_F(ListingDefinitionTest, RandomDefinitionsReadBackAsTheyWereSaved)
+{
+    // Lone CR and LF, CR LF, the characters XML escapes, accents and tabs, in any order.
+    const std::string alphabet = "ab \r\n&<>'\"\t\xE9\x80:#";
+    std::mt19937 random(36);
+    std::uniform_int_distribution<size_t> letter(0, alphabet.size() - 1), length(0, 12), count(0, 3);
+    std::uniform_int_distribution<int> whole(0, 99999), coin(0, 1);
+    auto text = [&] {
+        std::string t;
+        for (size_t n = length(random); n > 0; --n)
+            t += alphabet[letter(random)];
+        return t;
+    };
+    size_t changed = 0, values = 0;
+    for (int round = 0; round < 300; ++round) {
+        listing.Reset();
+        listing.Descripcion = text();
+        listing.Titulo = text();
+        listing.Totales = text();
+        for (size_t n = count(random); n > 0; --n) {
+            QZListadoGrupo &group = listing.aGrupos.emplace_back();
+            group.Expresion = text();
+            group.Contenido = text() + "\r\n" + text();
+            group.Totales = text();
+            group.Pagina = coin(random);
+        }
+        for (size_t n = count(random); n > 0; --n) {
+            QZListadoColumna &column = listing.aColumnas.emplace_back();
+            for (const ListingProperty &property : listingProperties(column)) {
+                if (auto *target = std::get_if<std::string *>(&property.target))
+                    **target = text();
+                else if (auto *number = std::get_if<double *>(&property.target))
+                    **number = whole(random) / 100.0;
+                else
+                    *std::get<bool *>(property.target) = coin(random);
+            }
+        }
+        const std::vector<std::string> saved = storedTexts(listing);
+        ASSERT_TRUE(listing.Save("X_0300.qzlst"));
+        const std::string bytes = readBytes(listing.cDir() + "/X_0300.qzlst");
+        QZListado again("X");
+        again.Load("X_0300.qzlst");
+        const std::vector<std::string> read = storedTexts(again);
+        ASSERT_EQ(read.size(), saved.size());
+        for (size_t i = 0; i < saved.size(); ++i, ++values)
+            changed += read[i] != saved[i];
+        ASSERT_TRUE(again.Save("X_0301.qzlst"));
+        EXPECT_TRUE(readBytes(listing.cDir() + "/X_0301.qzlst") == bytes) << "saved again the same";
+    }
+    EXPECT_EQ(changed, 0u) << "of " << values << " values";
+}
+
+TEST_F(ListingDefinitionTest, LineBreaksOfAHandMadeFileAreTheProgramsLineBreaks)
+{
+    // Raw breaks in any convention read as CR LF; the written references as themselves.
+    const struct
+    {
+        const char *element;
+        const char *read;
+    } cases[] = {
+        {"<Titulo>a\r\nb</Titulo>", "a\r\nb"},   {"<Titulo>a\nb</Titulo>", "a\r\nb"},
+        {"<Titulo>a\rb</Titulo>", "a\r\nb"},     {"<Titulo>a&#13;b</Titulo>", "a\rb"},
+        {"<Titulo>a&#10;b</Titulo>", "a\nb"},    {"<Titulo>a&#13;&#10;b</Titulo>", "a\r\nb"},
+        {"<!-- x\n--><Titulo>a\nb</Titulo>", "a\r\nb"},
+        {"<Titulo><![CDATA[<a>]]>\r\n</Titulo>", "<a>\r\n"},
+    };
+    QDir().mkpath(QString::fromStdString(listing.cDir()));
+    for (const auto &c : cases) {
+        writeBytes(listing.cDir() + "/X_0005.qzlst", document(c.element));
+        listing.Load("X_0005.qzlst");
+        EXPECT_EQ(listing.Titulo, c.read) << c.element;
+    }
+    listing.Titulo = "a\rb\nc\r\nd";
+    ASSERT_TRUE(listing.Save("X_0006.qzlst"));
+    EXPECT_NE(readBytes(listing.cDir() + "/X_0006.qzlst").find("<Titulo>a&#13;b&#10;c\r\nd</Titulo>"),
+              std::string::npos);
 }
 
 TEST_F(ListingDefinitionTest, AnEmptyDefinitionIsWrittenWithEmptyLists)
