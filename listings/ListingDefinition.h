@@ -20,6 +20,10 @@ struct ListingDefinition
     std::vector<QZListadoColumna> aColumnas;
 };
 
+// The largest definition file that is read: far beyond any real definition (a built-in one
+// holds a few kilobytes), small enough that a planted file cannot take the memory.
+inline constexpr size_t longestDefinitionFile = 2 * 1024 * 1024;
+
 // Reads a document into an empty definition; false (definition untouched) when the bytes
 // hold no well-formed document with a "Listado" root.
 bool readListingDocument(const std::string &bytes, ListingDefinition &definition);

@@ -4,6 +4,8 @@
 #include "common/PathProcs.h"
 #include "common/ProgramFolder.h"
 #include "common/ProgramName.h"
+#include "common/RegularFileRead.h"
+#include "common/UserMessages.h"
 #include "common/TextProcs.h"
 #include "listings/BuiltinListings.h"
 
@@ -59,13 +61,16 @@ std::string pathIgnoringCase(const std::string &path)
     return path;
 }
 
-std::optional<std::string> readFile(const std::string &path)
+// A definition file, which may lie in a folder that others write: a file that is not a
+// regular one or is larger than any definition is refused with a message.
+std::optional<std::string> readDefinitionFile(const std::string &path)
 {
-    QFile file(nativePath(path));
-    if (!file.open(QIODevice::ReadOnly))
+    RegularFileRead read = readRegularFile(path, longestDefinitionFile);
+    if (read.outcome == RegularFileRead::Outcome::Refused)
+        MSGSTOP(read.message);
+    if (read.outcome != RegularFileRead::Outcome::Read)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    return std::string(bytes.constData(), size_t(bytes.size()));
+    return std::move(read.bytes);
 }
 
 }  // namespace
@@ -99,7 +104,7 @@ QZListado &QZListado::Load(const std::string &file)
     if (EXTRACTEXT(file).empty())
         content = builtinListing(UPPER(cFileExt), file);
     else
-        content = readFile(pathIgnoringCase(MERGEPATH(m_dir, file)));
+        content = readDefinitionFile(pathIgnoringCase(MERGEPATH(m_dir, file)));
     if (!content || content->empty()) {
         Reset();
         return *this;

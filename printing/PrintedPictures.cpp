@@ -4,6 +4,8 @@
 #include "common/DebugLog.h"
 #include "common/PathProcs.h"
 #include "common/ProgramFolder.h"
+#include "common/RegularFileRead.h"
+#include "common/UserMessages.h"
 #include "printing/PrintingWords.h"
 #include "printing/TPrinter.h"
 #include "printing/XBarcode.h"
@@ -61,7 +63,14 @@ bool TPrinter::PrintImage(double row, double column, const std::string &spec)
         debugLog("PrintImage: " + name + " no está en la carpeta de imágenes"_ansi);
         return false;
     }
-    const QImage picture(file);
+    // The pictures folder may be written by others: only a regular file of a picture's
+    // size goes to the image reader.
+    const RegularFileRead read = readRegularFile(fromQt(file), PrintingWords::longestPictureFile);
+    if (read.outcome == RegularFileRead::Outcome::Refused)
+        MSGSTOP(read.message);
+    if (read.outcome != RegularFileRead::Outcome::Read)
+        return false;
+    const QImage picture = QImage::fromData(QByteArrayView(read.bytes.data(), qsizetype(read.bytes.size())));
     if (picture.isNull() || !ensurePage())
         return false;
     const double dpiX = horizontalDpi() / 25.4;

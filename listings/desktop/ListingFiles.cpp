@@ -3,12 +3,12 @@
 #include "common/Ansi.h"
 #include "common/PathProcs.h"
 #include "common/ProgramFolder.h"
+#include "common/RegularFileRead.h"
 #include "common/TextProcs.h"
 #include "listings/BuiltinListings.h"
 #include "listings/QZListado.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -40,11 +40,10 @@ std::string LSTGETDESCRI(const std::string &source)
 {
     std::string text = source;
     if (text.find('<') == std::string::npos) {
-        QFile file(nativePath(source));
-        if (!file.open(QIODevice::ReadOnly))
+        RegularFileRead read = readRegularFile(source, longestDefinitionFile);
+        if (read.outcome != RegularFileRead::Outcome::Read)
             return {};
-        const QByteArray bytes = file.readAll();
-        text.assign(bytes.constData(), size_t(bytes.size()));
+        text = std::move(read.bytes);
     }
     ListingDefinition definition;
     return readListingDocument(text, definition) ? definition.Descripcion : std::string();

@@ -6,6 +6,8 @@
 #include "listings/QZListado.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/OwnProgramFolder.h"
+#include "tests/support/PlantedFiles.h"
+#include "common/UserMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +215,38 @@ TEST_F(ListingDefinitionTest, LineBreaksOfAHandMadeFileAreTheProgramsLineBreaks)
     ASSERT_TRUE(listing.Save("X_0006.qzlst"));
     EXPECT_NE(readBytes(listing.cDir() + "/X_0006.qzlst").find("<Titulo>a&#13;b&#10;c\r\nd</Titulo>"),
               std::string::npos);
+}
+
+TEST_F(ListingDefinitionTest, PlantedFilesInTheFolderAreRefusedAtOnce)
+{
+    QDir().mkpath(QString::fromStdString(listing.cDir()));
+    writeBytes(listing.cDir() + "/ARTICULOS_0001.qzlst", document("<Descripcion>Propia</Descripcion>"));
+    const std::vector<PlantedFile> planted =
+        plantFiles(listing.cDir(), "ARTICULOS_%s.qzlst", longestDefinitionFile,
+                   document("<Descripcion>Grande</Descripcion>%pad"));
+    std::vector<std::string> boxes;
+    const StopBoxHandler previous =
+        setStopBoxHandler([&](const std::string &text, const std::string &) { boxes.push_back(text); });
+    for (const PlantedFile &file : planted) {
+        SCOPED_TRACE(file.kind);
+        boxes.clear();
+        listing.Load("ARTICULOS_0001.qzlst");
+        endsAtOnce(file.kind, [&] { listing.Load(file.name); });
+        EXPECT_TRUE(listing.cFile.empty());
+        EXPECT_TRUE(listing.Descripcion.empty());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(file.kind == planted[2].kind ? "es demasiado grande" : "no es un archivo normal"),
+                  std::string::npos)
+            << boxes[0];
+        EXPECT_NE(boxes[0].find(file.name), std::string::npos) << boxes[0];
+    }
+    setStopBoxHandler(previous);
+    // A definition of the largest size read still loads.
+    std::string big = document("<Descripcion>Grande</Descripcion>");
+    big.insert(big.size() - 12, longestDefinitionFile - big.size(), ' ');
+    writeBytes(listing.cDir() + "/ARTICULOS_0002.qzlst", big);
+    listing.Load("ARTICULOS_0002.qzlst");
+    EXPECT_EQ(listing.Descripcion, "Grande");
 }
 
 TEST_F(ListingDefinitionTest, AnEmptyDefinitionIsWrittenWithEmptyLists)

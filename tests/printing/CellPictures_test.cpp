@@ -2,9 +2,13 @@
 // cursor and scaled to the width (or height) asked for.
 #include "OwnProgramFolder.h"
 #include "PdfReading.h"
+#include "PlantedFiles.h"
+#include "common/UserMessages.h"
+#include "printing/PrintingWords.h"
 #include "printing/TPrinter.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -107,4 +111,39 @@ TEST(CellPictures, OnlyPicturesInsideThePicturesFolder)
     printer.EndDoc();
     EXPECT_EQ(pdfImageCount(pdf), 2);
     EXPECT_FALSE(pdfWord(pdfWords(pdf), "text").text.empty());
+}
+
+TEST(CellPictures, PlantedFilesInThePicturesFolderAreRefusedAtOnce)
+{
+    OwnProgramFolder folder;
+    QDir().mkpath(QString::fromStdString(folder.file("Imagenes")));
+    const std::vector<PlantedFile> planted =
+        plantFiles(folder.file("Imagenes"), "%s.png", PrintingWords::longestPictureFile);
+    std::vector<std::string> boxes;
+    const StopBoxHandler previous =
+        setStopBoxHandler([&](const std::string &text, const std::string &) { boxes.push_back(text); });
+    TPrinter printer;
+    printer.Initialize();
+    ASSERT_TRUE(printer.StartDoc("Imagen", folder.file("planted.pdf")));
+    for (const PlantedFile &file : planted) {
+        SCOPED_TRACE(file.kind);
+        boxes.clear();
+        // Printing stays on this thread (painters are not for others); a hang shows as the
+        // test's time-out.
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(printer.PrintImage(0, 0, file.name + ",10"));
+        printer.Print({ESC + "|" + file.name + "|text"});
+        EXPECT_LT(clock.elapsed(), 2000);
+        // The link leads out of the folder and is refused by name, into the log.
+        if (file.kind == planted[0].kind)
+            continue;
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_NE(boxes[0].find(file.kind == planted[2].kind ? "es demasiado grande" : "no es un archivo normal"),
+                  std::string::npos)
+            << boxes[0];
+    }
+    printer.EndDoc();
+    setStopBoxHandler(previous);
+    EXPECT_EQ(pdfImageCount(folder.file("planted.pdf")), 0);
 }

@@ -7,6 +7,7 @@
 #include "listings/ArrayDataset.h"
 #include "listings/QZListado.h"
 #include "listings/desktop/ExpressionPane.h"
+#include "listings/desktop/ListingFiles.h"
 #include "listings/desktop/QZListadoCampos.h"
 #include "listings/desktop/QZListadoEdit.h"
 #include "listings/desktop/QZListadoEditCol.h"
@@ -15,6 +16,7 @@
 #include "listings/desktop/QZListadoSelect.h"
 #include "tests/listings/RecordingWriter.h"
 #include "tests/support/OwnProgramFolder.h"
+#include "tests/support/PlantedFiles.h"
 #include "tests/support/WhenShown.h"
 
 #include <QAction>
@@ -135,6 +137,21 @@ TEST_F(ListingDialogs, OwnCopiesComeFirstThenTheBuiltInOnes)
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_EQ(listing.cFile, "Articulos_0001");
     EXPECT_EQ(listing.aColumnas.size(), 5u);
+}
+
+TEST_F(ListingDialogs, PlantedFilesNeitherBlockNorFillTheChoice)
+{
+    writeCopy(listing.cDir(), "Articulos_0001.qzlst", "Propia");
+    const std::vector<PlantedFile> planted = plantFiles(
+        listing.cDir(), "Articulos_%s.qzlst", longestDefinitionFile,
+        "<?xml version=\"1.0\"?>\r\n<Listado><Descripcion>Grande</Descripcion>%pad</Listado>\r\n");
+    for (const PlantedFile &file : planted)
+        endsAtOnce(file.kind, [&] { EXPECT_EQ(LSTGETDESCRI(listing.cDir() + "/" + file.name), "") << file.kind; });
+    std::vector<ListingItem> items;
+    endsAtOnce("the list of definitions", [&] { items = listingItems(listing); });
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items[0].name, "Articulos_0001.qzlst");
+    EXPECT_EQ(items[0].description, "Propia");
 }
 
 TEST_F(ListingDialogs, OnlyOwnCopiesCanBeDeletedAndOnlyAfterTwoYeses)
