@@ -134,6 +134,7 @@ HttpReply HttpTransport::send(const std::string &object, const QByteArray *body,
         buffer.clear();
         result.errorCode = int(QNetworkReply::OperationCanceledError);
         result.errorText = cancelledText();
+        result.errorForUser = true;
         return result;
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -145,6 +146,7 @@ HttpReply HttpTransport::send(const std::string &object, const QByteArray *body,
         result.errorCode = int(QNetworkReply::OperationCanceledError);
         result.errorText = "La respuesta del servidor supera el tamaño máximo admitido ("_ansi +
                            megabytes(limit) + ") y no se ha leído."_ansi;
+        result.errorForUser = true;
         return result;
     }
     if (reply->error() == QNetworkReply::InsecureRedirectError ||
@@ -154,7 +156,9 @@ HttpReply HttpTransport::send(const std::string &object, const QByteArray *body,
         result.errorCode = int(reply->error());
         result.errorText = "El servidor ha desviado la petición a otra dirección"_ansi +
                            (refusedRedirect.isEmpty() ? std::string() : " (" + fromQt(refusedRedirect) + ")") +
-                           "; no se ha seguido. Revise la dirección y el puerto del servidor en los ajustes."_ansi;
+                           "; no se ha seguido. Revise el nombre del servidor en los ajustes; si es correcto, avise al servicio "
+                           "técnico."_ansi;
+        result.errorForUser = true;
         return result;
     }
     if (status.isValid()) {

@@ -22,6 +22,9 @@ struct HttpReply
     QByteArray body;  // also the body of a non-2xx answer
     int errorCode = 0;
     std::string errorText;  // Windows-1252
+    // errorText is written for the user (a cancelled wait, an answer too large, a redirect
+    // refused); otherwise it holds the network's own words.
+    bool errorForUser = false;
 };
 
 class HttpTransport

@@ -7,9 +7,14 @@
 
 namespace MurvexAlerts {
 inline constexpr const char *NotConfigured = "La conexión al servidor no está configurada."_ansi;
-inline constexpr const char *NoAnswer = "El servidor no responde. Compruebe la conexión y los datos de acceso"_ansi;
+// The cause follows on the next line when it is known.
+inline constexpr const char *NoAnswer = "El servidor no responde."_ansi;
 inline constexpr const char *ConnectionError = "Error en la conexión al servidor"_ansi;
-inline constexpr const char *LoginFailed = "El servidor no ha aceptado el usuario.";
+// The server refused the user name or the password digest.
+inline constexpr const char *LoginRefused =
+    "El servidor no ha aceptado el usuario o la contraseña. Revise los dos en los ajustes (pestaña «Servidor»)."_ansi;
+// Any other failure of the login; the cause follows on the next line.
+inline constexpr const char *LoginFailed = "No se ha podido iniciar la sesión en el servidor."_ansi;
 }  // namespace MurvexAlerts
 
 void murvexAlert(const std::string &text);

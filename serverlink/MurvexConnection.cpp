@@ -41,6 +41,14 @@ void updateServerSchema(TMurvexDataSource &client)
     client.Execute("UPDATE " + versionTable + " SET `" + VersionColumn + "` = " + std::to_string(Version));
 }
 
+// The server was reached but did not answer the ping: why, when its failure says so.
+std::string noAnswer(const TMurvexDataSource &client)
+{
+    if (client.cLastError.empty())
+        return MurvexAlerts::NoAnswer;
+    return std::string(MurvexAlerts::NoAnswer) + "\n" + client.cLastError;
+}
+
 struct RememberedTest
 {
     std::string server, https, userName, passwordDigest;
@@ -90,13 +98,13 @@ std::shared_ptr<TMurvexDataSource> OPENMURVEX(bool show, bool checkVersion)
                         if (!client->Connect()) {
                             // The ping of the connection failed without raising an error.
                             if (show && !client->lConnectCancelled)
-                                murvexAlert(MurvexAlerts::NoAnswer);
+                                murvexAlert(noAnswer(*client));
                             return;
                         }
                         if (client->Ping())
                             updateServerSchema(*client);
                         else if (show)
-                            murvexAlert(MurvexAlerts::NoAnswer);
+                            murvexAlert(noAnswer(*client));
                     },
                     [](const ErrorObject &) {});
                 if (ran)

@@ -5,6 +5,7 @@
 #include "serverlink/DocumentUpload.h"
 #include "serverlink/MurvexAlerts.h"
 #include "serverlink/PayloadCipher.h"
+#include "serverlink/ServerFailureText.h"
 #include "serverlink/ServerTableBuild.h"
 #include "serverlink/ServerWords.h"
 
@@ -53,7 +54,8 @@ bool TMurvexDataSource::XmlLoad(const std::string &answer)
         return true;
     if (!cipher().decryptAnswerInPlace(element->text, ServerWords::FillCharacter)) {
         oXMLDoc.reset();
-        return NewError("La respuesta cifrada del servidor no es válida."_ansi, 0, "WEBDB:XMLLoad( Invalid encrypted data )");
+        return serverFailure(ServerFailureText::undecipherableRows(), "invalid encrypted data", 0,
+                             "WEBDB:XMLLoad( Invalid encrypted data )");
     }
     return true;
 }
@@ -82,6 +84,7 @@ bool TMurvexDataSource::Ping(const std::string &payload)
 bool TMurvexDataSource::Login(const std::string &credentials, bool show)
 {
     bool loggedIn = false;
+    std::string failure;
     protectedBlock(
         [&] {
             if (!requestAndLoad(ServerWords::LoginCommand, credentials))
@@ -89,7 +92,8 @@ bool TMurvexDataSource::Login(const std::string &credentials, bool show)
             const Rows rows = XmlData();
             XmlEnd();
             if (rows.empty() || rows.front().size() < 3) {
-                NewError("El servidor no ha devuelto los datos del usuario.", 0, "WEBDB:Login");
+                serverFailure("El servidor no ha devuelto los datos del usuario. Avise al servicio técnico."_ansi,
+                              "login answer without a full user row", 0, "WEBDB:Login");
                 return;
             }
             const Row &user = rows.front();
@@ -99,9 +103,14 @@ bool TMurvexDataSource::Login(const std::string &credentials, bool show)
             dLastUpdate = today();
             loggedIn = true;
         },
-        [](const ErrorObject &) {});
-    if (!loggedIn && show)
-        murvexAlert(MurvexAlerts::LoginFailed);
+        [&](const ErrorObject &error) { failure = error.description; });
+    if (!loggedIn && show) {
+        // Only the server's refusal blames the password; any other failure says what it was.
+        if (ServerFailureText::isLoginRefusal(cServerMessage))
+            murvexAlert(MurvexAlerts::LoginRefused);
+        else
+            murvexAlert(std::string(MurvexAlerts::LoginFailed) + "\n" + failure);
+    }
     return loggedIn;
 }
 

@@ -28,6 +28,10 @@ inline constexpr char FillCharacter = ' ';
 inline constexpr const char *DeleteMark = "S";
 inline constexpr const char *HttpsMark = "S";
 
+// The gateway's Error text for a login with an unknown user or a wrong password digest: the
+// one answer after which the client says that the password was refused.
+inline constexpr const char *LoginRefused = "Unknown user or wrong password";
+
 // Storage engine of the server tables (6 characters).
 inline constexpr const char *Engine = "InnoDB";
 }  // namespace ServerWords

@@ -7,7 +7,8 @@ std::string connectionFailureCause(QAbstractSocket::SocketError error, const std
     const std::string where = host + ":" + std::to_string(port);
     switch (error) {
     case QAbstractSocket::ConnectionRefusedError:
-        return "El servidor "_ansi + where + " ha rechazado la conexión: revise la dirección y el puerto."_ansi;
+        return "El servidor "_ansi + where + " ha rechazado la conexión: revise el nombre del servidor en los ajustes; si es correcto, puede que el "
+               "servicio no esté en marcha: avise al servicio técnico."_ansi;
     case QAbstractSocket::HostNotFoundError:
         return "No se encuentra el servidor «"_ansi + host + "»: revise el nombre en los ajustes."_ansi;
     case QAbstractSocket::SocketTimeoutError:

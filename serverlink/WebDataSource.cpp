@@ -9,6 +9,7 @@
 #include "common/TextProcs.h"
 #include "data/SQLiteDataSource.h"
 #include "serverlink/RequestSignature.h"
+#include "serverlink/ServerFailureText.h"
 
 #include <QRandomGenerator>
 
@@ -324,6 +325,7 @@ bool XWebDataSource::Request(const std::string &command, std::string &payload)
 {
     if (!Ready(true))
         return false;
+    m_answerStatus = 0;
     std::string cacheKey;
     if (m_cache) {
         invalidateCache(payload);
@@ -354,27 +356,30 @@ bool XWebDataSource::Request(const std::string &command, std::string &payload)
     }
     payload.clear();
 
-    if (!reply.answered)
-        return NewError(reply.errorText.empty() ? "Sin respuesta del servidor" : reply.errorText, reply.errorCode,
-                        "WEBDB:PostRequest( '" + command + "' )");
-    if (answer.empty()) {
-        const std::string description =
-            reply.errorText.empty() ? "Respuesta vacía del servidor (HTTP "_ansi + std::to_string(reply.status) + ")"
-                                    : reply.errorText;
-        return NewError(description, reply.errorCode ? reply.errorCode : reply.status,
-                        "WEBDB:Request-Post( '" + command + "' )");
+    cServerMessage.clear();
+    m_answerStatus = reply.status;
+    // The transport's own texts are Spanish already (a cancelled wait, an answer too large, a
+    // redirect refused); Qt's words go to the log.
+    if (!reply.answered) {
+        return serverFailure(reply.errorForUser ? reply.errorText : ServerFailureText::noExchange(reply.errorCode),
+                             reply.errorText.empty() ? "no answer" : reply.errorText, reply.errorCode,
+                             "WEBDB:PostRequest( '" + command + "' )");
     }
+    if (answer.empty())
+        return serverFailure(ServerFailureText::emptyAnswer(reply.status),
+                             "empty answer, HTTP " + std::to_string(reply.status) +
+                                 (reply.errorText.empty() ? std::string() : ", " + reply.errorText),
+                             reply.errorCode ? reply.errorCode : reply.status, "WEBDB:Request-Post( '" + command + "' )");
     if (!XmlLoad(answer)) {
         payload = std::move(answer);
         return false;
     }
     const std::string errorHex = XmlTag("Error").text();
     if (!errorHex.empty()) {
-        std::string message = utf8ToAnsi(hexToBytes(errorHex));
-        if (message.compare(0, 15, "POST data empty") == 0)
-            message = "Possible error for requiring HTTPS connection. Check the nPort property";
+        cServerMessage = utf8ToAnsi(hexToBytes(errorHex));
         payload = std::move(answer);
-        return NewError(message, 0, "WEBDB:Request-Read( '" + command + "' )");
+        return serverFailure(ServerFailureText::serverError(cServerMessage), cServerMessage, 0,
+                             "WEBDB:Request-Read( '" + command + "' )");
     }
     const auto counter = [this](const char *name) -> int64_t {
         const Value value = XmlTag(name, nullptr, 0);
@@ -424,9 +429,19 @@ bool XWebDataSource::XmlLoad(const std::string &answer)
     if (!oXMLDoc || !oXMLDoc->find("Query")) {
         oXMLDoc.reset();
         // The answer is the operation; a long one is cut, as it may end up in a report.
-        return NewError("WEBDB:XMLLoad( Invalid XML )", 0, answer.substr(0, 4096));
+        return serverFailure(ServerFailureText::unreadableAnswer(m_answerStatus),
+                             "WEBDB:XMLLoad( Invalid XML ), HTTP " + std::to_string(m_answerStatus) + ": " +
+                                 answer.substr(0, 200),
+                             0, answer.substr(0, 4096));
     }
     return true;
+}
+
+bool XWebDataSource::serverFailure(const std::string &userText, const std::string &technical, int code,
+                                   const std::string &operation)
+{
+    SAVELOG(Value("Servidor " + Protocol() + cConnect + ":" + std::to_string(nPort) + ": " + technical));
+    return NewError(userText, code, operation);
 }
 
 Value XWebDataSource::XmlTag(const std::string &name, const XmlAnswer *document, const Value &defaultValue)

@@ -45,6 +45,8 @@ public:
     // whether the user gave the wait up.
     std::string cConnectFailure;
     bool lConnectCancelled = false;
+    // The gateway's own Error text of the last request (empty when it gave none).
+    std::string cServerMessage;
     int nSendTimeOut = 30;  // seconds allowed to the mail command
     bool lTinyIntAsBoolean = true;
 
@@ -181,6 +183,10 @@ protected:
     Rows dataRows(const std::string &text) const;
     // Request + XmlLoad of the answer; true with oXMLDoc holding it.
     bool requestAndLoad(const std::string &command, const std::string &payload);
+    // Records a failure of a request: userText (Spanish, what failed and what to do) is the
+    // error's description; the technical text goes to the log only.
+    bool serverFailure(const std::string &userText, const std::string &technical, int code,
+                       const std::string &operation);
     // A request whose answer is one element: its value, or defaultValue when the request fails.
     Value requestTag(const std::string &command, const std::string &payload, const std::string &tag,
                      const Value &defaultValue = {});
@@ -202,6 +208,8 @@ private:
     // a run of large answers (the pages of a download) does not ask for new memory each time.
     std::string m_spareAnswer;
     std::string m_spareText;
+    // HTTP status of the last answer, for the reading of its body.
+    int m_answerStatus = 0;
 };
 
 // The text with its single quotes and backslashes doubled, as the server's literals need.

@@ -28,6 +28,7 @@ class Contract:
         self.encrypted_element = client["EncryptedElement"]
         self.delete_mark = client["DeleteMark"]
         self.https_mark = client["HttpsMark"]
+        self.login_refused = client["LoginRefused"]
         self.key = client["TestKey"].encode("cp1252")
 
         server = parser["server"]

@@ -232,7 +232,7 @@ class Exchange:
             self.data([], [])
             return
         if row is None or not name:
-            raise GatewayError("Unknown user or wrong password")
+            raise GatewayError(CONTRACT.login_refused)
         self.data(["N", "C", "N"], [row])
 
     def execute(self, connection, text):

@@ -94,7 +94,7 @@ TEST(WebAnswer, AnswerWithoutQueryIsRefused)
         EXPECT_FALSE(reader.XmlLoad(answer)) << answer;
         EXPECT_FALSE(reader.oXMLDoc);
         ASSERT_EQ(reader.aErrors.size(), 1u);
-        EXPECT_EQ(reader.aErrors[0].description, "WEBDB:XMLLoad( Invalid XML )");
+        EXPECT_NE(reader.aErrors[0].description.find("no entiende"), std::string::npos);
         EXPECT_EQ(reader.aErrors[0].operation, answer);
     }
 }

@@ -14,6 +14,7 @@ TEST(ContractAgreement, ClientWordsMatchTheContract)
     EXPECT_EQ(contract.value("client/PingCommand"), ServerWords::PingCommand);
     EXPECT_EQ(contract.value("client/LoginCommand"), ServerWords::LoginCommand);
     EXPECT_EQ(contract.value("client/BatchCommand"), ServerWords::BatchCommand);
+    EXPECT_EQ(contract.value("client/LoginRefused"), ServerWords::LoginRefused);
     EXPECT_EQ(contract.characters("client/BatchSeparatorCodes"), std::string(1, ServerWords::BatchSeparator));
     EXPECT_EQ(contract.characters("client/LineEndCodes"), ServerWords::LineEnd);
     EXPECT_EQ(contract.characters("client/FillCharacterCodes"), std::string(1, ServerWords::FillCharacter));

@@ -216,7 +216,7 @@ TEST(OpenMurvexGateway, WrongPasswordAndMissingSettings)
 
     gateway.useForOpenMurvex(db.name(), settingsFor("tienda7", "00FF00FF" + std::string(40, 'B')));
     EXPECT_FALSE(OPENMURVEX(true));
-    EXPECT_EQ(recorder.alerts, (std::vector<std::string>{MurvexAlerts::LoginFailed}));
+    EXPECT_EQ(recorder.alerts, (std::vector<std::string>{MurvexAlerts::LoginRefused}));
 
     recorder.alerts.clear();
     const int requests = gateway.requestCount(db.name());

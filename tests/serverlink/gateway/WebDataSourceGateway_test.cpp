@@ -99,21 +99,21 @@ TEST(WebDataSourceGateway, FailureKindsAndTheirOperations)
         std::string fault;
         int value;
         std::string operation;
-        std::string description;  // empty: not checked
+        std::string description;  // a piece of it; empty: not checked
     };
     const std::vector<Case> cases = {
         {"delay_ms", 3000, "WEBDB:PostRequest( 'QueryArray' )", ""},
         {"empty_body", 1, "WEBDB:Request-Post( 'QueryArray' )", ""},
-        {"no_query", 1, "", "WEBDB:XMLLoad( Invalid XML )"},
+        {"no_query", 1, "", "no entiende"},
         // An Error element: read as a failure of the request, whatever the server's words.
         {"error_on", 1, "WEBDB:Request-Read( 'QueryArray' )", ""},
         {"lose_post_data", 1, "WEBDB:Request-Read( 'QueryArray' )",
-         "Possible error for requiring HTTPS connection. Check the nPort property"},
+         "(HTTPS)"},
         // A redirect on the same server is followed: the request arrives as a GET without data.
         {"redirect_here", 301, "WEBDB:Request-Read( 'QueryArray' )",
-         "Possible error for requiring HTTPS connection. Check the nPort property"},
+         "(HTTPS)"},
         {"redirect_here", 302, "WEBDB:Request-Read( 'QueryArray' )",
-         "Possible error for requiring HTTPS connection. Check the nPort property"},
+         "(HTTPS)"},
         // One to HTTPS leaves the server's address: it is not followed, and the user is told.
         {"redirect_https", 301, "WEBDB:PostRequest( 'QueryArray' )", ""},
         {"redirect_https", 302, "WEBDB:PostRequest( 'QueryArray' )", ""},
@@ -131,7 +131,7 @@ TEST(WebDataSourceGateway, FailureKindsAndTheirOperations)
             EXPECT_EQ(source->aErrors[0].operation, c.operation) << c.fault;
         }
         if (!c.description.empty()) {
-            EXPECT_EQ(source->aErrors[0].description, c.description) << c.fault;
+            EXPECT_NE(source->aErrors[0].description.find(c.description), std::string::npos) << c.fault;
         }
 
         EXPECT_EQ(source->aErrors[0].subsystem, "WEBDB");
