@@ -3,6 +3,7 @@
 #include "common/AnsiLiteral.h"
 #include "common/ErrorObject.h"
 #include "common/KeyFile.h"
+#include "common/TextProcs.h"
 #include "data/Empresas.h"
 #include "data/SQLDataset.h"
 #include "forms/TEdit.h"
@@ -16,6 +17,7 @@
 #include "kit/TSwitch.h"
 #include "kit/TTabsFolder.h"
 #include "kit/TextAlign.h"
+#include "scanner/NetworkWaitBox.h"
 #include "scanner/Principal.h"
 #include "scanner/ScannerGlobals.h"
 #include "scanner/ScannerParametros.h"
@@ -255,8 +257,20 @@ void TAjustes::BtnOkClick()
     });
     if (configurationGap)
         return;
+    const std::string server = editText(oServer);
+    const bool configured = !ALLTRIM(server).empty() && !ALLTRIM(editText(oUser)).empty();
     Close();
-    TESTMURVEX(true, true);
+    if (!configured) {
+        TESTMURVEX(true, true);
+        return;
+    }
+    bool works = false;
+    {
+        const ConnectionTestBox testing(ALLTRIM(server));
+        works = TESTMURVEX(true, true);
+    }
+    if (works)
+        METROMSGINFO(SettingsWords::connectionWorks);
 }
 
 void TAjustes::BtnCancelClick()

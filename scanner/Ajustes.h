@@ -71,6 +71,9 @@ namespace SettingsWords {
 inline constexpr const char *passwordSalt = "MVX1";
 // IdScanner holds at most four digits (the width of its column).
 inline constexpr int scannerNumberDigits = 4;
+// After "Aceptar", once the connection test has logged in.
+inline constexpr const char *connectionWorks =
+    "La conexión con el servidor funciona: el usuario y la contraseña son correctos."_ansi;
 // Beside the scanner number: documents are kept on the server by user, scanner and number.
 inline constexpr const char *scannerNumberNote = "Cada lector necesita su propio número."_ansi;
 }  // namespace SettingsWords

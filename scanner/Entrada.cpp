@@ -30,6 +30,7 @@
 #include "scanner/ScanKeeper.h"
 #include "scanner/ScannerKeys.h"
 #include "scanner/ScannerParametros.h"
+#include "scanner/ServerOutcome.h"
 #include "scanner/Tarifas.h"
 #include "scanner/Variaciones.h"
 #include "scanner/WaveSounds.h"
@@ -685,18 +686,25 @@ void TEntrada::Enviar()
                 client = OPENMURVEX(true);
                 // The first connection after a rebuild may have moved this document's number.
                 m_document->nDoc = TMurvexModule::currentDocumentNumber(m_document->nDoc);
-                if (!client)
+                if (!client) {
+                    // The connection box has told why.
+                    METROMSGINFO(ServerOutcomeWords::keptOnDevice);
                     return;
+                }
                 TCaptureDocument &document = *m_document;
+                client->ClearErrors();
                 const PendingDocumentSend sent =
                     SendPendingDocument(*client, *m_db, station, document.nDoc, document.cTipo, document.dFecha,
                                         document.cHora, document.cVendedor, lines);
                 // Sent or not, the document may now carry a number above the server's.
                 document.nDoc = sent.nDoc;
-                if (sent.sent)
+                if (sent.sent) {
                     document.Archive();
-                else
-                    METROMSGINFO(notSent);
+                    METROMSGINFO(sentText(typeName(document.cTipo), document.nDoc, lines.size()));
+                } else {
+                    METROMSGINFO(notSentText(client->aErrors.empty() ? std::string(ServerOutcomeWords::incompleteOnServer)
+                                                                     : client->aErrors.back().description));
+                }
             });
         });
     }
@@ -713,18 +721,11 @@ void TEntrada::Load(int64_t numero, const std::string &tipo)
     if (document.nDoc == 0) {
         if (!protectedBlock([&] { document.New(type); }))
             return;
-        protectedBlock([&] {
-            const std::shared_ptr<TMurvexDataSource> client = OPENMURVEX(true);
-            // The connection is closed even when the download fails.
-            const MurvexClientCloser closer(client);
-            if (!client)
-                return;
-            TDataSource *db = m_db;
-            GetUpdate(*client, *db, [db] {
-                if (OEMPRESA && ODB.get() == db)
-                    OEMPRESA->Refresh();
-            });
-        });
+        TDataSource *db = m_db;
+        refreshCatalogue(*db, [db] {
+            if (OEMPRESA && ODB.get() == db)
+                OEMPRESA->Refresh();
+        }, false);
     }
     TESTMURVEX(false, true);
     // The first connection after a rebuild may have moved the new document's number.

@@ -32,7 +32,6 @@ inline constexpr const char *deleteQuestion = "¿Desea borrar este documento?"_a
 inline constexpr const char *sureQuestion = "¿Está seguro?"_ansi;
 inline constexpr const char *sendQuestion = "¿Desea enviar este documento?"_ansi;
 inline constexpr const char *emptyDocument = "El documento está vacio."_ansi;
-inline constexpr const char *notSent = "El documento no se ha podido enviar.";
 // Without its own number every device of a user would replace the others' documents.
 inline constexpr const char *noScannerNumber =
     "No se puede enviar: este lector no tiene número. Póngale uno en Ajustes (Nº lector); "

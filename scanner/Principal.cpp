@@ -16,6 +16,7 @@
 #include "serverlink/MurvexConnection.h"
 #include "scanner/MenuBar.h"
 #include "scanner/ScanKeeper.h"
+#include "scanner/ServerOutcome.h"
 #include "scanner/WifiRenewal.h"
 #include "touch/MetroMsgProcedures.h"
 #include "touch/Monitor.h"
@@ -185,13 +186,11 @@ void TPrincipal::BtnMenuClick()
 
 void TPrincipal::ActualizarDatos()
 {
-    protectedBlock([] {
-        const std::shared_ptr<TMurvexDataSource> client = OPENMURVEX(true);
-        // The connection is closed even when the download fails.
-        const MurvexClientCloser closer(client);
-        if (client)
-            GetUpdate(*client);
-    });
+    if (ODB)
+        refreshCatalogue(*ODB, [] {
+            if (OEMPRESA)
+                OEMPRESA->Refresh();
+        }, true);
     if (oSideMenu)
         oSideMenu->Close();
 }

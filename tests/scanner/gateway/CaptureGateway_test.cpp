@@ -15,9 +15,13 @@
 #include "kit/TButtonEx.h"
 #include "kit/TLabel.h"
 #include "resources/Resources.h"
+#include "serverlink/MurvexAlerts.h"
+#include "scanner/Ajustes.h"
 #include "scanner/Entrada.h"
+#include "scanner/NetworkWaitBox.h"
 #include "scanner/Principal.h"
 #include "scanner/ScannerGlobals.h"
+#include "scanner/ServerOutcome.h"
 #include "scanner/Start.h"
 #include "scanner/WaveSounds.h"
 #include "tests/support/OwnProgramFolder.h"
@@ -265,11 +269,94 @@ TEST_F(CaptureGateway, AFailedUploadIsToldAndTheDocumentStaysPending)
     form->Enviar();
     QTest::qWait(50);
     EXPECT_TRUE(!form || !form->isVisible());
-    EXPECT_NE(std::find(boxes.texts.begin(), boxes.texts.end(), "El documento no se ha podido enviar."),
-              boxes.texts.end());
+    ASSERT_FALSE(boxes.texts.empty());
+    EXPECT_EQ(boxes.texts.back(), notSentText(ServerOutcomeWords::incompleteOnServer));
+    EXPECT_NE(boxes.texts.back().find("guardado en este dispositivo"), std::string::npos);
     EXPECT_EQ(count("SELECT count(*) FROM Documentos WHERE Numero=" + number), 1);
     EXPECT_EQ(count("SELECT count(*) FROM Lineas WHERE Numero=" + number), 2);
     EXPECT_EQ(count("SELECT count(*) FROM Enviados"), 0);
+}
+
+// A send that breaks on the way names the server's failure in Spanish, and that the document
+// is kept; it goes at the next try.
+TEST_F(CaptureGateway, ASentDocumentIsConfirmedAndAFailedSendNamesItsCause)
+{
+    DatabaseGuard server;
+    auto plain = startWithServer(server);
+    ASSERT_TRUE(OPRINCIPAL);
+    AnswerEveryBox boxes;
+    QTest::mouseClick(OPRINCIPAL->oBtnInventario, Qt::LeftButton);
+    QPointer<TEntrada> form = shownWindow<TEntrada>();
+    ASSERT_TRUE(form);
+    const int64_t number = form->nDoc();
+    scan(form, "8410001");
+
+    form->Enviar();
+    QTest::qWait(50);
+    EXPECT_TRUE(!form || !form->isVisible());
+    EXPECT_EQ(count("SELECT count(*) FROM Documentos WHERE Numero=" + std::to_string(number)), 0)
+        << "sent without a fault";
+    EXPECT_EQ(boxes.texts.back().rfind(ServerOutcomeWords::sent, 0), 0u) << boxes.texts.back();
+    EXPECT_NE(boxes.texts.back().find("Inventario " + std::to_string(number) + ", 1 l"), std::string::npos)
+        << boxes.texts.back();
+
+    QTest::mouseClick(OPRINCIPAL->oBtnInventario, Qt::LeftButton);
+    form = shownWindow<TEntrada>();
+    ASSERT_TRUE(form);
+    const std::string second = std::to_string(form->nDoc());
+    scan(form, "8420002");
+    // A request of the upload, after the connection and the login, fails on the server.
+    const int requests = TestGateway::instance().requestCount(server.name());
+    OPENMURVEX(false);
+    const int perConnection = TestGateway::instance().requestCount(server.name()) - requests;
+    TestGateway::instance().setFault(server.name(), "error_on", perConnection + 3);
+    boxes.texts.clear();
+    form->Enviar();
+    QTest::qWait(50);
+    ASSERT_FALSE(boxes.texts.empty());
+    const std::string told = boxes.texts.back();
+    EXPECT_EQ(told.rfind(ServerOutcomeWords::notSent, 0), 0u) << told;
+    EXPECT_NE(told.find("no ha podido completar"), std::string::npos) << told;
+    EXPECT_NE(told.find(ServerOutcomeWords::keptOnDevice), std::string::npos) << told;
+    EXPECT_EQ(told.find("Forced"), std::string::npos) << told;
+    EXPECT_EQ(count("SELECT count(*) FROM Documentos WHERE Numero=" + second), 1);
+}
+
+// A catalogue download that meets a broken answer says so in Spanish and leaves the
+// catalogue as it was; "Actualizar datos" confirms a download that went through.
+TEST_F(CaptureGateway, CatalogueUpdateTellsAFailureAndConfirmsASuccess)
+{
+    DatabaseGuard server;
+    auto plain = startWithServer(server);
+    ASSERT_TRUE(OPRINCIPAL);
+    AnswerEveryBox boxes;
+    OPRINCIPAL->ActualizarDatos();
+    QTest::qWait(50);
+    ASSERT_FALSE(boxes.texts.empty());
+    EXPECT_EQ(boxes.texts.back().rfind(ServerOutcomeWords::catalogueUpdated, 0), 0u) << boxes.texts.back();
+    EXPECT_NE(boxes.texts.back().find("3 art"), std::string::npos) << boxes.texts.back();
+    EXPECT_EQ(count("SELECT count(*) FROM Articulos"), 3);
+
+    ASSERT_TRUE(plain->Execute("INSERT INTO MvxArticulos (IdUser, Codigo, CBarras, Nombre) VALUES (7, 'H4', '84', 'Hilo')"));
+    std::vector<std::string> alerts;
+    registerFunction("METROMSGALERT", [&](const Arguments &args) {
+        alerts.push_back(args.empty() ? std::string() : args[0].text());
+        return Value();
+    });
+    // The login goes through; a request of the download fails on the server.
+    const int requests = TestGateway::instance().requestCount(server.name());
+    OPENMURVEX(false);
+    const int perConnection = TestGateway::instance().requestCount(server.name()) - requests;
+    TestGateway::instance().setFault(server.name(), "error_on", perConnection + 2);
+    boxes.texts.clear();
+    OPRINCIPAL->ActualizarDatos();
+    unregisterFunction("METROMSGALERT");
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].rfind(ServerOutcomeWords::catalogueFailed, 0), 0u) << alerts[0];
+    EXPECT_NE(alerts[0].find("no ha podido completar"), std::string::npos) << alerts[0];
+    EXPECT_NE(alerts[0].find(ServerOutcomeWords::catalogueKept), std::string::npos) << alerts[0];
+    EXPECT_EQ(count("SELECT count(*) FROM Articulos"), 3);
+    EXPECT_TRUE(boxes.texts.empty());
 }
 
 TEST_F(CaptureGateway, WithoutAScannerNumberTheDocumentIsNotSentAndTheUserIsToldWhere)
@@ -546,4 +633,54 @@ TEST_F(CaptureGateway, TwoKiosksFromOneDataFolderKeepBothDocumentsOnTheServer)
     EXPECT_EQ(linesOnServer(3), (Rows{{Value(1.0), Value("G3")}, {Value(2.0), Value("")}}));
     EXPECT_EQ(firstKioskSent,
               (Rows{{Value(1.0), Value(1.0), Value("A1")}, {Value(2.0), Value(1.0), Value("C2")}}));
+}
+
+// "Aceptar" in the settings shows at once that the connection is being tested, and says when
+// it works; a refused password says so and nothing claims that it works.
+TEST_F(CaptureGateway, SettingsTestTheConnectionVisiblyAndSayWhenItWorks)
+{
+    DatabaseGuard server;
+    startWithServer(server);
+    ASSERT_TRUE(OPRINCIPAL);
+    registerSettingsForm();
+    std::vector<std::string> seen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&seen] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = dynamic_cast<TMetroMsg *>(widget);
+            if (!box || !box->isVisible())
+                continue;
+            const std::string text = box->oTexto->cCaption();
+            if (seen.empty() || seen.back() != text)
+                seen.push_back(text);
+            if (box->oBtnOk->isVisible())
+                QTest::mouseClick(box->oBtnOk, Qt::LeftButton);
+        }
+    });
+    poll.start(10);
+    const auto accept = [] {
+        QPointer<TAjustes> form = new TAjustes(OPRINCIPAL);
+        form->Show();
+        form->BtnOkClick();
+        QTest::qWait(100);
+    };
+    accept();
+    const std::string testing = ConnectionTestBox::text(TestGateway::instance().host());
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen.front(), testing);
+    EXPECT_EQ(seen.back(), SettingsWords::connectionWorks);
+
+    std::vector<std::string> alerts;
+    registerFunction("METROMSGALERT", [&](const Arguments &args) {
+        alerts.push_back(args.empty() ? std::string() : args[0].text());
+        return Value();
+    });
+    EXPECT_TRUE(OEMPRESA->oConfig->FastEdit());
+    OEMPRESA->oConfig->FieldPut("MurvexPassword", "00FF00FF" + std::string(40, 'B'));
+    EXPECT_TRUE(OEMPRESA->oConfig->FastUpdate());
+    seen.clear();
+    accept();
+    unregisterFunction("METROMSGALERT");
+    EXPECT_EQ(alerts, (std::vector<std::string>{MurvexAlerts::LoginRefused}));
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), SettingsWords::connectionWorks), seen.end());
 }

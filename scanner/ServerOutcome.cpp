@@ -1,0 +1,72 @@
+#include "scanner/ServerOutcome.h"
+
+#include "common/UserErrorText.h"
+#include "common/Value.h"
+#include "data/DataSource.h"
+#include "serverlink/CatalogueUpdate.h"
+#include "serverlink/MurvexAlerts.h"
+#include "serverlink/MurvexConnection.h"
+#include "touch/MetroMsgProcedures.h"
+
+namespace {
+
+Value lastDownload(TDataSource &db)
+{
+    Value stamp;
+    silentBlock([&] { stamp = db.QueryValue("SELECT MurvexUpdate FROM Config LIMIT 1"); });
+    return stamp;
+}
+
+std::string articleCount(TDataSource &db)
+{
+    double count = 0;
+    silentBlock([&] { count = db.QueryValue("SELECT count(*) FROM Articulos", 0).number(); });
+    const int64_t whole = int64_t(count);
+    return whole == 1 ? "1 artículo"_ansi : std::to_string(whole) + " artículos"_ansi;
+}
+
+}  // namespace
+
+CatalogueOutcome refreshCatalogue(TDataSource &db, const std::function<void()> &refreshConfig, bool confirm)
+{
+    CatalogueOutcome outcome = CatalogueOutcome::NoConnection;
+    protectedBlock([&] {
+        const std::shared_ptr<TMurvexDataSource> client = OPENMURVEX(true);
+        // The connection is closed even when the download fails.
+        const MurvexClientCloser closer(client);
+        if (!client)
+            return;
+        const Value before = lastDownload(db);
+        try {
+            GetUpdate(*client, db, refreshConfig);
+        } catch (const ErrorObject &error) {
+            outcome = CatalogueOutcome::Failed;
+            if (error.subsystem != "WEBDB")
+                throw;
+            murvexAlert(std::string(ServerOutcomeWords::catalogueFailed) + "\n" + userErrorText(error) + "\n\n" +
+                          ServerOutcomeWords::catalogueKept);
+            return;
+        }
+        // The download stores its server time only when it was not given up.
+        outcome = lastDownload(db) == before ? CatalogueOutcome::Interrupted : CatalogueOutcome::Updated;
+        if (!confirm)
+            return;
+        if (outcome == CatalogueOutcome::Updated)
+            METROMSGINFO(std::string(ServerOutcomeWords::catalogueUpdated) + "\n" + articleCount(db) +
+                         " en este dispositivo.");
+        else
+            METROMSGINFO(ServerOutcomeWords::catalogueInterrupted);
+    });
+    return outcome;
+}
+
+std::string notSentText(const std::string &cause)
+{
+    return std::string(ServerOutcomeWords::notSent) + "\n" + cause + "\n\n" + ServerOutcomeWords::keptOnDevice;
+}
+
+std::string sentText(const std::string &kind, int64_t number, size_t lines)
+{
+    return std::string(ServerOutcomeWords::sent) + "\n" + kind + " " + std::to_string(number) + ", " +
+           std::to_string(lines) + (lines == 1 ? " línea."_ansi : " líneas."_ansi);
+}
