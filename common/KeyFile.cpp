@@ -79,7 +79,8 @@ std::optional<std::string> findIn(const std::string &content, std::string_view n
         if (equals == std::string_view::npos || trimmed(line).starts_with('#'))
             continue;
         if (sameName(trimmed(line.substr(0, equals)), name)) {
-            std::string_view value = line.substr(equals + 1);
+            // Blanks around the "=" and after the value are a hand edit's, not part of it.
+            const std::string_view value = trimmed(line.substr(equals + 1));
             if (!value.empty())
                 return std::string(value);
         }

@@ -232,8 +232,22 @@ bool TEmpresa::Abrir(std::optional<std::string> code, bool check, bool automatic
 
 bool TEmpresa::readCompanyName(std::string &name)
 {
+    // A file without the configuration record (an emptied one among them) has no name; the
+    // open rebuilds its tables.
+    if (lSQLite && tableCount("Config") == 0) {
+        name.clear();
+        return true;
+    }
     name = oDb->QueryValue(EmpresaWords::nameQuery, std::string()).text();
     return true;
+}
+
+int TEmpresa::tableCount(const std::string &name) const
+{
+    if (name.empty())
+        return int(oDb->QueryValue("SELECT count(*) FROM sqlite_master WHERE type='table'", 0).number());
+    return int(oDb->QueryValue("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?", 0, {Value(name)})
+                   .number());
 }
 
 // A plain company file gets the main module's password. The file is encrypted as a copy
@@ -394,8 +408,12 @@ bool TEmpresa::Open(bool check, bool automatic)
         protectedBlock(
             [&] {
                 readCompanyName(name);
-                if (lSQLite)
+                if (lSQLite && tableCount() > 0)
                     encryptPlainFile();
+                else if (lSQLite && main)
+                    // An empty file has nothing to encrypt: its rebuild is made encrypted,
+                    // and read with the password from then on.
+                    main->SetPassword(oDb.get());
             },
             [&](const ErrorObject &error) { failure = error; });
         if (failure) {
@@ -410,7 +428,8 @@ bool TEmpresa::Open(bool check, bool automatic)
 
         // The document tables are checked at every open: the scanner's company has no name,
         // and a damaged pending document must not open empty.
-        if (lSQLite && !debugMode())
+        // A file without any table has no documents to protect: it is simply built again.
+        if (lSQLite && !debugMode() && tableCount() > 0)
             checkDocumentTables();
         if (!name.empty()) {
             cNombre = name;
@@ -460,6 +479,9 @@ bool TEmpresa::ChkCrear(bool automatic)
             if (!oDb || !oDb->Connected() || storedVersion(module->cName) < module->nVersionDB)
                 upgradeMain = true;
         }
+        // Without its configuration record the file cannot serve, whatever versions it claims.
+        if (!upgradeMain && lSQLite && tableCount("Config") == 0)
+            upgradeMain = true;
     });
     if (!upgradeMain)
         return true;

@@ -212,6 +212,9 @@ public:
 private:
     bool isGlobalCompany() const;
     bool readCompanyName(std::string &name);
+    // Counts the tables of the open file, or whether it has the one named; raises as any
+    // query does on a file that does not read (an encrypted one before its password).
+    int tableCount(const std::string &name = {}) const;
     void encryptPlainFile();
     void checkIntegrity();
     void checkDocumentTables();

@@ -64,7 +64,7 @@ TEST(KeyFile, KeepsWhatTheInstallerWroteAndAddsOnlyWhatIsMissing)
     ASSERT_TRUE(keys.ensureLocalKeys());
     const std::string content = readBytes(path);
     EXPECT_EQ(content.substr(0, installed.size() + 1), installed + "\n");
-    EXPECT_EQ(keys.value("ServerKey"), "abc=def ");  // everything after the first "=", as it stands
+    EXPECT_EQ(keys.value("ServerKey"), "abc=def");  // everything after the first "=", without the blanks around it
     EXPECT_EQ(keys.value("RecoveryPassword"), "given");
     EXPECT_EQ(keys.value("CompanyPassword").size(), InstallationKeys::generatedLength);  // an empty value counts as missing
     EXPECT_EQ(fileMode(path), 0600u);
@@ -132,6 +132,9 @@ TEST(KeyFile, WhatAnEditorLeavesAroundTheNamesIsRead)
         {"byte order mark", "\xEF\xBB\xBF" "CompanyPassword=abc123\r\nServerKey=s\r\n"},
         {"blanks around the name", "  CompanyPassword \t=abc123\n"},
         {"both", "\xEF\xBB\xBF CompanyPassword =abc123\n"},
+        {"blanks around the equals sign", "CompanyPassword = abc123\n"},
+        {"blanks and a tab after the value", "CompanyPassword=abc123 \t\r\n"},
+        {"all of it", "\xEF\xBB\xBF\tCompanyPassword\t=\t abc123  \r\nServerKey = s\r\n"},
     };
     for (const auto &c : cases) {
         TempDir dir;

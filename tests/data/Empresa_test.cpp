@@ -468,3 +468,58 @@ TEST_F(CompanyTest, ADamagedDocumentTableIsSaidAtOpenAndTheRepairOffered)
         ASSERT_TRUE(company->Cerrar());
     }
 }
+
+// A company file emptied (0 bytes) or left without any table holds nothing to keep: the open
+// rebuilds the program's tables without a question or an error, and the shop can work again.
+TEST_F(CompanyTest, AnEmptiedDatabaseIsRebuiltAtOpen)
+{
+    for (const bool zeroBytes : {true, false}) {
+        SCOPED_TRACE(zeroBytes ? "0 bytes" : "no tables");
+        for (const char *extension : {"db", "bak", "original"})
+            QFile::remove(QString::fromStdString(path(std::string("Murvex.") + extension)));
+        if (zeroBytes) {
+            std::ofstream(path("Murvex.db"), std::ios::trunc);
+        } else {
+            ASSERT_TRUE(company->Crear("", ""));
+            ASSERT_TRUE(company->Cerrar());
+            auto db = connect();
+            for (const Row &row : db->QueryArray("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%'"))
+                ASSERT_TRUE(db->Execute("DROP TABLE \"" + row.at(0).text() + "\""));
+            db->Disconnect();
+        }
+
+        std::vector<std::string> shown;
+        registerFunction(EmpresaNames::askNoYes, [&](const Arguments &arguments) {
+            shown.push_back(arguments.at(0).text());
+            return Value(false);
+        });
+        registerFunction(EmpresaNames::alert, [&](const Arguments &arguments) {
+            shown.push_back(arguments.at(0).text());
+            return Value();
+        });
+        int errors = 0;
+        const ErrorHandler previous = setErrorHandler([&](const ErrorObject &error) {
+            ++errors;
+            shown.push_back(error.description);
+        });
+        setBuildWindowFactory([] { return std::make_unique<AcceptingWindow>(); });
+        const bool opened = company->Abrir();
+        setBuildWindowFactory({});
+        setErrorHandler(previous);
+        unregisterFunction(EmpresaNames::askNoYes);
+        unregisterFunction(EmpresaNames::alert);
+
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(errors, 0);
+        EXPECT_TRUE(shown.empty()) << shown.front();
+        ASSERT_TRUE(company->oConfig);
+        EXPECT_TRUE(ODB->Execute("INSERT INTO Documentos(Tipo) VALUES('IN')"));
+        const int rebuilds = rebuildsLogged(*company->oDb);
+        ASSERT_TRUE(company->Cerrar());
+        // Opened again, it is a database like any other: no second rebuild.
+        ASSERT_TRUE(company->Abrir());
+        EXPECT_EQ(ODB->QueryValue("SELECT count(*) FROM Documentos").number(), 1);
+        EXPECT_EQ(rebuildsLogged(*company->oDb), rebuilds);
+        ASSERT_TRUE(company->Cerrar());
+    }
+}
