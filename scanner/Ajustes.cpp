@@ -304,8 +304,32 @@ void TAjustes::ServerClick(XEdit *edit)
     if (!oKB) {
         oKB = new TKB(this);
         oKB->Show(showNoActivateBit);
+        keepAboveKeyboard();
     }
     lClick = false;
+}
+
+void TAjustes::keepAboveKeyboard()
+{
+    if (!oKB)
+        return;
+    if (m_placeWithoutKeyboard.isNull())
+        m_placeWithoutKeyboard = geometry();
+    const QRect monitor = monitorRect(this);
+    const int room = std::max(0, oKB->geometry().top() - monitor.top());
+    const int height = std::min(m_placeWithoutKeyboard.height(), room);
+    setGeometry(m_placeWithoutKeyboard.x(), monitor.top() + (room - height) / 2, m_placeWithoutKeyboard.width(),
+                height);
+}
+
+void TAjustes::closeKeyboard()
+{
+    if (oKB)
+        oKB->Close(true);
+    oKB = nullptr;
+    if (!m_placeWithoutKeyboard.isNull())
+        setGeometry(m_placeWithoutKeyboard);
+    m_placeWithoutKeyboard = QRect();
 }
 
 void TAjustes::ServerExit(XEdit *, QWidget *next)
@@ -314,10 +338,8 @@ void TAjustes::ServerExit(XEdit *, QWidget *next)
     // keyboard window for a moment: the focus has not gone to another control.
     if (!next && oKB && QApplication::activeWindow() == oKB.data())
         return;
-    if (oKB && (!next || !dynamic_cast<XEdit *>(next))) {
-        oKB->Close(true);
-        oKB = nullptr;
-    }
+    if (oKB && (!next || !dynamic_cast<XEdit *>(next)))
+        closeKeyboard();
 }
 
 void TAjustes::FormShow()

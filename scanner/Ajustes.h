@@ -55,6 +55,12 @@ public:
 
 private:
     void CreateForm();
+    // While the docked keyboard is open the form sits above it, shorter when it must be, so
+    // that "Aceptar" and "Cancelar" stay in sight; it takes its place back when the
+    // keyboard closes.
+    void keepAboveKeyboard();
+    void closeKeyboard();
+    QRect m_placeWithoutKeyboard;
     TBevel *addRow(TTabsFolderPage *page, int top, int height, int topMargin);
     TEdit *addEditRow(TTabsFolderPage *page, TBevel *&row, TLabel *&label, const char *caption, int top);
     TSwitch *addSwitchRow(TTabsFolderPage *page, TBevel *&row, TLabel *&label, const char *caption, int top,

@@ -8,6 +8,7 @@
 #include "kit/TBevel.h"
 #include "kit/TLabel.h"
 #include "kit/TextAlign.h"
+#include "kit/VirtualKeys.h"
 #include "forms/TNoEdit.h"
 #include "touch/Monitor.h"
 
@@ -75,6 +76,12 @@ void TDetalle::CreateForm()
     oPrecio->SetPicture("=precio");
 
     OnInitialize = [this](TForm *) { ReSize(width(), height()); };
+    OnKeyDown = [this](TForm *, int key, Qt::KeyboardModifiers) {
+        if (key != Vk::Escape)
+            return false;
+        Close();
+        return true;
+    };
     OnSize = [this](TForm *, int width, int height) {
         if (width <= 0 || m_resizing)
             return;

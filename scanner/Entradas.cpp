@@ -11,6 +11,7 @@
 #include "kit/TBevel.h"
 #include "kit/TButtonEx.h"
 #include "kit/TCardList.h"
+#include "kit/TLabel.h"
 #include "kit/TextAlign.h"
 #include "kit/VirtualKeys.h"
 #include "scanner/Entrada.h"
@@ -23,7 +24,8 @@ Rows pendingDocuments(TDataSource &db)
 {
     return db.QueryArray("SELECT Numero, Fecha, CASE WHEN Tipo='IN' THEN 'Inventario' ELSE CASE WHEN Tipo='EN' "
                          "THEN 'Entrada de almacén' ELSE 'Lista de regalos' END END, Hora, Vendedor "_ansi
-                         "FROM Documentos ORDER BY Numero");
+                         "FROM Documentos WHERE EXISTS (SELECT 1 FROM Lineas WHERE Lineas.Numero=Documentos.Numero) "
+                         "ORDER BY Numero");
 }
 
 std::function<void(int)> &TEntradas::openCaptureForm()
@@ -93,6 +95,15 @@ void TEntradas::CreateForm()
     };
     setAlign(oLineas, alCLIENT, QMargins(8, 8, 8, 0));
 
+    oNada = new TLabel(oBevel1, PendingDocumentsWords::nothingToOpen);
+    oNada->setFont(makeFont("Arial", 20, QFont::Bold));
+    oNada->setTextColour(rgbColour(255, 255, 255));
+    oNada->setTransparent(true);
+    oNada->setAlignment(taCENTER | taVCENTER);
+    oNada->setMultiLine(true);
+    setAlign(oNada, alCLIENT, QMargins(24, 24, 24, 24));
+    oNada->hide();
+
     OnKeyDown = [this](TForm *, int key, Qt::KeyboardModifiers) {
         if (key == Vk::Escape)
             BtnCancelClick();
@@ -114,6 +125,7 @@ void TEntradas::FormInitialize()
     setGeometry(geometry);
     TDataSource *db = m_db ? m_db : ODB.get();
     oLineas->setData(db ? pendingDocuments(*db) : Rows{});
+    oNada->setVisible(oLineas->aData.empty());
     placeButtonsAndDate();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The list of pending documents: "Abrir" reopens the chosen one in a new capture form.
+#include "common/AnsiLiteral.h"
 #include "data/DataSource.h"
 #include "touch/TMetroForm.h"
 
@@ -8,8 +9,15 @@
 class TBevel;
 class TButtonEx;
 class TCardList;
+class TLabel;
 
-// Pending documents ordered by number: Numero, Fecha, type name, Hora, Vendedor.
+namespace PendingDocumentsWords {
+inline constexpr const char *nothingToOpen =
+    "No hay documentos pendientes de enviar.\n\nLos documentos empezados y aún no enviados aparecen aquí."_ansi;
+}
+
+// Pending documents ordered by number: Numero, Fecha, type name, Hora, Vendedor. A document
+// without lines is left out: there is nothing in it to go on with.
 Rows pendingDocuments(TDataSource &db);
 
 class TEntradas : public TMetroForm
@@ -19,6 +27,8 @@ public:
 
     TBevel *oBevel1 = nullptr;
     TCardList *oLineas = nullptr;
+    // Over the empty list: that there is nothing to open.
+    TLabel *oNada = nullptr;
     TBevel *oBevel2 = nullptr;
     TButtonEx *oBtnCancel = nullptr;
     TButtonEx *oBtnOk = nullptr;

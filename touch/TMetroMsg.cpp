@@ -1,5 +1,6 @@
 #include "touch/TMetroMsg.h"
 
+#include "kit/Application.h"
 #include "kit/Colour.h"
 #include "kit/Fonts.h"
 #include "kit/Layout.h"
@@ -13,6 +14,15 @@
 #include "touch/TouchButtonColours.h"
 #include "touch/TouchGeometry.h"
 
+#include <algorithm>
+
+namespace {
+// The box as designed: its text above a row of buttons.
+constexpr int designWidth = 720, designHeight = 188;
+constexpr int designTextLeft = 24, designTextTop = 4, designTextWidth = 670, designTextHeight = 106;
+constexpr int designButtonTop = 116;
+}  // namespace
+
 TMetroMsg::TMetroMsg(QWidget *parentForm) : TMetroForm(parentForm)
 {
     CreateForm();
@@ -21,8 +31,8 @@ TMetroMsg::TMetroMsg(QWidget *parentForm) : TMetroForm(parentForm)
 void TMetroMsg::CreateForm()
 {
     cClassName = "TMetroMsg";
-    nClientWidth = 720;
-    nClientHeight = 188;
+    nClientWidth = designWidth;
+    nClientHeight = designHeight;
     lCentered = true;
     setCaption("TMetroMsg");
     setFont(makeFont("Arial", 16, 700));
@@ -32,24 +42,24 @@ void TMetroMsg::CreateForm()
     Create();
 
     oBevel1 = new TBevel(client());
-    setBounds(oBevel1, 0, 0, 720, 188);
+    setBounds(oBevel1, 0, 0, designWidth, designHeight);
     oBevel1->setTransparent(true);
     oBevel1->setBorderStyle(TBevel::bvFRAME);
 
     oBtnOk = new TButtonEx(oBevel1, "Aceptar");
-    setBounds(oBtnOk, 173, 116, 172, 50);
+    setBounds(oBtnOk, 173, designButtonTop, 172, 50);
     setAnchors(oBtnOk, akTOP);
     setAnswerButtonLook(oBtnOk, acceptButtonText, acceptButtonPane, "Enter");
     oBtnOk->OnClick = [this](TButtonEx *) { BtnOkClick(); };
 
     oBtnCancel = new TButtonEx(oBevel1, "Cancelar");
-    setBounds(oBtnCancel, 373, 116, 172, 50);
+    setBounds(oBtnCancel, 373, designButtonTop, 172, 50);
     setAnchors(oBtnCancel, akTOP);
     setAnswerButtonLook(oBtnCancel, cancelButtonText, cancelButtonPane, "Esc");
     oBtnCancel->OnClick = [this](TButtonEx *) { BtnCancelClick(); };
 
     oTexto = new TLabel(oBevel1);
-    setBounds(oTexto, 24, 4, 670, 106);
+    setBounds(oTexto, designTextLeft, designTextTop, designTextWidth, designTextHeight);
     setAnchors(oTexto, akLEFT | akTOP | akRIGHT);
     oTexto->setTextColour(rgbColour(255, 255, 255));
     oTexto->setAlignment(taLEFT | taVCENTER);
@@ -62,10 +72,27 @@ void TMetroMsg::CreateForm()
 bool TMetroMsg::Show(int mode)
 {
     createAndInitialize();
-    const int available = monitorClientRect(this).width();
-    if (width() > available)
-        resize(narrowedBoxWidth(width(), available), height());
+    const QRect available = monitorClientRect(this);
+    if (width() > available.width())
+        resize(narrowedBoxWidth(width(), available.width()), height());
+    fitToText(available.height());
     return TMetroForm::Show(mode);
+}
+
+void TMetroMsg::fitToText(int availableHeight)
+{
+    const int boxWidth = descaled(width());
+    const int textWidth = boxWidth - (designWidth - designTextWidth);
+    // The label's own measure of its wrapped text, with a line's breath above and below.
+    const int needed = descaled(oTexto->heightForWidth(scaled(textWidth))) + 12;
+    const int extra = std::clamp(needed - designTextHeight, 0, std::max(0, descaled(availableHeight) - designHeight));
+    const int boxHeight = designHeight + extra;
+    resize(width(), scaled(boxHeight));
+    setBounds(oBevel1, 0, 0, boxWidth, boxHeight);
+    setBounds(oTexto, designTextLeft, designTextTop, textWidth, designTextHeight + extra);
+    for (TButtonEx *button : {oBtnOk, oBtnCancel})
+        setBounds(button, descaled(button->x()), designButtonTop + extra, descaled(button->width()),
+                  descaled(button->height()));
 }
 
 void TMetroMsg::SetStyle(int style)

@@ -19,7 +19,8 @@ public:
     TButtonEx *oBtnCancel = nullptr;
     TLabel *oTexto = nullptr;
 
-    // Narrows a box wider than its monitor's work area, then shows it.
+    // Narrows a box wider than its monitor's work area and grows it downwards until its whole
+    // text shows above the buttons (at most to the work area's height), then shows it.
     bool Show(int mode) override;
     using TMetroForm::Show;
     void SetStyle(int style) override;
@@ -34,4 +35,5 @@ public:
 
 private:
     void CreateForm();
+    void fitToText(int availableHeight);
 };

@@ -11,6 +11,7 @@
 #include "data/SQLiteDataSource.h"
 #include "kit/TButtonEx.h"
 #include "kit/TCardList.h"
+#include "kit/TLabel.h"
 #include "kit/XEdit.h"
 #include "kit/XNoEdit.h"
 #include "kit/VirtualKeys.h"
@@ -317,9 +318,13 @@ TEST(PendingDocuments, OrderedByNumberWithTypeNames)
 {
     Database data;
     data.db->Execute("CREATE TABLE Documentos(Numero INTEGER, Fecha DATE, Hora TEXT, Tipo TEXT, Vendedor TEXT)");
+    data.db->Execute("CREATE TABLE Lineas(Numero INTEGER, NLinea INTEGER)");
     data.db->Execute("INSERT INTO Documentos VALUES(3,'2026-12-01','10:00','LR','Ana')");
     data.db->Execute("INSERT INTO Documentos VALUES(1,'2026-12-01','09:00','IN','Ana')");
     data.db->Execute("INSERT INTO Documentos VALUES(2,'2026-12-01','09:30','EN','Luis')");
+    // Started and left without a line: nothing to go on with, so not listed.
+    data.db->Execute("INSERT INTO Documentos VALUES(4,'2026-12-01','11:00','IN','Ana')");
+    data.db->Execute("INSERT INTO Lineas VALUES(1,1),(2,1),(2,2),(3,1)");
     const Rows rows = pendingDocuments(*data.db);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0][0].number(), 1);
@@ -342,6 +347,31 @@ TEST(PendingDocuments, OrderedByNumberWithTypeNames)
     TEntradas::openCaptureForm() = nullptr;
 }
 
+TEST(PendingDocuments, AnEmptyListSaysThereIsNothingToOpen)
+{
+    NoEffects noEffects;
+    setMonitorOverride(QRect(0, 0, 1280, 800));
+    Database data;
+    data.db->Execute("CREATE TABLE Documentos(Numero INTEGER, Fecha DATE, Hora TEXT, Tipo TEXT, Vendedor TEXT)");
+    data.db->Execute("CREATE TABLE Lineas(Numero INTEGER, NLinea INTEGER)");
+    for (const bool empty : {true, false}) {
+        if (!empty)
+            data.db->Execute("INSERT INTO Documentos VALUES(1,'2026-12-01','09:00','IN','');"
+                             "INSERT INTO Lineas VALUES(1,1)");
+        auto *form = new TEntradas(nullptr, data.db.get());
+        form->Show(0);
+        QTest::qWait(50);
+        EXPECT_EQ(form->oNada->isVisible(), empty);
+        EXPECT_EQ(form->oNada->cCaption(), PendingDocumentsWords::nothingToOpen);
+        if (empty) {
+            EXPECT_TRUE(form->grab().save(QString(TEST_BINARY_DIR) + "/pending-documents-empty.png"));
+        }
+        form->Close(true, false);
+        QTest::qWait(20);
+    }
+    setMonitorOverride({});
+}
+
 TEST(LineDetail, SizeFollowsTheMonitor)
 {
     EXPECT_EQ(detalleClientSize(1280, 800), QSize(800, 350));
@@ -356,6 +386,12 @@ TEST(LineDetail, SizeFollowsTheMonitor)
     QTest::qWait(50);
     EXPECT_EQ(detail->client()->size(), QSize(800, 350));
     EXPECT_TRUE(detail->grab().save(QString(TEST_BINARY_DIR) + "/line-detail.png"));
-    detail->Close(true, false);
+    // Esc closes it, as every other touch form.
+    QPointer<TDetalle> watch(detail);
+    QTest::keyClick(detail, Qt::Key_Escape);
+    QTest::qWait(50);
+    EXPECT_TRUE(!watch || !watch->isVisible());
+    if (watch)
+        detail->Close(true, false);
     setMonitorOverride({});
 }

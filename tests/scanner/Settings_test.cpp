@@ -10,7 +10,9 @@
 #include "forms/TEdit.h"
 #include "kit/TLabel.h"
 #include "kit/TSwitch.h"
+#include "kit/TButtonEx.h"
 #include "kit/TTabsFolder.h"
+#include "touch/TKB.h"
 #include "scanner/ScannerParametros.h"
 #include "serverlink/MurvexConnection.h"
 #include "common/ErrorObject.h"
@@ -23,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QTest>
 
@@ -215,4 +219,45 @@ TEST_F(SettingsTest, CancelStoresNothing)
     TParametros read;
     read.Cargar();
     EXPECT_TRUE(read.Efectos);
+}
+
+// The docked keyboard takes the bottom of the screen: while it is open "Aceptar" and
+// "Cancelar" stay above it, at the kiosk's full HD screen and at 1024 x 768; the form takes
+// its place back when the keyboard closes.
+TEST_F(SettingsTest, TheKeyboardLeavesAcceptAndCancelInSight)
+{
+    for (const QRect monitor : {QRect(0, 0, 1920, 1080), QRect(0, 0, 1024, 768)}) {
+        SCOPED_TRACE(monitor.width());
+        setMonitorOverride(monitor);
+        QPointer<TAjustes> form = new TAjustes(nullptr);
+        form->Show();
+        QTest::qWait(20);
+        const QRect before = form->geometry();
+        form->oTabsFolder1->setOption(2);
+        form->oServer->setFocus();
+        form->ServerClick(form->oServer);
+        QTest::qWait(20);
+        ASSERT_TRUE(form->oKB);
+        const int keyboardTop = form->oKB->geometry().top();
+        for (TButtonEx *button : {form->oBtnOk, form->oBtnCancel}) {
+            const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+            EXPECT_LE(onScreen.bottom(), keyboardTop) << onScreen.bottom();
+            EXPECT_GE(onScreen.top(), monitor.top());
+        }
+        EXPECT_TRUE(form->oServer->mapToGlobal(QPoint(0, form->oServer->height())).y() <= keyboardTop);
+        // The screen as the assistant sees it: the form above the keyboard.
+        QPixmap screen(monitor.size());
+        screen.fill(Qt::black);
+        QPainter painter(&screen);
+        painter.drawPixmap(form->geometry().topLeft(), form->grab());
+        painter.drawPixmap(form->oKB->geometry().topLeft(), form->oKB->grab());
+        painter.end();
+        screen.save(QString(TEST_BINARY_DIR "/settings-keyboard-%1.png").arg(monitor.width()));
+
+        form->ServerExit(form->oServer, nullptr);
+        EXPECT_FALSE(form->oKB);
+        EXPECT_EQ(form->geometry(), before);
+        form->Close(true);
+        QTest::qWait(20);
+    }
 }
