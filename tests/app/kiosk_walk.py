@@ -244,6 +244,14 @@ class Kiosk:
     def tap(self, x, y):
         run("xdotool", "mousemove", str(x), str(y), "click", "1", env=self.env)
 
+    def tap_window(self, title, x, y):
+        """Taps at (x, y) of the window titled title, wherever it stands now (the settings move
+        up while the on-screen keyboard is open)."""
+        found = self.titled(title)
+        expect(found, f"a window titled {title!r} to tap in")
+        _, _, left, top, _, _ = found[0]
+        self.tap(left + x, top + y)
+
     def keys(self, *names, delay=60):
         run("xdotool", "key", "--delay", str(delay), *names, env=self.env)
 
@@ -418,13 +426,13 @@ def walk_hung_server(kiosk):
         kiosk.tap(1047, 298)  # the server's edit
         kiosk.settle()
         run("xdotool", "type", "--delay", "40", hung.address, env=kiosk.env)
-        kiosk.tap(1047, 366)  # the user's edit
+        kiosk.tap_window("Ajustes", 687, 186)  # the user's edit, above the keyboard
         kiosk.settle()
         run("xdotool", "type", "--delay", "40", "tienda7", env=kiosk.env)
         kiosk.settle()
         kiosk.shot("settings-server-typed")
-        kiosk.keys("Return")  # "Aceptar": the connection test with messages
-        kiosk.wait_top("TMetroMsg", limit=10)
+        kiosk.keys("Return")  # "Aceptar": the connection test with messages, said at once
+        kiosk.wait_top("TMetroMsg", limit=3)
         kiosk.settle()
         kiosk.shot("waiting-for-the-server-after-the-settings")
         kiosk.keys("Escape")  # "Cancelar"

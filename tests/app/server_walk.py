@@ -117,7 +117,9 @@ def open_settings(kiosk):
 
 
 def type_into(kiosk, x, y, text):
-    kiosk.tap(x, y)
+    """Types into the settings' edit at (x, y) of the form as it stands (it moves up while the
+    on-screen keyboard is open)."""
+    kiosk.tap_window("Ajustes", x, y)
     kiosk.settle(0.3)
     kiosk.keys("ctrl+a", "BackSpace")
     run("xdotool", "type", "--delay", "30", text, env=kiosk.env)
@@ -142,18 +144,21 @@ def first_start(kiosk):
 def settings(kiosk, road, server):
     kiosk.say("settings typed in the program's own form: server, user, password, scanner, shop")
     open_settings(kiosk)
-    type_into(kiosk, 1047, 298, road.server)
-    type_into(kiosk, 1047, 366, USER)
-    type_into(kiosk, 1047, 434, PASSWORD)
-    type_into(kiosk, 620, 502, str(SCANNER))
-    type_into(kiosk, 590, 570, SHOP)
+    type_into(kiosk, 687, 118, road.server)
+    type_into(kiosk, 687, 186, USER)
+    type_into(kiosk, 687, 254, PASSWORD)
+    type_into(kiosk, 260, 322, str(SCANNER))
+    type_into(kiosk, 230, 390, SHOP)
     kiosk.settle()
     kiosk.shot("settings-typed")
-    kiosk.keys("Return")  # "Aceptar": the connection test
-    # The first connection makes the server's tables; the user is not there yet.
+    kiosk.keys("Return")  # "Aceptar": the connection test, said at once
+    kiosk.wait_top("TMetroMsg", limit=3)
+    kiosk.shot("connection-test-running")
+    # The first connection makes the server's tables; the user is not there yet: the server
+    # refuses the password, and the box says so.
     kiosk.wait(lambda: "MvxUsuarios" in server.tables(), "the server's tables made by the first connection", 30)
-    kiosk.wait_top("TMetroMsg", limit=30)
-    kiosk.settle()
+    kiosk.wait(lambda: kiosk.titled("TMetroMsg") and not kiosk.titled("Ajustes"), "the refusal", 30)
+    kiosk.settle(1.0)
     kiosk.shot("connection-test-without-a-server-user")
     kiosk.keys("Return")
     kiosk.wait_top("Murvex", limit=10)
@@ -191,10 +196,15 @@ def send_document(kiosk, name):
     kiosk.wait_top("TMetroMsg")
     kiosk.settle()
     kiosk.shot(name + "-send-question")
+    question = kiosk.top()[0]
     kiosk.keys("Return")  # "Sí"
-    kiosk.wait_top("Murvex", limit=30)
+    # The send is confirmed in a box of its own.
+    kiosk.wait(lambda: kiosk.is_titled(kiosk.top(), "TMetroMsg") and kiosk.top()[0] != question,
+               "the confirmation of the send", 30)
     kiosk.settle()
     kiosk.shot(name + "-sent")
+    kiosk.keys("Return")
+    kiosk.wait_top("Murvex", limit=10)
 
 
 def check_lines(server, kind, codes):
