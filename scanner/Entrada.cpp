@@ -722,12 +722,17 @@ void TEntrada::Load(int64_t numero, const std::string &tipo)
         if (!protectedBlock([&] { document.New(type); }))
             return;
         TDataSource *db = m_db;
-        refreshCatalogue(*db, [db] {
-            if (OEMPRESA && ODB.get() == db)
-                OEMPRESA->Refresh();
-        }, false);
+        // Its connection is the connection test as well.
+        refreshCatalogue(
+            *db,
+            [db] {
+                if (OEMPRESA && ODB.get() == db)
+                    OEMPRESA->Refresh();
+            },
+            false, true);
+    } else {
+        TESTMURVEX(false, true);
     }
-    TESTMURVEX(false, true);
     // The first connection after a rebuild may have moved the new document's number.
     document.nDoc = TMurvexModule::currentDocumentNumber(document.nDoc);
 

@@ -27,7 +27,8 @@ std::string articleCount(TDataSource &db)
 
 }  // namespace
 
-CatalogueOutcome refreshCatalogue(TDataSource &db, const std::function<void()> &refreshConfig, bool confirm)
+CatalogueOutcome refreshCatalogue(TDataSource &db, const std::function<void()> &refreshConfig, bool confirm,
+                                  bool asConnectionTest)
 {
     CatalogueOutcome outcome = CatalogueOutcome::NoConnection;
     protectedBlock([&] {
@@ -49,6 +50,8 @@ CatalogueOutcome refreshCatalogue(TDataSource &db, const std::function<void()> &
         }
         // The download stores its server time only when it was not given up.
         outcome = lastDownload(db) == before ? CatalogueOutcome::Interrupted : CatalogueOutcome::Updated;
+        if (asConnectionTest)
+            murvexUpdateCheck(*client);
         if (!confirm)
             return;
         if (outcome == CatalogueOutcome::Updated)
@@ -57,6 +60,8 @@ CatalogueOutcome refreshCatalogue(TDataSource &db, const std::function<void()> &
         else
             METROMSGINFO(ServerOutcomeWords::catalogueInterrupted);
     });
+    if (asConnectionTest)
+        rememberMurvexTest(outcome != CatalogueOutcome::NoConnection);
     return outcome;
 }
 

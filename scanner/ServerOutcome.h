@@ -33,7 +33,11 @@ enum class CatalogueOutcome { NoConnection, Updated, Interrupted, Failed };
 // Opens the server with messages, downloads the catalogue changes into db and closes the
 // connection. A failure of the server or of the download is told (with confirm, a success
 // or an interruption too); an error of the local database goes to the error handler.
-CatalogueOutcome refreshCatalogue(TDataSource &db, const std::function<void()> &refreshConfig, bool confirm);
+// asConnectionTest: the connection stands for the forced, silent connection test that would
+// follow (its result is remembered, and a login runs the update check after the download),
+// so the server is not reached twice.
+CatalogueOutcome refreshCatalogue(TDataSource &db, const std::function<void()> &refreshConfig, bool confirm,
+                                  bool asConnectionTest = false);
 
 // The text of a failed send: its cause, then that the document stays on this device.
 std::string notSentText(const std::string &cause);

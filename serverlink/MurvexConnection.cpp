@@ -101,10 +101,9 @@ std::shared_ptr<TMurvexDataSource> OPENMURVEX(bool show, bool checkVersion)
                                 murvexAlert(noAnswer(*client));
                             return;
                         }
-                        if (client->Ping())
-                            updateServerSchema(*client);
-                        else if (show)
-                            murvexAlert(noAnswer(*client));
+                        // The connection has just pinged the server: a second ping would only
+                        // cost another round trip.
+                        updateServerSchema(*client);
                     },
                     [](const ErrorObject &) {});
                 if (ran)
@@ -154,10 +153,16 @@ std::shared_ptr<TMurvexDataSource> OPENMURVEX(bool show, bool checkVersion)
                 environment.storePriceListDate(client->dLastUpdate);
         });
     }
-    if (checkVersion && FUNCEXISTS("MURVEXUPDATE"))
-        FUNCEXECUTE("MURVEXUPDATE",
-                    {Value(client->cUserVersion), Value(double(client->nUserBuild)), Value(client->dLastUpdate)});
+    if (checkVersion)
+        murvexUpdateCheck(*client);
     return client;
+}
+
+void murvexUpdateCheck(const TMurvexDataSource &client)
+{
+    if (FUNCEXISTS("MURVEXUPDATE"))
+        FUNCEXECUTE("MURVEXUPDATE",
+                    {Value(client.cUserVersion), Value(double(client.nUserBuild)), Value(client.dLastUpdate)});
 }
 
 bool TESTMURVEX(bool show, bool force)
@@ -180,6 +185,18 @@ bool TESTMURVEX(bool show, bool force)
         remembered.result = true;
     }
     return remembered.result;
+}
+
+void rememberMurvexTest(bool result)
+{
+    RememberedTest &remembered = rememberedTest();
+    const MurvexEnvironment &environment = murvexEnvironment();
+    const MurvexSettings settings = environment.settings ? environment.settings() : MurvexSettings{};
+    remembered.server = settings.server;
+    remembered.https = settings.https;
+    remembered.userName = settings.userName;
+    remembered.passwordDigest = settings.passwordDigest;
+    remembered.result = result;
 }
 
 void CLOSEMURVEX(const std::shared_ptr<TMurvexDataSource> &client)

@@ -50,6 +50,12 @@ std::shared_ptr<TMurvexDataSource> OPENMURVEX(bool show = true, bool checkVersio
 // Whether the server can be reached with the current settings; remembers its last
 // settings and result, and tests again only when they changed or when forced.
 bool TESTMURVEX(bool show = false, bool force = false);
+// The update check of a login ("MURVEXUPDATE", when the program has one) with the client's
+// server version, build number and login date; OPENMURVEX runs it when asked to.
+void murvexUpdateCheck(const TMurvexDataSource &client);
+// Takes the outcome of a connection just tried with the current settings as TESTMURVEX's
+// remembered result, as a forced test would have found it, without connecting again.
+void rememberMurvexTest(bool result);
 // Disconnects the client when one is given and connected.
 void CLOSEMURVEX(const std::shared_ptr<TMurvexDataSource> &client);
 

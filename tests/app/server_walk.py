@@ -11,7 +11,6 @@ server.
 
 Each step leaves a screenshot in the artefact folder; every wait is polled with a limit.
 """
-import hashlib
 import os
 import random
 import shutil
@@ -24,11 +23,11 @@ sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.join(HERE, "..", "gateway"))
 import pymysql  # noqa: E402
 from contract import Contract  # noqa: E402
-from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes  # noqa: E402
 from tls_road import Road  # noqa: E402
 from kiosk_walk import Kiosk, WalkFailed, expect, run  # noqa: E402
 
 CONTRACT = Contract()
+GATEWAYCTL = os.path.join(HERE, "..", "gateway", "gatewayctl.py")
 HASH_KEY = "Walk-Hash-Key-16"
 USER, PASSWORD, USER_ID = "tienda1", "Clave-de-la-tienda-1", 1
 SCANNER, SHOP = 12, "3"
@@ -37,18 +36,6 @@ SCANS = 20
 DOCUMENTS = [("IN", 244), ("EN", 464), ("LR", 686)]  # kind and the main window's button
 SEND_BUTTON_Y = 840  # "Enviar", second from the bottom of the capture form's side menu
 DOWNLOAD_LIMIT = 90  # seconds a catalogue download may take on a slow machine
-
-
-def password_digest(password, hash_key):
-    """The digest the settings store and the login sends: the salt in hexadecimal, then the
-    SHA-1 of the AES-256-ECB encipherment (key repeated to 32 bytes) of password, salt and ':'
-    repeated to 64 bytes."""
-    salt = b"MVX1"
-    plain = ((password.encode("cp1252") + salt + b":") * 32)[:64]
-    key = bytes(hash_key.encode("cp1252")[i % len(hash_key)] for i in range(32))
-    encryptor = Cipher(algorithms.AES(key), modes.ECB()).encryptor()
-    cipher = encryptor.update(plain) + encryptor.finalize()
-    return salt.hex().upper() + hashlib.sha1(cipher).hexdigest().upper()
 
 
 class Server:
@@ -71,10 +58,14 @@ class Server:
     def tables(self):
         return {row[0] for row in self.rows("SHOW TABLES")}
 
-    def make_user(self):
-        self.execute("DELETE FROM MvxUsuarios WHERE Usuario = %s", USER)
-        self.execute("INSERT INTO MvxUsuarios (IdUser, Usuario, Clave) VALUES (%s, %s, %s)",
-                     USER_ID, USER, password_digest(PASSWORD, HASH_KEY))
+    def make_user(self, road, key_file):
+        """As the README makes it: the gateway's own command, which reads the HashKey of the
+        program's key file and computes the password's digest itself."""
+        made = subprocess.run([sys.executable, GATEWAYCTL, "adduser", road.gateway_state, USER, PASSWORD,
+                               "--key-file", key_file], capture_output=True, text=True, timeout=60)
+        expect(made.returncode == 0, "gatewayctl.py adduser: " + made.stdout + made.stderr)
+        expect(self.rows("SELECT IdUser FROM MvxUsuarios WHERE Usuario = %s", USER) == ((USER_ID,),),
+               "the user made with its id")
 
     def fill_catalogue(self):
         rows = [(USER_ID, article_code(n), barcode(n), "Artículo %d" % n, 1 + n % 50) for n in range(ARTICLES)]
@@ -227,7 +218,7 @@ def check_lines(server, kind, codes):
 def walk(kiosk, road, server):
     first_start(kiosk)
     settings(kiosk, road, server)
-    server.make_user()
+    server.make_user(road, os.path.join(kiosk.env["XDG_DATA_HOME"], "Murvex", "Murvex.key"))
     server.fill_catalogue()
     rng = random.Random(int(os.environ.get("MURVEX_WALK_SEED", "35")))
     for round_number, (kind, button) in enumerate(DOCUMENTS):

@@ -386,6 +386,9 @@ FILE_COMMANDS = {
 
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Headers and body leave at once: without it every answer waits on the client's delayed
+    # acknowledgement (40 ms on Linux).
+    disable_nagle_algorithm = True
     timeout = 120
     server_version = "MurvexTestGateway/1"
 

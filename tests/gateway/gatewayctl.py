@@ -7,6 +7,12 @@
     gatewayctl.py stop STATE_DIR     stops what start started and removes the data folder.
     gatewayctl.py run STATE_DIR -- PROGRAM ARGS...
                                       start, run the program, stop; exits with the program's code.
+    gatewayctl.py adduser STATE_DIR NAME PASSWORD [--key-file PATH]
+                                      a server user for the scanner's login in the running
+                                      gateway's database: makes the users table when missing and
+                                      stores NAME with the digest of PASSWORD under the HashKey of
+                                      the program's key file (default: the data folder's
+                                      Murvex.key of this user); a user of that name is replaced.
 
 Both servers listen on 127.0.0.1 only. A watchdog stops everything after MURVEX_GATEWAY_LIFETIME
 seconds (default 3600) in case the stop never comes. Every wait is bounded.
@@ -28,6 +34,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, HERE)
 from contract import Contract  # noqa: E402
+from user_digest import key_file_value, password_digest  # noqa: E402
 
 CONTRACT = Contract()
 STATE_FILE = "gateway.ini"
@@ -259,6 +266,47 @@ def watchdog(state_dir, lifetime):
     stop(state_dir, keep_watchdog=True)
 
 
+def program_key_file():
+    """The key file of the program run by this user: its data folder's Murvex.key."""
+    data_home = os.environ.get("XDG_DATA_HOME") or os.path.join(os.path.expanduser("~"), ".local", "share")
+    return os.path.join(data_home, "Murvex", "Murvex.key")
+
+
+def add_user(state_dir, name, password, key_file):
+    """Makes the users table when missing and the user NAME with the digest of PASSWORD under the
+    HashKey of the program's key file (a user of that name is replaced); answers its id."""
+    state = read_state(state_dir)
+    if not state:
+        raise RuntimeError("no gateway runs in %s (gatewayctl.py start first)" % state_dir)
+    hash_key = key_file_value(key_file, "HashKey") if os.path.exists(key_file) else None
+    if not hash_key:
+        raise RuntimeError("%s has no HashKey: write the installation's HashKey=... line there first" % key_file)
+    if not name or len(name) > 100:
+        raise RuntimeError("the user name must have 1 to 100 characters")
+    table = CONTRACT.users_table
+    connection = pymysql.connect(unix_socket=state["socket"], user=CONTRACT.db_user, password=CONTRACT.db_password,
+                                 database=CONTRACT.database, autocommit=True, connect_timeout=10)
+    with connection, connection.cursor() as cursor:
+        # As the program's first connection makes it; that connection makes the other tables.
+        cursor.execute("CREATE TABLE IF NOT EXISTS `%s` (`%s` INT NOT NULL DEFAULT 0, `%s` VARCHAR(100) NOT NULL "
+                       "DEFAULT '', `%s` VARCHAR(100) NOT NULL DEFAULT '', `%s` VARCHAR(4) DEFAULT '', `%s` INT "
+                       "DEFAULT 0, `Licencia` VARCHAR(8) DEFAULT '', PRIMARY KEY (`%s`)) ENGINE=InnoDB"
+                       % (table, CONTRACT.user_id_column, CONTRACT.user_name_column, CONTRACT.user_digest_column,
+                          CONTRACT.user_version_column, CONTRACT.user_build_column, CONTRACT.user_name_column))
+        cursor.execute("SELECT `%s` FROM `%s` WHERE `%s` = %%s" % (CONTRACT.user_id_column, table,
+                                                                  CONTRACT.user_name_column), (name,))
+        row = cursor.fetchone()
+        if row:
+            user_id = row[0]
+        else:
+            cursor.execute("SELECT COALESCE(MAX(`%s`), 0) + 1 FROM `%s`" % (CONTRACT.user_id_column, table))
+            user_id = cursor.fetchone()[0]
+        cursor.execute("REPLACE INTO `%s` (`%s`, `%s`, `%s`) VALUES (%%s, %%s, %%s)"
+                       % (table, CONTRACT.user_id_column, CONTRACT.user_name_column, CONTRACT.user_digest_column),
+                       (user_id, name, password_digest(password, hash_key)))
+    return user_id
+
+
 def run(state_dir, program):
     start(state_dir)
     try:
@@ -282,6 +330,22 @@ def main():
         stop(state_dir)
     elif action == "watchdog":
         watchdog(state_dir, int(sys.argv[3]))
+    elif action == "adduser":
+        arguments = sys.argv[3:]
+        key_file = program_key_file()
+        if "--key-file" in arguments:
+            at = arguments.index("--key-file")
+            key_file = arguments[at + 1] if at + 1 < len(arguments) else ""
+            del arguments[at:at + 2]
+        if len(arguments) != 2:
+            print(__doc__)
+            return 2
+        try:
+            user_id = add_user(state_dir, arguments[0], arguments[1], key_file)
+        except (RuntimeError, OSError, pymysql.MySQLError) as error:
+            print("gatewayctl: no user made: %s" % error, file=sys.stderr)
+            return 1
+        print("user %s (IdUser %s) can log in" % (arguments[0], user_id))
     elif action == "run":
         program = sys.argv[3:]
         if program and program[0] == "--":

@@ -37,6 +37,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -683,4 +685,40 @@ TEST_F(CaptureGateway, SettingsTestTheConnectionVisiblyAndSayWhenItWorks)
     unregisterFunction("METROMSGALERT");
     EXPECT_EQ(alerts, (std::vector<std::string>{MurvexAlerts::LoginRefused}));
     EXPECT_EQ(std::find(seen.begin(), seen.end(), SettingsWords::connectionWorks), seen.end());
+}
+
+// "Nuevo ..." when nothing changed on the server: where the time goes. Every request to the
+// gateway waits 80 ms here, as over a shop's network; the form must be up within a second.
+TEST_F(CaptureGateway, ANewDocumentWhenNothingChangedIsUpWithinASecond)
+{
+    DatabaseGuard server;
+    auto plain = startWithServer(server);
+    ASSERT_TRUE(OPRINCIPAL);
+    AnswerEveryBox boxes;
+    // A first document brings the catalogue; the second finds nothing changed.
+    QTest::mouseClick(OPRINCIPAL->oBtnInventario, Qt::LeftButton);
+    QPointer<TEntrada> form = shownWindow<TEntrada>();
+    ASSERT_TRUE(form);
+    form->Close(true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    TestGateway &gateway = TestGateway::instance();
+    gateway.setFault(server.name(), "delay_ms", 80);
+    const int before = gateway.requestCount(server.name());
+    QElapsedTimer took;
+    took.start();
+    QTest::mouseClick(OPRINCIPAL->oBtnInventario, Qt::LeftButton);
+    form = shownWindow<TEntrada>();
+    const qint64 elapsed = took.elapsed();
+    gateway.setFault(server.name(), "delay_ms", 80);
+    ASSERT_TRUE(form);
+    const QJsonArray log = gateway.requestLog(server.name());
+    const int requests = gateway.requestCount(server.name()) - before;
+    std::string commands;
+    for (qsizetype i = std::max<qsizetype>(0, log.size() - requests); i < log.size(); ++i)
+        commands += log[i].toObject().value("command").toString().toStdString() + " ";
+    std::printf("new document with nothing changed: %lld ms, %d requests: %s\n", (long long)elapsed, requests,
+                commands.c_str());
+    EXPECT_LT(elapsed, 1000) << commands;
+    form->Close(true);
 }
