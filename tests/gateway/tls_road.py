@@ -17,6 +17,14 @@ replaced, by a test certificate authority made at start and a hosts file naming 
         Inside the road: runs PROGRAM in a mount namespace of its own that trusts the test
         authority only and maps the server name.
 
+For example, the program on the desktop's display, talking to the road's server (as root):
+
+    tests/gateway/tls_road.py run /tmp/road -- \
+        tests/gateway/tls_road.py program /tmp/road -- build/app/murvex
+
+with "servidor.tienda.test" as the server in its settings (the key file's ServerKey is the
+TestKey of tests/gateway/contract.ini).
+
 Everything started inside lives in the road's process namespace: when the road ends, even by a
 kill, the kernel ends all of it. Every wait is bounded.
 """
