@@ -1,24 +1,39 @@
-// A listing run over rows held in memory: two group levels, ten computed columns, totals.
+// Listing runs, each beside its yardstick in the same run.
 //
 //   listing_bench [rows=100000]
 //
-// Prints rows per second of the whole run (writer calls go to a writer that only counts
-// them), the share of the run spent evaluating expressions (the same expressions evaluated
-// over the same rows without the engine, side by side), and what one parse of the
-// definition's expressions costs against one record, with the per-record cost at a tenth
-// of the rows and at all of them: the parse cache keeps the per-record cost flat.
+// Over a query of a local database (three group levels of 10, 100 and 1,000 groups, five
+// computed columns, four of them totalled): the whole run against a plain step through the
+// same sorted SELECT, SQL computing the same totals, and the peak memory of a run at a tenth
+// of the rows and at all of them, each in a process of its own.
+//
+// Over rows held in memory (two group levels, ten computed columns): rows per second of the
+// whole run (writer calls go to a writer that only counts them), the share of the run spent
+// evaluating expressions (the same expressions evaluated over the same rows without the
+// engine, side by side), and what one parse of the definition's expressions costs against
+// one record, with the per-record cost at a tenth of the rows and at all of them.
+#include "bench/BenchTargets.h"
 #include "common/Dates.h"
+#include "data/SQLiteDataSource.h"
 #include "listings/ArrayDataset.h"
 #include "listings/ExpressionParser.h"
 #include "listings/ListingExpression.h"
 #include "listings/QZListado.h"
+#include "listings/QueryDataset.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -127,16 +142,191 @@ double run(QZListado &listing, int count)
     return secondsSince(start);
 }
 
+// ---- Over a query of a local database ----
+
+const char *const salesQuery = "SELECT Familia, Subfamilia, Articulo, Nombre, Unidades, Precio, Coste, Descuento, Fecha "
+                               "FROM Ventas ORDER BY Familia, Subfamilia, Articulo, rowid";
+
+// count rows of 1,000 articles in 100 subfamilies of 10 families, inserted out of order so
+// the query's sort has work to do.
+void buildSales(const std::string &file, int count)
+{
+    std::remove(file.c_str());
+    TSQLiteDataSource db(file);
+    db.Connect();
+    db.Execute("CREATE TABLE Ventas(Familia VARCHAR(6), Subfamilia VARCHAR(8), Articulo VARCHAR(13), "
+               "Nombre VARCHAR(40), Unidades DECIMAL(10,2), Precio DECIMAL(10,2), Coste DECIMAL(10,2), "
+               "Descuento DECIMAL(5,2), Fecha DATE)");
+    db.BeginTrans();
+    sqlite3_stmt *insert = db.Prepare("INSERT INTO Ventas VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    for (int i = 0; i < count; ++i) {
+        const int article = int((long(i) * 7919) % 1000);
+        const std::string family = "F" + std::to_string(article / 100), sub = family + "S" + std::to_string(article / 10 % 10),
+                          code = "A" + std::to_string(100000 + article),
+                          name = "Articulo de prueba numero " + std::to_string(article);
+        char date[11];
+        std::snprintf(date, sizeof date, "2026-%02d-%02d", 1 + i % 12, 1 + i % 28);
+        sqlite3_bind_text(insert, 1, family.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, sub.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 3, code.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 4, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(insert, 5, 1 + i % 7);
+        sqlite3_bind_double(insert, 6, 10.0 + i % 13 * 0.25);
+        sqlite3_bind_double(insert, 7, 6.5 + i % 11 * 0.25);
+        sqlite3_bind_int(insert, 8, i % 4 * 5);
+        sqlite3_bind_text(insert, 9, date, -1, SQLITE_TRANSIENT);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    db.Finalize(insert);
+    db.CommitTrans();
+}
+
+void defineSales(QZListado &listing)
+{
+    auto group = [](const std::string &expression, const std::string &heading, const std::string &label) {
+        QZListadoGrupo g;
+        g.Expresion = expression;
+        g.Contenido = heading;
+        g.Totales = label;
+        return g;
+    };
+    listing.aGrupos = {group(":Familia", "'Familia ' + :Familia", "Familia #"),
+                       group(":Subfamilia", "'Subfamilia ' + :Subfamilia", "Subfamilia #"),
+                       group(":Articulo", "'Articulo ' + :Articulo + ' ' + :Nombre", "Articulo #")};
+    listing.aColumnas = {column("DTOC(:Fecha)", "C", false), column(":Unidades * :Precio", "N", true),
+                         column(":Unidades * :Coste", "N", true), column("#2 - #3", "N", true),
+                         column("#2 * :Descuento / 100", "N", true)};
+    listing.Totales = "Totales #";
+}
+
+double listSales(TSQLiteDataSource &db)
+{
+    QZListado listing("VENTAS");
+    defineSales(listing);
+    listing.oDataset = std::make_shared<QueryDataset>(db, salesQuery);
+    const auto start = Clock::now();
+    listing.Print();
+    return secondsSince(start);
+}
+
+// The yardstick: every row of the same sorted SELECT stepped through, each column read.
+double stepSales(TSQLiteDataSource &db)
+{
+    const auto start = Clock::now();
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db.Handle(), salesQuery, -1, &statement, nullptr);
+    double sum = 0;
+    size_t bytes = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        for (int i = 0; i < sqlite3_column_count(statement); ++i)
+            if (sqlite3_column_type(statement, i) == SQLITE_TEXT)
+                bytes += size_t(sqlite3_column_bytes(statement, i));
+            else
+                sum += sqlite3_column_double(statement, i);
+    sqlite3_finalize(statement);
+    const double seconds = secondsSince(start);
+    if (sum < 0 || bytes == 0)
+        std::printf("(nothing read)\n");
+    return seconds;
+}
+
+// SQL computing the totals the listing prints: per article, subfamily, family and all.
+double sqlTotals(TSQLiteDataSource &db, size_t &totals)
+{
+    const std::string sums = "count(*), sum(Unidades * Precio), sum(Unidades * Coste), "
+                             "sum(Unidades * Precio - Unidades * Coste), sum(Unidades * Precio * Descuento / 100) "
+                             "FROM Ventas";
+    const auto start = Clock::now();
+    totals = db.QueryArray("SELECT Familia, Subfamilia, Articulo, " + sums + " GROUP BY 1, 2, 3").size() +
+             db.QueryArray("SELECT Familia, Subfamilia, " + sums + " GROUP BY 1, 2").size() +
+             db.QueryArray("SELECT Familia, " + sums + " GROUP BY 1").size() + db.QueryArray("SELECT " + sums).size();
+    return secondsSince(start);
+}
+
+long statusKiB(const char *key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string wanted = std::string(key) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(wanted, 0) == 0)
+            return std::atol(line.c_str() + wanted.size());
+    return 0;
+}
+
+// In a process of its own: one run over the file, printing the peak memory in KiB.
+int peakOfOneRun(const std::string &file)
+{
+    TSQLiteDataSource db(file);
+    db.Connect();
+    listSales(db);
+    std::printf("%ld\n", statusKiB("VmHWM"));
+    return 0;
+}
+
+long peakInChild(const std::string &file)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--peak", QString::fromStdString(file)});
+    child.waitForFinished(-1);
+    return std::atol(child.readAllStandardOutput().constData());
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void benchQuery(int count)
+{
+    QTemporaryDir folder;
+    const std::string small = folder.filePath("tenth.db").toStdString(), full = folder.filePath("full.db").toStdString();
+    buildSales(small, count / 10);
+    buildSales(full, count);
+
+    TSQLiteDataSource db(full);
+    db.Connect();
+    if (std::getenv("PROFILE_ONLY")) { for (int i = 0; i < 20; ++i) listSales(db); std::exit(0); }
+    listSales(db);  // warm: the file in the page cache, the expressions parsed
+    stepSales(db);
+    std::vector<double> listed, stepped, ratios;
+    for (int round = 0; round < 7; ++round) {
+        listed.push_back(listSales(db));
+        stepped.push_back(stepSales(db));
+        ratios.push_back(listed.back() / stepped.back());
+    }
+    size_t totals = 0;
+    const double totalsSeconds = sqlTotals(db, totals);
+    const auto [least, most] = std::minmax_element(ratios.begin(), ratios.end());
+    std::printf("listing of %d rows (3 group levels, 5 computed columns, 4 totalled): %.3f s; plain step through "
+                "the same sorted SELECT: %.3f s; ratio %.2f (median of 7, spread %.2f-%.2f); SQL computing the "
+                "same %zu totals: %.3f s\n",
+                count, median(listed), median(stepped), median(ratios), *least, *most, totals, totalsSeconds);
+    reportTarget("listing 100,000 rows / stepping the sorted SELECT", median(ratios), 1.5);
+
+    const long smallPeak = peakInChild(small), fullPeak = peakInChild(full);
+    const double growth = 100.0 * double(fullPeak - smallPeak) / double(smallPeak);
+    std::printf("listing's peak memory: %.1f MiB at %d rows, %.1f MiB at %d rows (%+.1f%%)\n", smallPeak / 1024.0,
+                count / 10, fullPeak / 1024.0, count, growth);
+    reportTarget("listing's peak memory growth from 10,000 to 100,000 rows, %", growth, 10);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     applyProgramDateSettings();
-    const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
     setListingWriterFactory([](const std::string &, std::optional<bool> &, std::string &, bool) {
         return std::make_unique<CountingWriter>();
     });
+    if (argc > 2 && std::string(argv[1]) == "--peak")
+        return peakOfOneRun(argv[2]);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+    benchQuery(count);
+
     QZListado listing("BENCH");
     define(listing);
 

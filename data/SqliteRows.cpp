@@ -89,16 +89,31 @@ Value fromJson(const QJsonValue &json)
 }
 }
 
-Value sqliteColumnValue(sqlite3_stmt *statement, int column, bool convertUtf8)
+SqliteColumnKind sqliteColumnKind(sqlite3_stmt *statement, int column)
 {
     const char *declared = sqlite3_column_decltype(statement, column);
-    const bool dateColumn = startsWithNoCase(declared, "DATE");
+    SqliteColumnKind kind;
+    kind.declared = declared != nullptr;
+    kind.date = startsWithNoCase(declared, "DATE");
+    kind.logical = declared && (startsWithNoCase(declared, "BOOL") || strcasecmp(declared, "LOGICAL") == 0);
+    kind.json = startsWithNoCase(declared, "JSON");
+    return kind;
+}
+
+Value sqliteColumnValue(sqlite3_stmt *statement, int column, bool convertUtf8)
+{
+    return sqliteColumnValue(statement, column, convertUtf8, sqliteColumnKind(statement, column));
+}
+
+Value sqliteColumnValue(sqlite3_stmt *statement, int column, bool convertUtf8, const SqliteColumnKind &kind)
+{
+    const bool dateColumn = kind.date;
     switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER: {
         const sqlite3_int64 n = sqlite3_column_int64(statement, column);
         if (dateColumn)
             return Date{n};
-        if (declared && (startsWithNoCase(declared, "BOOL") || strcasecmp(declared, "LOGICAL") == 0))
+        if (kind.logical)
             return n != 0;
         return double(n);
     }
@@ -111,9 +126,9 @@ Value sqliteColumnValue(sqlite3_stmt *statement, int column, bool convertUtf8)
     case SQLITE_TEXT: {
         const std::string_view text(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
                                     size_t(sqlite3_column_bytes(statement, column)));
-        if (dateColumn || (!declared && hasDateShape(text)))
+        if (dateColumn || (!kind.declared && hasDateShape(text)))
             return dateFromText(text);
-        if (startsWithNoCase(declared, "JSON")) {
+        if (kind.json) {
             const std::string utf8 = convertUtf8 ? std::string(text) : ansiToUtf8(text);
             const QJsonDocument document = QJsonDocument::fromJson(QByteArray(utf8.data(), qsizetype(utf8.size())));
             if (document.isArray())

@@ -20,6 +20,16 @@ Row SqliteRowToItems(sqlite3_stmt *statement, bool convertUtf8, std::string *typ
 // The value of one column, typed as above.
 Value sqliteColumnValue(sqlite3_stmt *statement, int column, bool convertUtf8);
 
+// What a column's declared type says about its values: worked out once per statement by
+// a reader that takes many rows of it, then given to each read.
+struct SqliteColumnKind
+{
+    bool declared = false;  // the column has a declared type
+    bool date = false, logical = false, json = false;
+};
+SqliteColumnKind sqliteColumnKind(sqlite3_stmt *statement, int column);
+Value sqliteColumnValue(sqlite3_stmt *statement, int column, bool convertUtf8, const SqliteColumnKind &kind);
+
 // Result column names, from the given column on, each unique: a repeated name becomes
 // "table.name", and if that is taken too ":Column:" and its position counted from 1.
 std::vector<std::string> UniqueColumnNames(sqlite3_stmt *statement, int firstColumn = 0, bool warn = false);

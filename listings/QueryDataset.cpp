@@ -3,6 +3,15 @@
 #include "common/Dates.h"
 #include "common/NumberText.h"
 #include "common/TextProcs.h"
+#include "data/SqlFunctions.h"
+#include "data/SqliteRows.h"
+#include "listings/RowCountSql.h"
+
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 QueryDataset::QueryDataset(TSQLiteDataSource &source, std::string sql, Params params)
     : m_source(source), m_sql(std::move(sql)), m_params(std::move(params))
@@ -40,12 +49,14 @@ ListingField fieldOfDeclaredType(const std::string &declaredType)
     return field;
 }
 
-void QueryDataset::describeFields()
+QueryDataset::~QueryDataset()
+{
+    Close();
+}
+
+void QueryDataset::describeFields(sqlite3_stmt *statement)
 {
     m_fields.clear();
-    sqlite3_stmt *statement = m_source.Prepare(m_sql, {});
-    if (!statement)
-        return;
     const int count = sqlite3_column_count(statement);
     for (int i = 0; i < count; ++i) {
         const char *declared = sqlite3_column_decltype(statement, i);
@@ -57,61 +68,176 @@ void QueryDataset::describeFields()
         field.cFullName = field.cTable.empty() ? field.cName : field.cTable + "." + field.cName;
         m_fields.push_back(std::move(field));
     }
-    m_source.Finalize(statement);
 }
 
 bool QueryDataset::Open()
 {
-    describeFields();
-    m_query = std::make_shared<TSQLQuery>(m_source, m_sql, m_params);
-    if (!m_query->Open())
+    Close();
+    m_statement = m_source.Prepare(m_sql, m_params);
+    if (!m_statement)
         return false;
-    // Columns of expressions have no declaration: their type is that of their first value.
+    m_connection = m_source.Handle();
+    describeFields(m_statement);
+    m_kinds.clear();
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        m_kinds.push_back(sqliteColumnKind(m_statement, int(i)));
+    m_row.assign(m_fields.size(), Value());
+    m_read.assign(m_fields.size(), false);
+    m_recNo = 1;
+    if (!firstStep()) {
+        Close();
+        return false;
+    }
+    typeUndeclaredFields();
+    return true;
+}
+
+bool QueryDataset::firstStep()
+{
+    requestSqlAbort(false);
+    if (m_source.lAllowProcessMessages)
+        sqlite3_progress_handler(m_connection, 250, SqliteProgressHandler, nullptr);
+    const auto handlerOff = qScopeGuard([this] { sqlite3_progress_handler(m_connection, 0, nullptr, nullptr); });
+    for (int waits = 0;; ++waits) {
+        const int rc = sqlite3_step(m_statement);
+        if ((rc & 0xFF) != SQLITE_BUSY || waits >= TSQLiteDataSource::busyRetries)
+            return took(rc);
+        sqlite3_reset(m_statement);
+        std::this_thread::sleep_for(std::chrono::milliseconds(TSQLiteDataSource::busyWaitMs));
+    }
+}
+
+bool QueryDataset::took(int rc)
+{
+    if (rc == SQLITE_ROW) {
+        m_eof = false;
+        std::fill(m_read.begin(), m_read.end(), false);
+        return true;
+    }
+    m_eof = true;
+    if (rc == SQLITE_DONE)
+        return true;
+    m_source.nLastError = rc & 0xFF;
+    const std::string message = sqlite3_errmsg(m_connection);
+    const std::string operation = sqlite3_sql(m_statement);
+    sqlite3_reset(m_statement);
+    return m_source.NewError(message, rc & 0xFF, operation);
+}
+
+void QueryDataset::typeUndeclaredFields()
+{
+    std::vector<size_t> open;
     for (size_t i = 0; i < m_fields.size(); ++i) {
         if (m_fields[i].cType != 'U')
             continue;
-        m_fields[i].cType = 'C';
-        for (const Row &row : m_query->AllRows())
-            if (i < row.size() && !row[i].isNil()) {
-                m_fields[i].cType = row[i].typeLetter();
-                break;
-            }
+        if (const Value &first = column(i); !first.isNil())
+            m_fields[i].cType = first.typeLetter();
+        else
+            open.push_back(i);
     }
-    return true;
+    if (open.empty() || m_eof)
+        return setDefaultTypes();
+    // Rare: a column of an expression that is null on the first row. A second pass over
+    // the query finds each one's first value.
+    sqlite3_stmt *statement = m_source.Prepare(m_sql, m_params);
+    if (!statement)
+        return setDefaultTypes();
+    while (!open.empty() && sqlite3_step(statement) == SQLITE_ROW) {
+        for (auto i = open.begin(); i != open.end();) {
+            const Value value = sqliteColumnValue(statement, int(*i), m_source.lUtfToAnsi);
+            if (value.isNil()) {
+                ++i;
+                continue;
+            }
+            m_fields[*i].cType = value.typeLetter();
+            i = open.erase(i);
+        }
+    }
+    m_source.Finalize(statement);
+    setDefaultTypes();
+}
+
+void QueryDataset::setDefaultTypes()
+{
+    for (ListingField &field : m_fields)
+        if (field.cType == 'U')
+            field.cType = 'C';
+}
+
+bool QueryDataset::statementStillOpen() const
+{
+    if (!m_statement || m_source.Handle() != m_connection)
+        return false;
+    for (sqlite3_stmt *s = sqlite3_next_stmt(m_connection, nullptr); s; s = sqlite3_next_stmt(m_connection, s))
+        if (s == m_statement)
+            return true;
+    return false;
 }
 
 void QueryDataset::Close()
 {
-    if (m_query)
-        m_query->Close();
-}
-
-bool QueryDataset::Eof() const
-{
-    return !m_query || m_query->Eof();
+    // A connection closed meanwhile has finalized the statement with it.
+    if (statementStillOpen())
+        m_source.Finalize(m_statement);
+    m_statement = nullptr;
+    m_connection = nullptr;
+    m_row.clear();
+    m_read.clear();
+    m_eof = true;
+    m_count.reset();
 }
 
 size_t QueryDataset::RecCount() const
 {
-    return m_query ? m_query->RecCount() : 0;
+    if (!m_statement)
+        return 0;
+    if (!m_count)
+        m_count = countRows();
+    return *m_count;
 }
 
-size_t QueryDataset::RecNo() const
+size_t QueryDataset::countRows() const
 {
-    return m_query ? m_query->RecNo() : 1;
+    // The count needs no sorting: a final ORDER BY is left out of it.
+    const std::string counting = rowCountSql(m_sql);
+    sqlite3_stmt *probe = nullptr;
+    const bool countable = sqlite3_prepare_v2(m_connection, counting.c_str(), -1, &probe, nullptr) == SQLITE_OK && probe;
+    sqlite3_finalize(probe);
+    sqlite3_stmt *statement = m_source.Prepare(countable ? counting : m_sql, m_params);
+    if (!statement)
+        return 0;
+    size_t count = 0;
+    if (countable)
+        count = sqlite3_step(statement) == SQLITE_ROW ? size_t(sqlite3_column_int64(statement, 0)) : 0;
+    else
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            ++count;
+    m_source.Finalize(statement);
+    return count;
 }
 
 void QueryDataset::Skip()
 {
-    if (m_query)
-        m_query->Skip();
+    if (m_eof)
+        return;
+    ++m_recNo;
+    took(sqlite3_step(m_statement));
+}
+
+const Value &QueryDataset::column(size_t index) const
+{
+    if (!m_read[index]) {
+        m_row[index] = sqliteColumnValue(m_statement, int(index), m_source.lUtfToAnsi, m_kinds[index]);
+        m_read[index] = true;
+    }
+    return m_row[index];
 }
 
 Value QueryDataset::FieldGet(int position) const
 {
-    if (!m_query || position < 1 || size_t(position) > m_fields.size())
+    if (m_eof || position < 1 || size_t(position) > m_row.size())
         return {};
-    const Value value = m_query->FieldGet(position);
+    const Value &value = column(size_t(position - 1));
     if (value.isNil())
         return value;
     switch (m_fields[size_t(position - 1)].cType) {
