@@ -255,20 +255,24 @@ long statusKiB(const char *key)
     return 0;
 }
 
-// In a process of its own: one run over the file, printing the peak memory in KiB.
-int peakOfOneRun(const std::string &file)
+// In a process of its own: one listing (or one plain step) over the file, printing the
+// peak memory in KiB.
+int peakOfOneRun(const std::string &mode, const std::string &file)
 {
     TSQLiteDataSource db(file);
     db.Connect();
-    listSales(db);
+    if (mode == "--peak")
+        listSales(db);
+    else
+        stepSales(db);
     std::printf("%ld\n", statusKiB("VmHWM"));
     return 0;
 }
 
-long peakInChild(const std::string &file)
+long peakInChild(const char *mode, const std::string &file)
 {
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {"--peak", QString::fromStdString(file)});
+    child.start(QCoreApplication::applicationFilePath(), {mode, QString::fromStdString(file)});
     child.waitForFinished(-1);
     return std::atol(child.readAllStandardOutput().constData());
 }
@@ -306,10 +310,13 @@ void benchQuery(int count)
                 count, median(listed), median(stepped), median(ratios), *least, *most, totals, totalsSeconds);
     reportTarget("listing 100,000 rows / stepping the sorted SELECT", median(ratios), 1.5);
 
-    const long smallPeak = peakInChild(small), fullPeak = peakInChild(full);
+    const long smallPeak = peakInChild("--peak", small), fullPeak = peakInChild("--peak", full);
+    const long smallStep = peakInChild("--peak-step", small), fullStep = peakInChild("--peak-step", full);
     const double growth = 100.0 * double(fullPeak - smallPeak) / double(smallPeak);
-    std::printf("listing's peak memory: %.1f MiB at %d rows, %.1f MiB at %d rows (%+.1f%%)\n", smallPeak / 1024.0,
-                count / 10, fullPeak / 1024.0, count, growth);
+    std::printf("listing's peak memory: %.1f MiB at %d rows, %.1f MiB at %d rows (%+.1f%%); the plain step's: %.1f "
+                "and %.1f MiB (%+.1f%%)\n",
+                smallPeak / 1024.0, count / 10, fullPeak / 1024.0, count, growth, smallStep / 1024.0,
+                fullStep / 1024.0, 100.0 * double(fullStep - smallStep) / double(smallStep));
     reportTarget("listing's peak memory growth from 10,000 to 100,000 rows, %", growth, 10);
 }
 
@@ -322,8 +329,8 @@ int main(int argc, char **argv)
     setListingWriterFactory([](const std::string &, std::optional<bool> &, std::string &, bool) {
         return std::make_unique<CountingWriter>();
     });
-    if (argc > 2 && std::string(argv[1]) == "--peak")
-        return peakOfOneRun(argv[2]);
+    if (argc > 2 && std::string(argv[1]).rfind("--peak", 0) == 0)
+        return peakOfOneRun(argv[1], argv[2]);
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
     benchQuery(count);
 

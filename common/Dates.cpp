@@ -33,10 +33,22 @@ YMD civilFromDays(int64_t z)
 // 1899-12-30 is 25569 days before 1970-01-01.
 constexpr int64_t unixOffset = 25569;
 
+// Written digit by digit: dates are written once per listed record.
 std::string twoDigits(int n)
 {
-    char b[8];
+    if (n >= 0 && n < 100)
+        return {char('0' + n / 10), char('0' + n % 10)};
+    char b[16];
     std::snprintf(b, sizeof b, "%02d", n);
+    return b;
+}
+
+std::string fourDigits(int n)
+{
+    if (n >= 0 && n < 10000)
+        return {char('0' + n / 1000), char('0' + n / 100 % 10), char('0' + n / 10 % 10), char('0' + n % 10)};
+    char b[16];
+    std::snprintf(b, sizeof b, "%04d", n);
     return b;
 }
 }
@@ -147,9 +159,8 @@ std::string DTOC(Date date)
             if (date.isEmpty())
                 out += std::string(size_t(width), ' ');
             else {
-                char b[8];
-                std::snprintf(b, sizeof b, "%04d", p.year);
-                out += width == 4 ? std::string(b) : std::string(b + 2);
+                const std::string year = fourDigits(p.year);
+                out += width == 4 ? year : year.substr(2);
             }
             i += len;
         } else if (f.compare(i, 2, "dd") == 0) {

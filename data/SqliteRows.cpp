@@ -107,10 +107,13 @@ Value sqliteColumnValue(sqlite3_stmt *statement, int column, bool convertUtf8)
 
 Value sqliteColumnValue(sqlite3_stmt *statement, int column, bool convertUtf8, const SqliteColumnKind &kind)
 {
+    // One call that takes the connection's lock instead of two or three: the value is read
+    // at once, on the thread that steps the statement, before the statement moves on.
+    sqlite3_value *cell = sqlite3_column_value(statement, column);
     const bool dateColumn = kind.date;
-    switch (sqlite3_column_type(statement, column)) {
+    switch (sqlite3_value_type(cell)) {
     case SQLITE_INTEGER: {
-        const sqlite3_int64 n = sqlite3_column_int64(statement, column);
+        const sqlite3_int64 n = sqlite3_value_int64(cell);
         if (dateColumn)
             return Date{n};
         if (kind.logical)
@@ -118,14 +121,14 @@ Value sqliteColumnValue(sqlite3_stmt *statement, int column, bool convertUtf8, c
         return double(n);
     }
     case SQLITE_FLOAT: {
-        const double d = sqlite3_column_double(statement, column);
+        const double d = sqlite3_value_double(cell);
         if (dateColumn)
             return Date{int64_t(d)};
         return d;
     }
     case SQLITE_TEXT: {
-        const std::string_view text(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
-                                    size_t(sqlite3_column_bytes(statement, column)));
+        const std::string_view text(reinterpret_cast<const char *>(sqlite3_value_text(cell)),
+                                    size_t(sqlite3_value_bytes(cell)));
         if (dateColumn || (!kind.declared && hasDateShape(text)))
             return dateFromText(text);
         if (kind.json) {
@@ -140,8 +143,8 @@ Value sqliteColumnValue(sqlite3_stmt *statement, int column, bool convertUtf8, c
         return convertUtf8 ? utf8ToAnsi(text) : std::string(text);
     }
     case SQLITE_BLOB: {
-        const void *data = sqlite3_column_blob(statement, column);
-        return std::string(static_cast<const char *>(data), size_t(sqlite3_column_bytes(statement, column)));
+        const void *data = sqlite3_value_blob(cell);
+        return std::string(static_cast<const char *>(data), size_t(sqlite3_value_bytes(cell)));
     }
     default:
         return dateColumn ? Value(Date{}) : Value();

@@ -4,6 +4,8 @@
 #include "listings/ExpressionError.h"
 #include "listings/ExpressionEvaluator.h"
 
+#include <array>
+
 namespace {
 
 int fieldNumber(const std::string &name, const ListingDataset *dataset)
@@ -47,18 +49,21 @@ class BoundReferences : public ReferenceValues
 {
 public:
     BoundReferences(const CompiledExpression &compiled, const ListingDataset *dataset, const Row *row)
-        : m_compiled(compiled), m_row(row)
+        : m_compiled(compiled), m_row(row), m_count(compiled.fieldNumbers.size())
     {
-        m_fields.reserve(compiled.fieldNumbers.size());
-        for (int field : compiled.fieldNumbers)
-            m_fields.push_back(fieldValue(dataset, field));
+        // Most expressions name a few fields: their values stay on the stack.
+        if (m_count > m_few.size())
+            m_many.resize(m_count);
+        Value *values = m_count > m_few.size() ? m_many.data() : m_few.data();
+        for (size_t i = 0; i < m_count; ++i)
+            values[i] = fieldValue(dataset, compiled.fieldNumbers[i]);
     }
 
     // Whether every reference has a value to put in its place.
     bool complete() const
     {
-        for (const Value &value : m_fields)
-            if (!hasLiteral(value))
+        for (size_t i = 0; i < m_count; ++i)
+            if (!hasLiteral(fieldAt(i)))
                 return false;
         for (int k : m_compiled.parsed->columns)
             if (!hasLiteral(column(k)))
@@ -66,7 +71,7 @@ public:
         return true;
     }
 
-    Value field(int index) const override { return m_fields[size_t(index)]; }
+    Value field(int index) const override { return fieldAt(size_t(index)); }
 
     Value column(int k) const override
     {
@@ -78,9 +83,13 @@ public:
     }
 
 private:
+    const Value &fieldAt(size_t i) const { return m_count > m_few.size() ? m_many[i] : m_few[i]; }
+
     const CompiledExpression &m_compiled;
     const Row *m_row;
-    std::vector<Value> m_fields;
+    size_t m_count;
+    std::array<Value, 4> m_few;
+    std::vector<Value> m_many;
 };
 
 }  // namespace

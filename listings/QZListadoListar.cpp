@@ -172,8 +172,8 @@ void QZListado::Listar(ListingProgress &progress)
 
     // The outermost level whose value changed on this record, 0 when none did. A change of
     // an outer group closes every group inside it, whether or not their own values changed.
+    std::vector<Value> values(groups + 1);
     auto groupBreak = [&]() -> size_t {
-        std::vector<Value> values(groups + 1);
         size_t changed = 0;
         for (size_t level = groups; level >= 1; --level) {
             values[level] = Evaluar(groupValue[level], nullptr);
@@ -184,6 +184,14 @@ void QZListado::Listar(ListingProgress &progress)
             lastValue[level] = values[level];
         return changed;
     };
+
+    // Looked up once: the loop asks for them on every record.
+    std::vector<bool> firstOnly(columns), lastOnly(columns), totalled(columns);
+    for (size_t i = 0; i < columns; ++i) {
+        firstOnly[i] = aColumnas[i].Agrupar == "I";
+        lastOnly[i] = aColumnas[i].Agrupar == "F";
+        totalled[i] = aColumnas[i].Totalizar;
+    }
 
     progress.setMaximum(long(dataset.RecCount()));
     bool newGroup = false;
@@ -205,7 +213,7 @@ void QZListado::Listar(ListingProgress &progress)
         if (pending) {
             if (!newGroup)
                 for (size_t i = 0; i < columns; ++i)
-                    if (aColumnas[i].Agrupar == "F")
+                    if (lastOnly[i])
                         (*pending)[i] = Value();
             writeRow(*pending);
             pending.reset();
@@ -227,7 +235,7 @@ void QZListado::Listar(ListingProgress &progress)
 
         Row row;
         row.reserve(columns);
-        auto heldBack = [&](size_t i) { return aColumnas[i].Agrupar == "I" && !newGroup; };
+        auto heldBack = [&](size_t i) { return firstOnly[i] && !newGroup; };
         for (size_t i = 0; i < columns; ++i)
             row.push_back(heldBack(i) ? Value() : Evaluar(contents[i], &row));
         // A second pass lets a column use the columns after it.
@@ -236,7 +244,7 @@ void QZListado::Listar(ListingProgress &progress)
                 row[i] = Evaluar(contents[i], &row);
 
         for (size_t i = 0; i < columns; ++i) {
-            if (!aColumnas[i].Totalizar)
+            if (!totalled[i])
                 continue;
             const Value add = sums[i].form != CompiledExpression::Form::Empty ? Evaluar(sums[i], &row) : row[i];
             if (add.isNumber())
