@@ -250,6 +250,15 @@ void scans(TSQLiteDataSource &db, int count)
                     processor ? "processor time" : "elapsed time", worst(onThe100k) / largeMedian,
                     percentile(onThe100k, 0.99) / largeMedian, worst(onThe10) / smallMedian,
                     percentile(onThe10, 0.99) / smallMedian);
+        std::vector<size_t> order(onThe100k.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::partial_sort(order.begin(), order.begin() + std::min<size_t>(5, order.size()), order.end(),
+                          [&](size_t a, size_t b) { return onThe100k[a] > onThe100k[b]; });
+        std::printf("%s: slowest scans at 100,000 lines (scan number: ms):", processor ? "processor time" : "elapsed time");
+        for (size_t i = 0; i < std::min<size_t>(5, order.size()); ++i)
+            std::printf(" %zu: %.1f", order[i], onThe100k[order[i]] / 1000);
+        std::printf("\n");
         if (!processor) {
             reportTarget("scan at 100,000 lines / at 10 lines (elapsed)", largeMedian / smallMedian, 1.2);
             reportTarget("slowest of the scans at 100,000 lines / their median (elapsed)",

@@ -80,3 +80,103 @@ TEST_F(QueryDatasetTest, ABuiltInDefinitionListsTheQuery)
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the rows a dataset steps through, from its own start.
+size_t stepped(QueryDataset &data)
+{
+    size_t rows = 0;
+    for (; !data.Eof(); data.Skip())
+        ++rows;
+    return rows;
+}
+
+class QueryDatasetRowsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(db.Connect());
+        db.Execute("CREATE TABLE Lineas(Codigo VARCHAR(13), Unidades DECIMAL(10,2), Nota VARCHAR(20))");
+        for (int i = 0; i < 250; ++i)
+            db.Execute("INSERT INTO Lineas VALUES(?, ?, ?)",
+                       {"A" + std::to_string(i % 7), double(i), i < 40 ? Value() : Value("n" + std::to_string(i))});
+    }
+
+    TempDir dir;
+    TSQLiteDataSource db{dir.file("lineas.db")};
+};
+
+// The count is asked of the database apart from the rows: it must be what the walk finds,
+// whatever the query's shape.
+TEST_F(QueryDatasetRowsTest, TheCountIsWhatTheWalkFinds)
+{
+    const struct
+    {
+        std::string sql;
+        Params params;
+        size_t rows;
+    } cases[] = {
+        {"SELECT * FROM Lineas ORDER BY Codigo, Unidades", {}, 250},
+        {"SELECT * FROM Lineas ORDER BY Codigo LIMIT 10", {}, 10},
+        {"SELECT * FROM Lineas WHERE Codigo = ? ORDER BY Unidades DESC;", {"A3"}, 36},
+        {"SELECT Codigo, count(*) FROM Lineas GROUP BY Codigo ORDER BY 2", {}, 7},
+        {"SELECT DISTINCT Codigo FROM Lineas ORDER BY Codigo", {}, 7},
+        {"SELECT Codigo FROM Lineas WHERE Unidades < 5 UNION ALL SELECT Codigo FROM Lineas ORDER BY 1", {}, 255},
+        {"SELECT * FROM Lineas WHERE Unidades > 1000 ORDER BY Codigo", {}, 0},
+        {"PRAGMA table_info(Lineas)", {}, 3},
+    };
+    for (const auto &c : cases) {
+        QueryDataset data(db, c.sql, c.params);
+        ASSERT_TRUE(data.Open()) << c.sql;
+        EXPECT_EQ(data.RecCount(), c.rows) << c.sql;
+        EXPECT_EQ(data.RecNo(), 1u) << c.sql;
+        EXPECT_EQ(stepped(data), c.rows) << c.sql;
+        EXPECT_EQ(data.RecNo(), c.rows + 1) << c.sql;
+        EXPECT_EQ(data.FieldGet(1), Value()) << c.sql;
+    }
+}
+
+// A column of an expression takes the type of its first value, also when the first rows
+// hold none; the walk still starts at the first row.
+TEST_F(QueryDatasetRowsTest, AnExpressionColumnIsTypedByItsFirstValue)
+{
+    QueryDataset data(db, "SELECT Unidades, Nota || '' AS Texto, CASE WHEN Unidades > 100 THEN Unidades END AS Alto, "
+                          "NULL AS Nada FROM Lineas ORDER BY Unidades");
+    ASSERT_TRUE(data.Open());
+    EXPECT_EQ(data.Fields()[1].cType, 'C');
+    EXPECT_EQ(data.Fields()[2].cType, 'N');
+    EXPECT_EQ(data.Fields()[3].cType, 'C');
+    EXPECT_EQ(data.FieldGet(1), Value(0.0));
+    EXPECT_EQ(data.FieldGet(3), Value());
+    EXPECT_EQ(stepped(data), 250u);
+}
+
+// Reopening starts over; a connection closed under an open dataset leaves it harmless.
+TEST_F(QueryDatasetRowsTest, ReopensAndOutlivesItsConnection)
+{
+    QueryDataset data(db, "SELECT Unidades FROM Lineas ORDER BY Unidades DESC");
+    ASSERT_TRUE(data.Open());
+    data.Skip();
+    EXPECT_EQ(data.FieldGet(1), Value(248.0));
+    ASSERT_TRUE(data.Open());
+    EXPECT_EQ(data.FieldGet(1), Value(249.0));
+    db.Disconnect();
+    data.Close();
+    EXPECT_TRUE(data.Eof());
+    EXPECT_EQ(db.nBusy(), 0);
+}
+
+// A query the database refuses opens nothing and leaves the source free.
+TEST_F(QueryDatasetRowsTest, ARefusedQueryOpensNothing)
+{
+    db.lAbortOnErrors = false;
+    QueryDataset data(db, "SELECT Nada FROM Lineas");
+    EXPECT_FALSE(data.Open());
+    EXPECT_TRUE(data.Eof());
+    EXPECT_EQ(data.RecCount(), 0u);
+    EXPECT_EQ(db.nBusy(), 0);
+}
+
+}  // namespace
