@@ -116,9 +116,11 @@ double threadMicroseconds()
     return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
 }
 
+// Per scan: elapsed and processor time, and the processor time of its parts: the keys
+// handled, the events run between them (timers, posted work) and the lines repainted.
 struct ScanTimes
 {
-    std::vector<double> wall, processor;
+    std::vector<double> wall, processor, events, repaint, keys;
 };
 
 // One scan as a scanner types it: 13 digits and Enter, the form painted after each key.
@@ -126,12 +128,28 @@ void scan(TEntrada &form, const std::string &code, ScanTimes &times)
 {
     const auto start = Clock::now();
     const double processor = threadMicroseconds();
+    double events = 0, repaint = 0, keys = 0;
+    auto timedPaint = [&] {
+        const double before = threadMicroseconds();
+        QCoreApplication::processEvents();
+        const double between = threadMicroseconds();
+        form.oLineas->viewport()->repaint();
+        events += between - before;
+        repaint += threadMicroseconds() - between;
+    };
     for (char c : code) {
+        const double before = threadMicroseconds();
         form.FormChar(c);
-        paint(form);
+        keys += threadMicroseconds() - before;
+        timedPaint();
     }
+    const double before = threadMicroseconds();
     form.FormKeyDown(Vk::Return, Qt::NoModifier);
-    paint(form);
+    keys += threadMicroseconds() - before;
+    timedPaint();
+    times.events.push_back(events);
+    times.repaint.push_back(repaint);
+    times.keys.push_back(keys);
     times.processor.push_back(threadMicroseconds() - processor);
     times.wall.push_back(microseconds(start));
 }
@@ -256,8 +274,15 @@ void scans(TSQLiteDataSource &db, int count)
         std::partial_sort(order.begin(), order.begin() + std::min<size_t>(5, order.size()), order.end(),
                           [&](size_t a, size_t b) { return onThe100k[a] > onThe100k[b]; });
         std::printf("%s: slowest scans at 100,000 lines (scan number: ms):", processor ? "processor time" : "elapsed time");
-        for (size_t i = 0; i < std::min<size_t>(5, order.size()); ++i)
+        for (size_t i = 0; i < std::min<size_t>(5, order.size()); ++i) {
             std::printf(" %zu: %.1f", order[i], onThe100k[order[i]] / 1000);
+            if (processor)
+                std::printf(" (keys %.1f, events %.1f, repaint %.1f)", onLarge.keys[order[i]] / 1000,
+                            onLarge.events[order[i]] / 1000, onLarge.repaint[order[i]] / 1000);
+        }
+        if (processor)
+            std::printf("; medians: keys %.1f, events %.1f, repaint %.1f", median(onLarge.keys) / 1000,
+                        median(onLarge.events) / 1000, median(onLarge.repaint) / 1000);
         std::printf("\n");
         if (!processor) {
             reportTarget("scan at 100,000 lines / at 10 lines (elapsed)", largeMedian / smallMedian, 1.2);

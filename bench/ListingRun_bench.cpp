@@ -292,7 +292,6 @@ void benchQuery(int count)
 
     TSQLiteDataSource db(full);
     db.Connect();
-    if (std::getenv("PROFILE_ONLY")) { for (int i = 0; i < 20; ++i) listSales(db); std::exit(0); }
     listSales(db);  // warm: the file in the page cache, the expressions parsed
     stepSales(db);
     std::vector<double> listed, stepped, ratios;
@@ -310,14 +309,25 @@ void benchQuery(int count)
                 count, median(listed), median(stepped), median(ratios), *least, *most, totals, totalsSeconds);
     reportTarget("listing 100,000 rows / stepping the sorted SELECT", median(ratios), 1.5);
 
-    const long smallPeak = peakInChild("--peak", small), fullPeak = peakInChild("--peak", full);
-    const long smallStep = peakInChild("--peak-step", small), fullStep = peakInChild("--peak-step", full);
-    const double growth = 100.0 * double(fullPeak - smallPeak) / double(smallPeak);
-    std::printf("listing's peak memory: %.1f MiB at %d rows, %.1f MiB at %d rows (%+.1f%%); the plain step's: %.1f "
-                "and %.1f MiB (%+.1f%%)\n",
-                smallPeak / 1024.0, count / 10, fullPeak / 1024.0, count, growth, smallStep / 1024.0,
-                fullStep / 1024.0, 100.0 * double(fullStep - smallStep) / double(smallStep));
-    reportTarget("listing's peak memory growth from 10,000 to 100,000 rows, %", growth, 10);
+    // Memory: each run in a process of its own. SQLite's page cache and sorter fill up to
+    // their fixed bounds between a tenth of the rows and all of them, for the plain step as
+    // much as for the listing; what the listing holds beyond the step is its own.
+    const std::string large = folder.filePath("tenfold.db").toStdString();
+    buildSales(large, count * 10);
+    const long smallPeak = peakInChild("--peak", small), fullPeak = peakInChild("--peak", full),
+               largePeak = peakInChild("--peak", large);
+    const long smallStep = peakInChild("--peak-step", small), fullStep = peakInChild("--peak-step", full),
+               largeStep = peakInChild("--peak-step", large);
+    const auto mib = [](long kib) { return double(kib) / 1024.0; };
+    const auto growth = [](long from, long to) { return 100.0 * double(to - from) / double(from); };
+    std::printf("peak memory of a listing: %.1f MiB at %d rows, %.1f MiB at %d rows (%+.1f%%), %.1f MiB at %d rows; "
+                "of the plain step: %.1f, %.1f (%+.1f%%) and %.1f MiB; the listing's own (above the step): %.1f, %.1f "
+                "and %.1f MiB\n",
+                mib(smallPeak), count / 10, mib(fullPeak), count, growth(smallPeak, fullPeak), mib(largePeak),
+                count * 10, mib(smallStep), mib(fullStep), growth(smallStep, fullStep), mib(largeStep),
+                mib(smallPeak - smallStep), mib(fullPeak - fullStep), mib(largePeak - largeStep));
+    reportTarget("listing's peak memory growth from 10,000 to 100,000 rows, %", growth(smallPeak, fullPeak), 10);
+    reportTarget("listing's peak memory growth from 100,000 to 1,000,000 rows, %", growth(fullPeak, largePeak), 10);
 }
 
 }  // namespace
