@@ -1,5 +1,6 @@
 #include "scanner/Entrada.h"
 
+#include "common/Ansi.h"
 #include "common/Dates.h"
 #include "common/ErrorObject.h"
 #include "data/DataSource.h"
@@ -44,6 +45,7 @@
 #include "touch/TouchStack.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QTimer>
 
@@ -608,6 +610,30 @@ void TEntrada::FormChar(char character)
     const TParametros *preferences = scannerPreferences();
     if (std::optional<std::string> key = keyFromChar(char32_t(code), preferences ? preferences->ScannerIngles : true))
         Tecla(*key);
+    else if (code >= 0x20 && code != 0x7F)
+        unstorable(std::string(1, character));
+}
+
+void TEntrada::unstorable(const std::string &asRead)
+{
+    m_checkpoint->Touch();
+    m_keypad->Unstorable(asRead);
+}
+
+void TEntrada::keyPressEvent(QKeyEvent *event)
+{
+    // A character outside the program's character set would reach the keypad as another
+    // one: the code it is part of is refused whole instead.
+    const QString typed = event->text();
+    if (!typed.isEmpty() && typed.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        const QList<uint> characters = typed.toUcs4();
+        if (std::any_of(characters.begin(), characters.end(), [](uint c) { return unicodeToAnsi(char32_t(c)) == 0; })) {
+            unstorable(fromQt(typed));
+            event->accept();
+            return;
+        }
+    }
+    TMetroForm::keyPressEvent(event);
 }
 
 void TEntrada::FormClose()

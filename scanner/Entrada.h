@@ -137,6 +137,7 @@ public:
 
 protected:
     bool WMClose() override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     class Store;
@@ -153,6 +154,8 @@ private:
     // The catalogue data of a line opened without it, read into the line and its card.
     void readCatalogue(int index);
     void updateLastArticle();
+    // A typed character that a line's code cannot hold.
+    void unstorable(const std::string &asRead);
     void endPriceEdit();
     // Runs a dialog of the form's own with the foreground timer stopped.
     template <class Body>

@@ -5,8 +5,9 @@
 #include <optional>
 #include <string>
 
-// A typed character (its Unicode code) as a key for Tecla; none for a character the
-// capture ignores. Digits come back as themselves (the form clicks their key).
+// A typed character (its Unicode code) as a key for Tecla; none for a character that a
+// line's code cannot hold (the code it is typed in is then refused whole). Digits come
+// back as themselves (the form clicks their key).
 std::optional<std::string> keyFromChar(char32_t character, bool scannerIngles);
 // A virtual key of a letter (65 to 90) as its upper-case letter; none for other keys.
 std::optional<std::string> keyFromLetterKey(int virtualKey);

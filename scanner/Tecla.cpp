@@ -44,6 +44,17 @@ std::string codeTooLongText(size_t length)
            std::to_string(KeypadWords::maxCodeLength) + ". No se ha anotado."_ansi;
 }
 
+std::string unstorableCodeText(const std::string &asRead)
+{
+    return "El código leído \""_ansi + asRead +
+           "\" tiene caracteres que no se pueden anotar en una línea. No se ha anotado."_ansi;
+}
+
+std::string blankCodeText()
+{
+    return "El código leído está en blanco. No se ha anotado."_ansi;
+}
+
 void TCaptureKeypad::LinesReplaced()
 {
     m_lineIndex.Invalidate();
@@ -79,6 +90,19 @@ void TCaptureKeypad::Tecla(const std::string &key)
     }
     if (nState == stPRICE)
         m_store.ShowPriceEdit(cEntrada);
+    m_store.Redraw();
+}
+
+void TCaptureKeypad::Unstorable(const std::string &asRead)
+{
+    if (nState == stIDLE)
+        onType("");  // the code starts with it: a line is opened for it as for any key
+    if (nState != stCODE)
+        return;
+    m_unstorable = true;
+    m_asRead += asRead;
+    if (LineaEntrada *line = current())
+        line->CBarras = cEntrada;
     m_store.Redraw();
 }
 
@@ -126,15 +150,18 @@ void TCaptureKeypad::onConfirm()
     // A failed lookup or save goes to the error handler; the keypad still returns to idle,
     // so that the next scan starts a line of its own instead of running into this code.
     saveUnsavedLines();
+    if (nState == stCODE && m_unstorable) {
+        refuseCode(unstorableCodeText(m_asRead));
+        return;
+    }
     if (nState == stCODE && cEntrada.size() > maxCodeLength) {
         // The server would cut it: refused here, where the user still has the article.
-        m_sounds.Play(notFoundSound);
-        const size_t length = cEntrada.size();
-        cEntrada.clear();
-        removeCurrentLine();
-        nState = stIDLE;
-        m_store.LineasCardChange();
-        m_questions.Tell(codeTooLongText(length));
+        refuseCode(codeTooLongText(cEntrada.size()));
+        return;
+    }
+    if (const LineaEntrada *line = current(); nState == stCODE && line && !line->CBarras.empty() &&
+                                               line->CBarras.find_first_not_of(' ') == std::string::npos) {
+        refuseCode(blankCodeText());
         return;
     }
     protectedBlock([&] {
@@ -158,6 +185,18 @@ void TCaptureKeypad::onConfirm()
             SavePrecio(bufferValue(cEntrada));
     });
     nState = stIDLE;
+}
+
+void TCaptureKeypad::refuseCode(const std::string &message)
+{
+    m_sounds.Play(notFoundSound);
+    cEntrada.clear();
+    m_asRead.clear();
+    m_unstorable = false;
+    removeCurrentLine();
+    nState = stIDLE;
+    m_store.LineasCardChange();
+    m_questions.Tell(message);
 }
 
 void TCaptureKeypad::saveInto(LineaEntrada &line, LineaEntrada changed)
@@ -195,10 +234,14 @@ void TCaptureKeypad::onType(const std::string &key)
         cEntrada.clear();
         lErase = true;
         nState = stCODE;
+        m_asRead.clear();
+        m_unstorable = false;
     }
     if (lErase)
         cEntrada.clear();
     cEntrada += key;
+    if (nState == stCODE)
+        m_asRead += key;
     lErase = false;
 }
 

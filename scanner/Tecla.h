@@ -102,6 +102,10 @@ inline constexpr size_t maxCodeLength = 20;
 
 // The message for a code longer than a line keeps.
 std::string codeTooLongText(size_t length);
+// The message for a code with characters a line cannot keep, given as it was read.
+std::string unstorableCodeText(const std::string &asRead);
+// The message for a code of blanks only.
+std::string blankCodeText();
 
 class TCaptureKeypad
 {
@@ -120,6 +124,10 @@ public:
     // save failed stays on the list without its line number (shown as not saved) and is
     // saved again before the next confirmed key.
     void Tecla(const std::string &key);
+    // A character was typed that a line's code cannot hold (asRead: as the keyboard typed
+    // it). A code is taken whole or not at all: the code being typed is refused at its
+    // Enter, with a message that shows it as it was read. Ignored outside a code.
+    void Unstorable(const std::string &asRead);
     // The price label was clicked.
     void PrecioClick();
     void SavePrecio(std::optional<double> price = std::nullopt);
@@ -135,6 +143,8 @@ private:
     void onDelete();
     void onConfirm();
     void onType(const std::string &key);
+    // Refuses the code being typed: the error sound, no line, the message.
+    void refuseCode(const std::string &message);
     void lookUpCode();
     void removeCurrentLine();
     void removeLine(int index);
@@ -151,6 +161,9 @@ private:
     // Whether a line on the list may still wait for its first save; cleared by a walk that
     // finds none.
     bool m_maybeUnsaved = true;
+    // The code being typed as it was read, and whether it holds a character a line cannot.
+    std::string m_asRead;
+    bool m_unstorable = false;
 };
 
 // The numeric value of a typed buffer; a decimal comma reads as a decimal point.

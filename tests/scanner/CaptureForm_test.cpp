@@ -314,6 +314,53 @@ TEST_F(CaptureForm, KeysTypedAsAScannerSaveLines)
     EXPECT_EQ(rowsText(*db, "SELECT count(*) FROM Lineas WHERE Numero=" + doc), "3");
 }
 
+// Types text as a keyboard does, any character: each key carries its character as text.
+void typeText(QWidget *form, const QString &text)
+{
+    for (QChar character : text) {
+        const int key = character.isDigit() ? Qt::Key_0 + character.digitValue() : int(character.toUpper().unicode());
+        QTest::sendKeyEvent(QTest::Click, form, Qt::Key(key), character, Qt::NoModifier);
+    }
+    QTest::keyClick(form, Qt::Key_Return);
+}
+
+// A code is taken whole or refused whole: a code of blanks, one with characters a line's
+// code cannot hold (a line keeps digits, capitals and ".$%/+ _-"), or one outside the
+// program's character set altogether, leaves no line, plays the error sound and says which
+// code was not captured, as it was read; the scans around it are kept as they were.
+TEST_F(CaptureForm, CodesALineCannotHoldAreRefusedWhole)
+{
+    TEntrada *form = newForm("IN");
+    const std::string doc = std::to_string(form->nDoc());
+    BoxAnswers boxes({true, true, true, true, true, true});
+    const struct
+    {
+        QString scanned;
+        std::string told;  // empty: a line
+    } cases[] = {
+        {"8410001", ""},
+        {"  ", blankCodeText()},
+        {"%&<", unstorableCodeText("%&<")},
+        {QString::fromUtf8("ñÑ1"), unstorableCodeText("ñÑ1"_ansi)},
+        {QString::fromUtf8("Жук1"), unstorableCodeText("???1")},
+        {QString::fromUtf8("84€1"), unstorableCodeText("84\x80" "1")},
+        {"8430003", ""},
+    };
+    std::vector<std::string> told;
+    for (const auto &c : cases) {
+        sounds.played.clear();
+        typeText(form, c.scanned);
+        QTest::qWait(60);
+        if (!c.told.empty())
+            told.push_back(c.told);
+        EXPECT_EQ(sounds.played, std::vector<std::string>{c.told.empty() ? "FOUND" : "NOTFOUND"}) << c.scanned.toStdString();
+        EXPECT_EQ(form->oKeypad().nState, stIDLE);
+    }
+    EXPECT_EQ(boxes.texts, told);
+    EXPECT_EQ(cardText(form), "A1,8410001,1|G1,8430003,1");
+    EXPECT_EQ(rowsText(*db, "SELECT CBarras FROM Lineas WHERE Numero=" + doc + " ORDER BY NLinea"), "8410001|8430003");
+}
+
 // The cards follow the lines as they are scanned, merged, deleted from the middle and
 // scanned again: the merge lands on the first equal line that is left.
 TEST_F(CaptureForm, CardsFollowTheLinesThroughMergesAndDeletes)
@@ -727,4 +774,87 @@ TEST_F(CaptureForm, ALineNotSavedYetStandsOutUntilItIsSaved)
     form->oKeypad().Tecla(KeypadWords::deleteKey);
     EXPECT_TRUE(form->grab().save(picturePath("capture-unsaved-line.png")));
     form->Close();
+}
+
+namespace {
+
+// A scanner whose keys go wherever the keyboard is at the moment each is typed, stamped as
+// the window system stamps them: 3 ms a key.
+class WedgeScanner
+{
+public:
+    explicit WedgeScanner(QWidget *fallback) : m_fallback(fallback) {}
+
+    void key(int key, const QString &text)
+    {
+        QWidget *receiver = QApplication::focusWidget();
+        if (!receiver)
+            receiver = QApplication::activeWindow() ? QApplication::activeWindow() : m_fallback;
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, key, Qt::NoModifier, text);
+            event.setTimestamp(m_stamp);
+            QApplication::sendEvent(receiver, &event);
+        }
+        m_stamp += 3;
+    }
+    void pause(int ms) { m_stamp += qulonglong(ms); }
+
+private:
+    QWidget *m_fallback;
+    qulonglong m_stamp = 500000;
+};
+
+}  // namespace
+
+// Fifty fast scans, and two taps on the dimmed backdrop beside the capture form: one in the
+// middle of a code, which leaves the form open, and one between two scans, which closes it.
+// Every scan is either a line of the document or refused with the error sound and a message
+// that counts it: none disappears.
+TEST_F(CaptureForm, ATapBesideTheFormDuringFastScansLosesNoScan)
+{
+    AsCompanyDatabase company(db.get());
+    QWidget mainWindow;
+    mainWindow.setGeometry(0, 0, 1280, 800);
+    mainWindow.show();
+    mainWindow.activateWindow();
+    mainWindowForms().newDocument(&mainWindow, "IN");
+    QPointer<TEntrada> form = shownWindow<TEntrada>();
+    ASSERT_TRUE(form);
+    const std::string doc = std::to_string(form->nDoc());
+    const int refusedBefore = refusedScanCount();
+    sounds.played.clear();
+
+    WedgeScanner scanner(&mainWindow);
+    const char *codes[] = {"8410001", "8430003", "8440004"};
+    bool openAfterTheTapMidCode = false;
+    for (int i = 0; i < 50; ++i) {
+        const QString code = codes[i % 3];
+        for (int k = 0; k < code.size(); ++k) {
+            if (i == 20 && k == 3 && form) {
+                QTest::mouseClick(form->backdrop(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 700));
+                QTest::qWait(20);
+                openAfterTheTapMidCode = form && form->isVisible();
+            }
+            scanner.key(Qt::Key_0 + code[k].digitValue(), QString(code[k]));
+        }
+        scanner.key(Qt::Key_Return, "\r");
+        if (i == 30 && form)
+            QTest::mouseClick(form->backdrop(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 700));
+        scanner.pause(30);
+        QTest::qWait(5);
+    }
+    QTest::qWait(3 * ScanKeeper::scanGapMs);
+    EXPECT_TRUE(openAfterTheTapMidCode) << "a tap in the middle of a code leaves the form open";
+    EXPECT_FALSE(form && form->isVisible()) << "a tap between scans closes the form";
+
+    const int saved = int(db->QueryValue("SELECT total(Cantidad) FROM Lineas WHERE Numero=" + doc).number());
+    const int refused = refusedScanCount() - refusedBefore;
+    EXPECT_EQ(saved, 31) << "the scans up to the tap between scans";
+    EXPECT_EQ(saved + refused, 50);
+    EXPECT_EQ(std::count(sounds.played.begin(), sounds.played.end(), "FOUND"), saved);
+    EXPECT_EQ(std::count(sounds.played.begin(), sounds.played.end(), "NOTFOUND"), refused);
+    TMetroMsg *notice = shownWindow<TMetroMsg>();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->oTexto->cCaption(), refusedScansText(refused, codes[49 % 3]));
+    notice->Close(true);
 }

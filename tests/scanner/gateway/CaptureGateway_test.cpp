@@ -24,6 +24,7 @@
 #include "scanner/ServerOutcome.h"
 #include "scanner/Start.h"
 #include "scanner/WaveSounds.h"
+#include "tests/serverlink/gateway/SilentServer.h"
 #include "tests/support/OwnProgramFolder.h"
 #include "tests/support/ShownWindow.h"
 #include "touch/Monitor.h"
@@ -721,4 +722,108 @@ TEST_F(CaptureGateway, ANewDocumentWhenNothingChangedIsUpWithinASecond)
                 commands.c_str());
     EXPECT_LT(elapsed, 1000) << commands;
     form->Close(true);
+}
+
+namespace {
+
+// A scanner's keys as the window system hands them over: to wherever the keyboard is, but
+// only while no event loop leaves the input queued (until then they wait, as Qt keeps them).
+class QueuedScanner
+{
+public:
+    QueuedScanner()
+    {
+        QObject::connect(&m_deliver, &QTimer::timeout, [this] { deliver(); });
+        m_deliver.start(5);
+    }
+    void scan(const QString &code)
+    {
+        for (QChar character : code + "\r") {
+            const bool enter = character == '\r';
+            m_waiting.push_back({enter ? int(Qt::Key_Return) : Qt::Key_0 + character.digitValue(), QString(character),
+                                 m_stamp});
+            m_stamp += 3;
+        }
+        m_stamp += 100;
+        deliver();
+    }
+    bool waiting() const { return !m_waiting.empty(); }
+
+private:
+    struct Key
+    {
+        int key;
+        QString text;
+        qulonglong stamp;
+    };
+    void deliver()
+    {
+        while (!m_waiting.empty() && !DeferredInput::active()) {
+            const Key key = m_waiting.front();
+            m_waiting.erase(m_waiting.begin());
+            QWidget *receiver = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+            if (!receiver)
+                receiver = OPRINCIPAL.data();
+            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent event(type, key.key, Qt::NoModifier, key.text);
+                event.setTimestamp(key.stamp);
+                QApplication::sendEvent(receiver, &event);
+            }
+        }
+    }
+    QTimer m_deliver;
+    std::vector<Key> m_waiting;
+    qulonglong m_stamp = 700000;
+};
+
+}  // namespace
+
+// A server that takes the connection and never answers: codes scanned right after the tap
+// on a new document and 0.1, 0.2 and 0.3 s later, while the busy box shows and the
+// connection waits, all become lines once the wait is given up and the form opens without
+// the server.
+TEST_F(CaptureGateway, ScansJustAfterANewDocumentWithAServerThatNeverAnswersAllBecomeLines)
+{
+    DatabaseGuard server;
+    startAndConfigure(server, 3);
+    ASSERT_TRUE(OPRINCIPAL);
+    SilentServer silent;
+    murvexEnvironment().port = silent.port();
+    setEffectsReader([] { return true; });  // the boxes and the form zoom in, as on a kiosk
+
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        QueuedScanner scanner;
+        const QString base = QString::number(4000000 + 10 * run);
+        // The first at the first turn of the event loop after the tap (the busy box is
+        // showing, the form not made yet), the others 0.1, 0.2 and 0.3 s after it.
+        for (int i = 0; i <= 3; ++i)
+            QTimer::singleShot(100 * i, [&scanner, base, i] { scanner.scan(base + QString::number(i)); });
+        // The wait for the server is given up once its box is there and the scans are in.
+        QTimer giveUp;
+        QObject::connect(&giveUp, &QTimer::timeout, [&] {
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (auto *box = dynamic_cast<TMetroMsg *>(window);
+                    box && box->isVisible() && box->oBtnCancel->isVisible() && !scanner.waiting()) {
+                    QTest::mouseClick(box->oBtnCancel, Qt::LeftButton);
+                    break;
+                }
+        });
+        QTimer::singleShot(1200, [&giveUp] { giveUp.start(50); });
+        QTest::mouseClick(OPRINCIPAL->oBtnInventario, Qt::LeftButton);
+        QPointer<TEntrada> form = shownWindow<TEntrada>();
+        ASSERT_TRUE(form);
+        giveUp.stop();
+        for (int waited = 0; scanner.waiting() && waited < 3000; waited += 20)
+            QTest::qWait(20);
+        QTest::qWait(400);
+        const std::string number = std::to_string(form->nDoc());
+        std::vector<std::string> codes;
+        for (const Row &line : ODB->QueryArray("SELECT CBarras FROM Lineas WHERE Numero=" + number + " ORDER BY NLinea"))
+            codes.push_back(line[0].toString());
+        EXPECT_EQ(codes, (std::vector<std::string>{base.toStdString() + "0", base.toStdString() + "1",
+                                                   base.toStdString() + "2", base.toStdString() + "3"}));
+        form->Close(true, false);
+        QTest::qWait(30);
+    }
 }
