@@ -5,6 +5,29 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Paints the later columns of a selected row unselected when the list highlights the first
+// column only.
+class RowSelectDelegate : public QStyledItemDelegate
+{
+public:
+    explicit RowSelectDelegate(XListViewSimple *list) : QStyledItemDelegate(list), m_list(list) {}
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem shown(option);
+        if (!m_list->lFullRowSelect && index.column() > 0)
+            shown.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        QStyledItemDelegate::paint(painter, shown, index);
+    }
+
+private:
+    XListViewSimple *m_list;
+};
+
+}  // namespace
 
 XListViewSimple::XListViewSimple(QWidget *parent) : QTreeWidget(parent)
 {
@@ -13,18 +36,24 @@ XListViewSimple::XListViewSimple(QWidget *parent) : QTreeWidget(parent)
     setSortingEnabled(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setAllColumnsShowFocus(lFullRowSelect);
+    setItemDelegate(new RowSelectDelegate(this));
     setColumnCount(0);
     header()->setStretchLastSection(false);
 }
 
-int XListViewSimple::SetItems(const Value &rows)
+List XListViewSimple::SetItems(const Value &rows)
 {
     clear();
     if (auto list = rows.list())
         for (const Value &row : *list)
             AddItem(row);
-    return topLevelItemCount();
+    return aItems();
+}
+
+void XListViewSimple::paintEvent(QPaintEvent *event)
+{
+    setAllColumnsShowFocus(lFullRowSelect);
+    QTreeWidget::paintEvent(event);
 }
 
 QTreeWidgetItem *XListViewSimple::AddItem(const Value &row)

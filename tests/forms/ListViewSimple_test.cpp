@@ -21,18 +21,18 @@ TEST(ListViewSimple, RowsOfDifferentLengthsGrowTheColumnsAndEmptyClears)
     TListViewSimple view;
     EXPECT_TRUE(view.isHeaderHidden());
     EXPECT_EQ(view.selectionMode(), QAbstractItemView::SingleSelection);
-    EXPECT_EQ(view.SetItems(rows({{Value("Ventas"), Value("ventas.qzlst")},
-                                  {Value("Stock"), Value("stock.qzlst"), Value("Usuario"), Value(3)},
-                                  {Value("Solo")}})),
-              3);
+    const List answered = view.SetItems(rows({{Value("Ventas"), Value("ventas.qzlst")},
+                                              {Value("Stock"), Value("stock.qzlst"), Value("Usuario"), Value(3)},
+                                              {Value("Solo")}}));
     EXPECT_EQ(view.columnCount(), 4);
     const List items = view.aItems();
+    EXPECT_EQ(answered, items);
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[1].at(3), Value("3"));
     EXPECT_EQ(items[0].at(2), Value(""));
     EXPECT_EQ(items[2].at(1), Value(""));
 
-    EXPECT_EQ(view.SetItems(List{}), 0);
+    EXPECT_TRUE(view.SetItems(List{}).empty());
     EXPECT_EQ(view.topLevelItemCount(), 0);
 }
 
@@ -56,6 +56,36 @@ TEST(ListViewSimple, AClickOnEmptySpaceKeepsTheSelection)
     }
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualItemRect(view.topLevelItem(0)).center());
     EXPECT_TRUE(view.topLevelItem(0)->isSelected());
+}
+
+TEST(ListViewSimple, FullRowSelectChangedLaterShowsAtOnce)
+{
+    TListViewSimple view;
+    view.resize(300, 120);
+    view.SetItems(rows({{Value("Uno"), Value("primero")}, {Value("Dos"), Value("segundo")}}));
+    view.setColumnWidth(0, 100);
+    view.setColumnWidth(1, 150);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.setCurrentItem(view.topLevelItem(0));
+    const QRect second = view.visualRect(view.model()->index(0, 1));
+    const QRect first = view.visualRect(view.model()->index(0, 0));
+    // A point of the row's cell where no letter is drawn.
+    const QPoint inSecond(second.right() - 4, second.center().y());
+    const QPoint inFirst(first.right() - 4, first.center().y());
+    const QColor highlight = view.palette().color(QPalette::Active, QPalette::Highlight);
+    // The style draws the highlight with a slight shading.
+    auto highlightedAt = [&](const QPoint &at) {
+        const QColor shown(view.viewport()->grab().toImage().pixel(at));
+        return std::abs(shown.red() - highlight.red()) + std::abs(shown.green() - highlight.green()) +
+                   std::abs(shown.blue() - highlight.blue()) < 24;
+    };
+    EXPECT_TRUE(highlightedAt(inSecond));
+    view.lFullRowSelect = false;
+    view.viewport()->update();
+    EXPECT_FALSE(highlightedAt(inSecond));
+    EXPECT_TRUE(highlightedAt(inFirst));
+    view.viewport()->grab().save(TEST_BINARY_DIR "/list_view_first_column_selected.png");
 }
 
 }  // namespace
