@@ -2,11 +2,11 @@
 
 #include "common/Ansi.h"
 #include "common/Scaling.h"
+#include "forms/TListViewSimple.h"
 #include "listings/QZListado.h"
 
 #include <QHeaderView>
 #include <QPushButton>
-#include <QTreeWidget>
 
 namespace {
 
@@ -26,11 +26,8 @@ QZListadoCampos::QZListadoCampos(const QZListado &listing, QWidget *parent) : QD
 {
     setWindowTitle(toQt("Seleccionar campo"));
     setFixedSize(SCALE(291), SCALE(379));
-    oCampos = new QTreeWidget(this);
+    oCampos = new TListViewSimple(this);
     oCampos->setGeometry(SCALE(4), SCALE(4), SCALE(282), SCALE(329));
-    oCampos->setRootIsDecorated(false);
-    oCampos->setHeaderHidden(true);
-    oCampos->setColumnCount(3);
     oBtnOk = new QPushButton(toQt("Aceptar"), this);
     oBtnOk->setGeometry(SCALE(49), SCALE(344), SCALE(90), SCALE(25));
     oBtnOk->setDefault(true);
@@ -41,12 +38,14 @@ QZListadoCampos::QZListadoCampos(const QZListado &listing, QWidget *parent) : QD
     connect(oCampos, &QTreeWidget::itemDoubleClicked, this, [this] { oBtnOk->click(); });
 
     if (listing.oDataset) {
+        List rows;
         for (const ListingField &field : listing.oDataset->Fields()) {
             std::string size = std::to_string(field.nLen);
             if (field.cType == 'N')
                 size += ", " + std::to_string(field.nDec);
-            new QTreeWidgetItem(oCampos, {toQt(field.cFullName), QString(QChar(field.cType)), toQt(size)});
+            rows.emplace_back(std::make_shared<List>(List{field.cFullName, std::string(1, field.cType), size}));
         }
+        oCampos->SetItems(rows);
     }
     oBtnOk->setEnabled(oCampos->topLevelItemCount() > 0);
     oCampos->setColumnWidth(0, SCALE(180));

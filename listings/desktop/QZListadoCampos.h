@@ -8,7 +8,7 @@
 #include <string>
 
 class QPushButton;
-class QTreeWidget;
+class TListViewSimple;
 class QZListado;
 
 class QZListadoCampos : public QDialog
@@ -19,7 +19,7 @@ public:
     // Picks a field for the listing; none when cancelled. Tests replace it.
     static std::function<std::optional<std::string>(const QZListado &, QWidget *parent)> choose;
 
-    QTreeWidget *oCampos;
+    TListViewSimple *oCampos;
     QPushButton *oBtnOk;
     QPushButton *oBtnCancel;
     std::string cField;

@@ -4,6 +4,7 @@
 #include "common/AnsiLiteral.h"
 #include "common/PathProcs.h"
 #include "common/Scaling.h"
+#include "forms/TListViewSimple.h"
 #include "listings/QZListado.h"
 
 #include <QApplication>
@@ -15,7 +16,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTreeWidget>
 
 #include <algorithm>
 
@@ -37,9 +37,8 @@ std::function<bool(QWidget *, const std::string &)> QZListadoSelect::askYesNo = 
 QZListadoSelect::QZListadoSelect(QZListado &listing, QWidget *parent) : QDialog(parent), oListado(listing)
 {
     setWindowTitle(toQt("Elija un formato de listado"));
-    oListados = new QTreeWidget(this);
+    oListados = new TListViewSimple(this);
     oListados->setGeometry(SCALE(8), SCALE(8), SCALE(674), SCALE(202));
-    oListados->setRootIsDecorated(false);
     oListados->setColumnCount(3);
     oListados->setHeaderLabels({toQt("Formato"), QString(), toQt("Descripción"_ansi)});
     oListados->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -86,9 +85,10 @@ void QZListadoSelect::FormInitialize()
 void QZListadoSelect::Load()
 {
     m_items = listingItems(oListado);
-    oListados->clear();
+    List rows;
     for (const ListingItem &item : m_items)
-        new QTreeWidgetItem(oListados, {toQt(item.name), toQt(item.folder), toQt(item.description)});
+        rows.emplace_back(std::make_shared<List>(List{item.name, item.folder, item.description}));
+    oListados->SetItems(rows);
     int widest = SCALE(50);
     for (const ListingItem &item : m_items)
         widest = std::max(widest, oListados->fontMetrics().horizontalAdvance(toQt(item.name)) + SCALE(16));

@@ -13,7 +13,7 @@
 class QCheckBox;
 class QMenu;
 class QPushButton;
-class QTreeWidget;
+class TListViewSimple;
 class QWidget;
 class QZListado;
 
@@ -25,7 +25,7 @@ public:
     // Asks a question whose default answer is "No"; true for "Sí". Tests replace it.
     static std::function<bool(QWidget *parent, const std::string &question)> askYesNo;
 
-    QTreeWidget *oListados;
+    TListViewSimple *oListados;
     QPushButton *oBtnOk;
     QPushButton *oBtnCancel;
     QWidget *oOpciones;

@@ -2,6 +2,7 @@
 #include "common/Ansi.h"
 #include "common/AnsiLiteral.h"
 #include "common/CallByName.h"
+#include "forms/TListViewSimple.h"
 #include "grid/GridDrawing.h"
 #include "grid/core/CellDisplayText.h"
 #include "listings/ArrayDataset.h"
@@ -152,6 +153,36 @@ TEST_F(ListingDialogs, PlantedFilesNeitherBlockNorFillTheChoice)
     ASSERT_FALSE(items.empty());
     EXPECT_EQ(items[0].name, "Articulos_0001.qzlst");
     EXPECT_EQ(items[0].description, "Propia");
+}
+
+// A click on empty space below the last item keeps the item the user sees highlighted, and
+// that is the one "Aceptar" opens; in the selection dialog and in the field picker alike.
+TEST_F(ListingDialogs, AClickBelowTheLastItemKeepsTheChosenOne)
+{
+    writeCopy(listing.cDir(), "ARTICULOS_0001.qzlst", "Mi copia de artículos"_ansi);
+    QZListadoSelect dialog(listing);
+    QZListadoCampos picker(listing);
+    const struct { QDialog *dialog; TListViewSimple *list; const char *picture; } cases[] = {
+        {&dialog, dialog.oListados, "listing_select.png"},
+        {&picker, picker.oCampos, "field_picker.png"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.picture);
+        c.dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(c.dialog));
+        QTreeWidgetItem *second = c.list->topLevelItem(1);
+        QTest::mouseClick(c.list->viewport(), Qt::LeftButton, {}, c.list->visualItemRect(second).center());
+        ASSERT_EQ(c.list->currentItem(), second);
+        const QRect last = c.list->visualItemRect(c.list->topLevelItem(c.list->topLevelItemCount() - 1));
+        QTest::mouseClick(c.list->viewport(), Qt::LeftButton, {}, QPoint(last.center().x(), last.bottom() + 40));
+        EXPECT_EQ(c.list->currentItem(), second);
+        EXPECT_TRUE(second->isSelected());
+        c.dialog->grab().save(QString(TEST_BINARY_DIR "/") + c.picture);
+    }
+    dialog.BtnOkClick();
+    EXPECT_EQ(listing.cFile, "Articulos_0001");
+    picker.BtnOkClick();
+    EXPECT_EQ(picker.cField, "Articulos.Codigo");
 }
 
 TEST_F(ListingDialogs, OnlyOwnCopiesCanBeDeletedAndOnlyAfterTwoYeses)
