@@ -1,5 +1,6 @@
 #include "kit/Pictures.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QHash>
 #include <QPainter>
@@ -62,7 +63,98 @@ QPixmap drawnRefresh(int size)
     });
 }
 
+QPixmap drawnSign(int size, bool plus)
+{
+    return drawnPicture(size, [size, plus](QPainter &painter) {
+        const QColor colour = plus ? QColor(30, 140, 30) : QColor(200, 30, 30);
+        painter.setPen(QPen(colour, std::max(2, size / 6), Qt::SolidLine, Qt::RoundCap));
+        const int m = size / 4;
+        painter.drawLine(m, size / 2, size - m, size / 2);
+        if (plus)
+            painter.drawLine(size / 2, m, size / 2, size - m);
+    });
+}
+
+QPixmap drawnPencil(int size)
+{
+    return drawnPicture(size, [size](QPainter &painter) {
+        painter.setPen(QPen(QColor(60, 60, 60), 1));
+        QPainterPath body;
+        body.moveTo(size * 0.15, size * 0.85);
+        body.lineTo(size * 0.22, size * 0.62);
+        body.lineTo(size * 0.7, size * 0.14);
+        body.lineTo(size * 0.86, size * 0.3);
+        body.lineTo(size * 0.38, size * 0.78);
+        body.closeSubpath();
+        painter.fillPath(body, QColor(230, 170, 40));
+        painter.drawPath(body);
+    });
+}
+
+QPixmap drawnCopy(int size)
+{
+    return drawnPicture(size, [size](QPainter &painter) {
+        painter.setPen(QPen(QColor(60, 80, 120), 1));
+        const double page = size * 0.55;
+        for (const double offset : {size * 0.12, size * 0.33}) {
+            const QRectF sheet(offset, offset, page, page);
+            painter.fillRect(sheet, Qt::white);
+            painter.drawRect(sheet);
+        }
+    });
+}
+
+QPixmap drawnPrinter(int size)
+{
+    return drawnPicture(size, [size](QPainter &painter) {
+        painter.setPen(QPen(QColor(60, 60, 60), 1));
+        painter.fillRect(QRectF(size * 0.28, size * 0.1, size * 0.44, size * 0.3), Qt::white);
+        painter.drawRect(QRectF(size * 0.28, size * 0.1, size * 0.44, size * 0.3));
+        painter.fillRect(QRectF(size * 0.1, size * 0.4, size * 0.8, size * 0.32), QColor(150, 150, 160));
+        painter.drawRect(QRectF(size * 0.1, size * 0.4, size * 0.8, size * 0.32));
+        painter.fillRect(QRectF(size * 0.28, size * 0.62, size * 0.44, size * 0.28), Qt::white);
+        painter.drawRect(QRectF(size * 0.28, size * 0.62, size * 0.44, size * 0.28));
+    });
+}
+
+QPixmap drawnMagnifier(int size)
+{
+    return drawnPicture(size, [size](QPainter &painter) {
+        painter.setPen(QPen(QColor(40, 90, 160), std::max(2, size / 8), Qt::SolidLine, Qt::RoundCap));
+        painter.drawEllipse(QRectF(size * 0.15, size * 0.15, size * 0.45, size * 0.45));
+        painter.drawLine(QPointF(size * 0.55, size * 0.55), QPointF(size * 0.85, size * 0.85));
+    });
+}
+
+// The kit's own small bitmaps by upper-case name.
+QPixmap drawnKitPicture(const QString &upper)
+{
+    static const QHash<QString, std::function<QPixmap()>> drawn{
+        {"BMP_CANCEL16", [] { return drawnCancel(16); }},
+        {"BMP_CANCEL", [] { return drawnCancel(32); }},
+        {"BMP_OK16", [] { return drawnOk(16); }},
+        {"BMP_OK", [] { return drawnOk(32); }},
+        {"BMP_REFRESH", [] { return drawnRefresh(32); }},
+        {"BMP_INSERT", [] { return drawnSign(16, true); }},
+        {"BMP_DELETE", [] { return drawnSign(16, false); }},
+        {"BMP_EDIT", [] { return drawnPencil(16); }},
+        {"BMP_COPY", [] { return drawnCopy(16); }},
+        {"BMP_PRINTER", [] { return drawnPrinter(16); }},
+        {"EDITBUSCAR", [] { return drawnMagnifier(16); }},
+    };
+    const auto found = drawn.constFind(upper);
+    return found == drawn.constEnd() ? QPixmap() : (*found)();
+}
+
 }  // namespace
+
+void setButtonPicture(QAbstractButton *button, const std::string &name)
+{
+    const QPixmap pixmap = picture(name);
+    button->setIcon(QIcon(pixmap));
+    if (!pixmap.isNull())
+        button->setIconSize(pixmap.size());
+}
 
 void registerPicture(const std::string &name, const QPixmap &pixmap)
 {
@@ -84,14 +176,5 @@ QPixmap picture(const std::string &name)
                 return pixmap;
         }
     }
-    const QString upper = key.toUpper();
-    if (upper == "BMP_CANCEL16")
-        return drawnCancel(16);
-    if (upper == "BMP_CANCEL")
-        return drawnCancel(32);
-    if (upper == "BMP_OK")
-        return drawnOk(32);
-    if (upper == "BMP_REFRESH")
-        return drawnRefresh(32);
-    return {};
+    return drawnKitPicture(key.toUpper());
 }

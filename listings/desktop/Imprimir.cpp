@@ -4,6 +4,7 @@
 #include "common/AnsiLiteral.h"
 #include "common/Scaling.h"
 #include "kit/Layout.h"
+#include "kit/Pictures.h"
 #include "printing/TPrinter.h"
 
 #include <QApplication>
@@ -44,6 +45,9 @@ TImprimir::TImprimir(QWidget *parent) : QDialog(parent)
     oImpresora = place(new QRadioButton(text("&Impresora"), oGB2), 12, 20, 84, 18);
     oModelo = place(new QComboBox(oGB1), 8, 20, 322, 21);
     oBtnConfig = place(new QPushButton(text("C&onfigurar"), oGB1), 340, 17, 90, 25);
+    setButtonPicture(oBtnOk, "BMP_OK16");
+    setButtonPicture(oBtnCancel, "BMP_CANCEL16");
+    setButtonPicture(oBtnConfig, picture("Printer16").isNull() ? "BMP_PRINTER" : "Printer16");
     oGB3 = place(new QGroupBox(text("Copias"), this), 164, 76, 174, 118);
     oLabel1 = place(new QLabel(text("Nº de copias"_ansi), oGB3), 12, 28, 74, 14);
     oCopias = place(new QSpinBox(oGB3), 92, 24, 59, 20);

@@ -11,6 +11,7 @@
 #include "grid/core/GridKeyFlags.h"
 #include "kit/Layout.h"
 #include "kit/VirtualKeys.h"
+#include "kit/Pictures.h"
 #include "listings/QZListado.h"
 #include "listings/desktop/QZListadoEditCol.h"
 #include "listings/desktop/QZListadoEditGrupo.h"
@@ -139,10 +140,10 @@ void rowCaptions(QWidget *page, std::initializer_list<const char *> captions)
     }
 }
 
-QToolButton *flatButton(QWidget *page, int x, const char *symbol, const char *toolTip)
+QToolButton *flatButton(QWidget *page, int x, const char *pictureName, const char *toolTip)
 {
     auto *button = place(new QToolButton(page), x, 180, 25, 25);
-    button->setText(symbol);
+    setButtonPicture(button, pictureName);
     button->setToolTip(QString::fromUtf8(toolTip));
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
@@ -247,15 +248,15 @@ QZListadoEdit::QZListadoEdit(QZListado &listing, QWidget *parent) : QDialog(pare
     oFolder1->addTab(columnsPage, toQt("Columnas"));
     oFolder1->addTab(groupsPage, toQt("Grupos"));
     rowCaptions(columnsPage, {"Contenido", "Encabezado", "Tamaño", "Formato", "Alineación", "Multilínea", "Agrupar", "Totalizar"});
-    oBtnAdd1 = flatButton(columnsPage, 8, "+", "Añadir columna  (Insert)");
-    oBtnDel1 = flatButton(columnsPage, 34, "-", "Eliminar columna  (Supr)");
-    oBtnEdit1 = flatButton(columnsPage, 60, "...", "Modificar columna  (Enter)");
+    oBtnAdd1 = flatButton(columnsPage, 8, "BMP_INSERT", "Añadir columna  (Insert)");
+    oBtnDel1 = flatButton(columnsPage, 34, "BMP_DELETE", "Eliminar columna  (Supr)");
+    oBtnEdit1 = flatButton(columnsPage, 60, "BMP_EDIT", "Modificar columna  (Enter)");
     oColumnas = transposedGrid(columnsPage, 8, 120);
     oColumnas->drawCell = [](XEditBrwCol &, CellDrawing &drawing) { return ColumnasDrawCell(drawing); };
     rowCaptions(groupsPage, {"Expresión", "Contenido", "Texto totales", "Saltar página"});
-    oBtnAdd2 = flatButton(groupsPage, 8, "+", "Añadir grupo  (Insert)");
-    oBtnDel2 = flatButton(groupsPage, 34, "-", "Eliminar grupo  (Supr)");
-    oBtnEdit2 = flatButton(groupsPage, 60, "...", "Modificar grupo  (Enter)");
+    oBtnAdd2 = flatButton(groupsPage, 8, "BMP_INSERT", "Añadir grupo  (Insert)");
+    oBtnDel2 = flatButton(groupsPage, 34, "BMP_DELETE", "Eliminar grupo  (Supr)");
+    oBtnEdit2 = flatButton(groupsPage, 60, "BMP_EDIT", "Modificar grupo  (Enter)");
     oGrupos = transposedGrid(groupsPage, 4, 200);
     oGrupos->drawCell = [](XEditBrwCol &, CellDrawing &drawing) { return GruposDrawCell(drawing); };
     // The grids' own edit (Enter, a double click) opens the dialogs; the dialogs answer 0,
@@ -275,6 +276,9 @@ QZListadoEdit::QZListadoEdit(QZListado &listing, QWidget *parent) : QDialog(pare
     oBtnSave = place(new QPushButton(toQt("&Guardar"), this), 432, 380, 90, 25);
     oBtnSaveAs = place(new QPushButton(toQt("Guardar &como..."), this), 528, 380, 118, 25);
     oBtnCancel = place(new QPushButton(toQt("Cancelar"), this), 652, 380, 90, 25);
+    setButtonPicture(oBtnSave, "BMP_OK16");
+    setButtonPicture(oBtnSaveAs, "BMP_COPY");
+    setButtonPicture(oBtnCancel, "BMP_CANCEL16");
 
     connect(oBtnAdd1, &QToolButton::clicked, this, [this] { ColumnasEdit(true); });
     connect(oBtnDel1, &QToolButton::clicked, this, [this] { ColumnasDelete(oColumnas); });

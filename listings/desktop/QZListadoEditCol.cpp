@@ -5,6 +5,7 @@
 #include "common/Scaling.h"
 #include "common/TextProcs.h"
 #include "kit/Layout.h"
+#include "kit/Pictures.h"
 #include "listings/QZListado.h"
 #include "listings/desktop/ExpressionPane.h"
 #include "listings/desktop/QZListadoCampos.h"
@@ -77,7 +78,7 @@ QZListadoEditCol::QZListadoEditCol(const QZListado &listing, int columns, QWidge
     oContenido = place(new QLineEdit(group), 100, 28, 420, 20);
     oContenido->setMaxLength(1024);
     oContenidoBtn = place(new QToolButton(group), 522, 28, 20, 20);
-    oContenidoBtn->setText("...");
+    setButtonPicture(oContenidoBtn, "EditBuscar");
     oTitulo = place(new QLineEdit(group), 100, 56, 442, 20);
     oTitulo->setMaxLength(60);
     oLongitud = place(new QSpinBox(group), 100, 84, 50, 20);

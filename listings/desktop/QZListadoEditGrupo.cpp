@@ -4,6 +4,7 @@
 #include "common/Scaling.h"
 #include "kit/Layout.h"
 #include "common/TextProcs.h"
+#include "kit/Pictures.h"
 #include "listings/GroupChecks.h"
 #include "listings/QZListado.h"
 #include "listings/desktop/ExpressionPane.h"
@@ -31,7 +32,7 @@ QZListadoEditGrupo::QZListadoEditGrupo(const QZListado &listing, int columns, QW
     oExpresion = place(new QLineEdit(group), 100, 28, 420, 20);
     oExpresion->setMaxLength(60);
     oExpresionBtn = place(new QToolButton(group), 522, 28, 20, 20);
-    oExpresionBtn->setText("...");
+    setButtonPicture(oExpresionBtn, "EditBuscar");
     oContenido = place(new QPlainTextEdit(group), 100, 56, 442, 62);
     oTotales = place(new QLineEdit(toQt("Subtotal"), group), 100, 128, 442, 20);
     oTotales->setMaxLength(1024);

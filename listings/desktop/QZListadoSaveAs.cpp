@@ -2,6 +2,7 @@
 
 #include "common/Ansi.h"
 #include "common/Scaling.h"
+#include "kit/Pictures.h"
 #include "listings/QZListado.h"
 #include "listings/desktop/ListingFiles.h"
 
@@ -36,6 +37,8 @@ QZListadoSaveAs::QZListadoSaveAs(QZListado &listing, QWidget *parent) : QDialog(
     const int width = groupWidth + SCALE(16);
     oBtnOk = new QPushButton(toQt("Aceptar"), this);
     oBtnCancel = new QPushButton(toQt("Cancelar"), this);
+    setButtonPicture(oBtnOk, "BMP_OK16");
+    setButtonPicture(oBtnCancel, "BMP_CANCEL16");
     oBtnOk->setGeometry(width - SCALE(199), SCALE(88), SCALE(90), SCALE(25));
     oBtnCancel->setGeometry(width - SCALE(99), SCALE(88), SCALE(90), SCALE(25));
     oBtnOk->setDefault(true);

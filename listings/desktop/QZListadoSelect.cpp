@@ -5,6 +5,7 @@
 #include "common/PathProcs.h"
 #include "common/Scaling.h"
 #include "forms/TListViewSimple.h"
+#include "kit/Pictures.h"
 #include "listings/QZListado.h"
 
 #include <QApplication>
@@ -46,6 +47,8 @@ QZListadoSelect::QZListadoSelect(QZListado &listing, QWidget *parent) : QDialog(
     oOpciones = new QWidget(this);
     oBtnOk = new QPushButton(toQt("Aceptar"), this);
     oBtnCancel = new QPushButton(toQt("Cancelar"), this);
+    setButtonPicture(oBtnOk, "BMP_OK16");
+    setButtonPicture(oBtnCancel, "BMP_CANCEL16");
     oBtnOk->setEnabled(false);
     oBtnOk->setDefault(true);
 

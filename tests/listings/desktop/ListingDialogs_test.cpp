@@ -3,11 +3,13 @@
 #include "common/AnsiLiteral.h"
 #include "common/CallByName.h"
 #include "forms/TListViewSimple.h"
+#include "kit/Pictures.h"
 #include "grid/GridDrawing.h"
 #include "grid/core/CellDisplayText.h"
 #include "listings/ArrayDataset.h"
 #include "listings/QZListado.h"
 #include "listings/desktop/ExpressionPane.h"
+#include "listings/desktop/Imprimir.h"
 #include "listings/desktop/ListingFiles.h"
 #include "listings/desktop/QZListadoCampos.h"
 #include "listings/desktop/QZListadoEdit.h"
@@ -183,6 +185,38 @@ TEST_F(ListingDialogs, AClickBelowTheLastItemKeepsTheChosenOne)
     EXPECT_EQ(listing.cFile, "Articulos_0001");
     picker.BtnOkClick();
     EXPECT_EQ(picker.cField, "Articulos.Codigo");
+}
+
+TEST_F(ListingDialogs, DialogButtonsCarryTheirNamedPictures)
+{
+    QZListadoSelect select(listing);
+    QZListadoSaveAs saveAs(listing);
+    QZListadoEdit editor(listing);
+    QZListadoEditCol column(listing, 5);
+    QZListadoEditGrupo group(listing, 5);
+    TImprimir print;
+    const struct { QAbstractButton *button; const char *picture; } cases[] = {
+        {select.oBtnOk, "BMP_OK16"},      {select.oBtnCancel, "BMP_CANCEL16"},
+        {saveAs.oBtnOk, "BMP_OK16"},      {saveAs.oBtnCancel, "BMP_CANCEL16"},
+        {editor.oBtnSave, "BMP_OK16"},    {editor.oBtnSaveAs, "BMP_COPY"},   {editor.oBtnCancel, "BMP_CANCEL16"},
+        {editor.oBtnAdd1, "BMP_INSERT"},  {editor.oBtnDel1, "BMP_DELETE"},   {editor.oBtnEdit1, "BMP_EDIT"},
+        {editor.oBtnAdd2, "BMP_INSERT"},  {editor.oBtnDel2, "BMP_DELETE"},   {editor.oBtnEdit2, "BMP_EDIT"},
+        {column.oContenidoBtn, "EditBuscar"}, {group.oExpresionBtn, "EditBuscar"},
+        {print.oBtnOk, "BMP_OK16"},       {print.oBtnCancel, "BMP_CANCEL16"}, {print.oBtnConfig, "BMP_PRINTER"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button->toolTip().toStdString() + " " + c.button->text().toStdString() + " " + c.picture);
+        const QImage expected = picture(c.picture).toImage();
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_EQ(c.button->icon().pixmap(expected.size()).toImage().convertToFormat(expected.format()), expected);
+        EXPECT_FALSE(c.button->text() == "+" || c.button->text() == "-" || c.button->text() == "...");
+    }
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    editor.grab().save(TEST_BINARY_DIR "/listing_editor.png");
+    print.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&print));
+    print.grab().save(TEST_BINARY_DIR "/print_dialog_pictures.png");
 }
 
 TEST_F(ListingDialogs, OnlyOwnCopiesCanBeDeletedAndOnlyAfterTwoYeses)
