@@ -188,11 +188,15 @@ def start(state_dir):
         data_dir = os.path.join(base, "data")
         socket_path = os.path.join(base, "mariadb.sock")
         init_file = os.path.join(base, "setup.sql")
+        # A temporary folder of its own: MariaDB names its temporary tables after its process
+        # id, which another run in another process namespace may share in a common /tmp.
+        tmp_dir = os.path.join(base, "tmp")
         os.makedirs(data_dir)
+        os.makedirs(tmp_dir)
         with open(init_file, "w") as stream:
             stream.write(setup_sql())
         user = server_user()
-        install = ["mariadb-install-db", "--no-defaults", "--datadir=" + data_dir,
+        install = ["mariadb-install-db", "--no-defaults", "--datadir=" + data_dir, "--tmpdir=" + tmp_dir,
                    "--auth-root-authentication-method=socket", "--skip-test-db"]
         if user is not None:
             install.append("--user=" + user.pw_name)
@@ -206,7 +210,7 @@ def start(state_dir):
         if user is not None:
             chown_tree(base, user)
         port = free_port()
-        server = ["mariadbd", "--no-defaults", "--datadir=" + data_dir, "--socket=" + socket_path,
+        server = ["mariadbd", "--no-defaults", "--datadir=" + data_dir, "--tmpdir=" + tmp_dir, "--socket=" + socket_path,
                   "--port=%d" % port, "--bind-address=127.0.0.1", "--pid-file=" + os.path.join(base, "mariadb.pid"),
                   "--init-file=" + init_file, "--skip-log-bin", "--innodb-buffer-pool-size=64M",
                   "--max-connections=300", "--character-set-server=utf8mb4", "--log-error=" + os.path.join(base, "error.log")]
