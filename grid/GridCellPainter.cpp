@@ -85,6 +85,19 @@ int alignedTop(const GridRect &area, int height, int vAlignment, int topGap)
 
 }  // namespace
 
+QString memoCutLine(const QString &rest, const QFontMetrics &metrics, int width)
+{
+    const QChar ellipsis(0x2026);
+    QString line = rest;
+    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    line = metrics.elidedText(line + ellipsis, Qt::ElideRight, width);
+    if (line.endsWith(ellipsis))
+        line.chop(1);
+    while (line.endsWith(QLatin1Char(' ')))
+        line.chop(1);
+    return line + ellipsis;
+}
+
 Value cellValueOf(const XEditBrowse &grid, const Value &row, const XEditBrwCol &column, int number)
 {
     int cell = column.arrayCell(number);
@@ -259,9 +272,7 @@ void GridCellPainter::drawMemo(const std::string &text, const GridRect &area, in
     for (int i = 0; i < int(lines.size()) && i < fitting; ++i) {
         QString line = shown.mid(lines[size_t(i)].start, lines[size_t(i)].length);
         if (i == fitting - 1 && i + 1 < int(lines.size())) {
-            QString rest = shown.mid(lines[size_t(i)].start);
-            rest.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-            line = metrics.elidedText(rest + QStringLiteral(" \u2026"), Qt::ElideRight, box.width());
+            line = memoCutLine(shown.mid(lines[size_t(i)].start), metrics, box.width());
         }
         m_painter.drawText(box.left(), box.top() + i * lineHeight + metrics.ascent(), line);
     }

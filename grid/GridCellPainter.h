@@ -7,6 +7,9 @@
 #include "grid/core/GridGeometry.h"
 #include "grid/core/GridPosition.h"
 
+#include <QString>
+
+class QFontMetrics;
 class QPainter;
 class XEditBrowse;
 class XEditBrwCol;
@@ -40,6 +43,10 @@ private:
     void drawLine(const std::string &text, const GridRect &area, int alignment, int vAlignment);
     void drawMemo(const std::string &text, const GridRect &area, int vAlignment, bool runTogether);
 };
+
+// The last line a memo cell has room for when more text follows: as much of the rest as
+// fits in the width, cut and ended in an ellipsis (no blank before it).
+QString memoCutLine(const QString &rest, const QFontMetrics &metrics, int width);
 
 // The cell's value of an array or dataset row; none when the column has no cell.
 Value cellValueOf(const XEditBrowse &grid, const Value &row, const XEditBrwCol &column, int number);

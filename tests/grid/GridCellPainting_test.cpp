@@ -3,6 +3,7 @@
 // the event's text, and memo text run together or kept on its lines.
 #include "GridPaintingFixture.h"
 #include "forms/TImageList.h"
+#include "grid/GridCellPainter.h"
 #include "kit/Colour.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,29 @@ TEST(GridCellPainting, ALongMemoShowsWholeLinesEndingInAnEllipsis)
                                                lineHeight));
     const QRect firstLine = inkBox(image, QRect(painted.client().left() + 1, top + 1, 190, lineHeight - 2));
     EXPECT_NE(lastLine.right(), firstLine.right());
+}
+
+TEST(GridCellPainting, AMemosCutLineEndsInAnEllipsisWithoutABlankBeforeIt)
+{
+    const QFont font("DejaVu Sans", 9);
+    const QFontMetrics metrics(font);
+    const int wide = metrics.horizontalAdvance("palabra palabra palabra palabra") + 20;
+    const struct { const char *rest; int width; const char *begins; } cases[] = {
+        {"palabra palabra palabra", wide, "palabra palabra palabra"},  // the rest fits: still cut
+        {"palabra palabra palabra palabra palabra palabra", wide, "palabra palabra"},
+        {"uno\r\ndos tres", wide, "uno  dos tres"},                   // line breaks as blanks
+        {"corta   ", wide, "corta"},
+        {"palabra palabra", metrics.horizontalAdvance(QString::fromUtf8("palabra \u2026")), "palabra"},  // a cut after a blank
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rest);
+        const QString line = memoCutLine(QString::fromUtf8(c.rest), metrics, c.width);
+        ASSERT_GE(line.size(), 2);
+        EXPECT_EQ(line.back(), QChar(0x2026));
+        EXPECT_NE(line.at(line.size() - 2), QLatin1Char(' '));
+        EXPECT_TRUE(line.startsWith(QString::fromUtf8(c.begins))) << line.toStdString();
+        EXPECT_LE(metrics.horizontalAdvance(line), c.width);
+    }
 }
 
 }  // namespace
