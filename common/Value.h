@@ -4,6 +4,7 @@
 // are shared by reference, as the runtime's arrays are.
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <string>
@@ -119,6 +120,13 @@ private:
                  std::shared_ptr<::Hash>, std::shared_ptr<::Object>, ::Callback>
         m_data;
 };
+
+// What a failed test shows of a value, a date or a timestamp: the type letter and the
+// contents, texts quoted with their bytes above 127 escaped ("C:\"a\xF1o\"", "N:12.5",
+// "D:2024-03-15", "A:{N:1, C:\"x\"}").
+std::ostream &operator<<(std::ostream &out, const Value &value);
+std::ostream &operator<<(std::ostream &out, const Date &date);
+std::ostream &operator<<(std::ostream &out, const Timestamp &stamp);
 
 // Number to text the way the general conversion writes it: the value rounded to 15
 // significant digits, as the shortest decimal text that reads back as that, without

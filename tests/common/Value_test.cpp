@@ -1,5 +1,7 @@
 #include "common/ErrorObject.h"
 #include "common/Value.h"
+#include "common/AnsiLiteral.h"
+#include "common/Dates.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +50,25 @@ TEST(Value, ListsAreSharedByReference)
     EXPECT_EQ(a.size(), 3u);
     EXPECT_EQ(a.at(2).number(), 3);
     EXPECT_TRUE(a.at(9).isNil());
+}
+
+// A failed comparison names the type and shows the contents.
+TEST(Value, PrintedForTestFailures)
+{
+    const struct { Value value; const char *printed; } cases[] = {
+        {Value(), "U:NIL"},
+        {Value("año \"x\""_ansi), "C:\"a\\xF1o \\\"x\\\"\""},
+        {Value("\r\n"), "C:\"\\x0D\\x0A\""},
+        {Value(12.5), "N:12.5"},
+        {Value(makeDate(2024, 3, 15)), "D:2024-03-15"},
+        {Value(Date{}), "D:empty date"},
+        {Value(true), "L:.T."},
+        {Value(List{Value(1), Value("x"), Value(List{})}), "A:{N:1, C:\"x\", A:{}}"},
+        {Value(Hash{{"k", Value(2)}}), "H:{\"k\" => N:2}"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(::testing::PrintToString(c.value), c.printed);
+    EXPECT_EQ(::testing::PrintToString(Row{Value(1), Value("a")}), "{ N:1, C:\"a\" }");
 }
 
 TEST(ErrorObject, ProtectedBlockPassesUnhandledErrorsToTheHandler)
