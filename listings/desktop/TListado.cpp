@@ -199,6 +199,31 @@ QPainter *TListado::canvas() const
     return m_draw.value_or(false) ? Printer().oCanvas() : nullptr;
 }
 
+QFont TListado::canvasFont() const
+{
+    if (QPainter *painter = canvas())
+        return painter->font();
+    return m_chosenFont.value_or(m_fData);
+}
+
+void TListado::SetFont(const QFont &font)
+{
+    m_chosenFont = font;
+    if (QPainter *painter = canvas())
+        painter->setFont(font);
+}
+
+int TListado::TextWidth(const std::string &text) const
+{
+    return QFontMetrics(canvasFont()).horizontalAdvance(toQt(text));
+}
+
+int TListado::TextHeight(const std::string &text) const
+{
+    const int lines = 1 + int(std::count(text.begin(), text.end(), '\n'));
+    return lines * QFontMetrics(canvasFont()).height();
+}
+
 bool TListado::ensureDocument()
 {
     if (m_documentStarted || !m_closePrinter)

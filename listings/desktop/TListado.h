@@ -64,6 +64,13 @@ public:
     // A new section: a new title and no columns; a new page or a new worksheet.
     void NewPage(const std::string &title);
 
+    // The printer canvas's font and text measures in printer pixels, for code that draws
+    // on the pages itself. Before a page is drawn the measures use the font last set, or
+    // the data font.
+    void SetFont(const QFont &font);
+    int TextWidth(const std::string &text) const;
+    int TextHeight(const std::string &text = "0") const;
+
 private:
     struct PrinterColumn
     {
@@ -86,6 +93,7 @@ private:
     void Line(int x1, int y1, int x2, int y2);
     void FillRect(int x1, int y1, int x2, int y2);
     QPainter *canvas() const;
+    QFont canvasFont() const;
     int bodyEnd() const { return m_top + m_totalHeight; }
 
     std::string m_title;
@@ -110,6 +118,7 @@ private:
     int m_row = 0, m_rowTop = 0, m_blockTop = 0, m_rows = 0;
     double m_dataPoints = 0;
     QFont m_fDate, m_fTitle, m_fHead, m_fData;
+    std::optional<QFont> m_chosenFont;
 
     // Spreadsheet side.
     std::unique_ptr<ListingWorkbook> m_workbook;

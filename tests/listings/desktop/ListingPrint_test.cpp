@@ -10,6 +10,8 @@
 #include "listings/desktop/TListado.h"
 #include "tests/support/TempDir.h"
 
+#include <QFontMetrics>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -174,6 +176,36 @@ TEST(ListingPrint, ThePageNumberStandsRightAlignedInFourCharacters)
     } cases[] = {{1, "Página   1"}, {74, "Página  74"}, {174, "Página 174"}, {1000, "Página 1000"}};
     for (const auto &c : cases)
         EXPECT_EQ(ansiToUtf8(pageNumberText(c.page)), c.text);
+}
+
+// Code that draws on the pages itself sets the canvas's font and measures its texts.
+TEST(ListingPrint, TextIsMeasuredInTheCanvasFont)
+{
+    TempDir dir;
+    std::optional<bool> excel = false;
+    std::string printer;
+    TListado listing("Medidas de texto", excel, printer, false, dir.file("t.pdf"));
+    ASSERT_TRUE(listing.lOk());
+    QFont small("DejaVu Sans"), large("DejaVu Sans");
+    small.setPixelSize(20);
+    large.setPixelSize(60);
+    listing.SetFont(small);  // before any page: the font is kept for the measures
+    EXPECT_EQ(listing.TextWidth("Total"), QFontMetrics(small).horizontalAdvance("Total"));
+    listing.AddColumn({"Col", "C", 10, 0, "", ""});
+    listing.AddRow({Value("r1")});
+    // A page is drawn: the canvas holds the data font until one is set.
+    EXPECT_NE(listing.TextWidth("Total"), QFontMetrics(small).horizontalAdvance("Total"));
+    listing.SetFont(large);
+    const struct { const char *text; int width, height; } cases[] = {
+        {"Total", QFontMetrics(large).horizontalAdvance("Total"), QFontMetrics(large).height()},
+        {"", 0, QFontMetrics(large).height()},
+        {"uno\ndos", QFontMetrics(large).horizontalAdvance("uno\ndos"), 2 * QFontMetrics(large).height()},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(listing.TextWidth(c.text), c.width) << c.text;
+        EXPECT_EQ(listing.TextHeight(c.text), c.height) << c.text;
+    }
+    listing.End();
 }
 
 TEST(ListingPrint, APrinterThatCannotStartIsSaidAndNothingIsDrawn)
