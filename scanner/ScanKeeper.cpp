@@ -178,7 +178,9 @@ bool ScanKeeper::keyPress(QWidget *receiver, const QKeyEvent &event)
         if (m_target && receiver->window() == m_target) {
             if (!m_kept.empty())
                 deliverWhenFree();
-            return false;
+            // Kept scans the form cannot take yet go first: this key waits behind them.
+            if (m_kept.empty())
+                return false;
         }
         if (isEnter(key))
             return false;
@@ -238,13 +240,13 @@ void ScanKeeper::endRun()
     m_run.clear();
     QPointer<QWidget> receiver = m_runReceiver;
     m_runReceiver = nullptr;
-    if (run.size() == 1) {
+    if (run.size() == 1 && !(receiver && m_target && receiver->window() == m_target)) {
         // A person's key goes where it was sent.
         if (receiver)
             typeInto(receiver, run.front());
         return;
     }
-    keepOrRefuse(std::move(run));  // a scan without its Enter
+    keepOrRefuse(std::move(run));  // a scan without its Enter, or a key behind kept scans
 }
 
 void ScanKeeper::keepOrRefuse(std::vector<Stroke> scan)

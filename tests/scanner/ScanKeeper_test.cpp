@@ -241,3 +241,16 @@ TEST_F(Keeper, ScansMadeWhileAFormIsOnItsWayWaitForIt)
     ScanKeeper::instance().endExpecting();
     EXPECT_EQ(refusedCodes, (std::vector<QString>{"4000003"}));
 }
+
+// Keys typed on the capture form while scans kept for it wait (the form does not take keys
+// yet) come after those scans, never before them.
+TEST_F(Keeper, KeysOnTheFormWaitBehindTheScansKeptForIt)
+{
+    qulonglong stamp = scan(&box, "4001", 60000);
+    scan(capture, "52", stamp + 200);
+    QTest::qWait(3 * ScanKeeper::scanGapMs);
+    EXPECT_EQ(capture->typed.toStdString(), "");
+    captureFree = true;
+    ScanKeeper::instance().deliverWhenFree();
+    EXPECT_EQ(capture->typed.toStdString(), "4001|52|");
+}
