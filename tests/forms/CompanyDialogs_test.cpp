@@ -6,6 +6,7 @@
 #include "common/Parametros.h"
 #include "common/ProgramName.h"
 #include "common/UserMessages.h"
+#include "forms/DesktopMessages.h"
 #include "forms/TBaseAbrirEmpresa.h"
 #include "forms/TBaseCrearEmpresa.h"
 #include "forms/TBtnBmp.h"
@@ -184,4 +185,42 @@ TEST(CreateCompanyDialog, ExistingCodeRefused)
     dialog->OnCrear = [&result](const std::string &code, const std::string &name) { result = List{code, name}; };
     dialog->oBtnCrear->click();
     EXPECT_EQ(result, Value(List{"08", "Tienda de la Playa"}));
+}
+
+// Rebuilding an existing company is offered only with Shift and Ctrl held together when the
+// code field is left, and only after the question is answered yes.
+TEST(CreateCompanyDialog, RebuildingAnExistingCompanyNeedsShiftAndCtrlTogether)
+{
+    OwnProgramFolder folder;
+    registerDialogPictures();
+    StopBoxes boxes;
+    const struct { Qt::KeyboardModifiers held; bool yes; bool asked, rebuilt; } cases[] = {
+        {Qt::NoModifier, true, false, false},
+        {Qt::ShiftModifier, true, false, false},
+        {Qt::ControlModifier, true, false, false},
+        {Qt::ShiftModifier | Qt::AltModifier, true, false, false},
+        {Qt::ShiftModifier | Qt::ControlModifier, false, true, false},
+        {Qt::ShiftModifier | Qt::ControlModifier, true, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.held) + c.yes);
+        int questions = 0;
+        const DesktopMessageHandler previous = setDesktopMessageHandler(
+            [&](DesktopMessageKind, const std::string &, const std::string &) { return ++questions, c.yes; });
+        auto *dialog = new TBaseCrearEmpresa;
+        dialog->companies = sampleCompanies;
+        dialog->heldModifiers = [held = c.held] { return held; };
+        dialog->setNombre("");
+        dialog->Show();
+        Value rebuilt;
+        dialog->OnCrear = [&rebuilt](const std::string &code, const std::string &) { rebuilt = code; };
+        dialog->oCodigo->SetValue(std::string("5"));
+        dialog->CodigoChange();
+        dialog->CodigoExit();
+        EXPECT_EQ(questions, c.asked ? 1 : 0);
+        EXPECT_EQ(rebuilt, c.rebuilt ? Value("05") : Value());
+        setDesktopMessageHandler(previous);
+        if (!c.rebuilt)
+            dialog->Close();
+    }
 }
