@@ -21,6 +21,7 @@
 #include "kit/XNoEdit.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -429,6 +430,11 @@ bool TBaseFrm::Guardar()
         oOk->setEnabled(false);
     lModificado = false;
     LoadRecord();
+    // The reloaded record's control with the focus starts its editing afresh.
+    if (auto *edit = dynamic_cast<XEdit *>(QApplication::focusWidget()); edit && isAncestor(this, edit)) {
+        QFocusEvent focusIn(QEvent::FocusIn, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(edit, &focusIn);
+    }
     SaveDatosOnline(wasNew);
     if (OEMPRESA)
         OEMPRESA->SaveLog(wasNew ? "New" : "Upd", oOwner->cName, joinedKeys());

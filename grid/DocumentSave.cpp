@@ -19,6 +19,7 @@
 #include "kit/XNoEdit.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QScopedValueRollback>
 #include <cmath>
 #include <optional>
@@ -305,6 +306,10 @@ bool TBaseFrmDoc::Guardar()
         lModificado = false;
         markAllSaved();
         Validar();
+        if (auto *edit = dynamic_cast<XEdit *>(QApplication::focusWidget()); edit && isAncestorOf(edit)) {
+            QFocusEvent focusIn(QEvent::FocusIn, Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(edit, &focusIn);
+        }
         if (OEMPRESA)
             OEMPRESA->SaveLog(wasNew ? "New" : "Upd", oOwner->cName, joinedKeys());
         nModalResult = 1;

@@ -9,7 +9,9 @@
 #include "forms/TEdit.h"
 #include "forms/TBtnBmp.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QtTest/QTest>
 #include <QEvent>
 #include <QLabel>
 
@@ -265,6 +267,40 @@ TEST_F(BaseFrm, TheClockShowsOnlyWhenTheChangeHistoryCanBeShown)
     }
     unregisterFunction("VerRegistroDatos");
     unregisterFunction("RegistroDatos");
+}
+
+// An edit that counts how often its editing starts.
+class CountingEdit : public TEdit
+{
+public:
+    using TEdit::TEdit;
+    int started = 0;
+    void GotFocus() override
+    {
+        ++started;
+        TEdit::GotFocus();
+    }
+};
+
+TEST_F(BaseFrm, AfterASaveTheFocusedControlStartsItsEditingAfresh)
+{
+    host.db().Execute("INSERT INTO Clientes(Codigo, Nombre) VALUES('CL0001', 'Ana')");
+    QPointer<CustomerForm> form = new CustomerForm;
+    auto *edit = new CountingEdit(form->client());
+    edit->setGeometry(104, 130, 100, 24);
+    form->LoadRecord({"CL0001"});
+    form->Show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    edit->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    const int before = edit->started;
+    form->oNombre->SetValue("Eva");
+    form->SetModificado();
+    ASSERT_TRUE(form->Guardar());
+    EXPECT_EQ(edit->started, before + 1);
+    form->Close(true);
 }
 
 }  // namespace
