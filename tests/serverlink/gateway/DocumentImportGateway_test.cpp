@@ -88,11 +88,7 @@ class ShortReadingClient : public TMurvexDataSource
 public:
     ShortReadingClient(const TMurvexDataSource &model, int shortReads) : m_shortReads(shortReads)
     {
-        cConnect = model.cConnect;
-        nPort = model.nPort;
-        cPhpModule = model.cPhpModule;
-        cCryptKey = model.cCryptKey;
-        cDatabase = model.cDatabase;
+        CopyConnectionSettings(model);
         nIdUser = model.nIdUser;
     }
     Rows QueryArray(const std::string &sql, const Params &params = {}, ColumnNames *columnNames = nullptr) override
