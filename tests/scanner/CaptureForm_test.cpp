@@ -486,7 +486,9 @@ TEST_F(CaptureForm, TheTimerNeverRaisesTheFormOverItsOwnBox)
     bool boxStayedActive = false;
     whenShown<TMetroMsg>([&](TMetroMsg *box) {
         box->activateWindow();
-        QTest::qWait(30);
+        // Under load the activation can take longer than a fixed pause: wait for it, so the
+        // timer meets the box in front as it would on the kiosk.
+        QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }, 2000);
         form->Timer1Timer();
         QTest::qWait(30);
         boxStayedActive = QApplication::activeWindow() == box;
@@ -506,6 +508,9 @@ TEST_F(CaptureForm, TheTimerNeverRaisesTheFormOverItsOwnBox)
     QTest::qWait(30);
     EXPECT_EQ(QApplication::activeWindow(), info.data());
     info->Close(true);
+    // Closing the box gives the front back to the form; let that happen before another
+    // form takes it, or the late activation lands on top of the other form.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form; }, 2000));
 
     // Another form of the program: the capture form comes back to the front.
     TForm other;
