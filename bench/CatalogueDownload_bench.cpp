@@ -23,10 +23,12 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <ctime>
 #include <sys/resource.h>
 
@@ -160,10 +162,12 @@ DownloadFigures fetchOnly(TMurvexDataSource &client)
 }
 
 // The same rows into plain SQLite: one transaction, one prepared statement per table.
-double bulkInsert(const std::string &file, int articles)
+// Answers its elapsed time and the processor time of this thread.
+DownloadFigures bulkInsert(const std::string &file, int articles)
 {
     auto local = localCompany(file);
     sqlite3 *db = local->Handle();
+    const double threadCpu = threadCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt *article = nullptr, *barcode = nullptr, *variation = nullptr;
@@ -234,9 +238,9 @@ double bulkInsert(const std::string &file, int articles)
     sqlite3_finalize(barcode);
     sqlite3_finalize(variation);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    const double elapsed = seconds(start);
+    const DownloadFigures figures{seconds(start), 0, threadCpuSeconds() - threadCpu};
     check(local->QueryValue("SELECT COUNT(*) FROM Articulos").number() == articles, "bulk articles");
-    return elapsed;
+    return figures;
 }
 
 }  // namespace
@@ -288,13 +292,28 @@ int main(int argc, char **argv)
                     "%.2f s)\n",
                     answers.wall, answers.cpu, answers.threadCpu);
 
-        const double bulk = bulkInsert(folder.file("bulk.db"), articles);
-        std::printf("bulk insert of the same rows into plain SQLite with prepared statements: %.2f s\n", bulk);
+        // The bulk insert in turn with more downloads, so that both meet the same machine.
+        std::vector<double> ratios{}, bulks{};
+        std::vector<DownloadFigures> rounds{full};
+        for (int round = 0; round < 3; ++round) {
+            const DownloadFigures bulk = bulkInsert(folder.file("bulk" + std::to_string(round) + ".db"), articles);
+            bulks.push_back(bulk.threadCpu);
+            if (round > 0)
+                rounds.push_back(download(*client, folder.file("full" + std::to_string(round) + ".db"), articles));
+            ratios.push_back(rounds.back().threadCpu / bulk.threadCpu);
+            std::printf("round %d: download calling thread %.2f s of processor (%.2f s elapsed); bulk insert %.2f s "
+                        "of processor (%.2f s elapsed); ratio %.2f\n",
+                        round + 1, rounds.back().threadCpu, rounds.back().wall, bulk.threadCpu, bulk.wall,
+                        ratios.back());
+        }
+        std::sort(ratios.begin(), ratios.end());
         std::printf("whole client process CPU / bulk insert: %.2f (with the reading and deciphering of the answers "
                     "on helper threads); download time / bulk insert: %.2f (the gateway and MariaDB)\n",
-                    full.cpu / bulk, full.wall / bulk);
-        reportTarget("catalogue download, client work on the critical path (calling thread CPU) / bulk insert",
-                     full.threadCpu / bulk, 1.25);
+                    full.cpu / bulks.front(), full.wall / bulks.front());
+        std::printf("calling thread / bulk insert, processor time each: median %.2f of 3 rounds, spread %.2f-%.2f\n",
+                    ratios[1], ratios.front(), ratios.back());
+        reportTarget("catalogue download, client work on the critical path (calling thread CPU) / bulk insert (CPU)",
+                     ratios[1], 1.25);
         reportTarget("catalogue download, peak memory growth from a quarter to the whole catalogue, % of the "
                      "quarter's peak",
                      100.0 * (peakFull - peakQuarter) / peakQuarter, 10);

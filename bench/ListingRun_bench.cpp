@@ -200,20 +200,36 @@ void defineSales(QZListado &listing)
     listing.Totales = "Totales #";
 }
 
-double listSales(TSQLiteDataSource &db)
+// The processor time of this thread: what a run costs without the time it waited for a
+// processor on a busy machine.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+struct RunTimes
+{
+    double elapsed = 0, processor = 0;
+};
+
+RunTimes listSales(TSQLiteDataSource &db)
 {
     QZListado listing("VENTAS");
     defineSales(listing);
     listing.oDataset = std::make_shared<QueryDataset>(db, salesQuery);
     const auto start = Clock::now();
+    const double processor = threadSeconds();
     listing.Print();
-    return secondsSince(start);
+    return {secondsSince(start), threadSeconds() - processor};
 }
 
 // The yardstick: every row of the same sorted SELECT stepped through, each column read.
-double stepSales(TSQLiteDataSource &db)
+RunTimes stepSales(TSQLiteDataSource &db)
 {
     const auto start = Clock::now();
+    const double processor = threadSeconds();
     sqlite3_stmt *statement = nullptr;
     sqlite3_prepare_v2(db.Handle(), salesQuery, -1, &statement, nullptr);
     double sum = 0;
@@ -225,10 +241,10 @@ double stepSales(TSQLiteDataSource &db)
             else
                 sum += sqlite3_column_double(statement, i);
     sqlite3_finalize(statement);
-    const double seconds = secondsSince(start);
+    const RunTimes times{secondsSince(start), threadSeconds() - processor};
     if (sum < 0 || bytes == 0)
         std::printf("(nothing read)\n");
-    return seconds;
+    return times;
 }
 
 // SQL computing the totals the listing prints: per article, subfamily, family and all.
@@ -294,20 +310,28 @@ void benchQuery(int count)
     db.Connect();
     listSales(db);  // warm: the file in the page cache, the expressions parsed
     stepSales(db);
-    std::vector<double> listed, stepped, ratios;
+    std::vector<double> listed, stepped, ratios, listedCpu, steppedCpu, cpuRatios;
     for (int round = 0; round < 7; ++round) {
-        listed.push_back(listSales(db));
-        stepped.push_back(stepSales(db));
-        ratios.push_back(listed.back() / stepped.back());
+        const RunTimes listing = listSales(db), step = stepSales(db);
+        listed.push_back(listing.elapsed);
+        stepped.push_back(step.elapsed);
+        ratios.push_back(listing.elapsed / step.elapsed);
+        listedCpu.push_back(listing.processor);
+        steppedCpu.push_back(step.processor);
+        cpuRatios.push_back(listing.processor / step.processor);
     }
     size_t totals = 0;
     const double totalsSeconds = sqlTotals(db, totals);
     const auto [least, most] = std::minmax_element(ratios.begin(), ratios.end());
+    const auto [leastCpu, mostCpu] = std::minmax_element(cpuRatios.begin(), cpuRatios.end());
     std::printf("listing of %d rows (3 group levels, 5 computed columns, 4 totalled): %.3f s; plain step through "
                 "the same sorted SELECT: %.3f s; ratio %.2f (median of 7, spread %.2f-%.2f); SQL computing the "
                 "same %zu totals: %.3f s\n",
                 count, median(listed), median(stepped), median(ratios), *least, *most, totals, totalsSeconds);
-    reportTarget("listing 100,000 rows / stepping the sorted SELECT", median(ratios), 1.5);
+    std::printf("the same in processor time: %.3f s against %.3f s; ratio %.2f (median of 7, spread %.2f-%.2f)\n",
+                median(listedCpu), median(steppedCpu), median(cpuRatios), *leastCpu, *mostCpu);
+    reportTarget("listing 100,000 rows / stepping the sorted SELECT (elapsed)", median(ratios), 1.5);
+    reportTarget("listing 100,000 rows / stepping the sorted SELECT (processor time)", median(cpuRatios), 1.5);
 
     // Memory: each run in a process of its own. SQLite's page cache and sorter fill up to
     // their fixed bounds between a tenth of the rows and all of them, for the plain step as

@@ -33,23 +33,21 @@ YMD civilFromDays(int64_t z)
 // 1899-12-30 is 25569 days before 1970-01-01.
 constexpr int64_t unixOffset = 25569;
 
-// Written digit by digit: dates are written once per listed record.
-std::string twoDigits(int n)
+// Written digit by digit straight into the text: dates are written once per listed record.
+void appendDigits(std::string &out, int n, int width)
 {
-    if (n >= 0 && n < 100)
-        return {char('0' + n / 10), char('0' + n % 10)};
-    char b[16];
-    std::snprintf(b, sizeof b, "%02d", n);
-    return b;
-}
-
-std::string fourDigits(int n)
-{
-    if (n >= 0 && n < 10000)
-        return {char('0' + n / 1000), char('0' + n / 100 % 10), char('0' + n / 10 % 10), char('0' + n % 10)};
-    char b[16];
-    std::snprintf(b, sizeof b, "%04d", n);
-    return b;
+    if (n < 0 || (width == 2 && n > 99) || (width == 4 && n > 9999)) {
+        char b[16];
+        std::snprintf(b, sizeof b, "%0*d", width, n);
+        out += b;
+        return;
+    }
+    if (width == 4) {
+        out += char('0' + n / 1000);
+        out += char('0' + n / 100 % 10);
+    }
+    out += char('0' + n / 10 % 10);
+    out += char('0' + n % 10);
 }
 }
 
@@ -152,22 +150,32 @@ std::string DTOC(Date date)
     YMD p = dateParts(date);
     std::string out;
     const std::string &f = s.format;
+    out.reserve(f.size() + 2);
     for (size_t i = 0; i < f.size();) {
         if (f.compare(i, 4, "yyyy") == 0 || f.compare(i, 2, "yy") == 0) {
             size_t len = f.compare(i, 4, "yyyy") == 0 ? 4 : 2;
             int width = s.century ? 4 : 2;
             if (date.isEmpty())
-                out += std::string(size_t(width), ' ');
+                out.append(size_t(width), ' ');
+            else if (width == 4)
+                appendDigits(out, p.year, 4);
             else {
-                const std::string year = fourDigits(p.year);
-                out += width == 4 ? year : year.substr(2);
+                std::string year;
+                appendDigits(year, p.year, 4);
+                out += year.substr(2);
             }
             i += len;
         } else if (f.compare(i, 2, "dd") == 0) {
-            out += date.isEmpty() ? "  " : twoDigits(p.day);
+            if (date.isEmpty())
+                out += "  ";
+            else
+                appendDigits(out, p.day, 2);
             i += 2;
         } else if (f.compare(i, 2, "mm") == 0) {
-            out += date.isEmpty() ? "  " : twoDigits(p.month);
+            if (date.isEmpty())
+                out += "  ";
+            else
+                appendDigits(out, p.month, 2);
             i += 2;
         } else {
             out += f[i++];

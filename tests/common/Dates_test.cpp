@@ -38,3 +38,31 @@ TEST(Dates, ProgramFormatAndEpoch)
     EXPECT_EQ(sqlToTimestamp("2024-03-05 07:08:09"), makeTimestamp(makeDate(2024, 3, 5), 7, 8, 9));
     dateSettings() = saved;
 }
+
+// Dates written in other orders, with two-digit years, and years of fewer than four digits,
+// each as the format asks.
+TEST(Dates, WrittenInEveryFormatAndWidth)
+{
+    const DateSettings saved = dateSettings();
+    const struct
+    {
+        const char *format;
+        bool century;
+        Date date;
+        const char *text;
+    } cases[] = {
+        {"dd/mm/yyyy", true, makeDate(2024, 12, 31), "31/12/2024"},
+        {"dd/mm/yyyy", false, makeDate(2024, 1, 9), "09/01/24"},
+        {"yyyy-mm-dd", true, makeDate(1999, 7, 4), "1999-07-04"},
+        {"mm.dd.yy", false, makeDate(2005, 10, 1), "10.01.05"},
+        {"dd/mm/yyyy", true, makeDate(812, 5, 6), "06/05/0812"},
+        {"dd/mm/yyyy", false, makeDate(812, 5, 6), "06/05/12"},
+        {"yyyy-mm-dd", false, Date{}, "  -  -  "},
+    };
+    for (const auto &c : cases) {
+        dateSettings().format = c.format;
+        dateSettings().century = c.century;
+        EXPECT_EQ(DTOC(c.date), c.text) << c.format << " " << c.text;
+    }
+    dateSettings() = saved;
+}
