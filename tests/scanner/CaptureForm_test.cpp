@@ -488,7 +488,7 @@ TEST_F(CaptureForm, TheTimerNeverRaisesTheFormOverItsOwnBox)
         box->activateWindow();
         // Under load the activation can take longer than a fixed pause: wait for it, so the
         // timer meets the box in front as it would on the kiosk.
-        QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }, 2000));
         form->Timer1Timer();
         QTest::qWait(30);
         boxStayedActive = QApplication::activeWindow() == box;
