@@ -79,6 +79,8 @@ public:
     bool lTasking = false, lTaskHit = false, lTaskHot = false;
 
     virtual void Create();
+    // The form's window exists once Create() has run.
+    bool hasWindow() const { return m_created; }
     QWidget *client() const { return m_client; }
 
     std::string cText() const;

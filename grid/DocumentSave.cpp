@@ -204,6 +204,9 @@ bool TBaseFrmDoc::saveHeader(bool isNew, const std::string &keyTemplate, bool &d
                 throw ErrorObject(BaseFrmWords::shownError, 0, BaseFrmDocWords::noDocumentNumber, "Guardar");
             }
             setKeyControlValue(number);
+            // The computed number is checked as a typed one would be.
+            if (auto *edit = dynamic_cast<XEdit *>(documentKeyControl()))
+                edit->Valid();
             if (!oTable->FastAddNew())
                 throw ErrorObject("DATA", 0, "No se puede añadir el documento."_ansi, "Guardar");
         } else {

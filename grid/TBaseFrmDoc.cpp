@@ -267,7 +267,7 @@ void TBaseFrmDoc::SetModificado()
 
 void TBaseFrmDoc::NewRecord(const List &args)
 {
-    if (!oTable)
+    if (!oTable || !hasWindow())
         return;
     Nuevo(args);
     CargarLineas();

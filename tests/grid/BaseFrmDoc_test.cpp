@@ -1,6 +1,7 @@
 // The document form: numbering lines as they are added and inserted, writing them in one
 // transaction with the stock engine, two stations on one document, a document emptied of
-// its lines, the change register's text and a save that fails.
+// its lines, the change register's text, a save that fails, the check of a computed number,
+// a form without a window and the focused control after a save.
 #include "DocumentFixture.h"
 
 #include "common/Dates.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -296,6 +298,89 @@ TEST_F(BaseFrmDoc, GoingToALineByItsStoredNumber)
     }
     form.oLineas = grid;
     form.oLineas2 = form.oLineas3 = nullptr;
+}
+
+// A number edit that notes each value it is asked to check.
+class CheckedNumberEdit : public TEdit
+{
+public:
+    using TEdit::TEdit;
+    std::vector<std::string> checked;
+    bool Valid() override
+    {
+        checked.push_back(xValue().text());
+        return TEdit::Valid();
+    }
+};
+
+TEST_F(BaseFrmDoc, TheComputedNumberIsCheckedBeforeTheHeaderIsWritten)
+{
+    EntryForm form;
+    auto *edit = new CheckedNumberEdit(form.oNumero->parentWidget());
+    edit->setGeometry(form.oNumero->geometry());
+    delete form.oNumero;
+    form.oNumero = edit;
+    form.aKeyControls.front() = edit;
+    form.NewRecord();
+    form.appendLine("ART1", 1, 2);
+    ASSERT_TRUE(form.Guardar());
+    ASSERT_FALSE(edit->checked.empty());
+    EXPECT_EQ(edit->checked.back(), "EN0001");
+}
+
+// A document form whose window was never made.
+class WindowlessDocument : public TBaseFrmDoc
+{
+public:
+    WindowlessDocument() : TBaseFrmDoc(EntryForm::makeOwner())
+    {
+        oTable = std::make_shared<TSQLQuery>(*ODB, "SELECT * FROM Documentos WHERE 0", Params{}, "Documentos");
+        oTable->Open();
+    }
+    int started = 0;
+    void Nuevo(const List &) override { ++started; }
+};
+
+TEST_F(BaseFrmDoc, ANewDocumentNeedsTheFormsWindow)
+{
+    WindowlessDocument form;
+    form.NewRecord();
+    EXPECT_EQ(form.started, 0);
+    form.Create();
+    form.NewRecord();
+    EXPECT_EQ(form.started, 1);
+}
+
+// An edit that counts how often its editing starts.
+class CountingEdit : public TEdit
+{
+public:
+    using TEdit::TEdit;
+    int started = 0;
+    void GotFocus() override
+    {
+        ++started;
+        TEdit::GotFocus();
+    }
+};
+
+TEST_F(BaseFrmDoc, AfterASaveTheFocusedControlStartsItsEditingAfresh)
+{
+    QPointer<EntryForm> form = new EntryForm;
+    auto *edit = new CountingEdit(form->client());
+    edit->setGeometry(104, 20, 100, 24);
+    form->NewRecord();
+    form->Show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    edit->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    const int before = edit->started;
+    form->appendLine("ART1", 1, 2);
+    ASSERT_TRUE(form->Guardar());
+    EXPECT_EQ(edit->started, before + 1);
+    form->Close(true);
 }
 
 }  // namespace
