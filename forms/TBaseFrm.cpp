@@ -15,6 +15,8 @@
 #include "forms/TEdit.h"
 #include "forms/TToolBar.h"
 #include "kit/Pictures.h"
+#include "kit/Application.h"
+#include "kit/Layout.h"
 #include "kit/TBevel.h"
 #include "kit/XBtnBmp.h"
 #include "kit/XEdit.h"
@@ -81,9 +83,9 @@ void TBaseFrm::Create()
     }
 }
 
-void TBaseFrm::New()
+// The status bar with its icon and message line, along the bottom of the client area.
+void TBaseFrm::makeStatusBar()
 {
-    // The status bar with its icon and message line, under the controls.
     auto *bar = new QFrame(client());
     bar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     bar->setObjectName("oStatusBar");
@@ -105,8 +107,22 @@ void TBaseFrm::New()
     layout->addWidget(oStatusIcon);
     layout->addWidget(oMessage, 1);
     oStatusBar = bar;
-    resize(width(), height() + 20);
     placeStatusBar();
+}
+
+void TBaseFrm::New()
+{
+    // A form whose second control fills the client area gets a status bar under it.
+    const std::vector<QWidget *> controls = formControls();
+    if (controls.size() > 1 && alignOf(controls[1]) == alCLIENT) {
+        QWidget *page = controls[1];
+        setAlign(page, alTOP);
+        resize(width(), height() + mulDiv(20, Application().nScale(), 100));
+        placeClient();
+        makeStatusBar();
+        setAlign(page, alNONE);
+        setAnchors(page, akLEFT | akTOP | akRIGHT | akBOTTOM);
+    }
 
     if (aKeyFields.empty()) {
         for (const std::string &name : splitKeyFields(oOwner->cField)) {

@@ -152,6 +152,7 @@ protected:
     bool keyControlHasFocus() const;
     void moveFocusOn();
     void placeStatusBar();
+    void makeStatusBar();
     bool isInLineGrid(QWidget *control) const;
     std::string joinedKeys() const;
     Value configValue(const std::string &column) const;

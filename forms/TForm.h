@@ -168,10 +168,12 @@ protected:
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
+    // Fits the client area to the form's current size.
+    void placeClient();
+
 private:
     void makeBackdrop();
     void endBackdrop();
-    void placeClient();
     void paintTitleBar(QPainter &painter);
     void trackHot(int hit);
     bool scanToolbar(int key, Qt::KeyboardModifiers modifiers);

@@ -8,6 +8,8 @@
 #include "forms/CloseQuestion.h"
 #include "forms/TEdit.h"
 #include "forms/TBtnBmp.h"
+#include "kit/Layout.h"
+#include "tests/kit/ScaleGuard.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -301,6 +303,49 @@ TEST_F(BaseFrm, AfterASaveTheFocusedControlStartsItsEditingAfresh)
     ASSERT_TRUE(form->Guardar());
     EXPECT_EQ(edit->started, before + 1);
     form->Close(true);
+}
+
+// A bare record form whose second control, after the toolbar, fills the client area or not.
+class PagedRecordForm : public TBaseFrm
+{
+public:
+    explicit PagedRecordForm(bool filled) : TBaseFrm(CustomerForm::makeOwner())
+    {
+        nClientWidth = 420;
+        nClientHeight = 150;
+        lMaxButton = lMinButton = false;
+        Create();
+        page = new QWidget(client());
+        if (filled)
+            setAlign(page, alCLIENT);
+        heightBefore = height();
+        New();
+    }
+    QWidget *page = nullptr;
+    int heightBefore = 0;
+};
+
+TEST_F(BaseFrm, TheStatusBarComesWithAPageThatFillsTheForm)
+{
+    struct Case
+    {
+        int scale;
+        bool filled;
+        int growth;
+    };
+    for (const Case &c : {Case{100, true, 20}, Case{125, true, 25}, Case{125, false, 0}}) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << (c.filled ? ", filled" : ", not filled"));
+        ScaleGuard scale(c.scale);
+        PagedRecordForm form(c.filled);
+        EXPECT_EQ(form.height() - form.heightBefore, c.growth);
+        ASSERT_EQ(form.oStatusBar != nullptr, c.filled);
+        form.SetStatus(stInfo, "Guardado");
+        EXPECT_EQ(form.statusText(), c.filled ? "Guardado" : "");
+        if (c.filled) {
+            EXPECT_LT(form.page->geometry().bottom(), form.oStatusBar->y());
+            EXPECT_EQ(form.oStatusBar->geometry().bottom(), form.client()->height() - 1);
+        }
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "forms/TEdit.h"
 #include "grid/LineNumbering.h"
 #include "grid/TEditBrowse.h"
+#include "kit/Layout.h"
 #include "stock/StockTypes.h"
 
 #include <QLabel>
@@ -49,6 +50,13 @@ std::shared_ptr<TBaseFrmOwner> CustomerForm::makeOwner()
 
 namespace {
 
+// The page that fills the client area under the toolbar, behind the fields placed later;
+// the record form puts its status bar under it.
+void addPage(QWidget *client)
+{
+    setAlign(new QWidget(client), alCLIENT);
+}
+
 TEdit *labelledEdit(QWidget *parent, const char *name, const std::string &label, int y, int width)
 {
     auto *caption = new QLabel(toQt(label), parent);
@@ -69,6 +77,7 @@ CustomerForm::CustomerForm(QWidget *parent) : TBaseFrm(makeOwner(), parent)
     lMaxButton = lMinButton = false;
     setCaption("Cliente");
     Create();
+    addPage(client());
     oCodigo = labelledEdit(client(), "oCodigo", "Código"_ansi, 50, 100);
     oNombre = labelledEdit(client(), "oNombre", "Nombre", 80, 290);
     oTelefono = labelledEdit(client(), "oTelefono", "Teléfono"_ansi, 110, 150);
@@ -136,6 +145,7 @@ EntryForm::EntryForm(QWidget *parent) : TBaseFrmDoc(makeOwner(), parent), dFecha
     lMaxButton = lMinButton = false;
     setCaption("Entrada de almacén"_ansi);
     Create();
+    addPage(client());
     oNumero = labelledEdit(client(), "oNumero", "Número"_ansi, 50, 100);
     oTienda = labelledEdit(client(), "oTienda", "Tienda", 80, 60);
     auto *notesCaption = new QLabel("Notas", client());
