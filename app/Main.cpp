@@ -15,6 +15,7 @@
 #include "scanner/Principal.h"
 #include "scanner/ScannerGlobals.h"
 #include "scanner/Start.h"
+#include "touch/StrayKeys.h"
 #include "touch/TouchStack.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@ int MAIN(int argc, char **argv)
     MURVEXINIT();
 
     QApplication app(argc, argv);
+    StrayKeys::install();
     initResources();
     app.setApplicationName("Murvex");
     installQtSpanishTranslations();

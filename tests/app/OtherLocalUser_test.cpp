@@ -10,7 +10,7 @@
 #include "maintenance/MailError.h"
 #include "maintenance/MaintenanceSettings.h"
 #include "printing/TPrinter.h"
-#include "tests/app/VirtualDisplay.h"
+#include "tests/support/VirtualDisplay.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

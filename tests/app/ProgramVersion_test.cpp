@@ -25,7 +25,7 @@
 #include "tests/support/TempDir.h"
 #include "touch/TMenuLateral.h"
 #include "tests/app/ScannerStart.h"
-#include "tests/app/VirtualDisplay.h"
+#include "tests/support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 shop reaches its server (tests/gateway/tls_road.py: HTTPS on port 443 by a server name, a
 certificate signed by a test authority that only the program's process trusts). The settings are
 typed in the program's windows, a server user is made, and documents of the three kinds are
-opened, each opening downloading the whole catalogue of 20,000 articles, scanned with a scanner
-typing at 2-5 ms a key and sent; every scanned code must come out as exactly its line on the
-server.
+opened, each opening downloading the whole catalogue of 20,000 articles, with a scanner typing
+codes at 2-5 ms a key during the download, and sent; every scanned code must come out as exactly
+its line on the server.
 
     tls_road.py run STATE_DIR -- server_walk.py EXECUTABLE ARTEFACT_FOLDER
 
@@ -35,6 +35,7 @@ ARTICLES = 20000
 SCANS = 20
 DOCUMENTS = [("IN", 244), ("EN", 464), ("LR", 686)]  # kind and the main window's button
 SEND_BUTTON_Y = 840  # "Enviar", second from the bottom of the capture form's side menu
+SERVER_DELAY_MS = 500  # each request's way to the server and back
 DOWNLOAD_LIMIT = 90  # seconds a catalogue download may take on a slow machine
 
 
@@ -226,14 +227,27 @@ def walk(kiosk, road, server):
         kiosk.say(f"{kind}: the server's catalogue changed; the opening downloads it")
         if round_number:
             server.change_catalogue(round_number)
+        # A server farther away than loopback: the download lasts long enough for all the scans.
+        road.gateway_control(action="set", db=CONTRACT.database, fault="delay_ms", value=SERVER_DELAY_MS)
         opened, mark = time.monotonic(), requests_so_far(road)
         kiosk.tap(958, button)
-        kiosk.wait_top("Entrada", limit=DOWNLOAD_LIMIT)
-        downloaded = answered_since(road, mark)
-        kiosk.say(f"  opened in {time.monotonic() - opened:.1f} s, {downloaded / 1e6:.1f} MB from the server")
-        expect(downloaded > ARTICLES * 50, f"{kind}: the opening downloaded the whole catalogue")
+        # The scans start when the first page of articles has come, as the program stores it.
+        kiosk.wait(lambda: answered_since(road, mark) > ARTICLES * 50 // 3, "the first page of the catalogue",
+                   DOWNLOAD_LIMIT)
+        first_page = time.monotonic() - opened
         codes = scan_codes(rng)
         scan_fast(kiosk, codes, rng)
+        scanned = time.monotonic() - opened
+        expect(not kiosk.is_titled(kiosk.top(), "Entrada"),
+               f"{kind}: the download was still running when the last code was scanned (the first page "
+               f"{first_page:.1f} s after the tap, scans until {scanned:.1f} s)")
+        kiosk.shot(name + "-scanned-during-the-download")
+        kiosk.wait_top("Entrada", limit=DOWNLOAD_LIMIT)
+        road.gateway_control(action="set", db=CONTRACT.database, fault="delay_ms", value=0)
+        downloaded = answered_since(road, mark)
+        kiosk.say(f"  scanned {len(codes)} codes from {first_page:.1f} s to {scanned:.1f} s after the tap; opened in "
+                  f"{time.monotonic() - opened:.1f} s, {downloaded / 1e6:.1f} MB from the server")
+        expect(downloaded > ARTICLES * 50, f"{kind}: the opening downloaded the whole catalogue")
         kiosk.settle(1.5)
         kiosk.shot(name + "-capture-with-the-scans")
         send_document(kiosk, name)
