@@ -167,23 +167,27 @@ bool ScanKeeper::keyPress(QWidget *receiver, const QKeyEvent &event)
         return false;
     }
     const qulonglong stamp = event.timestamp();
-    const bool follows = !m_run.empty() && stamp >= m_lastStamp && stamp - m_lastStamp <= scanGapMs;
+    const bool follows = !m_run.empty() && stamp >= m_lastStamp && stamp - m_lastStamp <= qulonglong(quietMs());
     if (!follows)
         endRun();
+    else if (m_run.size() == 1)
+        m_slowSecondKey = stamp - m_lastStamp > scanGapMs;
     if (m_run.empty()) {
         // Keys that go where they were sent: typing in a text field, keys on the capture
-        // form (after what was kept for it), and an Enter on its own, which closes no scan.
-        if (takenAsTyping(receiver))
-            return false;
-        if (m_target && receiver->window() == m_target) {
+        // form (after what was kept for it), and an Enter on its own, which closes no scan
+        // (unless a scan kept without its Enter is waiting for it).
+        bool passes = takenAsTyping(receiver);
+        if (!passes && m_target && receiver->window() == m_target) {
             if (!m_kept.empty())
                 deliverWhenFree();
             // Kept scans the form cannot take yet go first: this key waits behind them.
-            if (m_kept.empty())
-                return false;
+            passes = m_kept.empty();
         }
-        if (isEnter(key))
+        if (passes || (isEnter(key) && !m_scanOpen)) {
+            if (isEnter(key))
+                m_scanOpen = false;
             return false;
+        }
         m_runReceiver = receiver;
     }
     m_run.push_back(Stroke{key, event.modifiers(), event.text()});
@@ -196,38 +200,52 @@ bool ScanKeeper::keyPress(QWidget *receiver, const QKeyEvent &event)
         m_quiet.stop();
         std::vector<Stroke> scan = std::move(m_run);
         m_run.clear();
+        QPointer<QWidget> scanReceiver = m_runReceiver;
         m_runReceiver = nullptr;
+        const bool persons = scan.size() == 2 && m_slowSecondKey && !m_scanOpen;
+        m_slowSecondKey = false;
+        if (persons && scanReceiver) {
+            // A key and an Enter well apart: a person's answer.
+            for (const Stroke &stroke : scan)
+                typeInto(scanReceiver, stroke);
+            return true;
+        }
         keepOrRefuse(std::move(scan));
     } else {
-        m_quiet.start(scanGapMs);
+        m_quiet.start(quietMs());
     }
     return true;
 }
 
-// No key followed the run for scanGapMs; but the keys of a scan are delivered late when the
+// No key followed the run for quietMs(); but the keys of a scan are delivered late when the
 // window's thread was busy or an event loop left the input queued, and they may be waiting
 // now. The run is over only once the event loop has turned freely, with the input
-// delivered, for scanGapMs since its last key, and once more after that.
+// delivered, for quietMs() since its last key, and once more after that.
 void ScanKeeper::checkQuiet()
 {
     if (m_run.empty())
         return;
     const qint64 now = m_clock.elapsed();
-    const bool late = now - m_lastSeenMs > scanGapMs + lateToleranceMs;
+    const bool late = now - m_lastSeenMs > quietMs() + lateToleranceMs;
     if (late || DeferredInput::active() || DeferredInput::ended() != m_deferralsSeen) {
         m_lastSeenMs = now;
         m_deferralsSeen = DeferredInput::ended();
         m_confirming = false;
-        m_quiet.start(scanGapMs);
+        m_quiet.start(quietMs());
         return;
     }
     if (!m_confirming) {
         m_confirming = true;
-        m_lastSeenMs = now - scanGapMs;
+        m_lastSeenMs = now - quietMs();
         m_quiet.start(1);
         return;
     }
     endRun();
+}
+
+int ScanKeeper::quietMs() const
+{
+    return m_run.size() == 1 ? firstKeyGapMs : scanGapMs;
 }
 
 void ScanKeeper::endRun()
@@ -240,22 +258,34 @@ void ScanKeeper::endRun()
     m_run.clear();
     QPointer<QWidget> receiver = m_runReceiver;
     m_runReceiver = nullptr;
-    if (run.size() == 1 && !(receiver && m_target && receiver->window() == m_target)) {
-        // A person's key goes where it was sent.
-        if (receiver)
-            typeInto(receiver, run.front());
+    const bool persons = run.size() == 1 || (run.size() == 2 && m_slowSecondKey);
+    m_slowSecondKey = false;
+    if (persons && !m_scanOpen && !(receiver && m_target && receiver->window() == m_target)) {
+        // A person's keys go where they were sent.
+        for (const Stroke &stroke : run)
+            if (receiver)
+                typeInto(receiver, stroke);
         return;
     }
-    keepOrRefuse(std::move(run));  // a scan without its Enter, or a key behind kept scans
+    // A scan without its Enter (its Enter is owed), a piece of one, or a key behind kept scans.
+    keepOrRefuse(std::move(run));
+    if (!persons)
+        m_scanOpen = true;
 }
 
 void ScanKeeper::keepOrRefuse(std::vector<Stroke> scan)
 {
+    const bool continuesOpenScan = m_scanOpen;
+    if (!scan.empty() && isEnter(scan.back().key))
+        m_scanOpen = false;
     if (!m_target && !m_expecting) {
         refuse({std::move(scan)});
         return;
     }
-    m_kept.push_back(std::move(scan));
+    if (continuesOpenScan && !m_kept.empty() && !isEnter(m_kept.back().back().key))
+        m_kept.back().insert(m_kept.back().end(), scan.begin(), scan.end());
+    else
+        m_kept.push_back(std::move(scan));
     deliverWhenFree();
 }
 
@@ -328,7 +358,8 @@ void ScanKeeper::refuse(const std::vector<std::vector<Stroke>> &scans)
         for (const Stroke &stroke : scan)
             if (!isEnter(stroke.key))
                 code += stroke.text;
-        codes.push_back(code);
+        if (!code.isEmpty())  // the lone Enter of a scan refused in pieces
+            codes.push_back(code);
     }
     if (!codes.empty() && onRefused)
         onRefused(codes);

@@ -3,15 +3,16 @@
 // (a question, a wait box, a picker, the form still loading, no form at all). A
 // keyboard-wedge scanner types a whole code in a few milliseconds a key and closes it with
 // Enter: keys whose timestamps (the window system's, taken as they were typed) follow each
-// other within scanGapMs are one scan, and the scan ends with its Enter. How late the keys
-// are delivered does not matter: a busy window thread or an event loop that leaves the input
-// queued neither cuts nor glues scans. A scan never reaches the window in the way (so its
-// Enter never answers a question); it is kept and typed into the capture form, in order,
-// once the form takes the keys again. A scan that no capture form can take is refused
-// aloud (onRefused). A key on its own (a person's) is held until it is plain that no key of
-// a scan follows it, then delivered as it came, so a person's keys still answer boxes.
-// Windows whose focus is a text field (the article search, one-line inputs) receive scans
-// as typing.
+// other within scanGapMs are one scan (within firstKeyGapMs after its first key), and the
+// scan ends with its Enter; keys after a longer pause inside a scan still belong to it up to
+// its Enter. How late the keys are delivered does not matter: a busy window thread or an
+// event loop that leaves the input queued neither cuts nor glues scans. A scan never reaches
+// the window in the way (so its Enter never answers a question); it is kept and typed into
+// the capture form, in order, once the form takes the keys again. A scan that no capture
+// form can take is refused aloud (onRefused). A key on its own (a person's) is held until it
+// is plain that no key of a scan follows it, then delivered as it came, so a person's keys
+// still answer boxes. Windows whose focus is a text field (the article search, one-line
+// inputs) receive scans as typing.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -29,6 +30,9 @@ class ScanKeeper : public QObject
 {
 public:
     static constexpr int scanGapMs = 40;
+    // A scanner slowed down after its first key (the window system busy as the scan began)
+    // may leave a longer gap there; a person's lone key waits this long for a second.
+    static constexpr int firstKeyGapMs = 3 * scanGapMs;
 
     // The keeper of the program, installed on the application at first use.
     static ScanKeeper &instance();
@@ -74,6 +78,8 @@ private:
     void keepOrRefuse(std::vector<Stroke> scan);
     void lookAgainLater();
     void checkQuiet();
+    // How long the run waits for its next key: longer after its first.
+    int quietMs() const;
     void typeInto(QWidget *receiver, const Stroke &stroke);
     void targetGone();
     void refuse(const std::vector<std::vector<Stroke>> &scans);
@@ -92,6 +98,13 @@ private:
     qint64 m_lastSeenMs = 0;
     uint64_t m_deferralsSeen = 0;
     bool m_confirming = false;
+    // Keys of a scan were kept without its Enter (the scanner paused longer than scanGapMs):
+    // every scanner key after them, a lone key or a lone Enter too, belongs to that scan up
+    // to its Enter.
+    bool m_scanOpen = false;
+    // The run's second key came after the first key's longer gap: two keys alone are a
+    // person's, not a scan.
+    bool m_slowSecondKey = false;
     QElapsedTimer m_clock;
     std::vector<std::vector<Stroke>> m_kept;  // whole scans, oldest first
     std::vector<int> m_swallowed;             // keys whose press was kept: their release is too

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -118,10 +119,19 @@ TEST_F(Keeper, APersonsKeysStillAnswerTheBox)
     for (const Case &c : cases) {
         press(&box, c.key, c.text, stamp);
         stamp += 400;
-        QTest::qWait(3 * ScanKeeper::scanGapMs);
         expected += c.logged;
-        EXPECT_EQ(box.typed, expected) << c.logged.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return box.typed == expected; }, 2000)) << c.logged.toStdString();
     }
+    // Two keys faster than a person usually types, yet slower than a scanner: still a person's.
+    press(&box, Qt::Key_N, "n", stamp);
+    press(&box, Qt::Key_S, "s", stamp + 2 * ScanKeeper::scanGapMs);
+    expected += "ns";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box.typed == expected; }, 2000));
+    press(&box, Qt::Key_S, "s", stamp + 400);
+    press(&box, Qt::Key_Return, "\r", stamp + 400 + 2 * ScanKeeper::scanGapMs);
+    expected += "s|";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box.typed == expected; }, 2000));
+    EXPECT_EQ(box.typed, expected);
     EXPECT_EQ(capture->typed, "");
     EXPECT_EQ(ScanKeeper::instance().keptScans(), 0);
 }
@@ -217,8 +227,7 @@ TEST_F(Keeper, ScansWithNoFormToTakeThemAreRefusedWithTheirCodes)
     scan(&box, "77", 40500);
     EXPECT_EQ(refusedCodes, (std::vector<QString>{"8430003", "77"}));
     press(&box, Qt::Key_S, "s", 41000);
-    QTest::qWait(3 * ScanKeeper::scanGapMs);
-    EXPECT_EQ(box.typed, "s");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box.typed == "s"; }, 2000));
 }
 
 // From the tap on a new document the form is on its way: scans made meanwhile wait for it,
@@ -253,4 +262,63 @@ TEST_F(Keeper, KeysOnTheFormWaitBehindTheScansKeptForIt)
     captureFree = true;
     ScanKeeper::instance().deliverWhenFree();
     EXPECT_EQ(capture->typed.toStdString(), "4001|52|");
+}
+
+// A scanner slowed down (its keys stamped farther apart than the gap, as when the window
+// system itself is starved): the pieces of a scan belong to it up to its Enter, which never
+// reaches the box in the way, and the pieces after a cut are never handed to the box either.
+TEST_F(Keeper, AScanCutByAPauseOfTheScannerStaysWholeUpToItsEnter)
+{
+    const struct
+    {
+        const char *what;
+        std::vector<int> pausesAfter;  // keys of the second scan typed before each pause
+        bool waitOut;                  // the pause also passes on the program's clock
+        int pauseMs = 3 * ScanKeeper::scanGapMs;
+    } cases[] = {
+        {"a pause before the Enter", {13}, false},
+        {"a pause before the Enter, waited out", {13}, true},
+        {"a pause in the middle", {6}, false},
+        {"one key between two pauses", {5, 6}, true},
+        {"one key and the Enter after the pauses", {12, 13}, true},
+        {"three pauses", {2, 7, 13}, false},
+        {"a shorter pause after the first key", {1}, false, 2 * ScanKeeper::scanGapMs},
+        {"a shorter pause after the first key, waited out", {1}, true, 2 * ScanKeeper::scanGapMs},
+    };
+    qulonglong stamp = 40000;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        capture->typed.clear();
+        box.typed.clear();
+        captureFree = false;
+        stamp = scan(&box, "8410000000001", stamp);
+        const QString code = "8410000000002";
+        stamp += 30;
+        for (int i = 0; i <= code.size(); ++i) {
+            if (std::find(c.pausesAfter.begin(), c.pausesAfter.end(), i) != c.pausesAfter.end()) {
+                stamp += qulonglong(c.pauseMs);
+                if (c.waitOut)
+                    QTest::qWait(c.pauseMs);
+            }
+            if (i == code.size())
+                press(&box, Qt::Key_Return, "\r", stamp);
+            else
+                press(&box, Qt::Key_0 + code[i].digitValue(), QString(code[i]), stamp);
+            stamp += 4;
+        }
+        stamp = scan(&box, "8410000000003", stamp + 30);
+        QTest::qWait(3 * ScanKeeper::scanGapMs);
+        EXPECT_EQ(box.typed.toStdString(), "");
+        EXPECT_EQ(ScanKeeper::instance().keptScans(), 3);
+        captureFree = true;
+        ScanKeeper::instance().deliverWhenFree();
+        EXPECT_EQ(capture->typed.toStdString(), "8410000000001|8410000000002|8410000000003|");
+        stamp += 1000;
+    }
+    EXPECT_EQ(refused, 0);
+
+    // Once the scan has its Enter, a person's Enter answers the box again.
+    box.typed.clear();
+    press(&box, Qt::Key_Return, "\r", stamp);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box.typed == "|"; }, 2000));
 }
