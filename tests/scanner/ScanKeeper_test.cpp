@@ -74,6 +74,25 @@ struct Keeper : ::testing::Test
         };
         ScanKeeper::instance().setTarget(capture, [this] { return captureFree; });
     }
+    // Three scans typed on the box while the form is busy, the second by typeSecond (which
+    // answers the stamp after it): all three are kept whole, none reaches the box, and the
+    // form gets them in order once it is free. Answers the stamp after the last.
+    qulonglong threeScansKeptWhole(qulonglong stamp, const std::function<qulonglong(qulonglong)> &typeSecond)
+    {
+        capture->typed.clear();
+        box.typed.clear();
+        captureFree = false;
+        stamp = scan(&box, "8410000000001", stamp);
+        stamp = typeSecond(stamp + 30);
+        stamp = scan(&box, "8410000000003", stamp + 30);
+        QTest::qWait(3 * ScanKeeper::scanGapMs);
+        EXPECT_EQ(box.typed.toStdString(), "");
+        EXPECT_EQ(ScanKeeper::instance().keptScans(), 3);
+        captureFree = true;
+        ScanKeeper::instance().deliverWhenFree();
+        EXPECT_EQ(capture->typed.toStdString(), "8410000000001|8410000000002|8410000000003|");
+        return stamp + 1000;
+    }
     void TearDown() override
     {
         ScanKeeper::instance().setTarget(nullptr, {});
@@ -179,19 +198,8 @@ TEST_F(Keeper, KeysDeliveredAfterAStallStillMakeExactScans)
     qulonglong stamp = 20000;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        capture->typed.clear();
-        box.typed.clear();
-        captureFree = false;
-        stamp = scan(&box, "8410000000001", stamp);
-        stamp = scan(&box, "8410000000002", stamp + 30, c.after, c.pause);
-        stamp = scan(&box, "8410000000003", stamp + 30);
-        QTest::qWait(3 * ScanKeeper::scanGapMs);
-        EXPECT_EQ(box.typed.toStdString(), "");
-        EXPECT_EQ(ScanKeeper::instance().keptScans(), 3);
-        captureFree = true;
-        ScanKeeper::instance().deliverWhenFree();
-        EXPECT_EQ(capture->typed.toStdString(), "8410000000001|8410000000002|8410000000003|");
-        stamp += 1000;
+        stamp = threeScansKeptWhole(
+            stamp, [&](qulonglong at) { return scan(&box, "8410000000002", at, c.after, c.pause); });
     }
     EXPECT_EQ(refused, 0);
 }
@@ -288,32 +296,22 @@ TEST_F(Keeper, AScanCutByAPauseOfTheScannerStaysWholeUpToItsEnter)
     qulonglong stamp = 40000;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        capture->typed.clear();
-        box.typed.clear();
-        captureFree = false;
-        stamp = scan(&box, "8410000000001", stamp);
-        const QString code = "8410000000002";
-        stamp += 30;
-        for (int i = 0; i <= code.size(); ++i) {
-            if (std::find(c.pausesAfter.begin(), c.pausesAfter.end(), i) != c.pausesAfter.end()) {
-                stamp += qulonglong(c.pauseMs);
-                if (c.waitOut)
-                    QTest::qWait(c.pauseMs);
+        stamp = threeScansKeptWhole(stamp, [&](qulonglong at) {
+            const QString code = "8410000000002";
+            for (int i = 0; i <= code.size(); ++i) {
+                if (std::find(c.pausesAfter.begin(), c.pausesAfter.end(), i) != c.pausesAfter.end()) {
+                    at += qulonglong(c.pauseMs);
+                    if (c.waitOut)
+                        QTest::qWait(c.pauseMs);
+                }
+                if (i == code.size())
+                    press(&box, Qt::Key_Return, "\r", at);
+                else
+                    press(&box, Qt::Key_0 + code[i].digitValue(), QString(code[i]), at);
+                at += 4;
             }
-            if (i == code.size())
-                press(&box, Qt::Key_Return, "\r", stamp);
-            else
-                press(&box, Qt::Key_0 + code[i].digitValue(), QString(code[i]), stamp);
-            stamp += 4;
-        }
-        stamp = scan(&box, "8410000000003", stamp + 30);
-        QTest::qWait(3 * ScanKeeper::scanGapMs);
-        EXPECT_EQ(box.typed.toStdString(), "");
-        EXPECT_EQ(ScanKeeper::instance().keptScans(), 3);
-        captureFree = true;
-        ScanKeeper::instance().deliverWhenFree();
-        EXPECT_EQ(capture->typed.toStdString(), "8410000000001|8410000000002|8410000000003|");
-        stamp += 1000;
+            return at;
+        });
     }
     EXPECT_EQ(refused, 0);
 
