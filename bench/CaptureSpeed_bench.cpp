@@ -20,6 +20,8 @@
 #include "touch/TouchEffects.h"
 
 #include <QApplication>
+#include <QImage>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -117,16 +119,33 @@ double threadMicroseconds()
 }
 
 // Per scan: elapsed and processor time, and the processor time of its parts: the keys
-// handled, the events run between them (timers, posted work) and the lines repainted.
+// handled, the events run between them (timers, posted work) and the lines repainted; the
+// pages it faulted in, the share of its processor time spent in the kernel, and the
+// processor time of a fixed piece of work done right after it.
 struct ScanTimes
 {
-    std::vector<double> wall, processor, events, repaint, keys;
+    std::vector<double> wall, processor, events, repaint, keys, faults, kernel, probe;
 };
+
+// The same work every time, of the kind that most of a scan's painting is: a window of
+// 1280 x 800 filled with a colour. How fast the machine itself was at the moment of a scan,
+// so that a scan slowed by its neighbours on the machine shows as such.
+double probeMicroseconds()
+{
+    static QImage window(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    static int shade = 0;
+    const double before = threadMicroseconds();
+    for (int round = 0; round < 4; ++round)
+        window.fill(QColor(shade++ % 256, 128, 64));
+    return threadMicroseconds() - before;
+}
 
 // One scan as a scanner types it: 13 digits and Enter, the form painted after each key.
 void scan(TEntrada &form, const std::string &code, ScanTimes &times)
 {
     const auto start = Clock::now();
+    rusage usageBefore{};
+    getrusage(RUSAGE_THREAD, &usageBefore);
     const double processor = threadMicroseconds();
     double events = 0, repaint = 0, keys = 0;
     auto timedPaint = [&] {
@@ -152,6 +171,13 @@ void scan(TEntrada &form, const std::string &code, ScanTimes &times)
     times.keys.push_back(keys);
     times.processor.push_back(threadMicroseconds() - processor);
     times.wall.push_back(microseconds(start));
+    rusage usageAfter{};
+    getrusage(RUSAGE_THREAD, &usageAfter);
+    times.faults.push_back(
+        double(usageAfter.ru_minflt - usageBefore.ru_minflt + usageAfter.ru_majflt - usageBefore.ru_majflt));
+    times.kernel.push_back(double(usageAfter.ru_stime.tv_sec - usageBefore.ru_stime.tv_sec) * 1e6 +
+                           double(usageAfter.ru_stime.tv_usec - usageBefore.ru_stime.tv_usec));
+    times.probe.push_back(probeMicroseconds());
 }
 
 TEntrada *openForm(int64_t number)
@@ -277,18 +303,23 @@ void scans(TSQLiteDataSource &db, int count)
         for (size_t i = 0; i < std::min<size_t>(5, order.size()); ++i) {
             std::printf(" %zu: %.1f", order[i], onThe100k[order[i]] / 1000);
             if (processor)
-                std::printf(" (keys %.1f, events %.1f, repaint %.1f)", onLarge.keys[order[i]] / 1000,
-                            onLarge.events[order[i]] / 1000, onLarge.repaint[order[i]] / 1000);
+                std::printf(" (keys %.1f, events %.1f, repaint %.1f, in the kernel %.1f, %.0f pages faulted in, the "
+                            "machine probe %.2fx its median)",
+                            onLarge.keys[order[i]] / 1000, onLarge.events[order[i]] / 1000,
+                            onLarge.repaint[order[i]] / 1000, onLarge.kernel[order[i]] / 1000,
+                            onLarge.faults[order[i]], onLarge.probe[order[i]] / median(onLarge.probe));
         }
         if (processor)
-            std::printf("; medians: keys %.1f, events %.1f, repaint %.1f", median(onLarge.keys) / 1000,
-                        median(onLarge.events) / 1000, median(onLarge.repaint) / 1000);
+            std::printf("; medians: keys %.1f, events %.1f, repaint %.1f, in the kernel %.1f, %.0f pages, the machine "
+                        "probe %.2f ms",
+                        median(onLarge.keys) / 1000, median(onLarge.events) / 1000, median(onLarge.repaint) / 1000,
+                        median(onLarge.kernel) / 1000, median(onLarge.faults), median(onLarge.probe) / 1000);
         std::printf("\n");
-        if (!processor) {
+        if (!processor)
             reportTarget("scan at 100,000 lines / at 10 lines (elapsed)", largeMedian / smallMedian, 1.2);
-            reportTarget("slowest of the scans at 100,000 lines / their median (elapsed)",
+        else
+            reportTarget("slowest of the scans at 100,000 lines / their median (processor time)",
                          worst(onThe100k) / largeMedian, 3);
-        }
     }
     small->Close(true);
     big->Close(true);

@@ -52,6 +52,11 @@ std::string europeanAmount(double amount)
     return trimLeft(Transform(amount, "@E 999,999.99"));
 }
 
+size_t roomToGrow(size_t count)
+{
+    return 2 * count + 16;
+}
+
 std::string totalText(const std::vector<LineaEntrada> &lines)
 {
     double sum = 0;
@@ -110,8 +115,10 @@ std::vector<LineaEntrada> TCaptureDocument::LoadLines(bool filtrar)
     if (filtrar)
         sql += " AND ( Lineas.Cantidad<>ifnull(Variaciones.Stock,Articulos.Stock) OR Articulos.Stock IS NULL)";
     sql += " ORDER BY Lineas.NLinea";
+    const Rows rows = m_db.QueryArray(sql, {nDoc});
     std::vector<LineaEntrada> lines;
-    for (const Row &row : m_db.QueryArray(sql, {nDoc})) {
+    lines.reserve(roomToGrow(rows.size()));
+    for (const Row &row : rows) {
         LineaEntrada line;
         line.Articulo = row[0].text();
         line.CBarras = row[1].text();
@@ -135,7 +142,7 @@ std::vector<LineaEntrada> TCaptureDocument::OpenLines()
     const Rows rows = m_db.QueryArray("SELECT Articulo, CBarras, Cantidad, NLinea, Precio, Importe, Estado, Variacion"
                                       " FROM Lineas WHERE Numero=? ORDER BY NLinea",
                                       {nDoc});
-    lines.reserve(rows.size());
+    lines.reserve(roomToGrow(rows.size()));
     for (const Row &row : rows) {
         LineaEntrada line;
         line.Articulo = row[0].text();

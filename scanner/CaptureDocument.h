@@ -64,6 +64,10 @@ private:
 
 // "Total:  1.234,50" for the sum of the lines' amounts; the empty text for 0.
 std::string totalText(const std::vector<LineaEntrada> &lines);
+// The room a list of count lines is given when a document is read: as many lines again, so
+// that the scans that follow add their lines without moving every line of a long document
+// (a stall of tens of milliseconds at 100,000 lines). Room not yet used is never touched.
+size_t roomToGrow(size_t count);
 // A price or amount in the European form ("1.234,50").
 std::string europeanAmount(double amount);
 // The time of day as hours and minutes ("09:05").

@@ -880,7 +880,7 @@ void TEntrada::showLines()
         oLineas->Refresh();
     } else {
         Rows rows;
-        rows.reserve(lines.size());
+        rows.reserve(roomToGrow(lines.size()));
         for (const LineaEntrada &line : lines)
             rows.push_back(cardRow(line));
         oLineas->setData(std::move(rows));

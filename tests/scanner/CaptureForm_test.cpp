@@ -421,6 +421,37 @@ TEST_F(CaptureForm, AnOpenedDocumentShowsItsLinesAsScanned)
     EXPECT_EQ(detail->oNombre->xValue().toString(), "Paraguas viejo");
 }
 
+// A document read again, whole or filtered, takes the scans that follow without moving its
+// lines or cards: on a long document such a move stalled the first scan.
+TEST_F(CaptureForm, ScansAfterADocumentIsReadMoveNoLine)
+{
+    TEntrada *form = newForm("IN");
+    const int64_t number = form->nDoc();
+    db->Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                "INSERT INTO Lineas(Numero,NLinea,Articulo,CBarras,Cantidad,Precio,Importe,Estado,Variacion) "
+                "SELECT ?, i, 'A1', '8410001', i, 1.5, 1.5 * i, '', '' FROM n",
+                {number});
+    for (const bool filtered : {false, true}) {
+        SCOPED_TRACE(filtered ? "filtered" : "whole");
+        if (filtered)
+            form->Filtrar();
+        else
+            form->Load(number);
+        QTest::qWait(30);
+        // Filtered: all but the line that balances its stock, and the unknown codes scanned before.
+        const size_t read = filtered ? 319 : 300;
+        ASSERT_EQ(form->oKeypad().aData.size(), read);
+        const LineaEntrada *lines = form->oKeypad().aData.data();
+        const Row *cards = form->oLineas->aData.data();
+        for (int i = 0; i < 20; ++i)
+            scan(form, (std::to_string(filtered ? 800 : 900) + std::to_string(i)).c_str());
+        EXPECT_EQ(form->oKeypad().aData.size(), read + 20);
+        EXPECT_EQ(form->oLineas->aData.size(), form->oKeypad().aData.size());
+        EXPECT_EQ(form->oKeypad().aData.data(), lines);
+        EXPECT_EQ(form->oLineas->aData.data(), cards);
+    }
+}
+
 TEST_F(CaptureForm, ACardTappedWhileACodeIsTypedDoesNotTakeTheCode)
 {
     TEntrada *form = newForm("EN");
