@@ -28,8 +28,10 @@ Value fieldValue(const ListingDataset *dataset, int field)
 {
     if (!dataset)
         return {};
-    const Value value = dataset->FieldGet(field);
-    return value.isNil() ? emptyValueOfType(declaredType(dataset, field)) : value;
+    Value value = dataset->FieldGet(field);
+    if (value.isNil())
+        return emptyValueOfType(declaredType(dataset, field));
+    return value;
 }
 
 // A value that a literal can stand for.
@@ -65,9 +67,11 @@ public:
         for (size_t i = 0; i < m_count; ++i)
             if (!hasLiteral(fieldAt(i)))
                 return false;
-        for (int k : m_compiled.parsed->columns)
-            if (!hasLiteral(column(k)))
+        for (int k : m_compiled.parsed->columns) {
+            const Value *value = columnAt(k);
+            if (!value || !hasLiteral(*value))
                 return false;
+        }
         return true;
     }
 
@@ -75,14 +79,20 @@ public:
 
     Value column(int k) const override
     {
-        if (k == 0)
-            k = m_compiled.ownColumn;
-        if (!m_row || k < 1 || size_t(k) > m_row->size())
-            return {};
-        return (*m_row)[size_t(k - 1)];
+        const Value *value = columnAt(k);
+        return value ? *value : Value();
     }
 
 private:
+    const Value *columnAt(int k) const
+    {
+        if (k == 0)
+            k = m_compiled.ownColumn;
+        if (!m_row || k < 1 || size_t(k) > m_row->size())
+            return nullptr;
+        return &(*m_row)[size_t(k - 1)];
+    }
+
     const Value &fieldAt(size_t i) const { return m_count > m_few.size() ? m_many[i] : m_few[i]; }
 
     const CompiledExpression &m_compiled;

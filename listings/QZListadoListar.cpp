@@ -246,7 +246,8 @@ void QZListado::Listar(ListingProgress &progress)
         for (size_t i = 0; i < columns; ++i) {
             if (!totalled[i])
                 continue;
-            const Value add = sums[i].form != CompiledExpression::Form::Empty ? Evaluar(sums[i], &row) : row[i];
+            Value summed;
+            const Value &add = sums[i].form != CompiledExpression::Form::Empty ? (summed = Evaluar(sums[i], &row)) : row[i];
             if (add.isNumber())
                 accumulated[1][i] = accumulated[1][i].number() + add.number();
         }
