@@ -79,7 +79,8 @@ QWindow *keyboardHolder()
         return top;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         QWindow *window = windowOf(widget);
-        if (isShownWindow(window) && widget->windowType() != Qt::Popup)
+        if (isShownWindow(window) && widget->windowType() != Qt::Popup &&
+            !(widget->windowFlags() & Qt::WindowDoesNotAcceptFocus))
             return window;
     }
     return nullptr;
