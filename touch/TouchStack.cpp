@@ -78,7 +78,10 @@ protected:
                         return;
                     for (auto entry = entries().rbegin(); entry != entries().rend(); ++entry)
                         if (entry->form && entry->form->isVisible() && entry->activates) {
-                            entry->form->activateWindow();
+                            // Already in front: asking again would only undo an activation
+                            // that is on its way (a window the program has just shown).
+                            if (entry->form != active)
+                                entry->form->activateWindow();
                             return;
                         }
                 });

@@ -2,6 +2,7 @@
 // typed as a scanner types them, the side menu's delete and send, the foreground timer,
 // and pictures of the form written to the build folder for a person to look at.
 #include "common/AnsiLiteral.h"
+#include "kit/TTimer.h"
 #include "scanner/Entrada.h"
 #include "scanner/Entradas.h"
 #include "scanner/IdleCheckpoint.h"
@@ -542,6 +543,9 @@ TEST_F(CaptureForm, TheTimerNeverRaisesTheFormOverItsOwnBox)
     // Closing the box gives the front back to the form; let that happen before another
     // form takes it, or the late activation lands on top of the other form.
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form; }, 2000));
+    // The activation started the form's own timer; on a slow machine it would fire by itself
+    // before the other form is in front. The test fires it.
+    form->oTimer1->Stop();
 
     // Another form of the program: the capture form comes back to the front.
     TForm other;
