@@ -5,9 +5,10 @@
 //   - opening a document of 20,000 lines against a plain SELECT of the same lines;
 //   - the article lookup against a bare indexed SELECT of one barcode.
 //
-//   capture_speed_bench [scans=2000]
+//   capture_speed_bench [scans=2000] [articles=1000000]
 //
-// Runs on the display it is given, offscreen without one.
+// Runs on the display it is given, offscreen without one. Under callgrind (scripts/
+// bench-instructions) only the scans run, each scan at 100,000 lines counted on its own.
 #include "bench/BenchTargets.h"
 #include "bench/CatalogueCompany.h"
 #include "kit/TCardList.h"
@@ -21,6 +22,14 @@
 
 #include <QApplication>
 #include <QImage>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -36,7 +45,7 @@
 
 namespace {
 
-constexpr int catalogueSize = 1'000'000;
+int catalogueSize = 1'000'000;
 
 using Clock = std::chrono::steady_clock;
 
@@ -263,6 +272,7 @@ void scans(TSQLiteDataSource &db, int count)
     std::uniform_int_distribution<int> pick(0, catalogueSize - 1);
     std::uniform_int_distribution<int> pickLine(0, 9);
     ScanTimes onLarge, onSmall;
+    CALLGRIND_START_INSTRUMENTATION;
     int64_t smallDocument = 0;
     for (int i = 0; i < count; ++i) {
         // The small document stays small: a new one of 10 lines every 50 scans.
@@ -277,7 +287,9 @@ void scans(TSQLiteDataSource &db, int count)
         const bool merge = i % 2 == 1;
         const int line = pickLine(random);
         const int fresh = pick(random);
+        CALLGRIND_ZERO_STATS;
         scan(*big, catalogueBarcode(merge ? articleOfLine(int(large), line) : fresh), onLarge);
+        CALLGRIND_DUMP_STATS_AT("scan at 100,000 lines");
         scan(*small, catalogueBarcode(merge ? articleOfLine(int(smallDocument), line) : fresh), onSmall);
     }
     const auto worst = [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); };
@@ -335,6 +347,8 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int count = argc > 1 ? std::max(10, std::atoi(argv[1])) : 2000;
+    if (argc > 2)
+        catalogueSize = std::max(1000, std::atoi(argv[2]));
     initResources();
     setMonitorOverride(QRect(0, 0, 1280, 800));
     setEffectsReader([] { return false; });
@@ -342,9 +356,11 @@ int main(int argc, char **argv)
     setCaptureSounds(&silent);
 
     TSQLiteDataSource &db = company();
-    const int64_t twenty = document(db, 20'000);
-    lookups(db);
-    opening(db, twenty);
+    if (!RUNNING_ON_VALGRIND) {
+        const int64_t twenty = document(db, 20'000);
+        lookups(db);
+        opening(db, twenty);
+    }
     scans(db, count);
     setCaptureSounds(nullptr);
     OEMPRESA->Cerrar(true);
