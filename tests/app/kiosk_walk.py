@@ -255,6 +255,17 @@ class Kiosk:
     def keys(self, *names, delay=60):
         run("xdotool", "key", "--delay", str(delay), *names, env=self.env)
 
+    def open_server_settings(self):
+        """The settings form from the main window's side menu, on its tab "Servidor"."""
+        self.keys("Escape")
+        self.wait(lambda: self.top() and self.top()[4] == 390, "the side menu")
+        self.settle(0.6)  # the slide in
+        self.tap(178, 939)  # "Ajustes"
+        self.wait_top("Ajustes")
+        self.settle(0.6)  # the zoom in
+        self.tap(622, 225)  # the tab "Servidor"
+        self.settle()
+
     def scan(self, code):
         """A keyboard-wedge scanner: the digits 5 ms apart, then Enter."""
         run("xdotool", "key", "--delay", "5", *list(code), "Return", env=self.env)
@@ -415,14 +426,7 @@ def walk_hung_server(kiosk):
         kiosk.stop_program()
         kiosk.start_program()
         kiosk.wait_top("Murvex")
-        kiosk.keys("Escape")
-        kiosk.wait(lambda: kiosk.top() and kiosk.top()[4] == 390, "the side menu")
-        kiosk.settle(0.6)  # the slide in
-        kiosk.tap(178, 939)  # "Ajustes"
-        kiosk.wait_top("Ajustes")
-        kiosk.settle(0.6)  # the zoom in
-        kiosk.tap(622, 225)  # the tab "Servidor"
-        kiosk.settle()
+        kiosk.open_server_settings()
         kiosk.tap(1047, 298)  # the server's edit
         kiosk.settle()
         run("xdotool", "type", "--delay", "40", hung.address, env=kiosk.env)

@@ -97,17 +97,6 @@ def barcode(n):
 
 
 # -- the program's windows
-def open_settings(kiosk):
-    kiosk.keys("Escape")
-    kiosk.wait(lambda: kiosk.top() and kiosk.top()[4] == 390, "the side menu")
-    kiosk.settle(0.6)  # the slide in
-    kiosk.tap(178, 939)  # "Ajustes"
-    kiosk.wait_top("Ajustes")
-    kiosk.settle(0.6)  # the zoom in
-    kiosk.tap(622, 225)  # the tab "Servidor"
-    kiosk.settle()
-
-
 def type_into(kiosk, x, y, text):
     """Types into the settings' edit at (x, y) of the form as it stands (it moves up while the
     on-screen keyboard is open)."""
@@ -135,7 +124,7 @@ def first_start(kiosk):
 
 def settings(kiosk, road, server):
     kiosk.say("settings typed in the program's own form: server, user, password, scanner, shop")
-    open_settings(kiosk)
+    kiosk.open_server_settings()
     type_into(kiosk, 687, 118, road.server)
     type_into(kiosk, 687, 186, USER)
     type_into(kiosk, 687, 254, PASSWORD)
