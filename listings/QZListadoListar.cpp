@@ -123,7 +123,10 @@ void QZListado::Listar(ListingProgress &progress)
     std::vector<Value> lastValue(groups + 2);
     std::vector<std::vector<std::string>> queuedHeading(groups + 2);
     long records = 0;
-    std::optional<Row> pending;
+    // The record just evaluated waits for the next one, which tells whether its group goes
+    // on; two rows take turns, so that no record allocates one of its own.
+    Row row, pending;
+    bool hasPending = false;
     const bool closeLevels = totalsWanted || bool(OnTotal);
 
     auto groupPosition = [groups](size_t level) { return int(groups - level + 1); };
@@ -210,13 +213,13 @@ void QZListado::Listar(ListingProgress &progress)
             newGroup = true;
         }
 
-        if (pending) {
+        if (hasPending) {
             if (!newGroup)
                 for (size_t i = 0; i < columns; ++i)
                     if (lastOnly[i])
-                        (*pending)[i] = Value();
-            writeRow(*pending);
-            pending.reset();
+                        pending[i] = Value();
+            writeRow(pending);
+            hasPending = false;
         }
 
         if (closeLevels)
@@ -233,7 +236,7 @@ void QZListado::Listar(ListingProgress &progress)
                 oListado->AddGroup(lines);
         }
 
-        Row row;
+        row.clear();
         row.reserve(columns);
         auto heldBack = [&](size_t i) { return firstOnly[i] && !newGroup; };
         for (size_t i = 0; i < columns; ++i)
@@ -255,12 +258,13 @@ void QZListado::Listar(ListingProgress &progress)
         newGroup = false;
         ++records;
         ++counts[1];
-        pending = std::move(row);
+        std::swap(row, pending);
+        hasPending = true;
         dataset.Skip();
     }
 
-    if (pending)
-        writeRow(*pending);
+    if (hasPending)
+        writeRow(pending);
     if (closeLevels)
         for (size_t level = 1; level <= groups + 1; ++level)
             closeLevel(level);
