@@ -292,10 +292,13 @@ int main(int argc, char **argv)
                     "%.2f s)\n",
                     answers.wall, answers.cpu, answers.threadCpu);
 
-        // The bulk insert in turn with more downloads, so that both meet the same machine.
+        // The bulk insert in turn with more downloads, so that both meet the same machine; the
+        // median of five rounds, as one round's processor time on a shared machine varies by
+        // about a tenth.
+        constexpr int roundCount = 5;
         std::vector<double> ratios{}, bulks{};
         std::vector<DownloadFigures> rounds{full};
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < roundCount; ++round) {
             const DownloadFigures bulk = bulkInsert(folder.file("bulk" + std::to_string(round) + ".db"), articles);
             bulks.push_back(bulk.threadCpu);
             if (round > 0)
@@ -310,10 +313,11 @@ int main(int argc, char **argv)
         std::printf("whole client process CPU / bulk insert: %.2f (with the reading and deciphering of the answers "
                     "on helper threads); download time / bulk insert: %.2f (the gateway and MariaDB)\n",
                     full.cpu / bulks.front(), full.wall / bulks.front());
-        std::printf("calling thread / bulk insert, processor time each: median %.2f of 3 rounds, spread %.2f-%.2f\n",
-                    ratios[1], ratios.front(), ratios.back());
+        const double median = ratios[roundCount / 2];
+        std::printf("calling thread / bulk insert, processor time each: median %.2f of %d rounds, spread %.2f-%.2f\n",
+                    median, roundCount, ratios.front(), ratios.back());
         reportTarget("catalogue download, client work on the critical path (calling thread CPU) / bulk insert (CPU)",
-                     ratios[1], 1.25);
+                     median, 1.25);
         reportTarget("catalogue download, peak memory growth from a quarter to the whole catalogue, % of the "
                      "quarter's peak",
                      100.0 * (peakFull - peakQuarter) / peakQuarter, 10);

@@ -365,6 +365,7 @@ def walk(kiosk):
         kiosk.shot("pending-documents-first-chosen")
         kiosk.keys("Return")
         capture = kiosk.wait_top("Entrada")
+        kiosk.settle(1.0)  # the zoom in
     kiosk.shot("capture-after-a-tap-beside-it")
 
     kiosk.say("a scan while a question waits neither answers it nor gets lost")
