@@ -206,8 +206,7 @@ bool ScanKeeper::keyPress(QWidget *receiver, const QKeyEvent &event)
         m_slowSecondKey = false;
         if (persons && scanReceiver) {
             // A key and an Enter well apart: a person's answer.
-            for (const Stroke &stroke : scan)
-                typeInto(scanReceiver, stroke);
+            typePersonsKeys(scanReceiver, scan);
             return true;
         }
         keepOrRefuse(std::move(scan));
@@ -262,15 +261,21 @@ void ScanKeeper::endRun()
     m_slowSecondKey = false;
     if (persons && !m_scanOpen && !(receiver && m_target && receiver->window() == m_target)) {
         // A person's keys go where they were sent.
-        for (const Stroke &stroke : run)
-            if (receiver)
-                typeInto(receiver, stroke);
+        typePersonsKeys(receiver, run);
         return;
     }
     // A scan without its Enter (its Enter is owed), a piece of one, or a key behind kept scans.
     keepOrRefuse(std::move(run));
     if (!persons)
         m_scanOpen = true;
+}
+
+// Each key as it came, while the window that was meant lives (a key may close it).
+void ScanKeeper::typePersonsKeys(const QPointer<QWidget> &receiver, const std::vector<Stroke> &keys)
+{
+    for (const Stroke &stroke : keys)
+        if (receiver)
+            typeInto(receiver, stroke);
 }
 
 void ScanKeeper::keepOrRefuse(std::vector<Stroke> scan)

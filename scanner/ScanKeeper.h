@@ -81,6 +81,7 @@ private:
     // How long the run waits for its next key: longer after its first.
     int quietMs() const;
     void typeInto(QWidget *receiver, const Stroke &stroke);
+    void typePersonsKeys(const QPointer<QWidget> &receiver, const std::vector<Stroke> &keys);
     void targetGone();
     void refuse(const std::vector<std::vector<Stroke>> &scans);
 
