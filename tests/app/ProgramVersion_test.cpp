@@ -145,10 +145,17 @@ TEST(ProgramExecutable, ItsFirstStartRecordsTheBuildsVersion)
         buildWindow = display.xdotool({"search", "--name", "Creando tablas"}).section('\n', 0, 0);
     }
     ASSERT_FALSE(buildWindow.isEmpty()) << "no build window; see " << dir.file("murvex.err");
-    display.xdotool({"windowfocus", "--sync", buildWindow, "key", "Return"});
 
+    // "Continuar" takes the key only once the build is done: until then the button is
+    // greyed and the key is ignored, so the key is pressed again, as a person would, while
+    // the window is still there and the version rows are not.
     Rows rows;
+    QDeadlineTimer nextPress(0);
     for (QDeadlineTimer deadline(60000); rows.empty() && !deadline.hasExpired();) {
+        if (nextPress.hasExpired()) {
+            display.xdotool({"windowfocus", "--sync", buildWindow, "key", "Return"});
+            nextPress.setRemainingTime(2000);
+        }
         QThread::msleep(200);
         if (!QFile::exists(QString::fromStdString(folder + "/Murvex.db")))
             continue;
