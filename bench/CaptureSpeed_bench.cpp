@@ -1,7 +1,11 @@
 // The capture form's speed on a catalogue of 1,000,000 articles, each figure beside its
 // yardstick in the same run (the machine is shared; ratios measured side by side hold):
 //   - a scan (13 keys and Enter, each painted) on a document of 100,000 lines against one
-//     of 10 lines, scans of the two taken in turn, and the slowest scan against the median;
+//     of 10 lines, the two typed key by key in turn, and the slowest scan against the
+//     median; in processor time that figure is taken against the twin scan at 10 lines, so
+//     that a moment in which the machine itself ran slower (as a fixed probe timed beside
+//     each scan shows it does, three to five times for tens of milliseconds, quiet or
+//     loaded) is not taken for work of the program's;
 //   - opening a document of 20,000 lines against a plain SELECT of the same lines;
 //   - the article lookup against a bare indexed SELECT of one barcode.
 //
@@ -149,44 +153,89 @@ double probeMicroseconds()
     return threadMicroseconds() - before;
 }
 
+double kernelMicroseconds(const rusage &usage)
+{
+    return double(usage.ru_stime.tv_sec) * 1e6 + double(usage.ru_stime.tv_usec);
+}
+
+// A scan typed into one form, a key at a time: each key handled, then the events it left
+// run and the lines repainted, as a scanner's keys are painted one by one.
+class ScanInProgress
+{
+public:
+    ScanInProgress(TEntrada &form, ScanTimes &times) : m_form(form), m_times(times) {}
+
+    void key(char c) { step([&] { m_form.FormChar(c); }); }
+    void enter() { step([&] { m_form.FormKeyDown(Vk::Return, Qt::NoModifier); }); }
+
+    void finish(double probe)
+    {
+        m_times.keys.push_back(m_keys);
+        m_times.events.push_back(m_events);
+        m_times.repaint.push_back(m_repaint);
+        m_times.processor.push_back(m_keys + m_events + m_repaint);
+        m_times.wall.push_back(m_wall);
+        m_times.kernel.push_back(m_kernel);
+        m_times.faults.push_back(m_faults);
+        m_times.probe.push_back(probe);
+    }
+
+private:
+    template <typename Key> void step(Key &&handle)
+    {
+        const auto start = Clock::now();
+        rusage before{};
+        getrusage(RUSAGE_THREAD, &before);
+        const double keyStart = threadMicroseconds();
+        handle();
+        const double eventsStart = threadMicroseconds();
+        QCoreApplication::processEvents();
+        const double repaintStart = threadMicroseconds();
+        m_form.oLineas->viewport()->repaint();
+        const double end = threadMicroseconds();
+        rusage after{};
+        getrusage(RUSAGE_THREAD, &after);
+        m_keys += eventsStart - keyStart;
+        m_events += repaintStart - eventsStart;
+        m_repaint += end - repaintStart;
+        m_kernel += kernelMicroseconds(after) - kernelMicroseconds(before);
+        m_faults += double(after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt);
+        m_wall += microseconds(start);
+    }
+
+    TEntrada &m_form;
+    ScanTimes &m_times;
+    double m_keys = 0, m_events = 0, m_repaint = 0, m_wall = 0, m_kernel = 0, m_faults = 0;
+};
+
 // One scan as a scanner types it: 13 digits and Enter, the form painted after each key.
 void scan(TEntrada &form, const std::string &code, ScanTimes &times)
 {
-    const auto start = Clock::now();
-    rusage usageBefore{};
-    getrusage(RUSAGE_THREAD, &usageBefore);
-    const double processor = threadMicroseconds();
-    double events = 0, repaint = 0, keys = 0;
-    auto timedPaint = [&] {
-        const double before = threadMicroseconds();
-        QCoreApplication::processEvents();
-        const double between = threadMicroseconds();
-        form.oLineas->viewport()->repaint();
-        events += between - before;
-        repaint += threadMicroseconds() - between;
-    };
-    for (char c : code) {
-        const double before = threadMicroseconds();
-        form.FormChar(c);
-        keys += threadMicroseconds() - before;
-        timedPaint();
+    ScanInProgress scan(form, times);
+    for (char c : code)
+        scan.key(c);
+    scan.enter();
+    scan.finish(probeMicroseconds());
+}
+
+// Two scans typed key by key in turn, one into each form: whatever slows the machine
+// itself for a moment (its neighbours, the load beside the bench) slows both alike, while
+// work that only one of the forms does shows in that one alone.
+void twinScans(TEntrada &first, const std::string &firstCode, ScanTimes &firstTimes, TEntrada &second,
+               const std::string &secondCode, ScanTimes &secondTimes)
+{
+    ScanInProgress one(first, firstTimes), other(second, secondTimes);
+    for (size_t i = 0; i < std::max(firstCode.size(), secondCode.size()); ++i) {
+        if (i < firstCode.size())
+            one.key(firstCode[i]);
+        if (i < secondCode.size())
+            other.key(secondCode[i]);
     }
-    const double before = threadMicroseconds();
-    form.FormKeyDown(Vk::Return, Qt::NoModifier);
-    keys += threadMicroseconds() - before;
-    timedPaint();
-    times.events.push_back(events);
-    times.repaint.push_back(repaint);
-    times.keys.push_back(keys);
-    times.processor.push_back(threadMicroseconds() - processor);
-    times.wall.push_back(microseconds(start));
-    rusage usageAfter{};
-    getrusage(RUSAGE_THREAD, &usageAfter);
-    times.faults.push_back(
-        double(usageAfter.ru_minflt - usageBefore.ru_minflt + usageAfter.ru_majflt - usageBefore.ru_majflt));
-    times.kernel.push_back(double(usageAfter.ru_stime.tv_sec - usageBefore.ru_stime.tv_sec) * 1e6 +
-                           double(usageAfter.ru_stime.tv_usec - usageBefore.ru_stime.tv_usec));
-    times.probe.push_back(probeMicroseconds());
+    one.enter();
+    other.enter();
+    const double probe = probeMicroseconds();
+    one.finish(probe);
+    other.finish(probe);
 }
 
 TEntrada *openForm(int64_t number)
@@ -287,10 +336,16 @@ void scans(TSQLiteDataSource &db, int count)
         const bool merge = i % 2 == 1;
         const int line = pickLine(random);
         const int fresh = pick(random);
-        CALLGRIND_ZERO_STATS;
-        scan(*big, catalogueBarcode(merge ? articleOfLine(int(large), line) : fresh), onLarge);
-        CALLGRIND_DUMP_STATS_AT("scan at 100,000 lines");
-        scan(*small, catalogueBarcode(merge ? articleOfLine(int(smallDocument), line) : fresh), onSmall);
+        const std::string onBig = catalogueBarcode(merge ? articleOfLine(int(large), line) : fresh),
+                          onTheSmall = catalogueBarcode(merge ? articleOfLine(int(smallDocument), line) : fresh);
+        if (RUNNING_ON_VALGRIND) {
+            CALLGRIND_ZERO_STATS;
+            scan(*big, onBig, onLarge);
+            CALLGRIND_DUMP_STATS_AT("scan at 100,000 lines");
+            scan(*small, onTheSmall, onSmall);
+        } else {
+            twinScans(*big, onBig, onLarge, *small, onTheSmall, onSmall);
+        }
     }
     const auto worst = [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); };
     for (const bool processor : {false, true}) {
@@ -329,10 +384,24 @@ void scans(TSQLiteDataSource &db, int count)
         std::printf("\n");
         if (!processor)
             reportTarget("scan at 100,000 lines / at 10 lines (elapsed)", largeMedian / smallMedian, 1.2);
-        else
-            reportTarget("slowest of the scans at 100,000 lines / their median (processor time)",
-                         worst(onThe100k) / largeMedian, 3);
     }
+
+    // The machine's own speed taken out: each scan at 100,000 lines against its twin at 10
+    // lines, typed key by key in turn with it, relative to the twins' median.
+    const double twinMedian = median(onSmall.processor);
+    std::vector<double> againstTwin(onLarge.processor.size());
+    for (size_t i = 0; i < againstTwin.size(); ++i)
+        againstTwin[i] = onLarge.processor[i] * twinMedian / onSmall.processor[i];
+    const double steadyMedian = median(againstTwin);
+    const size_t slowest = size_t(std::max_element(againstTwin.begin(), againstTwin.end()) - againstTwin.begin());
+    std::printf("processor time against the twin at 10 lines: slowest scan / median: %.2f (99th percentile %.2f); "
+                "the slowest, scan %zu: %.1f ms, its twin %.1f ms (their medians %.1f and %.1f ms)\n",
+                againstTwin[slowest] / steadyMedian, percentile(againstTwin, 0.99) / steadyMedian, slowest,
+                onLarge.processor[slowest] / 1000, onSmall.processor[slowest] / 1000, median(onLarge.processor) / 1000,
+                twinMedian / 1000);
+    reportTarget("slowest of the scans at 100,000 lines / their median (processor time, against the twin at 10 "
+                 "lines)",
+                 againstTwin[slowest] / steadyMedian, 3);
     small->Close(true);
     big->Close(true);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
