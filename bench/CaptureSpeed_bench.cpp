@@ -16,6 +16,7 @@
 #include "bench/BenchTargets.h"
 #include "bench/CatalogueCompany.h"
 #include "kit/TCardList.h"
+#include "kit/TTimer.h"
 #include "kit/VirtualKeys.h"
 #include "resources/Resources.h"
 #include "scanner/ArticleLookup.h"
@@ -243,6 +244,9 @@ TEntrada *openForm(int64_t number)
     auto *form = new TEntrada(nullptr);
     form->Load(number);
     form->Show();
+    // The program never has two capture forms open: each would raise itself over the other
+    // every few seconds, repainting both, which a person's one form never does.
+    form->oTimer1->Stop();
     paint(*form);
     return form;
 }
@@ -393,12 +397,20 @@ void scans(TSQLiteDataSource &db, int count)
     for (size_t i = 0; i < againstTwin.size(); ++i)
         againstTwin[i] = onLarge.processor[i] * twinMedian / onSmall.processor[i];
     const double steadyMedian = median(againstTwin);
-    const size_t slowest = size_t(std::max_element(againstTwin.begin(), againstTwin.end()) - againstTwin.begin());
+    std::vector<size_t> order(againstTwin.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const size_t shown = std::min<size_t>(5, order.size());
+    std::partial_sort(order.begin(), order.begin() + long(shown), order.end(),
+                      [&](size_t a, size_t b) { return againstTwin[a] > againstTwin[b]; });
+    const size_t slowest = order[0];
     std::printf("processor time against the twin at 10 lines: slowest scan / median: %.2f (99th percentile %.2f); "
-                "the slowest, scan %zu: %.1f ms, its twin %.1f ms (their medians %.1f and %.1f ms)\n",
-                againstTwin[slowest] / steadyMedian, percentile(againstTwin, 0.99) / steadyMedian, slowest,
-                onLarge.processor[slowest] / 1000, onSmall.processor[slowest] / 1000, median(onLarge.processor) / 1000,
-                twinMedian / 1000);
+                "the slowest (scan number: ms at 100,000 lines, ms of its twin; medians %.1f and %.1f ms):",
+                againstTwin[slowest] / steadyMedian, percentile(againstTwin, 0.99) / steadyMedian,
+                median(onLarge.processor) / 1000, twinMedian / 1000);
+    for (size_t i = 0; i < shown; ++i)
+        std::printf(" %zu: %.1f, %.1f", order[i], onLarge.processor[order[i]] / 1000, onSmall.processor[order[i]] / 1000);
+    std::printf("\n");
     reportTarget("slowest of the scans at 100,000 lines / their median (processor time, against the twin at 10 "
                  "lines)",
                  againstTwin[slowest] / steadyMedian, 3);
