@@ -10,9 +10,12 @@
 //   - the article lookup against a bare indexed SELECT of one barcode.
 //
 //   capture_speed_bench [scans=2000] [articles=1000000]
+//   capture_speed_bench opening [articles=1000000]
 //
 // Runs on the display it is given, offscreen without one. Under callgrind (scripts/
 // bench-instructions) only the scans run, each scan at 100,000 lines counted on its own.
+// "opening" runs only the opening of 20,000 lines; under callgrind (--instr-atstart=no) each
+// side of each round is then counted on its own ("opening", "select").
 #include "bench/BenchTargets.h"
 #include "bench/CatalogueCompany.h"
 #include "kit/TCardList.h"
@@ -32,6 +35,7 @@
 #else
 #define RUNNING_ON_VALGRIND 0
 #define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
 #define CALLGRIND_ZERO_STATS
 #define CALLGRIND_DUMP_STATS_AT(name)
 #endif
@@ -293,23 +297,51 @@ void opening(TSQLiteDataSource &db, int64_t number)
 {
     TEntrada *form = openForm(number);
     std::vector<double> opened, selected, ratios;
-    for (int round = 0; round < 9; ++round) {
-        auto start = Clock::now();
-        form->Load(number);
-        paint(*form);
-        const double load = microseconds(start) / 1000;
-        start = Clock::now();
-        const Rows rows = db.QueryArray("SELECT * FROM Lineas WHERE Numero=? ORDER BY NLinea", {number});
-        const double plain = microseconds(start) / 1000;
-        if (rows.size() != form->oKeypad().aData.size())
+    constexpr int roundCount = 15;
+    for (int round = 0; round < roundCount; ++round) {
+        double load = 0, plain = 0;
+        size_t selectedRows = 0;
+        const auto openIt = [&] {
+            CALLGRIND_ZERO_STATS;
+            CALLGRIND_START_INSTRUMENTATION;
+            const auto start = Clock::now();
+            form->Load(number);
+            paint(*form);
+            load = microseconds(start) / 1000;
+            CALLGRIND_STOP_INSTRUMENTATION;
+            CALLGRIND_DUMP_STATS_AT("opening");
+        };
+        const auto selectIt = [&] {
+            CALLGRIND_ZERO_STATS;
+            CALLGRIND_START_INSTRUMENTATION;
+            const auto start = Clock::now();
+            {
+                const Rows rows = db.QueryArray("SELECT * FROM Lineas WHERE Numero=? ORDER BY NLinea", {number});
+                selectedRows = rows.size();
+            }
+            plain = microseconds(start) / 1000;
+            CALLGRIND_STOP_INSTRUMENTATION;
+            CALLGRIND_DUMP_STATS_AT("select");
+        };
+        // The two sides take turns at going first, so that neither always meets the machine
+        // (its caches, its neighbours) as the other left it.
+        if (round % 2 == 0) {
+            openIt();
+            selectIt();
+        } else {
+            selectIt();
+            openIt();
+        }
+        if (selectedRows != form->oKeypad().aData.size())
             throw std::runtime_error("the form did not load every line");
         opened.push_back(load);
         selected.push_back(plain);
         ratios.push_back(load / plain);
     }
     std::printf("opening %zu lines (read and first screen painted): %.1f ms; a plain SELECT of the same lines: "
-                "%.1f ms; ratio %.2f (median of 9)\n",
-                form->oKeypad().aData.size(), median(opened), median(selected), median(ratios));
+                "%.1f ms; ratio %.2f (median of %d rounds, spread %.2f-%.2f)\n",
+                form->oKeypad().aData.size(), median(opened), median(selected), median(ratios), roundCount,
+                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
     reportTarget("opening 20,000 lines, ms", median(opened), 150);
     reportTarget("opening 20,000 lines / a plain SELECT of the same lines", median(ratios), 1.5);
     form->Close(true);
@@ -427,7 +459,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const int count = argc > 1 ? std::max(10, std::atoi(argv[1])) : 2000;
+    const bool openingOnly = argc > 1 && std::string(argv[1]) == "opening";
+    const int count = argc > 1 && !openingOnly ? std::max(10, std::atoi(argv[1])) : 2000;
     if (argc > 2)
         catalogueSize = std::max(1000, std::atoi(argv[2]));
     initResources();
@@ -437,12 +470,15 @@ int main(int argc, char **argv)
     setCaptureSounds(&silent);
 
     TSQLiteDataSource &db = company();
-    if (!RUNNING_ON_VALGRIND) {
+    if (openingOnly)
+        opening(db, document(db, 20'000));
+    else if (!RUNNING_ON_VALGRIND) {
         const int64_t twenty = document(db, 20'000);
         lookups(db);
         opening(db, twenty);
     }
-    scans(db, count);
+    if (!openingOnly)
+        scans(db, count);
     setCaptureSounds(nullptr);
     OEMPRESA->Cerrar(true);
     OEMPRESA.reset();

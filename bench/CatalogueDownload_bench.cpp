@@ -3,6 +3,10 @@
 //
 //   catalogue_bench [articles=100000]
 //
+// Under callgrind (--instr-atstart=no --separate-threads=yes) only one download and one bulk
+// insert of the catalogue are counted, each on its own ("download", "bulk insert"), after a
+// download that warms up.
+//
 // Starts its own gateway and MariaDB in a temporary folder (tests/gateway/gatewayctl.py)
 // and stops them at the end. Prints the download time; the client's work on the download's
 // critical path (processor time of the calling thread, which stores the rows while a helper
@@ -22,6 +26,15 @@
 #include "serverlink/ServerTableBuild.h"
 
 #include <QCoreApplication>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -269,6 +282,22 @@ int main(int argc, char **argv)
             ServerLink::CREATETABLEMYSQL(*client, table.name, table.columns, table.indexes);
         client->nIdUser = 42;
         auto plain = gateway.plainSource(database.name());
+
+        if (RUNNING_ON_VALGRIND) {
+            seedServer(*plain, articles);
+            download(*client, folder.file("warm-up.db"), articles);
+            CALLGRIND_ZERO_STATS;
+            CALLGRIND_START_INSTRUMENTATION;
+            download(*client, folder.file("counted.db"), articles);
+            CALLGRIND_STOP_INSTRUMENTATION;
+            CALLGRIND_DUMP_STATS_AT("download");
+            CALLGRIND_ZERO_STATS;
+            CALLGRIND_START_INSTRUMENTATION;
+            bulkInsert(folder.file("bulk.db"), articles);
+            CALLGRIND_STOP_INSTRUMENTATION;
+            CALLGRIND_DUMP_STATS_AT("bulk insert");
+            return 0;
+        }
 
         const int quarter = articles / 4;
         seedServer(*plain, quarter);

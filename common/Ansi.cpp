@@ -91,6 +91,14 @@ std::string utf8ToAnsi(std::string_view utf8)
     std::string out;
     out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
+        // A run of ASCII bytes stands for itself: copied whole.
+        size_t ascii = i;
+        while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80)
+            ++ascii;
+        out.append(utf8.data() + i, ascii - i);
+        i = ascii;
+        if (i == utf8.size())
+            break;
         char32_t c;
         size_t len = decodeUtf8(utf8, i, c);
         if (len == 0) {

@@ -5,6 +5,26 @@
 #include <ctime>
 
 namespace {
+// Writes number as width digits, as "%0<width>d" does for a number of at most width digits.
+bool putDigits(char *at, int number, int width)
+{
+    if (number < 0)
+        return false;
+    for (int i = width - 1; i >= 0; --i) {
+        at[i] = char('0' + number % 10);
+        number /= 10;
+    }
+    return number == 0;
+}
+
+// "YYYY-MM-DD" into at (10 characters), without the cost of a formatted print: a catalogue
+// download writes one for every article. False for a year beyond four digits.
+bool putSqlDate(char *at, const YMD &p)
+{
+    at[4] = at[7] = '-';
+    return putDigits(at, p.year, 4) && putDigits(at + 5, p.month, 2) && putDigits(at + 8, p.day, 2);
+}
+
 // Days from 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
 int64_t daysFromCivil(int64_t y, unsigned m, unsigned d)
 {
@@ -253,6 +273,8 @@ std::string dateToSql(Date date)
         return {};
     YMD p = dateParts(date);
     char b[16];
+    if (putSqlDate(b, p))
+        return std::string(b, 10);
     std::snprintf(b, sizeof b, "%04d-%02d-%02d", p.year, p.month, p.day);
     return b;
 }
@@ -270,9 +292,16 @@ std::string timestampToSql(Timestamp stamp)
 {
     int64_t ms = timestampMsecOfDay(stamp);
     int h = int(ms / 3600000), mi = int(ms / 60000 % 60), s = int(ms / 1000 % 60);
-    char b[16];
+    char b[32];
+    const Date date = timestampDate(stamp);
+    if (!date.isEmpty() && putSqlDate(b, dateParts(date)) && putDigits(b + 11, h, 2) && putDigits(b + 14, mi, 2) &&
+        putDigits(b + 17, s, 2)) {
+        b[10] = ' ';
+        b[13] = b[16] = ':';
+        return std::string(b, 19);
+    }
     std::snprintf(b, sizeof b, " %02d:%02d:%02d", h, mi, s);
-    return dateToSql(timestampDate(stamp)) + b;
+    return dateToSql(date) + b;
 }
 
 Timestamp sqlToTimestamp(std::string_view text)

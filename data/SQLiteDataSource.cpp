@@ -227,21 +227,40 @@ bool TSQLiteDataSource::bindAll(sqlite3_stmt *statement, const Params &params, s
 bool TSQLiteDataSource::stepAll(sqlite3_stmt *statement, int &waits, Rows *rows, std::vector<int64_t> *rowIds,
                                 size_t limit)
 {
+    const auto keep = [&] {
+        if (!rows)
+            return true;
+        if (rows->size() < limit) {
+            if (rowIds) {
+                Value id;
+                rows->push_back(SqliteRowToItems(statement, lUtfToAnsi, nullptr, &id));
+                rowIds->push_back(int64_t(id.number()));
+            } else {
+                rows->push_back(SqliteRowToItems(statement, lUtfToAnsi));
+            }
+            if (rows->size() >= limit)
+                return false;
+        }
+        return true;
+    };
+    const auto restart = [&] {
+        if (rows)
+            rows->clear();
+        if (rowIds)
+            rowIds->clear();
+    };
+    return stepEach(statement, waits, keep, restart);
+}
+
+bool TSQLiteDataSource::stepEach(sqlite3_stmt *statement, int &waits, const std::function<bool()> &row,
+                                 const std::function<void()> &restart)
+{
     size_t sinceEvents = 0;
     for (;;) {
         const int rc = sqlite3_step(statement);
         if (rc == SQLITE_ROW) {
-            if (rows && rows->size() < limit) {
-                if (rowIds) {
-                    Value id;
-                    rows->push_back(SqliteRowToItems(statement, lUtfToAnsi, nullptr, &id));
-                    rowIds->push_back(int64_t(id.number()));
-                } else {
-                    rows->push_back(SqliteRowToItems(statement, lUtfToAnsi));
-                }
-                if (rows->size() >= limit)
-                    return true;
-            }
+            if (!row())
+                return true;
             if (++sinceEvents == 1024) {
                 sinceEvents = 0;
                 if (lAllowProcessMessages && dataSourceUi().processEvents)
@@ -255,10 +274,7 @@ bool TSQLiteDataSource::stepAll(sqlite3_stmt *statement, int &waits, Rows *rows,
             // The statement did nothing; it alone starts over.
             ++waits;
             sqlite3_reset(statement);
-            if (rows)
-                rows->clear();
-            if (rowIds)
-                rowIds->clear();
+            restart();
             waitForLock();
             continue;
         }
@@ -390,6 +406,35 @@ Rows TSQLiteDataSource::QueryArrayKept(const std::string &sql, const Params &par
     if (!stepAll(kept, waits, &rows, nullptr, limit))
         rows.clear();
     return rows;
+}
+
+bool TSQLiteDataSource::QueryEach(const std::string &sql, const Params &params,
+                                  const std::function<void(const SqliteCells &)> &read,
+                                  const std::function<void()> &restart)
+{
+    if (!m_db)
+        return NewError(notConnected, SQLITE_MISUSE, sql);
+    BusyGuard busy(*this);
+    statementStarts();
+    const auto ends = qScopeGuard([this] { statementEnds(); });
+    const std::string text = prepareText(sql);
+    StatementGuard guard;
+    int waits = 0;
+    size_t next = 0;
+    if (!prepareWithRetry(text.c_str(), &guard.statement, nullptr, waits) || !guard.statement)
+        return false;
+    if (!bindAll(guard.statement, params, next))
+        return false;
+    if (next != params.size())
+        return NewError("Sobran valores para la sentencia SQL", SQLITE_RANGE, sql);
+    const SqliteCells cells(guard.statement, lUtfToAnsi);
+    return stepEach(
+        guard.statement, waits,
+        [&] {
+            read(cells);
+            return true;
+        },
+        restart);
 }
 
 Rows TSQLiteDataSource::QueryArray(const std::string &sql, const Params &params, ColumnNames *columnNames)

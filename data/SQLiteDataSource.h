@@ -14,10 +14,13 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+class SqliteCells;
 
 class TSQLiteDataSource : public TDataSource
 {
@@ -57,6 +60,12 @@ public:
     // a statement run again and again with other values (the lookup of every scan).
     Row QueryRowKept(const std::string &sql, const Params &params = {});
     Rows QueryArrayKept(const std::string &sql, const Params &params = {}, size_t limit = SIZE_MAX);
+    // As QueryArray, with each row handed to read as it is stepped instead of being kept: for
+    // a reader that keeps a few texts and numbers of every row of a long answer. When a
+    // locked database made the statement start over, restart is called before the rows
+    // come again. False after an error.
+    bool QueryEach(const std::string &sql, const Params &params, const std::function<void(const SqliteCells &)> &read,
+                   const std::function<void()> &restart);
     bool File(const std::string &table) override;
     List GetTables(const std::string &mask = "*") override;
     int64_t LastInsertRowId() override;
@@ -95,6 +104,10 @@ private:
     // Steps a statement to its end, trying again on a locked database. Rows are kept
     // when rows is given; rowIds takes the first column apart.
     bool stepAll(sqlite3_stmt *statement, int &waits, Rows *rows, std::vector<int64_t> *rowIds, size_t limit);
+    // Steps a statement, handing each row to row until it answers false; restart is called
+    // when a locked database made the statement start over.
+    bool stepEach(sqlite3_stmt *statement, int &waits, const std::function<bool()> &row,
+                  const std::function<void()> &restart);
     Rows runQuery(const std::string &sql, const Params &params, ColumnNames *columnNames,
                   std::vector<int64_t> *rowIds, size_t limit);
     std::string prepareText(const std::string &sql) const;

@@ -151,6 +151,41 @@ Value sqliteColumnValue(sqlite3_stmt *statement, int column, bool convertUtf8, c
     }
 }
 
+SqliteCells::SqliteCells(sqlite3_stmt *statement, bool convertUtf8)
+    : m_statement(statement), m_convertUtf8(convertUtf8)
+{
+    const int columns = sqlite3_column_count(statement);
+    m_kinds.reserve(size_t(std::max(0, columns)));
+    for (int c = 0; c < columns; ++c)
+        m_kinds.push_back(sqliteColumnKind(statement, c));
+}
+
+// A text of a plain text column and a number of a plain number column are read as they
+// are; anything else goes through the value, which knows its exceptions.
+std::string SqliteCells::text(int column) const
+{
+    const SqliteColumnKind &kind = m_kinds.at(size_t(column));
+    sqlite3_value *cell = sqlite3_column_value(m_statement, column);
+    if (sqlite3_value_type(cell) == SQLITE_TEXT && kind.declared && !kind.date && !kind.json) {
+        const std::string_view text(reinterpret_cast<const char *>(sqlite3_value_text(cell)),
+                                    size_t(sqlite3_value_bytes(cell)));
+        return m_convertUtf8 ? utf8ToAnsi(text) : std::string(text);
+    }
+    return sqliteColumnValue(m_statement, column, m_convertUtf8, kind).text();
+}
+
+double SqliteCells::number(int column) const
+{
+    const SqliteColumnKind &kind = m_kinds.at(size_t(column));
+    sqlite3_value *cell = sqlite3_column_value(m_statement, column);
+    const int type = sqlite3_value_type(cell);
+    if (type == SQLITE_INTEGER && !kind.date && !kind.logical)
+        return double(sqlite3_value_int64(cell));
+    if (type == SQLITE_FLOAT && !kind.date)
+        return sqlite3_value_double(cell);
+    return sqliteColumnValue(m_statement, column, m_convertUtf8, kind).number();
+}
+
 Row SqliteRowToItems(sqlite3_stmt *statement, bool convertUtf8, std::string *types, Value *firstColumn)
 {
     const int columns = sqlite3_column_count(statement);

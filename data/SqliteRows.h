@@ -30,6 +30,22 @@ struct SqliteColumnKind
 SqliteColumnKind sqliteColumnKind(sqlite3_stmt *statement, int column);
 Value sqliteColumnValue(sqlite3_stmt *statement, int column, bool convertUtf8, const SqliteColumnKind &kind);
 
+// The current row of a statement read cell by cell: each cell's text or number as the
+// value sqliteColumnValue makes of it would give them (text(), number()), without making
+// that value. For readers that keep a few texts and numbers of every row of a long answer.
+class SqliteCells
+{
+public:
+    SqliteCells(sqlite3_stmt *statement, bool convertUtf8);
+    std::string text(int column) const;
+    double number(int column) const;
+
+private:
+    sqlite3_stmt *m_statement;
+    bool m_convertUtf8;
+    std::vector<SqliteColumnKind> m_kinds;
+};
+
 // Result column names, from the given column on, each unique: a repeated name becomes
 // "table.name", and if that is taken too ":Column:" and its position counted from 1.
 std::vector<std::string> UniqueColumnNames(sqlite3_stmt *statement, int firstColumn = 0, bool warn = false);

@@ -5,6 +5,7 @@
 #include "common/Transform.h"
 #include "data/DataSource.h"
 #include "data/SQLiteDataSource.h"
+#include "data/SqliteRows.h"
 
 #include <algorithm>
 #include <functional>
@@ -138,24 +139,44 @@ std::vector<LineaEntrada> TCaptureDocument::LoadLines(bool filtrar)
 
 std::vector<LineaEntrada> TCaptureDocument::OpenLines()
 {
-    std::vector<LineaEntrada> lines;
-    const Rows rows = m_db.QueryArray("SELECT Articulo, CBarras, Cantidad, NLinea, Precio, Importe, Estado, Variacion"
-                                      " FROM Lineas WHERE Numero=? ORDER BY NLinea",
-                                      {nDoc});
-    lines.reserve(roomToGrow(rows.size()));
-    for (const Row &row : rows) {
-        LineaEntrada line;
-        line.Articulo = row[0].text();
-        line.CBarras = row[1].text();
-        line.Cantidad = wholeWhenIntegral(row[2].number());
-        line.NLinea = int(row[3].number());
-        line.Precio = row[4].number();
-        line.Importe = row[5].number();
-        line.Estado = row[6].text();
-        line.Variacion = row[7].text();
+    static const std::string sql = "SELECT Articulo, CBarras, Cantidad, NLinea, Precio, Importe, Estado, Variacion"
+                                   " FROM Lineas WHERE Numero=? ORDER BY NLinea";
+    // A line of the answer above, its columns read by text(column) and number(column).
+    const auto readLine = [](LineaEntrada &line, const auto &text, const auto &number) {
+        line.Articulo = text(0);
+        line.CBarras = text(1);
+        line.Cantidad = wholeWhenIntegral(number(2));
+        line.NLinea = int(number(3));
+        line.Precio = number(4);
+        line.Importe = number(5);
+        line.Estado = text(6);
+        line.Variacion = text(7);
         line.lCatalogo = false;
-        lines.push_back(std::move(line));
+    };
+    std::vector<LineaEntrada> lines;
+    auto *sqlite = dynamic_cast<TSQLiteDataSource *>(&m_db);
+    if (!sqlite) {
+        const Rows rows = m_db.QueryArray(sql, {nDoc});
+        lines.reserve(roomToGrow(rows.size()));
+        for (const Row &row : rows)
+            readLine(
+                lines.emplace_back(), [&](int c) { return row[size_t(c)].text(); },
+                [&](int c) { return row[size_t(c)].number(); });
+        return lines;
     }
+    // Each line is read straight into its place: a long document makes no row of values
+    // first, nor moves its lines as they come.
+    lines.reserve(roomToGrow(size_t(
+        std::max(0.0, m_db.QueryValue("SELECT count(*) FROM Lineas WHERE Numero=?", 0, {nDoc}).number()))));
+    const bool read = sqlite->QueryEach(
+        sql, {nDoc},
+        [&](const SqliteCells &row) {
+            readLine(
+                lines.emplace_back(), [&](int c) { return row.text(c); }, [&](int c) { return row.number(c); });
+        },
+        [&] { lines.clear(); });
+    if (!read)
+        lines.clear();
     return lines;
 }
 

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <optional>
@@ -61,13 +62,22 @@ const Column variationColumns[] = {
 // Cards as the server query returns them; DeleteReg is the second column.
 const Column cardColumns[] = {{"Codigo", Kind::Text}, {"Nombre", Kind::Utf8Text}, {"Tarjeta", Kind::Utf8Text}};
 
-Value localValue(const Value &value, Kind kind)
+bool isAscii(const std::string &text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The server value as it is stored locally. The value is used up: a text that stays as it
+// is moves rather than being copied (a catalogue download stores a few million of them).
+Value localValue(Value &&value, Kind kind)
 {
     switch (kind) {
     case Kind::Utf8Text:
+        if (value.isText() && isAscii(value.textRef()))
+            return std::move(value);
         return utf8ToAnsi(value.textRef());
     case Kind::Text:
-        return value.text();
+        return value.isText() ? std::move(value) : Value(std::string());
     case Kind::Number:
         return value.number();
     case Kind::Number4:
@@ -500,9 +510,9 @@ private:
                 stepRow();
                 // Each row's memory goes as soon as it is stored: with the next page already
                 // on its way, a page at a time stays in memory.
-                const Row row = std::move(page[r]);
+                Row row = std::move(page[r]);
                 if (isDeleteMark(row[1])) {
-                    const Params code{localValue(row[0], Kind::Utf8Text)};
+                    const Params code{localValue(std::move(row[0]), Kind::Utf8Text)};
                     m_local.deleteArticle.run(code);
                     m_local.deleteArticleBarcodes.run(code);
                     m_local.deleteArticleVariations.run(code);
@@ -511,7 +521,7 @@ private:
                 if (row[0].text().empty())
                     continue;
                 for (size_t c = 0; c < std::size(articleColumns); ++c)
-                    values[c] = localValue(row[c == 0 ? 0 : c + 1], articleColumns[c].kind);
+                    values[c] = localValue(std::move(row[c == 0 ? 0 : c + 1]), articleColumns[c].kind);
                 m_local.storeArticle.run(values);
             }
             offset += int(page.size());
@@ -552,9 +562,9 @@ private:
                 stepRow();
                 // Each row's memory goes as soon as it is stored: with the next page already
                 // on its way, a page at a time stays in memory.
-                const Row row = std::move(page[r]);
+                Row row = std::move(page[r]);
                 for (size_t c = 0; c < N; ++c)
-                    values[c] = localValue(row[c], columns[c].kind);
+                    values[c] = localValue(std::move(row[c]), columns[c].kind);
                 const std::string &article = values[0].textRef();
                 if (replacing && (first || article != previousArticle))
                     deleteOfArticle.run({values[0]});
@@ -587,14 +597,14 @@ private:
                 stepRow();
                 // Each row's memory goes as soon as it is stored: with the next page already
                 // on its way, a page at a time stays in memory.
-                const Row row = std::move(page[r]);
+                Row row = std::move(page[r]);
                 if (isDeleteMark(row[1])) {
-                    m_local.deleteCard.run({localValue(row[0], Kind::Text)});
+                    m_local.deleteCard.run({localValue(std::move(row[0]), Kind::Text)});
                     continue;
                 }
-                values[0] = localValue(row[0], cardColumns[0].kind);
-                values[1] = localValue(row[2], cardColumns[1].kind);
-                values[2] = localValue(row[3], cardColumns[2].kind);
+                values[0] = localValue(std::move(row[0]), cardColumns[0].kind);
+                values[1] = localValue(std::move(row[2]), cardColumns[1].kind);
+                values[2] = localValue(std::move(row[3]), cardColumns[2].kind);
                 m_local.storeCard.run(values);
             }
             if (!more)

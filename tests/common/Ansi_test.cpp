@@ -23,6 +23,9 @@ TEST(Ansi, KnownCharacters)
     const Case cases[] = {
         {"\x80", "\u20AC"}, {"\xF1", "\u00F1"}, {"\xD1", "\u00D1"}, {"\x9F", "\u0178"},
         {"Caf\xE9", "Caf\u00E9"}, {"", ""}, {"abc", "abc"},
+        {"\xC1rbol n\xFAmero 7 del caf\xE9", "\u00C1rbol n\u00FAmero 7 del caf\u00E9"},
+        {"una l\xEDnea bastante m\xE1s larga que un texto corto\x80", "una l\u00EDnea bastante m\u00E1s larga que un texto corto\u20AC"},
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(ansiToUtf8(c.ansi), c.utf8);

@@ -66,3 +66,27 @@ TEST(Dates, WrittenInEveryFormatAndWidth)
     }
     dateSettings() = saved;
 }
+
+// The SQL forms keep their widths at the ends of the calendar: four-digit years padded,
+// years of five digits written whole, the empty date as nothing before the time.
+TEST(Dates, SqlFormsAtTheEndsOfTheirWidths)
+{
+    const struct
+    {
+        Date date;
+        int hour, minute, second;
+        const char *day, *stamp;
+    } cases[] = {
+        {makeDate(2026, 12, 31), 23, 59, 59, "2026-12-31", "2026-12-31 23:59:59"},
+        {makeDate(1, 1, 1), 0, 0, 0, "0001-01-01", "0001-01-01 00:00:00"},
+        {makeDate(999, 10, 9), 9, 5, 1, "0999-10-09", "0999-10-09 09:05:01"},
+        {makeDate(9999, 12, 31), 12, 30, 7, "9999-12-31", "9999-12-31 12:30:07"},
+        {Date{makeDate(9999, 12, 31).day + 1}, 1, 2, 3, "10000-01-01", "10000-01-01 01:02:03"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(dateToSql(c.date), c.day);
+        EXPECT_EQ(timestampToSql(makeTimestamp(c.date, c.hour, c.minute, c.second)), c.stamp) << c.stamp;
+    }
+    EXPECT_EQ(dateToSql(Date{}), "");
+    EXPECT_EQ(timestampToSql(Timestamp{7 * 3600000 + 8 * 60000 + 9000}), "1899-12-30 07:08:09");
+}

@@ -438,3 +438,73 @@ TEST(SqliteRows, StoredAndDeclaredTypesGiveValues)
     sqlite3_finalize(statement);
     sqlite3_close(db);
 }
+
+// A cell read on its own gives the text and number its value would give, whatever the
+// column declares and the cell stores: plain texts and numbers, texts in number columns and
+// numbers in text ones, NULLs, dates, logicals, JSON, and date-shaped texts without a type.
+TEST(SqliteRows, CellsReadAsTheirValuesWouldGiveThem)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    execText(db, "CREATE TABLE t(c VARCHAR(20), i INTEGER, r DOUBLE(14,4), d DATE, l LOGICAL, j JSON, a ANY, b BLOB);"
+                 "INSERT INTO t VALUES('caf\xC3\xA9', 7, 1.25, 45366, 1, '{\"a\":1}', '2024-03-15', x'41');"
+                 "INSERT INTO t VALUES(NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);"
+                 "INSERT INTO t VALUES('2024-03-15', 'abc', '2,5', '2024-03-15', 0, '[1]', 12, 3.5);"
+                 "INSERT INTO t VALUES(42, 4.75, 3, 45366.5, 'S', 'x', 'texto', 'y');");
+    sqlite3_stmt *statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT c, i, r, d, l, j, a, b, c || '', i + 0.5, '2024-03-15 10:00' FROM t",
+                                 -1, &statement, nullptr),
+              SQLITE_OK);
+    for (const bool convertUtf8 : {false, true}) {
+        int rows = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            const SqliteCells cells(statement, convertUtf8);
+            for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+                const Value value = sqliteColumnValue(statement, c, convertUtf8);
+                EXPECT_EQ(cells.text(c), value.text()) << "row " << rows << ", column " << c;
+                EXPECT_EQ(cells.number(c), value.number()) << "row " << rows << ", column " << c;
+            }
+            ++rows;
+        }
+        EXPECT_EQ(rows, 4);
+        sqlite3_reset(statement);
+    }
+    // A plain text is read as it is stored, or from UTF-8.
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_EQ(SqliteCells(statement, false).text(0), "caf\xC3\xA9");
+    EXPECT_EQ(SqliteCells(statement, true).text(0), "caf\xE9");
+    EXPECT_EQ(SqliteCells(statement, true).number(2), 1.25);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
+// Rows handed one at a time come in the order and with the values of the whole answer; a
+// failed statement hands none, records its error and leaves the source idle.
+TEST(SQLiteDataSource, QueryEachHandsEveryRowOnce)
+{
+    TempDir dir;
+    TSQLiteDataSource db(dir.file("e.db"));
+    ASSERT_TRUE(db.Connect());
+    db.Execute("CREATE TABLE l(n INTEGER, t VARCHAR(10), q DOUBLE(14,4))");
+    db.Execute("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 3000) "
+               "INSERT INTO l SELECT i, 'c' || i, i * 0.5 FROM s");
+    const Rows whole = db.QueryArray("SELECT n, t, q FROM l WHERE n > ? ORDER BY n DESC", {10});
+    Rows handed;
+    int restarts = 0;
+    EXPECT_TRUE(db.QueryEach(
+        "SELECT n, t, q FROM l WHERE n > ? ORDER BY n DESC", {10},
+        [&](const SqliteCells &row) { handed.push_back({row.number(0), row.text(1), row.number(2)}); },
+        [&] { ++restarts; }));
+    EXPECT_EQ(handed, whole);
+    EXPECT_EQ(whole.size(), 2990u);
+    EXPECT_EQ(restarts, 0);
+    EXPECT_EQ(db.nBusy(), 0);
+
+    db.lAbortOnErrors = false;
+    int read = 0;
+    EXPECT_FALSE(db.QueryEach("SELECT * FROM Nada", {}, [&](const SqliteCells &) { ++read; }, [] {}));
+    EXPECT_FALSE(db.QueryEach("SELECT ?", {1, 2}, [&](const SqliteCells &) { ++read; }, [] {}));
+    EXPECT_EQ(read, 0);
+    EXPECT_EQ(db.aErrors.size(), 2u);
+    EXPECT_EQ(db.nBusy(), 0);
+}
