@@ -1,6 +1,10 @@
 // Listing runs, each beside its yardstick in the same run.
 //
 //   listing_bench [rows=100000]
+//   listing_bench --profile list|step [rows=100000]
+//
+// The second form counts instructions: under valgrind --tool=callgrind --collect-atstart=no
+// it collects one listing (or one plain step) of the query, after a warming run of each.
 //
 // Over a query of a local database (three group levels of 10, 100 and 1,000 groups, five
 // computed columns, four of them totalled): the whole run against a plain step through the
@@ -20,6 +24,12 @@
 #include "listings/ListingExpression.h"
 #include "listings/QZListado.h"
 #include "listings/QueryDataset.h"
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include <QCoreApplication>
 #include <QDir>
@@ -300,6 +310,24 @@ Peak peakInChild(const char *mode, const std::string &file)
     return figures.size() == 2 ? Peak{figures[0].toLong(), figures[1].toLong()} : Peak{};
 }
 
+// One listing or one plain step over a query of count rows, the only part that callgrind
+// collects when started with --collect-atstart=no.
+int profileOneRun(const std::string &what, int count)
+{
+    QTemporaryDir folder;
+    const std::string file = folder.filePath("profile.db").toStdString();
+    buildSales(file, count);
+    TSQLiteDataSource db(file);
+    db.Connect();
+    listSales(db);
+    stepSales(db);
+    CALLGRIND_TOGGLE_COLLECT;
+    const RunTimes times = what == "list" ? listSales(db) : stepSales(db);
+    CALLGRIND_TOGGLE_COLLECT;
+    std::printf("%s of %d rows: %.3f s processor time\n", what.c_str(), count, times.processor);
+    return 0;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -387,6 +415,8 @@ int main(int argc, char **argv)
     });
     if (argc > 2 && std::string(argv[1]).rfind("--peak", 0) == 0)
         return peakOfOneRun(argv[1], argv[2]);
+    if (argc > 2 && std::string(argv[1]) == "--profile")
+        return profileOneRun(argv[2], argc > 3 ? std::atoi(argv[3]) : 100000);
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
     benchQuery(count);
 

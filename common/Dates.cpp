@@ -62,12 +62,20 @@ void appendDigits(std::string &out, int n, int width)
         out += b;
         return;
     }
-    if (width == 4) {
-        out += char('0' + n / 1000);
-        out += char('0' + n / 100 % 10);
-    }
-    out += char('0' + n / 10 % 10);
-    out += char('0' + n % 10);
+    const char digits[4] = {char('0' + n / 1000 % 10), char('0' + n / 100 % 10), char('0' + n / 10 % 10),
+                            char('0' + n % 10)};
+    out.append(digits + 4 - width, size_t(width));
+}
+
+// Whether the format has count times the letter at i.
+bool letters(const std::string &format, size_t i, char letter, size_t count)
+{
+    if (format.size() - i < count)
+        return false;
+    for (size_t k = i; k < i + count; ++k)
+        if (format[k] != letter)
+            return false;
+    return true;
 }
 }
 
@@ -172,8 +180,8 @@ std::string DTOC(Date date)
     const std::string &f = s.format;
     out.reserve(f.size() + 2);
     for (size_t i = 0; i < f.size();) {
-        if (f.compare(i, 4, "yyyy") == 0 || f.compare(i, 2, "yy") == 0) {
-            size_t len = f.compare(i, 4, "yyyy") == 0 ? 4 : 2;
+        if (letters(f, i, 'y', 2)) {
+            size_t len = letters(f, i, 'y', 4) ? 4 : 2;
             int width = s.century ? 4 : 2;
             if (date.isEmpty())
                 out.append(size_t(width), ' ');
@@ -185,13 +193,13 @@ std::string DTOC(Date date)
                 out += year.substr(2);
             }
             i += len;
-        } else if (f.compare(i, 2, "dd") == 0) {
+        } else if (letters(f, i, 'd', 2)) {
             if (date.isEmpty())
                 out += "  ";
             else
                 appendDigits(out, p.day, 2);
             i += 2;
-        } else if (f.compare(i, 2, "mm") == 0) {
+        } else if (letters(f, i, 'm', 2)) {
             if (date.isEmpty())
                 out += "  ";
             else

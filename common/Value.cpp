@@ -240,7 +240,7 @@ bool Value::operator==(const Value &other) const
     case Type::None:
         return true;
     case Type::Text:
-        return text() == other.text();
+        return textRef() == other.textRef();
     case Type::Number:
         return number() == other.number();
     case Type::Date:

@@ -26,9 +26,9 @@ void ArrayDataset::Skip()
         ++m_pos;
 }
 
-Value ArrayDataset::FieldGet(int position) const
+const Value &ArrayDataset::FieldRef(int position) const
 {
     if (m_pos >= m_rows.size() || position < 1 || size_t(position) > m_rows[m_pos].size())
-        return {};
+        return noValue();
     return m_rows[m_pos][size_t(position - 1)];
 }

@@ -13,7 +13,7 @@ public:
     size_t RecCount() const override { return m_rows.size(); }
     size_t RecNo() const override { return m_pos + 1; }
     void Skip() override;
-    Value FieldGet(int position) const override;
+    const Value &FieldRef(int position) const override;
     const std::vector<ListingField> &Fields() const override { return m_fields; }
 
     bool IsOpen() const { return m_open; }

@@ -6,7 +6,10 @@
 #include "listings/ExpressionError.h"
 #include "listings/ExpressionFunctions.h"
 
+#include <array>
 #include <cmath>
+#include <optional>
+#include <span>
 
 namespace {
 
@@ -136,6 +139,25 @@ Value comparison(TokenKind op, const Value &a, const Value &b)
     }
 }
 
+// The value of an operand, without a copy when it is a literal or a reference; held
+// receives any other operand's value.
+const Value &operand(const ExpressionNode &node, const ReferenceValues *references, std::optional<Value> &held)
+{
+    using Kind = ExpressionNode::Kind;
+    switch (node.kind) {
+    case Kind::Literal: return node.value;
+    case Kind::Field:
+        if (!references)
+            throw ExpressionError("Referencia sin datos");
+        return references->field(node.number);
+    case Kind::Column:
+        if (!references)
+            throw ExpressionError("Referencia sin datos");
+        return references->column(node.number);
+    default: return held.emplace(evaluateTree(node, references));
+    }
+}
+
 bool logicalOf(const Value &v, const char *what)
 {
     if (!v.isLogical())
@@ -175,8 +197,9 @@ Value evaluateTree(const ExpressionNode &node, const ReferenceValues *references
         return evaluateTree(*node.children[logicalOf(evaluateTree(*node.children[0], references), "IIF") ? 1 : 2],
                             references);
     case Kind::Binary: {
-        const Value a = evaluateTree(*node.children[0], references);
-        const Value b = evaluateTree(*node.children[1], references);
+        std::optional<Value> heldA, heldB;
+        const Value &a = operand(*node.children[0], references, heldA);
+        const Value &b = operand(*node.children[1], references, heldB);
         switch (node.op) {
         case TokenKind::Plus:
         case TokenKind::Minus:
@@ -186,11 +209,15 @@ Value evaluateTree(const ExpressionNode &node, const ReferenceValues *references
         }
     }
     case Kind::Call: {
-        std::vector<Value> arguments;
-        arguments.reserve(node.children.size());
-        for (const auto &child : node.children)
-            arguments.push_back(evaluateTree(*child, references));
-        return node.function->call(arguments);
+        // The functions take at most a few arguments: they stay on the stack.
+        constexpr size_t few = 4;
+        const size_t count = node.children.size();
+        std::array<Value, few> onStack;
+        std::vector<Value> onHeap(count > few ? count : 0);
+        Value *arguments = count > few ? onHeap.data() : onStack.data();
+        for (size_t i = 0; i < count; ++i)
+            arguments[i] = evaluateTree(*node.children[i], references);
+        return node.function->call(std::span<const Value>(arguments, count));
     }
     }
     return {};

@@ -17,9 +17,9 @@ class ReferenceValues
 public:
     virtual ~ReferenceValues() = default;
     // Field name number i of the tree's field names.
-    virtual Value field(int index) const = 0;
+    virtual const Value &field(int index) const = 0;
     // Column k (1-based), 0 for the expression's own column.
-    virtual Value column(int k) const = 0;
+    virtual const Value &column(int k) const = 0;
 };
 
 // Raises ExpressionError for a value an operator or function cannot take, and for a

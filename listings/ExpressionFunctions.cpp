@@ -9,7 +9,7 @@
 
 namespace {
 
-const std::string &textArgument(const std::vector<Value> &arguments, size_t i, std::string &holder)
+const std::string &textArgument(std::span<const Value> arguments, size_t i, std::string &holder)
 {
     if (!arguments[i].isText())
         throw ExpressionError("Se esperaba un texto");
@@ -17,7 +17,7 @@ const std::string &textArgument(const std::vector<Value> &arguments, size_t i, s
     return holder;
 }
 
-Value dtoc(const std::vector<Value> &a)
+Value dtoc(std::span<const Value> a)
 {
     if (a[0].isDate())
         return DTOC(a[0].date());
@@ -26,18 +26,18 @@ Value dtoc(const std::vector<Value> &a)
     throw ExpressionError("DTOC espera una fecha");
 }
 
-Value ctod(const std::vector<Value> &a)
+Value ctod(std::span<const Value> a)
 {
     std::string text;
     return CTOD(textArgument(a, 0, text));
 }
 
-Value tostr(const std::vector<Value> &a)
+Value tostr(std::span<const Value> a)
 {
     return TOSTR(a[0]);
 }
 
-Value empty(const std::vector<Value> &a)
+Value empty(std::span<const Value> a)
 {
     return a[0].isEmpty();
 }
@@ -56,18 +56,18 @@ int compareSameType(const Value &a, const Value &b)
     }
 }
 
-Value minimum(const std::vector<Value> &a)
+Value minimum(std::span<const Value> a)
 {
     return compareSameType(a[0], a[1]) <= 0 ? a[0] : a[1];
 }
 
-Value maximum(const std::vector<Value> &a)
+Value maximum(std::span<const Value> a)
 {
     return compareSameType(a[0], a[1]) >= 0 ? a[0] : a[1];
 }
 
 // Position (1-based) of the first text inside the second; 0 when absent or empty.
-Value at(const std::vector<Value> &a)
+Value at(std::span<const Value> a)
 {
     std::string needle, haystack;
     textArgument(a, 0, needle);
@@ -78,7 +78,7 @@ Value at(const std::vector<Value> &a)
     return found == std::string::npos ? 0.0 : double(found + 1);
 }
 
-Value left(const std::vector<Value> &a)
+Value left(std::span<const Value> a)
 {
     std::string text;
     textArgument(a, 0, text);
@@ -90,7 +90,7 @@ Value left(const std::vector<Value> &a)
     return count >= double(text.size()) ? text : text.substr(0, size_t(count));
 }
 
-Value alltrim(const std::vector<Value> &a)
+Value alltrim(std::span<const Value> a)
 {
     std::string text;
     return ALLTRIM(textArgument(a, 0, text));

@@ -3,15 +3,15 @@
 // it apart, so that only the branch it picks is evaluated.
 #include "common/Value.h"
 
+#include <span>
 #include <string_view>
-#include <vector>
 
 struct ExpressionFunction
 {
     std::string_view name;
     int minArguments;
     int maxArguments;
-    Value (*call)(const std::vector<Value> &arguments);  // raises ExpressionError
+    Value (*call)(std::span<const Value> arguments);  // raises ExpressionError
 };
 
 // The function of that (upper-case) name, or none.

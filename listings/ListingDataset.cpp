@@ -2,6 +2,12 @@
 
 #include "common/TextProcs.h"
 
+const Value &ListingDataset::noValue()
+{
+    static const Value none;
+    return none;
+}
+
 int ListingDataset::FieldPos(const std::string &name) const
 {
     const std::string wanted = UPPER(name);

@@ -26,7 +26,10 @@ public:
     virtual size_t RecCount() const = 0;
     virtual size_t RecNo() const = 0;  // 1-based
     virtual void Skip() = 0;
-    virtual Value FieldGet(int position) const = 0;  // 1-based; none outside the fields
+    // 1-based; none outside the fields.
+    Value FieldGet(int position) const { return FieldRef(position); }
+    // The same without a copy: the value stays valid until the cursor moves or closes.
+    virtual const Value &FieldRef(int position) const = 0;
     virtual const std::vector<ListingField> &Fields() const = 0;
     // Stops a query still running on the data source (the progress window was closed).
     virtual void Finalize() {}
@@ -35,4 +38,8 @@ public:
     virtual int FieldPos(const std::string &name) const;
     // The field whose table and name are those given, ignoring case; 0 when missing.
     int FieldPos(const std::string &table, const std::string &name) const;
+
+protected:
+    // What FieldRef answers outside the fields.
+    static const Value &noValue();
 };

@@ -24,13 +24,34 @@ char declaredType(const ListingDataset *dataset, int field)
     return field >= 1 && size_t(field) <= fields.size() ? fields[size_t(field - 1)].cType : 'U';
 }
 
-Value fieldValue(const ListingDataset *dataset, int field)
+const Value &noValue()
+{
+    static const Value none;
+    return none;
+}
+
+// The empty values of the declared types, made once.
+const Value &emptyValueRef(char typeLetter)
+{
+    static const Value text = emptyValueOfType('C'), number = emptyValueOfType('N'), date = emptyValueOfType('D'),
+                       logical = emptyValueOfType('L');
+    switch (typeLetter) {
+    case 'C': return text;
+    case 'N': return number;
+    case 'D': return date;
+    case 'L': return logical;
+    default: return noValue();
+    }
+}
+
+// Valid until the dataset moves.
+const Value &fieldValue(const ListingDataset *dataset, int field)
 {
     if (!dataset)
-        return {};
-    Value value = dataset->FieldGet(field);
+        return noValue();
+    const Value &value = dataset->FieldRef(field);
     if (value.isNil())
-        return emptyValueOfType(declaredType(dataset, field));
+        return emptyValueRef(declaredType(dataset, field));
     return value;
 }
 
@@ -53,12 +74,12 @@ public:
     BoundReferences(const CompiledExpression &compiled, const ListingDataset *dataset, const Row *row)
         : m_compiled(compiled), m_row(row), m_count(compiled.fieldNumbers.size())
     {
-        // Most expressions name a few fields: their values stay on the stack.
+        // Most expressions name a few fields: where their values are stays on the stack.
         if (m_count > m_few.size())
             m_many.resize(m_count);
-        Value *values = m_count > m_few.size() ? m_many.data() : m_few.data();
+        const Value **values = m_count > m_few.size() ? m_many.data() : m_few.data();
         for (size_t i = 0; i < m_count; ++i)
-            values[i] = fieldValue(dataset, compiled.fieldNumbers[i]);
+            values[i] = &fieldValue(dataset, compiled.fieldNumbers[i]);
     }
 
     // Whether every reference has a value to put in its place.
@@ -75,12 +96,12 @@ public:
         return true;
     }
 
-    Value field(int index) const override { return fieldAt(size_t(index)); }
+    const Value &field(int index) const override { return fieldAt(size_t(index)); }
 
-    Value column(int k) const override
+    const Value &column(int k) const override
     {
         const Value *value = columnAt(k);
-        return value ? *value : Value();
+        return value ? *value : noValue();
     }
 
 private:
@@ -93,13 +114,13 @@ private:
         return &(*m_row)[size_t(k - 1)];
     }
 
-    const Value &fieldAt(size_t i) const { return m_count > m_few.size() ? m_many[i] : m_few[i]; }
+    const Value &fieldAt(size_t i) const { return *(m_count > m_few.size() ? m_many[i] : m_few[i]); }
 
     const CompiledExpression &m_compiled;
     const Row *m_row;
     size_t m_count;
-    std::array<Value, 4> m_few;
-    std::vector<Value> m_many;
+    std::array<const Value *, 4> m_few;
+    std::vector<const Value *> m_many;
 };
 
 }  // namespace
@@ -149,12 +170,10 @@ Value evaluateListingExpression(const CompiledExpression &compiled, const Listin
 {
     switch (compiled.form) {
     case CompiledExpression::Form::Empty: return {};
-    case CompiledExpression::Form::Field: return fieldValue(dataset, compiled.number);
+    case CompiledExpression::Form::Field:
     case CompiledExpression::Form::Column: {
-        const int k = compiled.number;
-        if (!row || k < 1 || size_t(k) > row->size())
-            return {};
-        return (*row)[size_t(k - 1)];
+        Value unused;
+        return listingExpressionValue(compiled, dataset, row, unused);
     }
     case CompiledExpression::Form::Plain:
     case CompiledExpression::Form::Parts: break;
@@ -166,5 +185,20 @@ Value evaluateListingExpression(const CompiledExpression &compiled, const Listin
         return evaluateTree(*compiled.parsed->root, &references);
     } catch (const std::exception &) {
         return {};
+    }
+}
+
+const Value &listingExpressionValue(const CompiledExpression &compiled, const ListingDataset *dataset, const Row *row,
+                                    Value &held)
+{
+    switch (compiled.form) {
+    case CompiledExpression::Form::Field: return fieldValue(dataset, compiled.number);
+    case CompiledExpression::Form::Column: {
+        const int k = compiled.number;
+        if (!row || k < 1 || size_t(k) > row->size())
+            return noValue();
+        return (*row)[size_t(k - 1)];
+    }
+    default: return held = evaluateListingExpression(compiled, dataset, row);
     }
 }

@@ -29,6 +29,11 @@ CompiledExpression compileListingExpression(const std::string &text, const Listi
 
 // Never raises: an error while evaluating gives none (a division by zero gives 0).
 Value evaluateListingExpression(const CompiledExpression &compiled, const ListingDataset *dataset, const Row *row);
+// The same without a copy where the expression is one field or one column: the answer is
+// that value itself, valid until the dataset moves or the row changes. Any other value is
+// evaluated into held.
+const Value &listingExpressionValue(const CompiledExpression &compiled, const ListingDataset *dataset, const Row *row,
+                                    Value &held);
 
 // The value a field of a declared type stands for when it holds none.
 Value emptyValueOfType(char typeLetter);

@@ -115,10 +115,19 @@ void QZListado::Listar(ListingProgress &progress)
         }
     }
 
-    Row emptyTotals;
-    for (const QZListadoColumna &column : aColumnas)
-        emptyTotals.push_back(column.Totalizar ? Value(0.0) : Value());
-    std::vector<Row> accumulated(groups + 2, emptyTotals);
+    // The sums of the totalled columns of each level, as numbers: they become a row of
+    // totals (none in the columns not totalled) when the level closes.
+    std::vector<std::vector<double>> accumulated(groups + 2, std::vector<double>(columns, 0.0));
+    std::vector<bool> totalled(columns);
+    for (size_t i = 0; i < columns; ++i)
+        totalled[i] = aColumnas[i].Totalizar;
+    auto totalsRow = [&](size_t level) {
+        Row total(columns);
+        for (size_t i = 0; i < columns; ++i)
+            if (totalled[i])
+                total[i] = accumulated[level][i];
+        return total;
+    };
     std::vector<long> counts(groups + 2, 0);
     std::vector<Value> lastValue(groups + 2);
     std::vector<std::vector<std::string>> queuedHeading(groups + 2);
@@ -136,10 +145,11 @@ void QZListado::Listar(ListingProgress &progress)
     // shows its subtotals: without a heading nothing would tell what they add up.
     auto closeLevel = [&](size_t level) {
         if (counts[level] > 1) {
-            Row total = accumulated[level];
+            const Row sums = totalsRow(level);
+            Row total = sums;
             for (size_t i = 0; i < columns; ++i)
                 if (totals[i].form != CompiledExpression::Form::Empty)
-                    total[i] = Evaluar(totals[i], &accumulated[level]);
+                    total[i] = Evaluar(totals[i], &sums);
             const bool grand = level == groups + 1;
             const bool written = grand || !groupHeading[level].empty();
             std::string label = TEXTOTOTALES(grand ? Totales : aGrupos[size_t(groupPosition(level)) - 1].Totales,
@@ -150,13 +160,12 @@ void QZListado::Listar(ListingProgress &progress)
         }
         if (level <= groups) {
             for (size_t i = 0; i < columns; ++i)
-                if (!accumulated[level][i].isNil())
-                    accumulated[level + 1][i] =
-                        accumulated[level + 1][i].number() + accumulated[level][i].number();
+                if (totalled[i])
+                    accumulated[level + 1][i] += accumulated[level][i];
             if (counts[level] > 0)
                 ++counts[level + 1];
         }
-        accumulated[level] = emptyTotals;
+        std::fill(accumulated[level].begin(), accumulated[level].end(), 0.0);
         counts[level] = 0;
     };
 
@@ -175,25 +184,26 @@ void QZListado::Listar(ListingProgress &progress)
 
     // The outermost level whose value changed on this record, 0 when none did. A change of
     // an outer group closes every group inside it, whether or not their own values changed.
-    std::vector<Value> values(groups + 1);
+    // A group of one field is compared where the dataset holds it, without a copy.
+    std::vector<Value> held(groups + 1);
+    std::vector<const Value *> values(groups + 1);
     auto groupBreak = [&]() -> size_t {
         size_t changed = 0;
         for (size_t level = groups; level >= 1; --level) {
-            values[level] = Evaluar(groupValue[level], nullptr);
-            if (!changed && !(values[level] == lastValue[level]))
+            values[level] = &listingExpressionValue(groupValue[level], &dataset, nullptr, held[level]);
+            if (!changed && !(*values[level] == lastValue[level]))
                 changed = level;
         }
         for (size_t level = 1; level <= changed; ++level)
-            lastValue[level] = values[level];
+            lastValue[level] = *values[level];
         return changed;
     };
 
     // Looked up once: the loop asks for them on every record.
-    std::vector<bool> firstOnly(columns), lastOnly(columns), totalled(columns);
+    std::vector<bool> firstOnly(columns), lastOnly(columns);
     for (size_t i = 0; i < columns; ++i) {
         firstOnly[i] = aColumnas[i].Agrupar == "I";
         lastOnly[i] = aColumnas[i].Agrupar == "F";
-        totalled[i] = aColumnas[i].Totalizar;
     }
 
     progress.setMaximum(long(dataset.RecCount()));
@@ -252,7 +262,7 @@ void QZListado::Listar(ListingProgress &progress)
             Value summed;
             const Value &add = sums[i].form != CompiledExpression::Form::Empty ? (summed = Evaluar(sums[i], &row)) : row[i];
             if (add.isNumber())
-                accumulated[1][i] = accumulated[1][i].number() + add.number();
+                accumulated[1][i] += add.number();
         }
 
         newGroup = false;

@@ -135,6 +135,8 @@ void QueryDataset::typeUndeclaredFields()
         else
             open.push_back(i);
     }
+    // The row is read again in the types now known.
+    std::fill(m_read.begin(), m_read.end(), false);
     if (open.empty() || m_eof)
         return setDefaultTypes();
     // Rare: a column of an expression that is null on the first row. A second pass over
@@ -226,28 +228,32 @@ void QueryDataset::Skip()
 
 const Value &QueryDataset::column(size_t index) const
 {
-    if (!m_read[index]) {
-        m_row[index] = sqliteColumnValue(m_statement, int(index), m_source.lUtfToAnsi, m_kinds[index]);
-        m_read[index] = true;
+    Value &cell = m_row[index];
+    if (m_read[index])
+        return cell;
+    m_read[index] = true;
+    cell = sqliteColumnValue(m_statement, int(index), m_source.lUtfToAnsi, m_kinds[index]);
+    switch (m_fields[index].cType) {
+    case 'D':
+        if (cell.isText())
+            cell = sqlToDate(cell.textRef());
+        break;
+    case 'T':
+        if (cell.isText())
+            cell = sqlToTimestamp(cell.textRef());
+        break;
+    case 'L':
+        if (cell.isNumber())
+            cell = cell.number() != 0;
+        break;
+    default: break;
     }
-    return m_row[index];
+    return cell;
 }
 
-Value QueryDataset::FieldGet(int position) const
+const Value &QueryDataset::FieldRef(int position) const
 {
     if (m_eof || position < 1 || size_t(position) > m_row.size())
-        return {};
-    const Value &value = column(size_t(position - 1));
-    if (value.isNil())
-        return value;
-    switch (m_fields[size_t(position - 1)].cType) {
-    case 'D':
-        return value.isText() ? Value(sqlToDate(value.text())) : value;
-    case 'T':
-        return value.isText() ? Value(sqlToTimestamp(value.text())) : value;
-    case 'L':
-        return value.isNumber() ? Value(value.number() != 0) : value;
-    default:
-        return value;
-    }
+        return noValue();
+    return column(size_t(position - 1));
 }

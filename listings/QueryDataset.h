@@ -25,7 +25,7 @@ public:
     size_t RecCount() const override;
     size_t RecNo() const override { return m_recNo; }
     void Skip() override;
-    Value FieldGet(int position) const override;
+    const Value &FieldRef(int position) const override;
     const std::vector<ListingField> &Fields() const override { return m_fields; }
     void Finalize() override { m_source.Abort(); }
 
@@ -40,7 +40,8 @@ private:
     void typeUndeclaredFields();
     void setDefaultTypes();
     bool statementStillOpen() const;
-    // A column of the current row, read from the statement the first time it is asked for.
+    // A column of the current row, read from the statement the first time it is asked for
+    // and given in the field's type.
     const Value &column(size_t index) const;
     size_t countRows() const;
 
