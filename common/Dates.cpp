@@ -1,8 +1,10 @@
 #include "common/Dates.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 namespace {
 // Writes number as width digits, as "%0<width>d" does for a number of at most width digits.
@@ -53,18 +55,25 @@ YMD civilFromDays(int64_t z)
 // 1899-12-30 is 25569 days before 1970-01-01.
 constexpr int64_t unixOffset = 25569;
 
-// Written digit by digit straight into the text: dates are written once per listed record.
-void appendDigits(std::string &out, int n, int width)
+// The most any number of a date takes written: an int's sign and ten digits.
+constexpr size_t maxDigits = 11;
+
+// Written digit by digit at out (width 2 or 4, more for a number that does not fit);
+// answers the end. Dates are written once per listed record.
+char *writeDigits(char *out, int n, int width)
 {
     if (n < 0 || (width == 2 && n > 99) || (width == 4 && n > 9999)) {
         char b[16];
-        std::snprintf(b, sizeof b, "%0*d", width, n);
-        out += b;
-        return;
+        const int written = std::snprintf(b, sizeof b, "%0*d", width, n);
+        return std::copy(b, b + written, out);
     }
-    const char digits[4] = {char('0' + n / 1000 % 10), char('0' + n / 100 % 10), char('0' + n / 10 % 10),
-                            char('0' + n % 10)};
-    out.append(digits + 4 - width, size_t(width));
+    if (width == 4) {
+        *out++ = char('0' + n / 1000);
+        *out++ = char('0' + n / 100 % 10);
+    }
+    *out++ = char('0' + n / 10 % 10);
+    *out++ = char('0' + n % 10);
+    return out;
 }
 
 // Whether the format has count times the letter at i.
@@ -176,40 +185,41 @@ std::string DTOC(Date date)
 {
     const DateSettings &s = dateSettings();
     YMD p = dateParts(date);
-    std::string out;
     const std::string &f = s.format;
-    out.reserve(f.size() + 2);
+    // Written into a buffer on the stack (a format too long for it gets one of its own),
+    // then made a text once. No letter of the format writes more than a number's digits.
+    char onStack[128];
+    std::vector<char> onHeap;
+    const size_t room = f.size() * maxDigits;
+    if (room > sizeof onStack)
+        onHeap.resize(room);
+    char *const start = room > sizeof onStack ? onHeap.data() : onStack;
+    char *out = start;
     for (size_t i = 0; i < f.size();) {
         if (letters(f, i, 'y', 2)) {
             size_t len = letters(f, i, 'y', 4) ? 4 : 2;
             int width = s.century ? 4 : 2;
             if (date.isEmpty())
-                out.append(size_t(width), ' ');
+                out = std::fill_n(out, width, ' ');
             else if (width == 4)
-                appendDigits(out, p.year, 4);
+                out = writeDigits(out, p.year, 4);
             else {
-                std::string year;
-                appendDigits(year, p.year, 4);
-                out += year.substr(2);
+                char year[maxDigits];
+                char *const end = writeDigits(year, p.year, 4);
+                out = std::copy(year + 2, end, out);
             }
             i += len;
         } else if (letters(f, i, 'd', 2)) {
-            if (date.isEmpty())
-                out += "  ";
-            else
-                appendDigits(out, p.day, 2);
+            out = date.isEmpty() ? std::fill_n(out, 2, ' ') : writeDigits(out, p.day, 2);
             i += 2;
         } else if (letters(f, i, 'm', 2)) {
-            if (date.isEmpty())
-                out += "  ";
-            else
-                appendDigits(out, p.month, 2);
+            out = date.isEmpty() ? std::fill_n(out, 2, ' ') : writeDigits(out, p.month, 2);
             i += 2;
         } else {
-            out += f[i++];
+            *out++ = f[i++];
         }
     }
-    return out;
+    return std::string(start, out);
 }
 
 Date CTOD(std::string_view text)

@@ -38,6 +38,16 @@ bool hasDateShape(std::string_view t)
 // YYYYMMDD from positions 1-4, 6-7, 9-10, then every digit after position 10.
 Value dateFromText(std::string_view t)
 {
+    // The usual shape, read straight: a listing reads a date on every record.
+    if (t.size() == 10 && hasDateShape(t)) {
+        const auto number = [&t](size_t from, size_t count) {
+            int n = 0;
+            for (size_t i = from; i < from + count; ++i)
+                n = n * 10 + (t[i] - '0');
+            return n;
+        };
+        return makeDate(number(0, 4), number(5, 2), number(8, 2));
+    }
     std::string digits;
     for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
         if (i < t.size() && isDigit(t[i]))
