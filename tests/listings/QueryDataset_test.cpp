@@ -59,6 +59,28 @@ TEST_F(QueryDatasetTest, FieldsAreDescribedFromTheDeclarations)
     EXPECT_EQ(data.FieldGet(4), Value(false));
 }
 
+// A column of an expression typed a date (or a timestamp) by its first value gives one on
+// every row: a later text of another shape is read as one, or is the empty one.
+TEST_F(QueryDatasetTest, AnExpressionColumnTypedADateGivesDatesOnEveryRow)
+{
+    QueryDataset data(db, "SELECT CASE Codigo WHEN 'A1' THEN '2026-03-01' WHEN 'A2' THEN '2026-3-5' ELSE 'sin fecha' "
+                          "END AS Dia, CASE Codigo WHEN 'A1' THEN '2026-03-01 10:30:00' ELSE 'sin hora' END AS Momento "
+                          "FROM Articulos ORDER BY Codigo");
+    ASSERT_TRUE(data.Open());
+    EXPECT_EQ(data.Fields()[0].cType, 'D');
+    EXPECT_EQ(data.Fields()[1].cType, 'T');
+    const Value expected[][2] = {{makeDate(2026, 3, 1), makeTimestamp(makeDate(2026, 3, 1), 10, 30, 0)},
+                                 {makeDate(2026, 3, 5), Timestamp{}},
+                                 {Date{}, Timestamp{}}};
+    for (const auto &row : expected) {
+        ASSERT_FALSE(data.Eof());
+        EXPECT_EQ(data.FieldGet(1), row[0]);
+        EXPECT_EQ(data.FieldGet(2), row[1]);
+        data.Skip();
+    }
+    EXPECT_TRUE(data.Eof());
+}
+
 TEST_F(QueryDatasetTest, ABuiltInDefinitionListsTheQuery)
 {
     std::vector<std::string> log;
