@@ -215,7 +215,7 @@ class Kiosk:
                 return
             time.sleep(0.1)
         self.shot("failed-" + re.sub(r"\W+", "-", what)[:40])
-        raise WalkFailed(f"no {what} within {limit} s; windows: {self.windows()}")
+        raise WalkFailed(f"no {what} within {limit} s; windows: {self.windows()}; the keyboard on: {self.focused()}")
 
     def focused(self):
         answer = run("xdotool", "getwindowfocus", env=self.env).stdout.strip()
