@@ -1,16 +1,16 @@
 #include "scanner/CaptureLineIndex.h"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 
-std::string CaptureLineIndex::keyOf(const std::string &barcode, const std::string &article,
-                                    const std::string &variation)
+uint64_t CaptureLineIndex::keyOf(const std::string &barcode, const std::string &article, const std::string &variation)
 {
-    // Lengths first: no text can run into the next one.
-    std::string key = std::to_string(barcode.size()) + ':' + std::to_string(article.size()) + ':';
-    key.reserve(key.size() + barcode.size() + article.size() + variation.size());
-    key += barcode;
-    key += article;
-    key += variation;
+    const std::hash<std::string_view> hash;
+    // Each text's place counts: equal texts in other places make another key.
+    uint64_t key = hash(barcode);
+    key = key * 0x9E3779B97F4A7C15ULL ^ hash(article);
+    key = key * 0x9E3779B97F4A7C15ULL ^ hash(variation);
     return key;
 }
 
@@ -18,6 +18,8 @@ void CaptureLineIndex::CatchUp(const std::vector<LineaEntrada> &lines)
 {
     if (!m_valid || m_count > lines.size()) {
         m_lines.clear();
+        // Room for the lines that scans add after them, without a rehash while a scan waits.
+        m_lines.reserve(2 * lines.size());
         m_count = 0;
         m_valid = true;
     }
@@ -30,8 +32,12 @@ void CaptureLineIndex::Add(const std::vector<LineaEntrada> &lines, int index)
     if (index < 0 || size_t(index) >= lines.size())
         return;
     const LineaEntrada &line = lines[size_t(index)];
-    std::vector<int> &at = m_lines[keyOf(line.CBarras, line.Articulo, line.Variacion)];
-    at.insert(std::upper_bound(at.begin(), at.end(), index), index);
+    const uint64_t key = keyOf(line.CBarras, line.Articulo, line.Variacion);
+    const auto [from, to] = m_lines.equal_range(key);
+    for (auto entry = from; entry != to; ++entry)
+        if (entry->second == index)
+            return;
+    m_lines.emplace(key, index);
 }
 
 void CaptureLineIndex::Removed(int index, size_t count)
@@ -47,22 +53,25 @@ int CaptureLineIndex::First(const std::vector<LineaEntrada> &lines, const std::s
                             const std::string &article, const std::string &variation, int exclude)
 {
     CatchUp(lines);
-    const auto found = m_lines.find(keyOf(barcode, article, variation));
-    if (found == m_lines.end())
-        return -1;
-    std::vector<int> &at = found->second;
+    auto [entry, to] = m_lines.equal_range(keyOf(barcode, article, variation));
     int first = -1;
-    // Entries of lines that changed or went are dropped on the way.
-    std::erase_if(at, [&](int index) {
-        if (size_t(index) >= lines.size())
-            return true;
+    while (entry != to) {
+        const int index = entry->second;
+        // Entries of lines that changed or went are dropped on the way; a line of another
+        // key under the same hash stays.
+        if (size_t(index) >= lines.size()) {
+            entry = m_lines.erase(entry);
+            continue;
+        }
         const LineaEntrada &line = lines[size_t(index)];
-        if (line.CBarras != barcode || line.Articulo != article || line.Variacion != variation)
-            return true;
-        if (first < 0 && index != exclude)
+        const bool sameKey = line.CBarras == barcode && line.Articulo == article && line.Variacion == variation;
+        if (sameKey && index != exclude && (first < 0 || index < first))
             first = index;
-        return false;
-    });
-    at.erase(std::unique(at.begin(), at.end()), at.end());
+        if (!sameKey && keyOf(line.CBarras, line.Articulo, line.Variacion) != entry->first) {
+            entry = m_lines.erase(entry);
+            continue;
+        }
+        ++entry;
+    }
     return first;
 }

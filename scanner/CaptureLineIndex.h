@@ -7,6 +7,7 @@
 // next look-up.
 #include "scanner/LineaEntrada.h"
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,9 +29,13 @@ public:
     void Invalidate() { m_valid = false; }
 
 private:
-    static std::string keyOf(const std::string &barcode, const std::string &article, const std::string &variation);
+    // The key's three texts hashed together; lines whose keys share a hash are told apart
+    // by their texts.
+    static uint64_t keyOf(const std::string &barcode, const std::string &article, const std::string &variation);
 
-    std::unordered_map<std::string, std::vector<int>> m_lines;
+    // Each entry is one line under its key's hash: no text and no list of its own, so that
+    // indexing a long document makes one small entry per line.
+    std::unordered_multimap<uint64_t, int> m_lines;
     size_t m_count = 0;  // lines [0, m_count) are indexed
     bool m_valid = false;
 };

@@ -100,9 +100,22 @@ std::string shownNumber(double value)
 
 Row cardRow(const LineaEntrada &line)
 {
-    return Row{Value(line.Articulo), Value(line.CBarras), Value(line.Cantidad), Value(line.Stock),
-               Value(line.Nombre),   Value(line.NLinea),  Value(line.Precio),   Value(line.Importe),
-               Value(line.Estado),   Value(line.Variacion), Value(line.Baja)};
+    // Each value made in its place: a list of values to copy from would make every card
+    // twice (a long document opened makes a card for each of its lines).
+    Row card;
+    card.reserve(11);
+    card.emplace_back(line.Articulo);
+    card.emplace_back(line.CBarras);
+    card.emplace_back(line.Cantidad);
+    card.emplace_back(line.Stock);
+    card.emplace_back(line.Nombre);
+    card.emplace_back(line.NLinea);
+    card.emplace_back(line.Precio);
+    card.emplace_back(line.Importe);
+    card.emplace_back(line.Estado);
+    card.emplace_back(line.Variacion);
+    card.emplace_back(line.Baja);
+    return card;
 }
 
 std::string typeName(const std::string &tipo)
