@@ -67,29 +67,37 @@ bool isAscii(const std::string &text)
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// The server value as it is stored locally. The value is used up: a text that stays as it
-// is moves rather than being copied (a catalogue download stores a few million of them).
-Value localValue(Value &&value, Kind kind)
+// The server value made the value stored locally, in place: a text that stays as it is is
+// neither copied nor moved (a catalogue download stores a few million of them).
+void toLocal(Value &value, Kind kind)
 {
     switch (kind) {
     case Kind::Utf8Text:
-        if (value.isText() && isAscii(value.textRef()))
-            return std::move(value);
-        return utf8ToAnsi(value.textRef());
+        if (!value.isText())
+            value = std::string();
+        else if (!isAscii(value.textRef()))
+            value = utf8ToAnsi(value.textRef());
+        return;
     case Kind::Text:
-        return value.isText() ? std::move(value) : Value(std::string());
+        if (!value.isText())
+            value = std::string();
+        return;
     case Kind::Number:
-        return value.number();
+        if (!value.isNumber())
+            value = value.number();
+        return;
     case Kind::Number4:
-        return std::round(value.number() * 10000) / 10000;
+        value = std::round(value.number() * 10000) / 10000;
+        return;
     case Kind::Stamp:
         if (value.isTimestamp())
-            return timestampToSql(value.timestamp());
-        if (value.isDate() && !value.date().isEmpty())
-            return timestampToSql(makeTimestamp(value.date()));
-        return Value();
+            value = timestampToSql(value.timestamp());
+        else if (value.isDate() && !value.date().isEmpty())
+            value = timestampToSql(makeTimestamp(value.date()));
+        else
+            value = Value();
+        return;
     }
-    return Value();
 }
 
 template <size_t N>
@@ -163,9 +171,13 @@ public:
     LocalStatement(const LocalStatement &) = delete;
     LocalStatement &operator=(const LocalStatement &) = delete;
 
-    void run(const Params &params)
+    // Runs the statement with values, all but the one at skipped.
+    void run(const Params &values, size_t skipped = size_t(-1))
     {
         if (!m_sqlite) {
+            Params params = values;
+            if (skipped < params.size())
+                params.erase(params.begin() + std::ptrdiff_t(skipped));
             if (!m_db.Execute(m_sql, params))
                 fail(0, m_db.cLastError);
             return;
@@ -177,12 +189,13 @@ public:
         }
         if (!m_parameters)
             m_parameters = size_t(sqlite3_bind_parameter_count(m_statement));
-        if (params.size() != m_parameters)
+        if (values.size() - (skipped < values.size() ? 1 : 0) != m_parameters)
             fail(SQLITE_RANGE, "parameter count");
         // Texts are bound where they are, without a copy: every parameter is bound again
-        // before each step, and the step ends before run() returns, while params still live.
-        for (size_t i = 0; i < params.size(); ++i)
-            bind(int(i) + 1, params[i]);
+        // before each step, and the step ends before run() returns, while values still live.
+        for (size_t i = 0, parameter = 1; i < values.size(); ++i)
+            if (i != skipped)
+                bind(int(parameter++), values[i]);
         for (int waits = 0;; ++waits) {
             const int rc = sqlite3_step(m_statement);
             if (rc == SQLITE_DONE || rc == SQLITE_ROW)
@@ -505,14 +518,14 @@ private:
                 fullReload();
                 first = 1;
             }
-            Params values(std::size(articleColumns));
             for (size_t r = first; r < page.size() && windowOpen(); ++r) {
                 stepRow();
                 // Each row's memory goes as soon as it is stored: with the next page already
                 // on its way, a page at a time stays in memory.
                 Row row = std::move(page[r]);
                 if (isDeleteMark(row[1])) {
-                    const Params code{localValue(std::move(row[0]), Kind::Utf8Text)};
+                    toLocal(row[0], Kind::Utf8Text);
+                    const Params code{row[0]};
                     m_local.deleteArticle.run(code);
                     m_local.deleteArticleBarcodes.run(code);
                     m_local.deleteArticleVariations.run(code);
@@ -521,8 +534,9 @@ private:
                 if (row[0].text().empty())
                     continue;
                 for (size_t c = 0; c < std::size(articleColumns); ++c)
-                    values[c] = localValue(std::move(row[c == 0 ? 0 : c + 1]), articleColumns[c].kind);
-                m_local.storeArticle.run(values);
+                    toLocal(row[c == 0 ? 0 : c + 1], articleColumns[c].kind);
+                // Stored as it stands, but for DeleteReg.
+                m_local.storeArticle.run(row, 1);
             }
             offset += int(page.size());
             if (!more || !windowOpen())
@@ -547,7 +561,6 @@ private:
         std::string order;
         for (const std::string &column : key)
             order += (order.empty() ? "" : ", ") + column;
-        Params values(N);
         if (windowOpen())
             m_pages.start(groupedPageSql(tableName, serverColumns, order, m_client.nIdUser, bound, {}));
         while (windowOpen()) {
@@ -564,13 +577,13 @@ private:
                 // on its way, a page at a time stays in memory.
                 Row row = std::move(page[r]);
                 for (size_t c = 0; c < N; ++c)
-                    values[c] = localValue(std::move(row[c]), columns[c].kind);
-                const std::string &article = values[0].textRef();
+                    toLocal(row[c], columns[c].kind);
+                const std::string &article = row[0].textRef();
                 if (replacing && (first || article != previousArticle))
-                    deleteOfArticle.run({values[0]});
+                    deleteOfArticle.run({row[0]});
                 first = false;
                 previousArticle = article;
-                store.run(values);
+                store.run(row);
             }
             if (!more)
                 break;
@@ -580,7 +593,6 @@ private:
     void cards(const std::string &bound)
     {
         const std::string columns = "`Codigo`, `DeleteReg`, `Nombre`, `Tarjeta`";
-        Params values(std::size(cardColumns));
         if (windowOpen())
             m_pages.start(groupedPageSql(ServerSchema::Cards, columns, "`Codigo`", m_client.nIdUser, bound, {}));
         while (windowOpen()) {
@@ -599,13 +611,15 @@ private:
                 // on its way, a page at a time stays in memory.
                 Row row = std::move(page[r]);
                 if (isDeleteMark(row[1])) {
-                    m_local.deleteCard.run({localValue(std::move(row[0]), Kind::Text)});
+                    toLocal(row[0], Kind::Text);
+                    m_local.deleteCard.run({row[0]});
                     continue;
                 }
-                values[0] = localValue(std::move(row[0]), cardColumns[0].kind);
-                values[1] = localValue(std::move(row[2]), cardColumns[1].kind);
-                values[2] = localValue(std::move(row[3]), cardColumns[2].kind);
-                m_local.storeCard.run(values);
+                toLocal(row[0], cardColumns[0].kind);
+                toLocal(row[2], cardColumns[1].kind);
+                toLocal(row[3], cardColumns[2].kind);
+                // Stored as it stands, but for DeleteReg.
+                m_local.storeCard.run(row, 1);
             }
             if (!more)
                 break;
