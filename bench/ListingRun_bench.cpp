@@ -345,9 +345,19 @@ void benchQuery(int count)
     db.Connect();
     listSales(db);  // warm: the file in the page cache, the expressions parsed
     stepSales(db);
+    // Each round runs both, taking turns at going first, so that neither always runs in the
+    // cache state or the machine's moment the other leaves; the ratio is taken per round.
+    constexpr int rounds = 11;
     std::vector<double> listed, stepped, ratios, listedCpu, steppedCpu, cpuRatios;
-    for (int round = 0; round < 7; ++round) {
-        const RunTimes listing = listSales(db), step = stepSales(db);
+    for (int round = 0; round < rounds; ++round) {
+        RunTimes listing, step;
+        if (round % 2 == 0) {
+            listing = listSales(db);
+            step = stepSales(db);
+        } else {
+            step = stepSales(db);
+            listing = listSales(db);
+        }
         listed.push_back(listing.elapsed);
         stepped.push_back(step.elapsed);
         ratios.push_back(listing.elapsed / step.elapsed);
@@ -360,11 +370,11 @@ void benchQuery(int count)
     const auto [least, most] = std::minmax_element(ratios.begin(), ratios.end());
     const auto [leastCpu, mostCpu] = std::minmax_element(cpuRatios.begin(), cpuRatios.end());
     std::printf("listing of %d rows (3 group levels, 5 computed columns, 4 totalled): %.3f s; plain step through "
-                "the same sorted SELECT: %.3f s; ratio %.2f (median of 7, spread %.2f-%.2f); SQL computing the "
+                "the same sorted SELECT: %.3f s; ratio %.2f (median of %d, spread %.2f-%.2f); SQL computing the "
                 "same %zu totals: %.3f s\n",
-                count, median(listed), median(stepped), median(ratios), *least, *most, totals, totalsSeconds);
-    std::printf("the same in processor time: %.3f s against %.3f s; ratio %.2f (median of 7, spread %.2f-%.2f)\n",
-                median(listedCpu), median(steppedCpu), median(cpuRatios), *leastCpu, *mostCpu);
+                count, median(listed), median(stepped), median(ratios), rounds, *least, *most, totals, totalsSeconds);
+    std::printf("the same in processor time: %.3f s against %.3f s; ratio %.2f (median of %d, spread %.2f-%.2f)\n",
+                median(listedCpu), median(steppedCpu), median(cpuRatios), rounds, *leastCpu, *mostCpu);
     reportTarget("listing 100,000 rows / stepping the sorted SELECT (elapsed)", median(ratios), 1.5);
     reportTarget("listing 100,000 rows / stepping the sorted SELECT (processor time)", median(cpuRatios), 1.5);
 
