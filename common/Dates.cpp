@@ -186,6 +186,14 @@ std::string DTOC(Date date)
     const DateSettings &s = dateSettings();
     YMD p = dateParts(date);
     const std::string &f = s.format;
+    // The program's own format, written straight.
+    if (s.century && !date.isEmpty() && p.year >= 0 && p.year <= 9999 && f == "dd/mm/yyyy") {
+        char text[10] = {char('0' + p.day / 10),   char('0' + p.day % 10),        '/',
+                         char('0' + p.month / 10), char('0' + p.month % 10),      '/',
+                         char('0' + p.year / 1000), char('0' + p.year / 100 % 10), char('0' + p.year / 10 % 10),
+                         char('0' + p.year % 10)};
+        return std::string(text, sizeof text);
+    }
     // Written into a buffer on the stack (a format too long for it gets one of its own),
     // then made a text once. No letter of the format writes more than a number's digits.
     char onStack[128];

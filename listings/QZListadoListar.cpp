@@ -118,7 +118,7 @@ void QZListado::Listar(ListingProgress &progress)
     // The sums of the totalled columns of each level, as numbers: they become a row of
     // totals (none in the columns not totalled) when the level closes.
     std::vector<std::vector<double>> accumulated(groups + 2, std::vector<double>(columns, 0.0));
-    std::vector<bool> totalled(columns);
+    std::vector<char> totalled(columns);  // char, not bool: read on every record
     for (size_t i = 0; i < columns; ++i)
         totalled[i] = aColumnas[i].Totalizar;
     auto totalsRow = [&](size_t level) {
@@ -200,7 +200,7 @@ void QZListado::Listar(ListingProgress &progress)
     };
 
     // Looked up once: the loop asks for them on every record.
-    std::vector<bool> firstOnly(columns), lastOnly(columns);
+    std::vector<char> firstOnly(columns), lastOnly(columns);
     for (size_t i = 0; i < columns; ++i) {
         firstOnly[i] = aColumnas[i].Agrupar == "I";
         lastOnly[i] = aColumnas[i].Agrupar == "F";

@@ -52,7 +52,7 @@ private:
     sqlite3 *m_connection = nullptr;  // the connection the statement belongs to
     std::vector<SqliteColumnKind> m_kinds;
     mutable Row m_row;
-    mutable std::vector<bool> m_read;
+    mutable std::vector<char> m_read;  // char, not bool: asked on every read
     bool m_eof = true;
     size_t m_recNo = 1;
     mutable std::optional<size_t> m_count;
