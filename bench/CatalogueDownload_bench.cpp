@@ -321,22 +321,31 @@ int main(int argc, char **argv)
                     "%.2f s)\n",
                     answers.wall, answers.cpu, answers.threadCpu);
 
-        // The bulk insert in turn with more downloads, so that both meet the same machine; the
-        // median of five rounds, as one round's processor time on a shared machine varies by
-        // about a tenth.
+        // The bulk insert in turn with more downloads, so that both meet the same machine, the
+        // two taking turns at going first; the median of five rounds, as one round's processor
+        // time on a shared machine varies by about a tenth.
         constexpr int roundCount = 5;
         std::vector<double> ratios{}, bulks{};
-        std::vector<DownloadFigures> rounds{full};
         for (int round = 0; round < roundCount; ++round) {
-            const DownloadFigures bulk = bulkInsert(folder.file("bulk" + std::to_string(round) + ".db"), articles);
+            DownloadFigures bulk, downloaded;
+            const auto bulkIt = [&] {
+                bulk = bulkInsert(folder.file("bulk" + std::to_string(round) + ".db"), articles);
+            };
+            const auto downloadIt = [&] {
+                downloaded = download(*client, folder.file("full" + std::to_string(round + 1) + ".db"), articles);
+            };
+            if (round % 2 == 0) {
+                bulkIt();
+                downloadIt();
+            } else {
+                downloadIt();
+                bulkIt();
+            }
             bulks.push_back(bulk.threadCpu);
-            if (round > 0)
-                rounds.push_back(download(*client, folder.file("full" + std::to_string(round) + ".db"), articles));
-            ratios.push_back(rounds.back().threadCpu / bulk.threadCpu);
+            ratios.push_back(downloaded.threadCpu / bulk.threadCpu);
             std::printf("round %d: download calling thread %.2f s of processor (%.2f s elapsed); bulk insert %.2f s "
                         "of processor (%.2f s elapsed); ratio %.2f\n",
-                        round + 1, rounds.back().threadCpu, rounds.back().wall, bulk.threadCpu, bulk.wall,
-                        ratios.back());
+                        round + 1, downloaded.threadCpu, downloaded.wall, bulk.threadCpu, bulk.wall, ratios.back());
         }
         std::sort(ratios.begin(), ratios.end());
         std::printf("whole client process CPU / bulk insert: %.2f (with the reading and deciphering of the answers "
