@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 
 NetworkWaitFactory &installedFactory()
@@ -65,21 +67,23 @@ bool waitOnNetwork(const std::function<bool()> &done, const std::string &host)
     QElapsedTimer clock;
     clock.start();
     std::unique_ptr<NetworkWait> window;
+    // Until the wait window shows, the user's input stays queued; then it goes to the window.
+    std::optional<DeferredInput> heldBack(std::in_place);
     while (!done()) {
-        if (!window && installedFactory() && clock.elapsed() >= networkWaitDelayMs)
+        if (!window && installedFactory() && clock.elapsed() >= networkWaitDelayMs) {
             window = installedFactory()(networkWaitText(host));
+            heldBack.reset();
+        }
         if (window && window->cancelled()) {
             givenUp() = true;
             QTimer::singleShot(0, [] { givenUp() = false; });
             return false;
         }
         // The user's input goes only to the wait window, which covers everything else.
-        if (window) {
+        if (window)
             loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        } else {
-            const DeferredInput deferred;
+        else
             loop.processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
-        }
     }
     return true;
 }
