@@ -18,6 +18,7 @@
 #include "TempDir.h"
 #include "bench/BenchTargets.h"
 #include "common/AnsiLiteral.h"
+#include "common/MemoryArenas.h"
 #include "data/MurvexModule.h"
 #include "data/SQLiteDataSource.h"
 #include "data/TableSql.h"
@@ -260,6 +261,7 @@ DownloadFigures bulkInsert(const std::string &file, int articles)
 
 int main(int argc, char **argv)
 {
+    useOneMemoryArena();  // as the program runs
     QCoreApplication application(argc, argv);
     const int articles = argc > 1 ? std::atoi(argv[1]) : 100000;
     TempDir folder;
