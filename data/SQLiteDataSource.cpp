@@ -319,6 +319,22 @@ bool TSQLiteDataSource::Execute(const std::string &sql, const Params &params, Ro
     return true;
 }
 
+// One statement prepared (waiting out a busy database) with every value bound; false, with
+// the error reported, when it cannot be or when values are left over.
+bool TSQLiteDataSource::prepareBound(const std::string &sql, const Params &params, sqlite3_stmt **statement,
+                                     int &waits)
+{
+    const std::string text = prepareText(sql);
+    size_t next = 0;
+    if (!prepareWithRetry(text.c_str(), statement, nullptr, waits) || !*statement)
+        return false;
+    if (!bindAll(*statement, params, next))
+        return false;
+    if (next != params.size())
+        return NewError("Sobran valores para la sentencia SQL", SQLITE_RANGE, sql);
+    return true;
+}
+
 Rows TSQLiteDataSource::runQuery(const std::string &sql, const Params &params, ColumnNames *columnNames,
                                  std::vector<int64_t> *rowIds, size_t limit)
 {
@@ -330,18 +346,10 @@ Rows TSQLiteDataSource::runQuery(const std::string &sql, const Params &params, C
     BusyGuard busy(*this);
     statementStarts();
     const auto ends = qScopeGuard([this] { statementEnds(); });
-    const std::string text = prepareText(sql);
     StatementGuard guard;
     int waits = 0;
-    size_t next = 0;
-    if (!prepareWithRetry(text.c_str(), &guard.statement, nullptr, waits) || !guard.statement)
+    if (!prepareBound(sql, params, &guard.statement, waits))
         return rows;
-    if (!bindAll(guard.statement, params, next))
-        return rows;
-    if (next != params.size()) {
-        NewError("Sobran valores para la sentencia SQL", SQLITE_RANGE, sql);
-        return rows;
-    }
     if (columnNames)
         *columnNames = UniqueColumnNames(guard.statement, rowIds ? 1 : 0, lWarnDuplicateColumns);
     if (!stepAll(guard.statement, waits, &rows, rowIds, limit))
@@ -417,16 +425,10 @@ bool TSQLiteDataSource::QueryEach(const std::string &sql, const Params &params,
     BusyGuard busy(*this);
     statementStarts();
     const auto ends = qScopeGuard([this] { statementEnds(); });
-    const std::string text = prepareText(sql);
     StatementGuard guard;
     int waits = 0;
-    size_t next = 0;
-    if (!prepareWithRetry(text.c_str(), &guard.statement, nullptr, waits) || !guard.statement)
+    if (!prepareBound(sql, params, &guard.statement, waits))
         return false;
-    if (!bindAll(guard.statement, params, next))
-        return false;
-    if (next != params.size())
-        return NewError("Sobran valores para la sentencia SQL", SQLITE_RANGE, sql);
     const SqliteCells cells(guard.statement, lUtfToAnsi);
     return stepEach(
         guard.statement, waits,

@@ -100,6 +100,7 @@ private:
     bool fail(int code, const std::string &operation);
     bool prepareWithRetry(const char *sql, sqlite3_stmt **statement, const char **tail, int &waits);
     bool bindAll(sqlite3_stmt *statement, const Params &params, size_t &next);
+    bool prepareBound(const std::string &sql, const Params &params, sqlite3_stmt **statement, int &waits);
     bool bindValue(sqlite3_stmt *statement, int index, const Value &value);
     // Steps a statement to its end, trying again on a locked database. Rows are kept
     // when rows is given; rowIds takes the first column apart.
