@@ -17,6 +17,7 @@
 // "opening" runs only the opening of 20,000 lines; under callgrind (--instr-atstart=no) each
 // side of each round is then counted on its own ("opening", "select").
 #include "bench/BenchTargets.h"
+#include "bench/Callgrind.h"
 #include "bench/CatalogueCompany.h"
 #include "kit/TCardList.h"
 #include "kit/TTimer.h"
@@ -30,15 +31,6 @@
 
 #include <QApplication>
 #include <QImage>
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#else
-#define RUNNING_ON_VALGRIND 0
-#define CALLGRIND_START_INSTRUMENTATION
-#define CALLGRIND_STOP_INSTRUMENTATION
-#define CALLGRIND_ZERO_STATS
-#define CALLGRIND_DUMP_STATS_AT(name)
-#endif
 #include <sys/resource.h>
 
 #include <algorithm>

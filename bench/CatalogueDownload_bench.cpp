@@ -17,6 +17,7 @@
 #include "TestGateway.h"
 #include "TempDir.h"
 #include "bench/BenchTargets.h"
+#include "bench/Callgrind.h"
 #include "common/AnsiLiteral.h"
 #include "common/MemoryArenas.h"
 #include "data/MurvexModule.h"
@@ -27,15 +28,6 @@
 #include "serverlink/ServerTableBuild.h"
 
 #include <QCoreApplication>
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#else
-#define RUNNING_ON_VALGRIND 0
-#define CALLGRIND_START_INSTRUMENTATION
-#define CALLGRIND_STOP_INSTRUMENTATION
-#define CALLGRIND_ZERO_STATS
-#define CALLGRIND_DUMP_STATS_AT(name)
-#endif
 
 #include <algorithm>
 #include <chrono>

@@ -17,6 +17,7 @@
 // engine, side by side), and what one parse of the definition's expressions costs against
 // one record, with the per-record cost at a tenth of the rows and at all of them.
 #include "bench/BenchTargets.h"
+#include "bench/Callgrind.h"
 #include "common/Dates.h"
 #include "data/SQLiteDataSource.h"
 #include "listings/ArrayDataset.h"
@@ -25,11 +26,6 @@
 #include "listings/QZListado.h"
 #include "listings/QueryDataset.h"
 
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#else
-#define CALLGRIND_TOGGLE_COLLECT
-#endif
 
 #include <QCoreApplication>
 #include <QDir>

@@ -139,23 +139,28 @@ Value comparison(TokenKind op, const Value &a, const Value &b)
     }
 }
 
+// A literal's or a reference's value where it is held; null for any other node.
+const Value *leafValue(const ExpressionNode &node, const ReferenceValues *references)
+{
+    using Kind = ExpressionNode::Kind;
+    switch (node.kind) {
+    case Kind::Literal: return &node.value;
+    case Kind::Field:
+    case Kind::Column:
+        if (!references)
+            throw ExpressionError("Referencia sin datos");
+        return node.kind == Kind::Field ? &references->field(node.number) : &references->column(node.number);
+    default: return nullptr;
+    }
+}
+
 // The value of an operand, without a copy when it is a literal or a reference; held
 // receives any other operand's value.
 const Value &operand(const ExpressionNode &node, const ReferenceValues *references, std::optional<Value> &held)
 {
-    using Kind = ExpressionNode::Kind;
-    switch (node.kind) {
-    case Kind::Literal: return node.value;
-    case Kind::Field:
-        if (!references)
-            throw ExpressionError("Referencia sin datos");
-        return references->field(node.number);
-    case Kind::Column:
-        if (!references)
-            throw ExpressionError("Referencia sin datos");
-        return references->column(node.number);
-    default: return held.emplace(evaluateTree(node, references));
-    }
+    if (const Value *leaf = leafValue(node, references))
+        return *leaf;
+    return held.emplace(evaluateTree(node, references));
 }
 
 bool logicalOf(const Value &v, const char *what)
@@ -171,15 +176,9 @@ Value evaluateTree(const ExpressionNode &node, const ReferenceValues *references
 {
     using Kind = ExpressionNode::Kind;
     switch (node.kind) {
-    case Kind::Literal: return node.value;
+    case Kind::Literal:
     case Kind::Field:
-        if (!references)
-            throw ExpressionError("Referencia sin datos");
-        return references->field(node.number);
-    case Kind::Column:
-        if (!references)
-            throw ExpressionError("Referencia sin datos");
-        return references->column(node.number);
+    case Kind::Column: return *leafValue(node, references);
     case Kind::Negate: {
         const Value v = evaluateTree(*node.children[0], references);
         if (!v.isNumber())
