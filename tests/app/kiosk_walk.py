@@ -235,6 +235,38 @@ class Kiosk:
         self.say(f"  screenshot {os.path.basename(path)}")
         return path
 
+    def wait_shot(self, name, check, what, limit=STEP_LIMIT):
+        """Screenshots until check(png) holds, and answers that one, kept as the step's shot: what
+        a look at the screen checks is waited for, however long the machine takes to paint it."""
+        self.shots += 1
+        path = os.path.join(self.artefacts, f"{self.shots:02d}-{name}.png")
+
+        def looks():
+            run("import", "-window", "root", path, env=self.env, timeout=20)
+            return check(path)
+
+        self.wait(looks, what, limit)
+        self.say(f"  screenshot {os.path.basename(path)}")
+        return path
+
+    def screen(self):
+        """The screen's pixels as raw bytes, to compare one look with the next."""
+        return subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"], env=self.env,
+                              capture_output=True, timeout=20).stdout
+
+    def wait_still(self, what, looks=3, limit=STEP_LIMIT):
+        """Until the screen stays the same for a few looks in a row: the program has done what it
+        was given (keys held back, a window opening)."""
+        seen = {"last": None, "same": 0}
+
+        def still():
+            now = self.screen()
+            seen["same"] = seen["same"] + 1 if now == seen["last"] else 0
+            seen["last"] = now
+            return seen["same"] >= looks - 1
+
+        self.wait(still, what, limit)
+
     def pixel(self, png, x, y):
         text = run("convert", png, "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-", timeout=20).stdout
         match = re.search(r"\((\d+),(\d+),(\d+)", text)
@@ -342,9 +374,8 @@ def walk(kiosk):
     kiosk.shot("box-while-opening-with-two-scans")
     kiosk.keys("Return")
     capture = kiosk.wait_top("Entrada")
-    kiosk.settle(1.0)
-    png = kiosk.shot("capture-with-the-two-scans")
-    expect(card_count(kiosk, png) == 2, "the two scans made while the box waited became two lines")
+    kiosk.wait_shot("capture-with-the-two-scans", lambda png: card_count(kiosk, png) == 2,
+                    "the two scans made while the box waited as two lines")
 
     kiosk.say("the capture form is modal: its backdrop lies over the main window")
     windows = kiosk.windows()
@@ -377,20 +408,19 @@ def walk(kiosk):
     kiosk.shot("question-still-open-after-a-scan")
     kiosk.keys("n")
     kiosk.wait_top("Entrada")
-    kiosk.settle(1.0)
-    png = kiosk.shot("capture-after-no-with-the-scan")
-    expect(card_count(kiosk, png) == 3, "the question kept the line and the scan became a line")
+    kiosk.wait_shot("capture-after-no-with-the-scan", lambda png: card_count(kiosk, png) == 3,
+                    "the line the question kept and the scan's line")
 
     kiosk.say("the line detail shows figures")
     _, _, x, y, _, _ = kiosk.titled("Entrada")[0]
     for _ in range(3):  # a long press or the right button on a card
         run("xdotool", "mousemove", str(x + 200), str(y + 100), "click", "3", env=kiosk.env)
         try:
-            kiosk.wait_top("Detalle", limit=4)
+            kiosk.wait_top("Detalle", limit=10)
             break
         except WalkFailed:
             pass
-    kiosk.wait_top("Detalle", limit=2)
+    kiosk.wait_top("Detalle")
     kiosk.settle()
     kiosk.shot("line-detail")
     kiosk.tap(100, 100)  # beside the detail: it closes
@@ -437,11 +467,11 @@ def walk_hung_server(kiosk):
         kiosk.settle()
         kiosk.shot("settings-server-typed")
         kiosk.keys("Return")  # "Aceptar": the connection test with messages, said at once
-        kiosk.wait_top("TMetroMsg", limit=3)
+        kiosk.wait_top("TMetroMsg")
         kiosk.settle()
         kiosk.shot("waiting-for-the-server-after-the-settings")
         kiosk.keys("Escape")  # "Cancelar"
-        kiosk.wait_top("Murvex", limit=10)
+        kiosk.wait_top("Murvex")
         kiosk.settle(1.0)
         expect(kiosk.is_titled(kiosk.top(), "Murvex"), "given up, no alert follows: the main window again")
 
@@ -449,21 +479,23 @@ def walk_hung_server(kiosk):
         kiosk.stop_program()
         started = time.monotonic()
         kiosk.start_program()
-        kiosk.wait(lambda: [window for window in kiosk.windows() if window[1] == "Murvex"], "the main window", 10)
-        kiosk.settle(1.0)
-        png = kiosk.shot("start-with-a-hung-server")
-        painted = kiosk.pixel(png, 958, 244)  # the first document button, perhaps dimmed by the wait
-        expect(painted is not None and painted[2] > 40 and painted[2] > painted[0] + 30,
-               f"the main window's buttons are painted while the server hangs: {painted}")
-        kiosk.wait_top("TMetroMsg", limit=10)
-        expect(time.monotonic() - started < 15, "the wait window came well before the 30 s time-out")
+        kiosk.wait(lambda: [window for window in kiosk.windows() if window[1] == "Murvex"], "the main window")
+
+        def painted(png):
+            colour = kiosk.pixel(png, 958, 244)  # the first document button, perhaps dimmed by the wait
+            return colour is not None and colour[2] > 40 and colour[2] > colour[0] + 30
+
+        kiosk.wait_shot("start-with-a-hung-server", painted, "the main window's buttons painted while the server hangs")
+        kiosk.wait_top("TMetroMsg", limit=25)
+        # A few seconds on a quiet machine; anything short of the time-out is the wait's window.
+        expect(time.monotonic() - started < 25, "the wait window came before the 30 s time-out")
         kiosk.shot("start-waiting-for-the-server")
         kiosk.keys("Escape")
-        kiosk.wait_top("Murvex", limit=10)
+        kiosk.wait_top("Murvex")
 
         kiosk.say("a new document with that server: scans made during the wait are entered afterwards")
         kiosk.tap(958, 244)
-        kiosk.wait_top("TMetroMsg", limit=10)
+        kiosk.wait_top("TMetroMsg")
         kiosk.settle()
         kiosk.scan("4000001")
         kiosk.scan("4000002")
@@ -471,10 +503,9 @@ def walk_hung_server(kiosk):
         kiosk.settle()
         kiosk.shot("new-document-waiting-with-three-scans")
         kiosk.keys("Escape")  # given up once: the rest of the opening goes on offline, unasked
-        kiosk.wait_top("Entrada", limit=10)
-        kiosk.settle(1.0)
-        png = kiosk.shot("new-document-with-the-three-scans")
-        expect(card_count(kiosk, png) == 3, "the three scans made during the wait became three lines")
+        kiosk.wait_top("Entrada")
+        kiosk.wait_shot("new-document-with-the-three-scans", lambda png: card_count(kiosk, png) == 3,
+                        "the three scans made during the wait as three lines")
     finally:
         hung.close()
 

@@ -133,7 +133,7 @@ def settings(kiosk, road, server):
     kiosk.settle()
     kiosk.shot("settings-typed")
     kiosk.keys("Return")  # "Aceptar": the connection test, said at once
-    kiosk.wait_top("TMetroMsg", limit=3)
+    kiosk.wait_top("TMetroMsg")
     kiosk.shot("connection-test-running")
     # The first connection makes the server's tables; the user is not there yet: the server
     # refuses the password, and the box says so.
@@ -142,7 +142,7 @@ def settings(kiosk, road, server):
     kiosk.settle(1.0)
     kiosk.shot("connection-test-without-a-server-user")
     kiosk.keys("Return")
-    kiosk.wait_top("Murvex", limit=10)
+    kiosk.wait_top("Murvex")
 
 
 def requests_so_far(road):
@@ -185,7 +185,7 @@ def send_document(kiosk, name):
     kiosk.settle()
     kiosk.shot(name + "-sent")
     kiosk.keys("Return")
-    kiosk.wait_top("Murvex", limit=10)
+    kiosk.wait_top("Murvex")
 
 
 def check_lines(server, kind, codes):
@@ -237,7 +237,9 @@ def walk(kiosk, road, server):
         kiosk.say(f"  scanned {len(codes)} codes from {first_page:.1f} s to {scanned:.1f} s after the tap; opened in "
                   f"{time.monotonic() - opened:.1f} s, {downloaded / 1e6:.1f} MB from the server")
         expect(downloaded > ARTICLES * 50, f"{kind}: the opening downloaded the whole catalogue")
-        kiosk.settle(1.5)
+        # The scans held back during the download are entered once the form is up: the send
+        # waits until the form has taken them all and the screen is still.
+        kiosk.wait_still(f"{kind}: the capture form still with the scans entered")
         kiosk.shot(name + "-capture-with-the-scans")
         send_document(kiosk, name)
         check_lines(server, kind, codes)
