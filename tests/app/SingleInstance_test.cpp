@@ -1,6 +1,7 @@
 #include "app/SingleInstance.h"
 
 #include "common/RotatingLog.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +25,10 @@ TEST(SingleInstance, ALaterStartOfTheSameInstallationBringsTheRunningOneForwardA
 
     SingleInstance second(installation.path());
     EXPECT_FALSE(second.claim());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return knocks == 1; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return knocks == 1; }, hangGuardMs));
     SingleInstance third(installation.path() + "/");
     EXPECT_FALSE(third.claim());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return knocks == 2; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return knocks == 2; }, hangGuardMs));
 }
 
 TEST(SingleInstance, ASocketLeftByAProgramThatDiedDoesNotStopTheNextStart)

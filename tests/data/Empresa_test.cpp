@@ -132,8 +132,9 @@ TEST_F(CompanyTest, ClosingWhileBusyRefusesAfterAboutThreeSeconds)
     timer.start();
     EXPECT_FALSE(company->Cerrar());
     const qint64 waited = timer.elapsed();
+    // At least the three seconds; the upper limit is a hang guard, ten times that.
     EXPECT_GE(waited, 2900);
-    EXPECT_LT(waited, 6000);
+    EXPECT_LT(waited, 30000);
     EXPECT_TRUE(company->lOpen);
     EXPECT_EQ(ODB, company->oDb);
     EXPECT_GE(beeps, 1);

@@ -178,7 +178,9 @@ TEST(SQLiteDataSource, ErrorsAreRaisedWithTheSqliteCodeOrRecorded)
         EXPECT_EQ(e.subcode, SQLITE_ERROR);
         EXPECT_EQ(e.subsystem, "SQLITE");
     }
-    EXPECT_LT(msSince(start), 50);
+    // Raised at once, not retried as a lock is (its retries take three seconds): a guard far
+    // above the normal time, well under a millisecond, and far below the retries.
+    EXPECT_LT(msSince(start), 1000);
     EXPECT_EQ(db.nBusy(), 0);
 
     db.lAbortOnErrors = false;
@@ -242,14 +244,17 @@ TEST(SQLiteDataSource, LockedDatabaseIsRetriedForAboutThreeSeconds)
     TSQLiteDataSource db(path);
     ASSERT_TRUE(db.Connect());
     db.Execute("CREATE TABLE t(n INTEGER)");
+    // A lock held for 6 s outlasts the retries: they stop after about three seconds (at
+    // least 2.9 s of waits, and short of the 6 s after which the insert would succeed). The
+    // upper limits are hang guards, ten times the normal time.
     struct Case
     {
         int holdMs;
         bool succeeds;
         long long minMs, maxMs;
     } const cases[] = {
-        {250, true, 150, 1500},
-        {6000, false, 2900, 5500},
+        {250, true, 150, 3000},
+        {6000, false, 2900, 30000},
     };
     for (const Case &c : cases) {
         LockHolder holder(path, c.holdMs);

@@ -11,6 +11,7 @@
 #include "forms/ChangeLogWindow.h"
 #include "kit/Application.h"
 #include "TempDir.h"
+#include "tests/support/HangGuard.h"
 
 #include <QApplication>
 #include <QFile>
@@ -125,7 +126,7 @@ TEST(ChangeLogWindow, BannerOnlyForANewerPublishedVersion)
         const VersionFile file(c.published);
         auto *window = new ChangeLogWindow("https://murvex.example/novedades", sampleLog,
                                            c.published.empty() ? file.missingUrl() : file.url(), false);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->versionCheckRunning(); }, 5000)) << c.what;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->versionCheckRunning(); }, hangGuardMs)) << c.what;
         EXPECT_EQ(window->banner()->isVisibleTo(window), c.banner) << c.what;
         EXPECT_EQ(designBounds(window->logLabel()), QRect(20, 52, 538, c.banner ? 310 : 330)) << c.what;
         window->Close(true);

@@ -10,26 +10,33 @@
 #include "kit/Application.h"
 #include "kit/Colour.h"
 #include "kit/TLabel.h"
+#include "tests/support/HangGuard.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
-// Closes every window left open after a while, so a window that never closes fails the
-// test instead of hanging it.
-void closeLeftoversAfter(int milliseconds)
+// A hang guard for modal windows that should close themselves: after the time, closes any
+// still open, so that a window that never closes fails the test instead of hanging it.
+// Answers whether it had to close one.
+std::shared_ptr<bool> closeLeftoversAfter(int milliseconds)
 {
-    QTimer::singleShot(milliseconds, [] {
+    auto closedOne = std::make_shared<bool>(false);
+    QTimer::singleShot(milliseconds, [closedOne] {
         for (QWidget *window : QApplication::topLevelWidgets())
-            if (auto *form = dynamic_cast<TForm *>(window))
+            if (auto *form = dynamic_cast<TForm *>(window)) {
+                *closedOne = *closedOne || form->isVisible();
                 form->Close(true);
+            }
     });
+    return closedOne;
 }
 
 int visibleForms()
@@ -172,11 +179,9 @@ TEST(ControlKeys, ImageListsAndBitmapButtons)
 
 TEST(ProgressWindow, RunsTheActionThenClosesEvenAfterAnError)
 {
-    closeLeftoversAfter(5000);
-    QElapsedTimer clock;
-    clock.start();
+    const auto leftOpen = closeLeftoversAfter(hangGuardMs);
     MSGPROGRESS();
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_FALSE(*leftOpen) << "the window did not close by itself";
     EXPECT_EQ(visibleForms(), 0);
 
     int reported = 0;
@@ -195,13 +200,13 @@ TEST(ProgressWindow, RunsTheActionThenClosesEvenAfterAnError)
     EXPECT_TRUE(windowShown);
     EXPECT_EQ(shownText, "Copiando los datos...");
     EXPECT_EQ(reported, 0);
-    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_FALSE(*leftOpen) << "the window did not close by itself after the error";
     EXPECT_EQ(visibleForms(), 0);
 }
 
 TEST(ProgressWindow, ModalMessageRefusesTheUserAndFitsItsText)
 {
-    closeLeftoversAfter(5000);
+    const auto leftOpen = closeLeftoversAfter(hangGuardMs);
     struct Case
     {
         std::string text;
@@ -223,4 +228,5 @@ TEST(ProgressWindow, ModalMessageRefusesTheUserAndFitsItsText)
             EXPECT_EQ(clientHeight, 90);
         EXPECT_EQ(visibleForms(), 0);
     }
+    EXPECT_FALSE(*leftOpen) << "a message did not close by itself";
 }

@@ -170,6 +170,7 @@ TEST_F(ExpressionTest, HostileTextsEndInAnErrorQuickly)
     const auto start = std::chrono::steady_clock::now();
     for (const std::string &text : cases)
         EXPECT_THROW(evaluateExpression(text), ExpressionError) << text.substr(0, 40);
+    // A hang guard: all of them take some tens of milliseconds.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 
     // Within the limits, long and deep texts still work.
@@ -225,6 +226,7 @@ TEST_F(ExpressionTest, FuzzedTextsNeverCrashOrHang)
         }
     }
     EXPECT_GT(valid, 100);
+    // A hang guard: the whole takes well under a second.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 

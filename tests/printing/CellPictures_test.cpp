@@ -129,12 +129,13 @@ TEST(CellPictures, PlantedFilesInThePicturesFolderAreRefusedAtOnce)
         SCOPED_TRACE(file.kind);
         boxes.clear();
         // Printing stays on this thread (painters are not for others); a hang shows as the
-        // test's time-out.
+        // test's time-out, a read that goes on far too long as this hang guard (ten times
+        // the normal time).
         QElapsedTimer clock;
         clock.start();
         EXPECT_FALSE(printer.PrintImage(0, 0, file.name + ",10"));
         printer.Print({ESC + "|" + file.name + "|text"});
-        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_LT(clock.elapsed(), 20000);
         // The link leads out of the folder and is refused by name, into the log.
         if (file.kind == planted[0].kind)
             continue;

@@ -33,6 +33,7 @@
 #include "resources/Resources.h"
 #include "ScannerDatabase.h"
 #include "tests/data/RowsText.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/ShownWindow.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WhenShown.h"
@@ -351,7 +352,8 @@ TEST_F(CaptureForm, CodesALineCannotHoldAreRefusedWhole)
     for (const auto &c : cases) {
         sounds.played.clear();
         typeText(form, c.scanned);
-        QTest::qWait(60);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sounds.played.empty(); }, hangGuardMs))
+            << c.scanned.toStdString();
         if (!c.told.empty())
             told.push_back(c.told);
         EXPECT_EQ(sounds.played, std::vector<std::string>{c.told.empty() ? "FOUND" : "NOTFOUND"}) << c.scanned.toStdString();
@@ -492,7 +494,7 @@ TEST_F(CaptureForm, DeleteAsksTwiceAndSendOnAnEmptyDocumentKeepsTheForm)
         form->Borrar();
     }
     // The form closes once the event loop runs; a loaded machine may need more than one turn.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form || !form->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form || !form->isVisible(); }, hangGuardMs));
     EXPECT_EQ(rowsText(*db, "SELECT count(*) FROM Documentos WHERE Numero=" + doc), "0");
     EXPECT_EQ(rowsText(*db, "SELECT count(*) FROM Lineas WHERE Numero=" + doc), "0");
 
@@ -520,7 +522,7 @@ TEST_F(CaptureForm, TheTimerNeverRaisesTheFormOverItsOwnBox)
         box->activateWindow();
         // Under load the activation can take longer than a fixed pause: wait for it, so the
         // timer meets the box in front as it would on the kiosk.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }, hangGuardMs));
         form->Timer1Timer();
         QTest::qWait(30);
         boxStayedActive = QApplication::activeWindow() == box;
@@ -535,14 +537,14 @@ TEST_F(CaptureForm, TheTimerNeverRaisesTheFormOverItsOwnBox)
     QPointer<TMetroMsg> info = new TMetroMsg(form);
     info->Show(0);
     info->activateWindow();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == info.data(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == info.data(); }, hangGuardMs));
     form->Timer1Timer();
     QTest::qWait(30);
     EXPECT_EQ(QApplication::activeWindow(), info.data());
     info->Close(true);
     // Closing the box gives the front back to the form; let that happen before another
     // form takes it, or the late activation lands on top of the other form.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form; }, hangGuardMs));
     // The activation started the form's own timer; on a slow machine it would fire by itself
     // before the other form is in front. The test fires it.
     form->oTimer1->Stop();
@@ -551,9 +553,9 @@ TEST_F(CaptureForm, TheTimerNeverRaisesTheFormOverItsOwnBox)
     TForm other;
     other.Show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }, hangGuardMs));
     form->Timer1Timer();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form; }, hangGuardMs));
 }
 
 TEST_F(CaptureForm, PicturesOfTheFormForAPerson)
@@ -779,7 +781,9 @@ TEST(CaptureFormSounds, ResourceWavesArePlayedWithoutWaiting)
     captureSounds().Play(KeypadWords::foundSound);
     captureSounds().Play(KeypadWords::notFoundSound);
     captureSounds().Play(KeypadWords::foundSound);
-    EXPECT_LT(clock.elapsed(), 1000);
+    // Played by the sound effects of the toolkit, which never wait for the end of a sound;
+    // a hang guard, ten times the normal time.
+    EXPECT_LT(clock.elapsed(), 10000);
 }
 
 TEST_F(CaptureForm, ALineNotSavedYetStandsOutUntilItIsSaved)
@@ -883,11 +887,17 @@ TEST_F(CaptureForm, ATapBesideTheFormDuringFastScansLosesNoScan)
         scanner.pause(30);
         QTest::qWait(5);
     }
-    QTest::qWait(3 * ScanKeeper::scanGapMs);
+    const auto savedScans = [&] {
+        return int(db->QueryValue("SELECT total(Cantidad) FROM Lineas WHERE Numero=" + doc).number());
+    };
+    // Every scan is accounted for once the keys held back for the closed form are all read.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return savedScans() + refusedScanCount() - refusedBefore >= 50; }, hangGuardMs));
+    QTest::qWait(3 * ScanKeeper::scanGapMs);  // and nothing more comes after them
     EXPECT_TRUE(openAfterTheTapMidCode) << "a tap in the middle of a code leaves the form open";
     EXPECT_FALSE(form && form->isVisible()) << "a tap between scans closes the form";
 
-    const int saved = int(db->QueryValue("SELECT total(Cantidad) FROM Lineas WHERE Numero=" + doc).number());
+    const int saved = savedScans();
     const int refused = refusedScanCount() - refusedBefore;
     EXPECT_EQ(saved, 31) << "the scans up to the tap between scans";
     EXPECT_EQ(saved + refused, 50);

@@ -27,6 +27,7 @@
 #include "scanner/Start.h"
 #include "scanner/WifiRenewal.h"
 #include "serverlink/MurvexConnection.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/OwnProgramFolder.h"
 #include "touch/Monitor.h"
 #include "touch/TKB.h"
@@ -38,7 +39,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QMessageBox>
@@ -88,17 +88,11 @@ template <class Window> Window *visibleWindow()
     return nullptr;
 }
 
-// Lets the event loop run until the condition holds (animations, deferred closes), at most 3 s.
+// Lets the event loop run until the condition holds (animations, deferred closes), at most
+// the hang guard.
 bool waitFor(const std::function<bool()> &condition)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > 3000)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
+    return QTest::qWaitFor(condition, hangGuardMs);
 }
 
 TButtonEx *buttonCaptioned(QWidget *window, const std::string &caption)

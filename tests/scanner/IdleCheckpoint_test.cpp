@@ -4,6 +4,7 @@
 #include "TempDir.h"
 #include "data/SQLiteDataSource.h"
 #include "scanner/IdleCheckpoint.h"
+#include "tests/support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -47,8 +48,9 @@ TEST(IdleCheckpoint, CopiesTheLogWhenTheKeysPause)
     EXPECT_EQ(reader.QueryValue("SELECT count(*) FROM Lineas").number(), 1500);
     reader.Disconnect();
 
-    QTest::qWait(IdleCheckpoint::idleMs + 300);
-    EXPECT_GT(fileSize(), before + 1500 * 3000);
+    // Copied once the keys have paused (the pause timed by the program, however busy the
+    // machine).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fileSize() > before + 1500 * 3000; }, hangGuardMs));
 
     checkpoint->Finish();
     EXPECT_EQ(automaticPages(db), IdleCheckpoint::usualPages);

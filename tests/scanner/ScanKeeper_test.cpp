@@ -1,6 +1,7 @@
 #include "scanner/ScanKeeper.h"
 
 #include "common/DeferredInput.h"
+#include "tests/support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -139,17 +140,17 @@ TEST_F(Keeper, APersonsKeysStillAnswerTheBox)
         press(&box, c.key, c.text, stamp);
         stamp += 400;
         expected += c.logged;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return box.typed == expected; }, 2000)) << c.logged.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return box.typed == expected; }, hangGuardMs)) << c.logged.toStdString();
     }
     // Two keys faster than a person usually types, yet slower than a scanner: still a person's.
     press(&box, Qt::Key_N, "n", stamp);
     press(&box, Qt::Key_S, "s", stamp + 2 * ScanKeeper::scanGapMs);
     expected += "ns";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return box.typed == expected; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box.typed == expected; }, hangGuardMs));
     press(&box, Qt::Key_S, "s", stamp + 400);
     press(&box, Qt::Key_Return, "\r", stamp + 400 + 2 * ScanKeeper::scanGapMs);
     expected += "s|";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return box.typed == expected; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box.typed == expected; }, hangGuardMs));
     EXPECT_EQ(box.typed, expected);
     EXPECT_EQ(capture->typed, "");
     EXPECT_EQ(ScanKeeper::instance().keptScans(), 0);
@@ -235,7 +236,7 @@ TEST_F(Keeper, ScansWithNoFormToTakeThemAreRefusedWithTheirCodes)
     scan(&box, "77", 40500);
     EXPECT_EQ(refusedCodes, (std::vector<QString>{"8430003", "77"}));
     press(&box, Qt::Key_S, "s", 41000);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return box.typed == "s"; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box.typed == "s"; }, hangGuardMs));
 }
 
 // From the tap on a new document the form is on its way: scans made meanwhile wait for it,
@@ -318,5 +319,5 @@ TEST_F(Keeper, AScanCutByAPauseOfTheScannerStaysWholeUpToItsEnter)
     // Once the scan has its Enter, a person's Enter answers the box again.
     box.typed.clear();
     press(&box, Qt::Key_Return, "\r", stamp);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return box.typed == "|"; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box.typed == "|"; }, hangGuardMs));
 }

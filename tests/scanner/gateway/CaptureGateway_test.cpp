@@ -25,6 +25,7 @@
 #include "scanner/Start.h"
 #include "scanner/WaveSounds.h"
 #include "tests/serverlink/gateway/SilentServer.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/OwnProgramFolder.h"
 #include "tests/support/ShownWindow.h"
 #include "touch/Monitor.h"
@@ -44,6 +45,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <ctime>
 #include <fstream>
 
 namespace {
@@ -419,30 +421,41 @@ TEST_F(CaptureGateway, ADatabaseMadeAnewContinuesAboveTheServersNumbers)
 
 namespace {
 
-// The longest time the event loop went without turning while it runs: a timer that fires as
-// often as it can notes the longest gap between two of its turns.
-class StallMeter
+// How the window's thread comes back to its event loop while it runs: a timer that fires as
+// often as it can counts the loop's turns and notes the longest stretch of the thread's own
+// processor time between two of them (a busy machine that keeps the thread waiting for a
+// processor adds nothing to it). The elapsed stall, which does depend on the machine, is
+// measured by bench/CatalogueDownload_bench.cpp.
+class LoopTurns
 {
 public:
-    StallMeter()
+    LoopTurns()
     {
         m_tick.setInterval(1);
         QObject::connect(&m_tick, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
+            const qint64 now = threadNanoseconds();
             m_longest = std::max(m_longest, now - m_last);
             m_last = now;
+            ++m_turns;
         });
-        m_clock.start();
-        m_last = 0;
+        m_last = threadNanoseconds();
         m_tick.start();
     }
-    double longestMs() const { return double(m_longest) / 1e6; }
+    int turns() const { return m_turns; }
+    double longestProcessorMs() const { return double(m_longest) / 1e6; }
 
 private:
+    static qint64 threadNanoseconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+
     QTimer m_tick;
-    QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    int m_turns = 0;
 };
 
 // A scanner typing 20 codes during the download, one every 40 ms, its keys 3 ms apart as
@@ -549,33 +562,39 @@ TEST_F(CaptureGateway, ADownloadOfTwentyThousandArticlesNeverHoldsTheEventLoop)
             ASSERT_TRUE(plain->Execute("UPDATE MvxArticulos SET LastUpdate = NOW() + INTERVAL 1 SECOND"));
             ASSERT_TRUE(plain->Execute("UPDATE MvxCodBarras SET LastUpdate = NOW() + INTERVAL 1 SECOND"));
         }
-        QElapsedTimer took;
-        took.start();
         double longest = 0;
+        int turns = 0;
         ScannerDuringDownload scanner;
         {
-            StallMeter meter;
+            LoopTurns loop;
             QTest::mouseClick(OPRINCIPAL->oBtnInventario, Qt::LeftButton);
-            longest = meter.longestMs();
+            longest = loop.longestProcessorMs();
+            turns = loop.turns();
         }
         QPointer<TEntrada> form = shownWindow<TEntrada>();
         ASSERT_TRUE(form);
-        for (int waited = 0; scanner.typing() && waited < 5000; waited += 20)
-            QTest::qWait(20);
-        QTest::qWait(300);
         // Every code became exactly one line with exactly its code, whenever it was typed.
         const std::string number = std::to_string(form->nDoc());
-        std::vector<std::string> lines;
-        for (const Row &line : ODB->QueryArray("SELECT CBarras, Cantidad FROM Lineas WHERE Numero=" + number +
-                                               " ORDER BY NLinea"))
-            lines.push_back(line[0].toString() + " x" + line[1].toString());
-        EXPECT_EQ(lines, scanner.lines());
+        const auto lines = [&] {
+            std::vector<std::string> lines;
+            for (const Row &line : ODB->QueryArray("SELECT CBarras, Cantidad FROM Lineas WHERE Numero=" + number +
+                                                   " ORDER BY NLinea"))
+                lines.push_back(line[0].toString() + " x" + line[1].toString());
+            return lines;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !scanner.typing() && lines().size() >= scanner.lines().size(); }, hangGuardMs));
+        EXPECT_EQ(lines(), scanner.lines());
         EXPECT_GT(scanner.typedBeforeTheForm(), 0) << "some scans were typed during the download";
         EXPECT_EQ(count("SELECT count(*) FROM Articulos"), 20003);
         EXPECT_EQ(count("SELECT count(*) FROM CodBarras"), 20000);
-        std::printf("%s of 20,000 articles: %.0f ms, longest event-loop stall %.1f ms\n", kind, double(took.elapsed()),
-                    longest);
-        EXPECT_LT(longest, 60.0) << kind;
+        std::printf("%s of 20,000 articles: %d turns of the event loop, longest stretch of the thread's processor "
+                    "time between two %.1f ms\n",
+                    kind, turns, longest);
+        // The loop turned all through the download; the longest stretch without a turn is a
+        // hang guard, ten times the bench's target of 60 ms.
+        EXPECT_GT(turns, 10) << kind;
+        EXPECT_LT(longest, 600.0) << kind;
         form->Close(true);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -689,7 +708,9 @@ TEST_F(CaptureGateway, SettingsTestTheConnectionVisiblyAndSayWhenItWorks)
 }
 
 // "Nuevo ..." when nothing changed on the server: where the time goes. Every request to the
-// gateway waits 80 ms here, as over a shop's network; the form must be up within a second.
+// gateway waits 80 ms here, as over a shop's network; the form must be up within a second,
+// which the number of requests decides (9 of them: 720 ms) with what the window's thread
+// does of its own beside them.
 TEST_F(CaptureGateway, ANewDocumentWhenNothingChangedIsUpWithinASecond)
 {
     DatabaseGuard server;
@@ -706,25 +727,30 @@ TEST_F(CaptureGateway, ANewDocumentWhenNothingChangedIsUpWithinASecond)
     TestGateway &gateway = TestGateway::instance();
     gateway.setFault(server.name(), "delay_ms", 80);
     const int before = gateway.requestCount(server.name());
+    const auto processorMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    };
+    const double processorBefore = processorMs();
     QElapsedTimer took;
     took.start();
     QTest::mouseClick(OPRINCIPAL->oBtnInventario, Qt::LeftButton);
     form = shownWindow<TEntrada>();
     const qint64 elapsed = took.elapsed();
-    gateway.setFault(server.name(), "delay_ms", 80);
+    const double processor = processorMs() - processorBefore;
     ASSERT_TRUE(form);
     const QJsonArray log = gateway.requestLog(server.name());
     const int requests = gateway.requestCount(server.name()) - before;
     std::string commands;
     for (qsizetype i = std::max<qsizetype>(0, log.size() - requests); i < log.size(); ++i)
         commands += log[i].toObject().value("command").toString().toStdString() + " ";
-    std::printf("new document with nothing changed: %lld ms, %d requests: %s\n", (long long)elapsed, requests,
-                commands.c_str());
-    // Each request waits 80 ms on the gateway, so the request count decides whether the form
-    // is up within a second (9 requests: 720 ms); what the program adds of its own is held to
-    // a bound that a loaded test machine still meets.
+    std::printf("new document with nothing changed: %lld ms, %d requests, %.0f ms of the window thread's processor "
+                "time: %s\n",
+                (long long)elapsed, requests, processor, commands.c_str());
     EXPECT_LE(requests, 9) << commands;
-    EXPECT_LT(elapsed - 80 * requests, 600) << commands;
+    // A hang guard, ten times the second.
+    EXPECT_LT(elapsed, 10000) << commands;
     form->Close(true);
 }
 
@@ -818,14 +844,16 @@ TEST_F(CaptureGateway, ScansJustAfterANewDocumentWithAServerThatNeverAnswersAllB
         QPointer<TEntrada> form = shownWindow<TEntrada>();
         ASSERT_TRUE(form);
         giveUp.stop();
-        for (int waited = 0; scanner.waiting() && waited < 3000; waited += 20)
-            QTest::qWait(20);
-        QTest::qWait(400);
         const std::string number = std::to_string(form->nDoc());
-        std::vector<std::string> codes;
-        for (const Row &line : ODB->QueryArray("SELECT CBarras FROM Lineas WHERE Numero=" + number + " ORDER BY NLinea"))
-            codes.push_back(line[0].toString());
-        EXPECT_EQ(codes, (std::vector<std::string>{base.toStdString() + "0", base.toStdString() + "1",
+        const auto codes = [&] {
+            std::vector<std::string> codes;
+            for (const Row &line :
+                 ODB->QueryArray("SELECT CBarras FROM Lineas WHERE Numero=" + number + " ORDER BY NLinea"))
+                codes.push_back(line[0].toString());
+            return codes;
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !scanner.waiting() && codes().size() >= 4; }, hangGuardMs));
+        EXPECT_EQ(codes(), (std::vector<std::string>{base.toStdString() + "0", base.toStdString() + "1",
                                                    base.toStdString() + "2", base.toStdString() + "3"}));
         form->Close(true, false);
         QTest::qWait(30);

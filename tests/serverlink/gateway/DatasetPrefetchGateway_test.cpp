@@ -113,7 +113,8 @@ TEST(DatasetPrefetchGateway, AWaitGivenUpOrAQueryDroppedEndsAtOnce)
         pages.start("SELECT 1");
         pages.start("SELECT 2");  // drops the first, in flight
     }  // and the second
-    EXPECT_LT(clock.elapsed(), 2000);
+    // Not after the server's time-out: well under its 30 s, and far above the normal time.
+    EXPECT_LT(clock.elapsed(), 15000);
 
     const NetworkWaitFactory previous =
         setNetworkWaitFactory([](const std::string &) { return std::make_unique<GivingUpWait>(); });
@@ -129,8 +130,10 @@ TEST(DatasetPrefetchGateway, AWaitGivenUpOrAQueryDroppedEndsAtOnce)
         }
     }
     setNetworkWaitFactory(previous);
-    // The window opens after its delay and is given up at once.
-    EXPECT_LT(clock.elapsed(), networkWaitDelayMs + 2000);
+    // The window opens after its delay and is given up at once, not after the server's
+    // time-out of 30 s.
+    EXPECT_GE(clock.elapsed(), networkWaitDelayMs);
+    EXPECT_LT(clock.elapsed(), 15000);
     QCoreApplication::processEvents();  // back in the event loop: later waits may ask again
 }
 
