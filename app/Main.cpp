@@ -21,6 +21,8 @@
 #include <QApplication>
 #include <QDir>
 
+#include <cstdio>
+
 namespace {
 
 void bringProgramToFront()
@@ -53,10 +55,17 @@ int MAIN(int argc, char **argv)
     setProgramFolder(folder);
     QDir::setCurrent(QString::fromLocal8Bit(folder.c_str()));
 
-    // A second start of this installation brings the running program to the front and ends.
+    // A second start of this installation brings the running program to the front and ends,
+    // saying so: on a terminal, or in a script that waits for it, it would otherwise end
+    // without a word.
     SingleInstance instance(folder);
-    if (!instance.claim())
+    if (!instance.claim()) {
+        const QString said = QStringLiteral("Murvex ya está en marcha para este usuario (carpeta de datos %1): se ha "
+                                            "traído al frente y este segundo arranque termina.")
+                                 .arg(QDir::toNativeSeparators(QString::fromLocal8Bit(folder.c_str())));
+        std::fprintf(stderr, "%s\n", said.toLocal8Bit().constData());
         return 0;
+    }
     instance.onAnotherStart = [] { bringProgramToFront(); };
 
     // Database builds show their log and wait for "Continuar" in a window of their own.

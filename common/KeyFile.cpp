@@ -4,6 +4,7 @@
 #include "common/AnsiLiteral.h"
 #include "common/ErrorObject.h"
 #include "common/ProgramFolder.h"
+#include "common/RotatingLog.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -139,12 +140,15 @@ bool replaceFile(const std::string &path, const std::string &content)
     return ok;
 }
 
+// Says which key is missing and where the file is, on screen and in the log, so that whoever
+// installs the scanner knows which line to add to which file.
 [[noreturn]] void notConfigured(std::string_view name, const std::string &path)
 {
-    std::string fileName = fromQt(QFileInfo(toQt(path)).fileName());
+    const std::string fullPath = fromQt(QFileInfo(toQt(path)).absoluteFilePath());
+    SAVELOG(Value("Falta la clave "_ansi + std::string(name) + " en el archivo de claves " + fullPath));
     throw ErrorObject("KEYFILE", 0,
                       "La instalación no está configurada: falta la clave "_ansi + std::string(name) +
-                          " en el archivo " + fileName + ".",
+                          " en el archivo " + fullPath + ".",
                       "KEYFILE");
 }
 

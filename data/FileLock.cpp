@@ -2,6 +2,8 @@
 
 #include "common/PathProcs.h"
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -25,9 +27,12 @@ bool FileLock::lockExclusive(const std::string &path, bool create)
 bool FileLock::lock(const std::string &path, int operation, bool create)
 {
     release();
+    m_openError = 0;
     int fd = ::open(systemFileName(path).constData(), (create ? O_CREAT | O_RDWR : O_RDONLY) | O_CLOEXEC, 0600);
-    if (fd < 0)
+    if (fd < 0) {
+        m_openError = errno;
         return false;
+    }
     if (::flock(fd, operation | LOCK_NB) != 0) {
         ::close(fd);
         return false;

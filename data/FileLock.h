@@ -20,11 +20,15 @@ public:
     // Unlocks and closes; with erase the file is removed first, while still locked.
     void release(bool erase = false);
     bool held() const { return m_fd >= 0; }
+    // Why the last lock could not be had when the file could not even be opened (errno:
+    // EACCES for a file this user may not read, ENOENT ...); 0 when it was opened.
+    int openError() const { return m_openError; }
     const std::string &path() const { return m_path; }
 
 private:
     bool lock(const std::string &path, int operation, bool create);
 
     int m_fd = -1;
+    int m_openError = 0;
     std::string m_path;
 };

@@ -19,6 +19,10 @@ inline constexpr const char *beingRebuiltText =
     "En este momento está siendo reconstruida por otro proceso o usuario."_ansi;
 }
 
+// The text of a company database that this user may not read (a file restored as another
+// user, with a mode for its owner alone): names the file, its owner and this user.
+std::string unreadableDatabaseText(const std::string &path);
+
 class TLockedSQLiteDataSource : public TSQLiteDataSource
 {
 public:

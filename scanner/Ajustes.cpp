@@ -242,7 +242,7 @@ void TAjustes::BtnOkClick()
         if (!config->FastEdit())
             return;
         try {
-            config->FieldPut("MurvexServer", editText(oServer));
+            config->FieldPut("MurvexServer", serverHostName(editText(oServer)));
             config->FieldPut("MurvexUsername", editText(oUser));
             config->FieldPut("MurvexPassword", password);
             config->FieldPut("IdScanner", digits.empty() ? 0.0 : std::stod(digits));

@@ -113,11 +113,16 @@ HttpReply HttpTransport::send(const std::string &object, const QByteArray *body,
             reply->abort();
         }
     });
-    // A last guard in case the transfer time-out never fires: twice the time-out overall
-    // is more than any single stage may take.
+    // A last guard in case the transfer time-out never fires (a server that sends a byte now
+    // and then keeps it waiting): twice the time-out overall is more than any single stage
+    // may take. An answer cut off by it is a time-out, not an answer.
     QTimer guard;
     guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
+    bool overdue = false;
+    QObject::connect(&guard, &QTimer::timeout, reply.get(), [&reply, &overdue] {
+        overdue = true;
+        reply->abort();
+    });
     bool cancelled = false;
     if (!reply->isFinished()) {
         guard.start(std::max(m_timeoutMs, 1000) * 2);
@@ -135,6 +140,13 @@ HttpReply HttpTransport::send(const std::string &object, const QByteArray *body,
         result.errorCode = int(QNetworkReply::OperationCanceledError);
         result.errorText = cancelledText();
         result.errorForUser = true;
+        return result;
+    }
+    if (overdue) {
+        result.errorCode = int(QNetworkReply::TimeoutError);
+        result.errorText = "answer not complete after " + std::to_string(std::max(m_timeoutMs, 1000) * 2 / 1000) +
+                           " s, " + std::to_string(buffer.size()) + " bytes arrived";
+        buffer.clear();
         return result;
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -7,8 +7,12 @@
 
 namespace MurvexAlerts {
 inline constexpr const char *NotConfigured = "La conexión al servidor no está configurada."_ansi;
-// The cause follows on the next line when it is known.
+// The heading of a connection whose ping failed; the cause follows on the next line when it
+// is known. NoAnswer when no answer came at all (refused, unreachable, timed out);
+// AnsweredWithError when the server answered, but with a refusal or an answer that is not
+// the gateway's (a wrong ServerKey, another service at that address).
 inline constexpr const char *NoAnswer = "El servidor no responde."_ansi;
+inline constexpr const char *AnsweredWithError = "El servidor ha respondido con un error."_ansi;
 inline constexpr const char *ConnectionError = "Error en la conexión al servidor"_ansi;
 // The server refused the user name or the password digest.
 inline constexpr const char *LoginRefused =

@@ -2,6 +2,7 @@
 
 #include "common/CallByName.h"
 #include "common/KeyFile.h"
+#include "common/TextProcs.h"
 #include "serverlink/MurvexAlerts.h"
 #include "serverlink/ServerSchema.h"
 #include "serverlink/ServerTableBuild.h"
@@ -41,12 +42,14 @@ void updateServerSchema(TMurvexDataSource &client)
     client.Execute("UPDATE " + versionTable + " SET `" + VersionColumn + "` = " + std::to_string(Version));
 }
 
-// The server was reached but did not answer the ping: why, when its failure says so.
-std::string noAnswer(const TMurvexDataSource &client)
+// The server was reached but did not answer the ping: whether an answer came at all, then
+// why, when its failure says so.
+std::string pingFailure(const TMurvexDataSource &client)
 {
+    const std::string heading = client.ServerAnswered() ? MurvexAlerts::AnsweredWithError : MurvexAlerts::NoAnswer;
     if (client.cLastError.empty())
-        return MurvexAlerts::NoAnswer;
-    return std::string(MurvexAlerts::NoAnswer) + "\n" + client.cLastError;
+        return heading;
+    return heading + "\n" + client.cLastError;
 }
 
 struct RememberedTest
@@ -62,6 +65,23 @@ RememberedTest &rememberedTest()
 }
 
 }  // namespace
+
+std::string serverHostName(const std::string &typed)
+{
+    const size_t first = typed.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    std::string name = typed.substr(first, typed.find_last_not_of(" \t\r\n") - first + 1);
+    for (const std::string scheme : {"https://", "http://"}) {
+        if (name.size() >= scheme.size() && UPPER(name.substr(0, scheme.size())) == UPPER(scheme)) {
+            name.erase(0, scheme.size());
+            break;
+        }
+    }
+    while (!name.empty() && name.back() == '/')
+        name.pop_back();
+    return name;
+}
 
 MurvexEnvironment &murvexEnvironment()
 {
@@ -83,10 +103,12 @@ std::shared_ptr<TMurvexDataSource> OPENMURVEX(bool show, bool checkVersion)
     protectedBlock(
         [&] {
             client = std::make_shared<TMurvexDataSource>();
-            client->cConnect = settings.server;
+            client->cConnect = serverHostName(settings.server);
             client->nPort = settings.https == ServerWords::HttpsMark ? inetHTTPS : inetHTTP;
             if (environment.port > 0)
                 client->nPort = environment.port;
+            if (environment.timeOut > 0)
+                client->nTimeOut = environment.timeOut;
             client->cPhpModule = environment.scriptPath;
             client->cCryptKey = environment.sharedKey ? environment.sharedKey()
                                                       : installationKey(InstallationKeys::ServerKey);
@@ -98,7 +120,7 @@ std::shared_ptr<TMurvexDataSource> OPENMURVEX(bool show, bool checkVersion)
                         if (!client->Connect()) {
                             // The ping of the connection failed without raising an error.
                             if (show && !client->lConnectCancelled)
-                                murvexAlert(noAnswer(*client));
+                                murvexAlert(pingFailure(*client));
                             return;
                         }
                         // The connection has just pinged the server: a second ping would only

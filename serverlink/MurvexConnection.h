@@ -40,9 +40,16 @@ struct MurvexEnvironment
     std::string database = ServerWords::Database;
     // 0: by the HTTPS mark (443 or 80). Tests point it at the port of their gateway.
     int port = 0;
+    // Seconds a request may wait; 0: the client's own. Tests shorten it.
+    int timeOut = 0;
 };
 
 MurvexEnvironment &murvexEnvironment();
+
+// The server's name as the settings hold it, ready to connect to: without blanks around it,
+// a leading "https://" or "http://" (any case) or a trailing "/", which a name copied from
+// a browser's address bar brings along.
+std::string serverHostName(const std::string &typed);
 
 // A connected, logged-in client, or none. show: alerts for the user (and one Wi-Fi
 // renewal after a failed attempt); checkVersion: run the update check after the login.

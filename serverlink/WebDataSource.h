@@ -47,6 +47,9 @@ public:
     bool lConnectCancelled = false;
     // The gateway's own Error text of the last request (empty when it gave none).
     std::string cServerMessage;
+    // Whether the last request had an answer from the server (any HTTP status): a failed
+    // request with one was refused or misunderstood, one without never reached an answer.
+    bool ServerAnswered() const { return m_answerStatus > 0; }
     int nSendTimeOut = 30;  // seconds allowed to the mail command
     bool lTinyIntAsBoolean = true;
 

@@ -433,14 +433,17 @@ def walk(kiosk):
     kiosk.wait_top("Entrada")
 
     kiosk.say("a second start brings the running program forward and ends")
-    second = subprocess.Popen([kiosk.executable], env=kiosk.env, cwd=kiosk.home, stdout=kiosk.output,
+    second = subprocess.Popen([kiosk.executable], env=kiosk.env, cwd=kiosk.home, stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT, start_new_session=True)
     try:
-        code = second.wait(STEP_LIMIT)
+        said = second.communicate(timeout=STEP_LIMIT)[0].decode("utf-8", "replace")
     except subprocess.TimeoutExpired:
         stop(second)
         raise WalkFailed("the second start did not end")
-    expect(code == 0, f"the second start ends quietly (code {code})")
+    code = second.returncode
+    expect(code == 0, f"the second start ends without an error (code {code})")
+    # On a terminal, or in the road of the README, it says why it ended.
+    expect("Murvex ya está en marcha para este usuario" in said, f"the second start says why it ends: {said!r}")
     mains = [window for window in kiosk.windows() if window[1] == "Murvex"]
     expect(len(mains) == 1, f"one main window: {mains}")
     kiosk.wait_top("Entrada")

@@ -3,6 +3,7 @@
 
 #include "common/ErrorObject.h"
 #include "common/ProgramFolder.h"
+#include "common/RotatingLog.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
 
@@ -73,11 +74,15 @@ TEST(KeyFile, KeepsWhatTheInstallerWroteAndAddsOnlyWhatIsMissing)
     EXPECT_EQ(readBytes(path), content);
 }
 
+// The message names the key and the key file's whole path, and the log says the same, so
+// that whoever installs the scanner knows which line to add to which file.
 TEST(KeyFile, AMissingSharedKeySaysTheInstallationIsNotConfigured)
 {
     TempDir dir;
     const std::string path = dir.file("Murvex.key");
     writeBytes(path, "HashKey=secret-hash-key\nServerKey=\n");
+    const std::string log = dir.file("murvex.log");
+    const std::string previousLog = SAVELOG(Value(), log);
     KeyFile keys(path);
     for (const char *name : {InstallationKeys::ServerKey, InstallationKeys::CipherKey,
                              InstallationKeys::PriceListPassword}) {
@@ -85,12 +90,19 @@ TEST(KeyFile, AMissingSharedKeySaysTheInstallationIsNotConfigured)
             keys.value(name);
             FAIL() << name;
         } catch (const ErrorObject &error) {
-            EXPECT_NE(error.description.find("La instalación no está configurada"_ansi), std::string::npos);
-            EXPECT_NE(error.description.find(name), std::string::npos);
-            EXPECT_NE(error.description.find("Murvex.key"), std::string::npos);
+            EXPECT_NE(error.description.find(std::string("La instalación no está configurada: falta la clave "_ansi) + name +
+                                             " en el archivo " + path + "."),
+                      std::string::npos)
+                << error.description;
             EXPECT_EQ(error.description.find("secret"), std::string::npos);
         }
+        const std::string logged = readBytes(log);
+        EXPECT_NE(logged.find(std::string("Falta la clave ") + name + " en el archivo de claves " + path),
+                  std::string::npos)
+            << logged;
+        EXPECT_EQ(logged.find("secret"), std::string::npos);
     }
+    SAVELOG(Value(), previousLog.empty() ? defaultLogFileName() : previousLog);
     // Asking for a shared key writes nothing.
     EXPECT_EQ(readBytes(path), "HashKey=secret-hash-key\nServerKey=\n");
 }

@@ -3,6 +3,7 @@
 #include "DataTestSupport.h"
 #include "TempDir.h"
 #include "common/ErrorObject.h"
+#include "common/UserErrorText.h"
 #include "data/DatabaseBuilder.h"
 #include "data/FileLock.h"
 #include "data/LockedSQLiteDataSource.h"
@@ -11,6 +12,13 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -103,4 +111,80 @@ TEST_F(CompanyLock, ConnectingWhileARebuildHoldsTheFileFails)
     rebuild.release();
     EXPECT_TRUE(company.Connect());
     EXPECT_EQ(company.QueryValue("SELECT Count(*) FROM Config").number(), 0);
+}
+
+namespace {
+
+// An id of no account on the machine, never root.
+constexpr uid_t otherUser = 61001;
+constexpr const char *unreadableVariable = "MURVEX_TEST_UNREADABLE_DATABASE";
+
+}  // namespace
+
+// Run by the next test as a user who may not read the database given in the variable: the
+// error says so and names the file, its owner and the user, and is no "busy" one. Run
+// directly, there is nothing to do.
+TEST(UnreadableDatabaseHelper, TheErrorNamesTheFileAndTheUser)
+{
+    if (qEnvironmentVariableIsEmpty(unreadableVariable))
+        return;
+    const std::string db = qEnvironmentVariable(unreadableVariable).toStdString();
+    TLockedSQLiteDataSource company(db, password);
+    try {
+        company.Connect();
+        ADD_FAILURE() << "connected to a file this user may not read";
+    } catch (const ErrorObject &error) {
+        EXPECT_EQ(error.subcode, SQLITE_PERM);
+        const std::string shown = userErrorText(error);
+        EXPECT_EQ(shown, error.description);
+        EXPECT_NE(shown.find("el usuario " + std::to_string(otherUser) + " no tiene permiso para leer el archivo " + db +
+                             " (es de root)"),
+                  std::string::npos)
+            << shown;
+        EXPECT_EQ(shown.find("ocupada"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("reconstruida"), std::string::npos) << shown;
+    }
+    EXPECT_FALSE(company.holdsLock());
+}
+
+// A database restored by root with a mode for its owner alone, in the data folder of the user
+// who runs the program.
+TEST(UnreadableDatabase, AFileThisUserMayNotReadIsSaidSoWithItsName)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root, to act as an unprivileged user with setpriv";
+    TempDir root;
+    ::chmod(root.path().c_str(), 0755);
+    const std::string folder = root.file("Murvex");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(folder.c_str(), otherUser, otherUser), 0);
+    const std::string db = folder + "/Murvex.db";
+    {
+        TSQLiteDataSource made(db);
+        ASSERT_TRUE(made.Connect());
+        made.Execute("CREATE TABLE Config (Nombre TEXT)");
+    }
+    ::chmod(db.c_str(), 0600);
+
+    // A copy of the tests that the user may run (the build tree may be closed to it).
+    const std::string tests = root.file("data_tests");
+    std::filesystem::copy_file(QCoreApplication::applicationFilePath().toStdString(), tests);
+    ::chmod(tests.c_str(), 0755);
+    QProcessEnvironment environment;
+    environment.insert("PATH", "/usr/bin:/bin");
+    environment.insert("HOME", QString::fromStdString(folder));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert(unreadableVariable, QString::fromStdString(db));
+    QProcess helper;
+    helper.setProcessEnvironment(environment);
+    helper.setProcessChannelMode(QProcess::MergedChannels);
+    helper.setWorkingDirectory(QString::fromStdString(folder));
+    const QString id = QString::number(otherUser);
+    helper.start("setpriv", {"--reuid=" + id, "--regid=" + id, "--clear-groups", "--", QString::fromStdString(tests),
+                             "--gtest_filter=UnreadableDatabaseHelper.*"});
+    ASSERT_TRUE(helper.waitForFinished(120000));
+    const std::string output = helper.readAll().toStdString();
+    EXPECT_EQ(helper.exitCode(), 0) << output;
+    EXPECT_NE(output.find("[       OK ] UnreadableDatabaseHelper.TheErrorNamesTheFileAndTheUser"), std::string::npos)
+        << output;
 }

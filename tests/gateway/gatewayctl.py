@@ -13,6 +13,10 @@
                                       stores NAME with the digest of PASSWORD under the HashKey of
                                       the program's key file (default: the data folder's
                                       Murvex.key of this user); a user of that name is replaced.
+    gatewayctl.py articles STATE_DIR NAME
+                                      a few sample articles for the server user NAME (made with
+                                      adduser first), so that the codes typed on the README's road
+                                      find their articles; made again, they are the same articles.
 
 Both servers listen on 127.0.0.1 only. A watchdog stops everything after MURVEX_GATEWAY_LIFETIME
 seconds (default 3600) in case the stop never comes. Every wait is bounded.
@@ -311,6 +315,49 @@ def add_user(state_dir, name, password, key_file):
     return user_id
 
 
+def ean13(first_twelve):
+    """The twelve digits with their check digit."""
+    total = sum(int(digit) * (3 if position % 2 else 1) for position, digit in enumerate(first_twelve))
+    return first_twelve + str((10 - total % 10) % 10)
+
+
+# Code, barcode, name and price of the sample articles.
+SAMPLE_ARTICLES = [("A%04d" % number, ean13("84100000%04d" % number), name, price)
+                   for number, name, price in [(1, "Taza de desayuno", 4.95), (2, "Vaso de agua", 2.50),
+                                               (3, "Plato llano", 6.90), (4, "Cuchara de postre", 1.20),
+                                               (5, "Mantel de algodón", 14.95)]]
+
+
+def add_articles(state_dir, name):
+    """SAMPLE_ARTICLES for the server user NAME; answers the user's id. The articles table is made
+    when missing with the columns the articles need, as the program's first connection would
+    make them; that connection adds the others."""
+    state = read_state(state_dir)
+    if not state:
+        raise RuntimeError("no gateway runs in %s (gatewayctl.py start first)" % state_dir)
+    connection = pymysql.connect(unix_socket=state["socket"], user=CONTRACT.db_user, password=CONTRACT.db_password,
+                                 database=CONTRACT.database, autocommit=True, connect_timeout=10)
+    with connection, connection.cursor() as cursor:
+        cursor.execute("SHOW TABLES LIKE %s", (CONTRACT.users_table,))
+        row = None
+        if cursor.fetchone():
+            cursor.execute("SELECT `%s` FROM `%s` WHERE `%s` = %%s" % (CONTRACT.user_id_column, CONTRACT.users_table,
+                                                                      CONTRACT.user_name_column), (name,))
+            row = cursor.fetchone()
+        if not row:
+            raise RuntimeError("there is no server user %s: make it with adduser first" % name)
+        user_id = row[0]
+        cursor.execute("CREATE TABLE IF NOT EXISTS `MvxArticulos` (`IdUser` INT DEFAULT 0, `Codigo` VARCHAR(20) "
+                       "DEFAULT '', `CBarras` VARCHAR(20) DEFAULT '', `Nombre` VARCHAR(50) DEFAULT '', `Precio1` "
+                       "DECIMAL(16,4) DEFAULT 0, `LastUpdate` TIMESTAMP DEFAULT CURRENT_TIMESTAMP, `DeleteReg` "
+                       "VARCHAR(1) DEFAULT '', PRIMARY KEY (`IdUser`, `Codigo`)) ENGINE=InnoDB")
+        cursor.executemany("REPLACE INTO `MvxArticulos` (`IdUser`, `Codigo`, `CBarras`, `Nombre`, `Precio1`, "
+                           "`LastUpdate`, `DeleteReg`) VALUES (%s, %s, %s, %s, %s, NOW(), '')",
+                           [(user_id, code, barcode, article, price)
+                            for code, barcode, article, price in SAMPLE_ARTICLES])
+    return user_id
+
+
 def run(state_dir, program):
     start(state_dir)
     try:
@@ -350,6 +397,18 @@ def main():
             print("gatewayctl: no user made: %s" % error, file=sys.stderr)
             return 1
         print("user %s (IdUser %s) can log in" % (arguments[0], user_id))
+    elif action == "articles":
+        if len(sys.argv) != 4:
+            print(__doc__)
+            return 2
+        try:
+            user_id = add_articles(state_dir, sys.argv[3])
+        except (RuntimeError, OSError, pymysql.MySQLError) as error:
+            print("gatewayctl: no articles made: %s" % error, file=sys.stderr)
+            return 1
+        print("%d articles for %s (IdUser %s), by barcode:" % (len(SAMPLE_ARTICLES), sys.argv[3], user_id))
+        for code, barcode, article, price in SAMPLE_ARTICLES:
+            print("  %s  %s  %-18s %6.2f" % (barcode, code, article, price))
     elif action == "run":
         program = sys.argv[3:]
         if program and program[0] == "--":

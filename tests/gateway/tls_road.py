@@ -9,6 +9,8 @@ replaced, by a test certificate authority made at start and a hosts file naming 
         Makes the namespaces, the authority and the server's certificate, starts MariaDB and
         the gateway (gatewayctl.py) and a TLS front (socat) on SERVER_ADDRESS:443, runs COMMAND
         inside, stops everything and exits with COMMAND's code (77 when not run as root).
+        The road ends after SECONDS at most (default 900), the gateway's watchdog a minute
+        later. STATE_DIR is a folder of this user's own (made with mode 0700 when missing).
         COMMAND finds the road through the environment: MURVEX_ROAD=STATE_DIR/road.ini.
         Programs inside can show their windows on the desktop's X server through its socket
         in /tmp/.X11-unix; with --own-display that folder is the namespace's own, for an X
@@ -19,8 +21,8 @@ replaced, by a test certificate authority made at start and a hosts file naming 
 
 For example, the program on the desktop's display, talking to the road's server (as root):
 
-    tests/gateway/tls_road.py run /tmp/road -- \
-        tests/gateway/tls_road.py program /tmp/road -- build/app/murvex
+    tests/gateway/tls_road.py run ~/murvex-road -- \
+        tests/gateway/tls_road.py program ~/murvex-road -- build/app/murvex
 
 with "servidor.tienda.test" as the server in its settings (the key file's ServerKey is the
 TestKey of tests/gateway/contract.ini).
@@ -54,6 +56,7 @@ SERVER_ADDRESS = "127.77.0.1"
 ROAD_FILE = "road.ini"
 SKIPPED = 77
 DEFAULT_LIMIT = 900
+WATCHDOG_MARGIN = 60  # seconds the gateway's watchdog waits beyond the road's limit
 PR_SET_PDEATHSIG = 1
 # The system folders a shop's program reads: its trusted authorities and its host names.
 CERTIFICATE_FOLDER = "/etc/ssl/certs"
@@ -192,7 +195,9 @@ def inside(state_dir, command, own_display):
         say("%s (%s:443) in front of the gateway on 127.0.0.1:%s" % (SERVER_NAME, SERVER_ADDRESS,
                                                                     gateway["gateway_port"]))
         environment = dict(os.environ, MURVEX_ROAD=os.path.join(state_dir, ROAD_FILE))
-        return subprocess.run(command, env=environment).returncode
+        code = subprocess.run(command, env=environment).returncode
+        say("the command ended (exit %d); the test servers stop" % code)
+        return code
     finally:
         if front is not None and front.poll() is None:
             os.killpg(front.pid, signal.SIGTERM)
@@ -230,16 +235,28 @@ def end_with_parent():
     ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
+def own_folder(state_dir):
+    """The road's folder: made for this user alone when missing; one that another user owns is
+    never used (its files would decide what the road's processes run and trust)."""
+    os.makedirs(state_dir, mode=0o700, exist_ok=True)
+    owner = os.stat(state_dir).st_uid
+    if owner != os.geteuid():
+        raise RoadFailed("%s belongs to another user (uid %d): give the road a folder of your own, "
+                         "such as ~/murvex-road" % (state_dir, owner))
+
+
 def run(state_dir, command, limit, own_display):
     """Starts the road's namespaces with this script inside as their first process."""
     if os.geteuid() != 0:
         say("skipped: the road's namespaces need root")
         return SKIPPED
-    os.makedirs(state_dir, exist_ok=True)
+    own_folder(state_dir)
+    # The gateway's watchdog outlives the road: the road's limit is the one that counts.
+    environment = dict(os.environ, MURVEX_GATEWAY_LIFETIME=str(limit + WATCHDOG_MARGIN))
     road = subprocess.Popen(["unshare", "--pid", "--fork", "--kill-child", "--mount-proc", "--net", "--mount",
                              "--propagation", "private", "--", sys.executable, os.path.abspath(__file__), "inside",
                              state_dir, *(["--own-display"] if own_display else []), "--", *command],
-                            start_new_session=True, preexec_fn=end_with_parent)
+                            env=environment, start_new_session=True, preexec_fn=end_with_parent)
     try:
         return road.wait(limit)
     except subprocess.TimeoutExpired:

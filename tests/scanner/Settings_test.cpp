@@ -114,7 +114,8 @@ TEST(SettingsPassword, WhatIsStored)
 TEST_F(SettingsTest, OkStoresTheConnectionSettingsAndThePasswordOnlyAsItsDigest)
 {
     acceptSettings([](TAjustes &form) {
-        form.oServer->SetValue(std::string("servidor.ejemplo"));
+        // As copied from a browser's address bar: the name alone is stored.
+        form.oServer->SetValue(std::string("https://servidor.ejemplo/"));
         form.oUser->SetValue(std::string("lector"));
         form.oPassword->SetValue(std::string("secreto"));
         form.oIdScanner->SetValue(std::string("007"));

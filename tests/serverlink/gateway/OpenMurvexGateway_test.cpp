@@ -1,14 +1,19 @@
 // Opening, testing and closing the scanner's connection, with the server schema.
+#include "DrippingServer.h"
 #include "SilentServer.h"
 #include "TestGateway.h"
 #include "common/CallByName.h"
 #include "common/Dates.h"
+#include "common/KeyFile.h"
+#include "common/RotatingLog.h"
 #include "serverlink/MurvexAlerts.h"
 #include "serverlink/NetworkWait.h"
 #include "serverlink/ServerSchema.h"
 #include "serverlink/ServerTableBuild.h"
+#include "tests/support/OwnProgramFolder.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -359,4 +364,86 @@ TEST(OpenMurvexGateway, AWaitOnAServerThatNeverAnswersShowsAWindowAndCanBeGivenU
     EXPECT_FALSE(OPENMURVEX(false));
     setNetworkWaitFactory(previous);
     EXPECT_EQ(windows, 2);
+}
+
+// Each failure of a first connection says what it was: the heading tells whether the server
+// answered at all, the line under it why.
+TEST(OpenMurvexGateway, AFailedConnectionIsHeadedByItsCause)
+{
+    Recorder recorder;
+    DatabaseGuard db;
+    TestGateway &gateway = TestGateway::instance();
+
+    // A key that is not the gateway's: the server answers, refusing the request's signature.
+    gateway.useForOpenMurvex(db.name(), settingsFor());
+    murvexEnvironment().sharedKey = [] { return std::string("Otra-clave-16car"); };
+    EXPECT_FALSE(OPENMURVEX(true));
+    ASSERT_EQ(recorder.alerts.size(), 1u);
+    EXPECT_EQ(recorder.alerts[0].rfind(std::string(MurvexAlerts::AnsweredWithError) + "\n", 0), 0u)
+        << recorder.alerts[0];
+    EXPECT_NE(recorder.alerts[0].find("(ServerKey)"), std::string::npos) << recorder.alerts[0];
+    EXPECT_EQ(recorder.alerts[0].find(MurvexAlerts::NoAnswer), std::string::npos) << recorder.alerts[0];
+
+    // A server that sends its answer a byte at a time, never finishing: a time-out, after twice
+    // the client's time-out at most, not an answer the program does not understand.
+    recorder.alerts.clear();
+    gateway.useForOpenMurvex(db.name(), settingsFor());
+    DrippingServer dripping(200);
+    murvexEnvironment().port = dripping.port();
+    murvexEnvironment().timeOut = 1;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(OPENMURVEX(true));
+    EXPECT_LT(clock.elapsed(), 20000);
+    ASSERT_EQ(recorder.alerts.size(), 1u);
+    EXPECT_EQ(recorder.alerts[0].rfind(std::string(MurvexAlerts::NoAnswer) + "\n", 0), 0u) << recorder.alerts[0];
+    EXPECT_NE(recorder.alerts[0].find("no ha respondido a tiempo"), std::string::npos) << recorder.alerts[0];
+    EXPECT_EQ(recorder.alerts[0].find("no entiende"), std::string::npos) << recorder.alerts[0];
+}
+
+// The server's name typed with "https://" in front, as a browser shows it: the connection
+// takes the name alone.
+TEST(OpenMurvexGateway, AServerTypedWithItsSchemeConnects)
+{
+    Recorder recorder;
+    DatabaseGuard db;
+    TestGateway &gateway = TestGateway::instance();
+    gateway.useForOpenMurvex(db.name(), settingsFor());
+    OPENMURVEX(false);
+    seedUser(*gateway.plainSource(db.name()));
+
+    MurvexSettings typed = settingsFor();
+    typed.server = "https://" + typed.server + "/";
+    gateway.useForOpenMurvex(db.name(), typed);
+    auto client = OPENMURVEX(true);
+    ASSERT_TRUE(client) << (recorder.alerts.empty() ? std::string() : recorder.alerts.front());
+    EXPECT_EQ(client->cConnect, gateway.host());
+    CLOSEMURVEX(client);
+    EXPECT_TRUE(recorder.alerts.empty());
+}
+
+// An installation whose key file has no ServerKey: the alert names the key and the key file's
+// whole path, and the log says the same; no request is made.
+TEST(OpenMurvexGateway, AMissingServerKeyNamesTheKeyFile)
+{
+    Recorder recorder;
+    DatabaseGuard db;
+    OwnProgramFolder folder;
+    TestGateway &gateway = TestGateway::instance();
+    gateway.useForOpenMurvex(db.name(), settingsFor());
+    murvexEnvironment().sharedKey = nullptr;
+    const std::string log = folder.file("murvex.log");
+    const std::string previousLog = SAVELOG(Value(), log);
+    const int requests = gateway.requestCount(db.name());
+
+    EXPECT_FALSE(OPENMURVEX(true));
+    const std::string keyFile = folder.file(InstallationKeys::fileName);
+    ASSERT_EQ(recorder.alerts.size(), 1u);
+    EXPECT_NE(recorder.alerts[0].find("falta la clave ServerKey en el archivo " + keyFile), std::string::npos)
+        << recorder.alerts[0];
+    QFile logged(QString::fromStdString(log));
+    ASSERT_TRUE(logged.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(logged.readAll().contains(QByteArray::fromStdString("ServerKey en el archivo de claves " + keyFile)));
+    EXPECT_EQ(gateway.requestCount(db.name()), requests);
+    SAVELOG(Value(), previousLog.empty() ? defaultLogFileName() : previousLog);
 }
