@@ -6,6 +6,7 @@ dump, and nothing installed or built first.
     run_without_display.py SCRIPTS_RUN
 """
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -25,14 +26,23 @@ def main():
             environment = {key: value for key, value in os.environ.items()
                            if key not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
             environment.update(extra, BUILD_DIR=build, LANG="C.UTF-8")
+            # In a session of its own, so that a build it should not have started goes with it.
+            run = subprocess.Popen([script], env=environment, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   start_new_session=True)
             try:
-                ended = subprocess.run([script], env=environment, capture_output=True, timeout=60)
+                said = run.communicate(timeout=60)[1].decode("utf-8", "replace")
             except subprocess.TimeoutExpired:
+                # ninja, told to stop, stops the compilers it started (each in a group of its own)
+                os.killpg(run.pid, signal.SIGTERM)
+                try:
+                    run.communicate(timeout=30)
+                except subprocess.TimeoutExpired:
+                    os.killpg(run.pid, signal.SIGKILL)
+                    run.communicate()
                 failures.append("%s: scripts/run did not end at once (it went on to the build?)" % extra)
                 continue
-            said = ended.stderr.decode("utf-8", "replace")
-            if ended.returncode <= 0 or ended.returncode >= 128:
-                failures.append("%s: exit %d, wanted an error code of its own, not a signal" % (extra, ended.returncode))
+            if run.returncode <= 0 or run.returncode >= 128:
+                failures.append("%s: exit %d, wanted an error code of its own, not a signal" % (extra, run.returncode))
             for words in ("Murvex necesita una sesión gráfica", cause, "DISPLAY=:0 scripts/run",
                           "xvfb-run -a scripts/run"):
                 if words not in said:
