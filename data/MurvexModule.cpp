@@ -173,6 +173,13 @@ int64_t raiseSequence(TDataSource &source, double above)
 
 const char *const renumberingFailed = "No se ha podido renumerar los documentos.";
 
+std::string numbersExhausted(double above)
+{
+    return "El servidor ya tiene documentos hasta el número "_ansi + std::to_string(int64_t(std::min(above, 9e18))) +
+           " y no admite números mayores que "_ansi + std::to_string(TMurvexModule::highestDocumentNumber) +
+           ": los documentos de este dispositivo no se pueden renumerar."_ansi;
+}
+
 void moveDocument(TDataSource &source, int64_t from, int64_t to)
 {
     for (const char *sql :
@@ -186,6 +193,8 @@ void moveDocument(TDataSource &source, int64_t from, int64_t to)
 void TMurvexModule::raiseDocumentNumbering(TDataSource &source, double above)
 {
     std::vector<std::pair<int64_t, int64_t>> moves;
+    if (above >= double(highestDocumentNumber))
+        throw ErrorObject("MURVEX", 0, numbersExhausted(above), "raiseDocumentNumbering");
     if (!source.BeginTrans())
         throw ErrorObject("MURVEX", 0, renumberingFailed, "raiseDocumentNumbering");
     try {
@@ -197,6 +206,8 @@ void TMurvexModule::raiseDocumentNumbering(TDataSource &source, double above)
              source.QueryArray("SELECT Numero FROM Documentos WHERE Numero>=? AND Numero<=? ORDER BY Numero",
                                {Value(std::max(firstUnchecked, 1.0)), Value(above)})) {
             const int64_t from = int64_t(row[0].number());
+            if (next >= highestDocumentNumber)
+                throw ErrorObject("MURVEX", 0, numbersExhausted(above), "raiseDocumentNumbering");
             moves.emplace_back(from, ++next);
             moveDocument(source, from, next);
         }
@@ -238,13 +249,19 @@ std::string TMurvexModule::documentSendId(TDataSource &source, int64_t number)
     return id;
 }
 
-int64_t TMurvexModule::moveDocumentAbove(TDataSource &source, int64_t number, double above)
+std::optional<int64_t> TMurvexModule::moveDocumentAbove(TDataSource &source, int64_t number, double above)
 {
+    if (above >= double(highestDocumentNumber))
+        return std::nullopt;
     if (!source.BeginTrans())
         throw ErrorObject("MURVEX", 0, renumberingFailed, "moveDocumentAbove");
     int64_t next = 0;
     try {
         next = raiseSequence(source, above) + 1;
+        if (next > highestDocumentNumber) {
+            source.RollBackTrans();
+            return std::nullopt;
+        }
         moveDocument(source, number, next);
         source.Execute("UPDATE sqlite_sequence SET seq=? WHERE name='Documentos'", {Value(double(next))});
         if (!source.CommitTrans())

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 class TMurvexModule : public TModule
@@ -16,6 +17,9 @@ public:
     static constexpr int schemaVersion = 10;
     // Characters of a document's send id (Documentos.IdEnvio).
     static constexpr int sendIdLength = 24;
+    // The largest document number the server's column holds (int(11)); no number is given
+    // above it, since no send could store it.
+    static constexpr int64_t highestDocumentNumber = 2147483647;
 
     TMurvexModule();
 
@@ -42,8 +46,9 @@ public:
     // document is not pending or the id cannot be stored.
     static std::string documentSendId(TDataSource &source, int64_t number);
     // Moves a pending document with its lines above `above` and every local number, in one
-    // transaction; new documents follow it. Answers its new number; raises what it cannot do.
-    static int64_t moveDocumentAbove(TDataSource &source, int64_t number, double above);
+    // transaction; new documents follow it. Answers its new number; none, with nothing
+    // changed, when that number would be above highestDocumentNumber. Raises what it cannot do.
+    static std::optional<int64_t> moveDocumentAbove(TDataSource &source, int64_t number, double above);
 
     // The company database password comes from the installation's key file; a source
     // set here replaces it (tests use their own).

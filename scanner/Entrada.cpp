@@ -741,8 +741,9 @@ void TEntrada::Enviar()
                     document.Archive();
                     METROMSGINFO(sentText(typeName(document.cTipo), document.nDoc, lines.size()));
                 } else {
-                    METROMSGINFO(notSentText(client->aErrors.empty() ? std::string(ServerOutcomeWords::incompleteOnServer)
-                                                                     : client->aErrors.back().description));
+                    METROMSGINFO(notSentText(!sent.refusal.empty()     ? sent.refusal
+                                             : client->aErrors.empty() ? std::string(ServerOutcomeWords::incompleteOnServer)
+                                                                       : client->aErrors.back().description));
                 }
             });
         });
@@ -1018,7 +1019,7 @@ void installCaptureForms()
     ScanKeeper::instance().onRefused = refuseScans;
     mainWindowForms().newDocument = [](QWidget *parent, const std::string &type) { openCaptureForm(parent, 0, type); };
     mainWindowForms().openPending = [](QWidget *parent) { (new TEntradas(parent))->Show(0); };
-    TEntradas::openCaptureForm() = [](int document) {
+    TEntradas::openCaptureForm() = [](int64_t document) {
         openCaptureForm(Application().mainForm(), document, {});
     };
 }

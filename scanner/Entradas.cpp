@@ -28,9 +28,9 @@ Rows pendingDocuments(TDataSource &db)
                          "ORDER BY Numero");
 }
 
-std::function<void(int)> &TEntradas::openCaptureForm()
+std::function<void(int64_t)> &TEntradas::openCaptureForm()
 {
-    static std::function<void(int)> open;
+    static std::function<void(int64_t)> open;
     return open;
 }
 
@@ -145,8 +145,8 @@ void TEntradas::BtnOkClick()
 {
     const int row = oLineas->nIndex();
     if (row >= 1 && row <= int(oLineas->aData.size()))
-        nDoc = int(oLineas->aData[size_t(row - 1)][0].number());
-    const int document = nDoc;
+        nDoc = int64_t(oLineas->aData[size_t(row - 1)][0].number());
+    const int64_t document = nDoc;
     Close(true);
     processMessages();
     if (document && openCaptureForm()) {

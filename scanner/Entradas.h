@@ -4,6 +4,7 @@
 #include "data/DataSource.h"
 #include "touch/TMetroForm.h"
 
+#include <cstdint>
 #include <functional>
 
 class TBevel;
@@ -32,13 +33,13 @@ public:
     TBevel *oBevel2 = nullptr;
     TButtonEx *oBtnCancel = nullptr;
     TButtonEx *oBtnOk = nullptr;
-    int nDoc = 0;
+    int64_t nDoc = 0;
 
     void BtnOkClick();
     void BtnCancelClick();
 
     // Opens a capture form for a document number; the capture form installs it.
-    static std::function<void(int document)> &openCaptureForm();
+    static std::function<void(int64_t document)> &openCaptureForm();
 
 private:
     void placeButtonsAndDate();

@@ -2,6 +2,8 @@
 
 #include "common/Dates.h"
 #include "data/DataSource.h"
+#include "data/MurvexModule.h"
+#include "serverlink/OlderOwnCopy.h"
 #include "serverlink/ServerSchema.h"
 #include "serverlink/ServerWords.h"
 
@@ -50,9 +52,13 @@ const char *const LineColumns = "(`IdUser`, `IdScanner`, `Tienda`, `Numero`, `NL
                                 " `HoraIni`, `StockIni`)";
 
 // Whether the server holds another document under this key: a header with another send id
-// (or none), or lines without a header. A send of this document stores its header first and
-// removes its lines first, so lines alone were never its own.
-bool heldByAnother(TMurvexDataSource &client, const std::string &key, const std::string &ownHeader)
+// (or none) that is not this document's upload from before send ids, or lines without a
+// header. A send of this document stores its header first and removes its lines first, so
+// lines alone were never its own. Such an older upload of its own is given its send id here,
+// in one statement, so that of two devices holding the same document one takes it over.
+bool heldByAnother(TMurvexDataSource &client, const std::string &key, const std::string &ownHeader,
+                   const std::string &keyInShop, const std::string &sendId, const std::string &cTipo, Date dFecha,
+                   const std::string &cHora, const Rows &lines)
 {
     const std::string headers = table(ServerSchema::Headers);
     const Row counts = client.QueryRow("SELECT (SELECT COUNT(*) FROM " + headers + " WHERE " + key +
@@ -62,7 +68,13 @@ bool heldByAnother(TMurvexDataSource &client, const std::string &key, const std:
     if (counts.size() < 3)
         throw ErrorObject("WEBDB", 0, client.cLastError, "heldByAnother");
     const double all = counts[0].number(), own = counts[1].number(), lineCount = counts[2].number();
-    return all > own || (all == 0 && lineCount > 0);
+    if (all == 0)
+        return lineCount > 0;
+    if (all - own != 1 || !isOlderOwnCopy(client, keyInShop, cTipo, dFecha, cHora, lines))
+        return all > own;
+    client.Execute("UPDATE " + headers + " SET `" + ServerSchema::SendId + "` = " + quoted(sendId) + " WHERE " +
+                   keyInShop + " AND IFNULL(`" + ServerSchema::SendId + "`, '') = ''");
+    return false;
 }
 
 bool sendBuffer(TMurvexDataSource &client)
@@ -151,8 +163,12 @@ DocumentSend SendDocument(TMurvexDataSource &client, const MurvexStation &statio
     DocumentSend result;
     if (!(station.idScanner > 0) || sendId.empty())
         return result;
+    if (!(nDoc >= 1 && nDoc <= double(TMurvexModule::highestDocumentNumber)))
+        return result;
     const std::string key = documentKey(client, station, nDoc);
+    const std::string keyInShop = key + " AND `Tienda` = " + quoted(station.tienda);
     const std::string ownHeader = key + " AND `" + ServerSchema::SendId + "` = " + quoted(sendId);
+    const std::string anotherHeader = key + " AND IFNULL(`" + ServerSchema::SendId + "`, '') <> " + quoted(sendId);
     const std::string headerValues = serverNumber(double(client.nIdUser)) + ", " + serverNumber(station.idScanner) +
                                      ", " + quoted(station.tienda) + ", " + serverNumber(nDoc);
     const std::string fecha = dateLiteral(client, dFecha);
@@ -164,27 +180,44 @@ DocumentSend SendDocument(TMurvexDataSource &client, const MurvexStation &statio
             if (!ExecuteBatch(client))
                 return;
             ownStatementsOnly = true;
-            if (heldByAnother(client, key, ownHeader)) {
+            if (heldByAnother(client, key, ownHeader, keyInShop, sendId, cTipo, dFecha, cHora, lines)) {
                 result.outcome = DocumentSend::NumberTaken;
                 return;
             }
             for (int attemptsLeft = DocumentUpload::Attempts + 1;;) {
-                // Every attempt sends the document whole, after the deletion of its copy.
+                // Every attempt sends the document whole, after the deletion of its copy. Each
+                // statement names the send id, so another device sending under the same number
+                // at the same moment keeps its copy whatever comes between the statements.
                 client.cBatchData.clear();
-                client.Execute("DELETE FROM " + table(ServerSchema::Lines) + " WHERE " + key);
-                client.Execute("DELETE FROM " + table(ServerSchema::Headers) + " WHERE " + key);
+                client.Execute("DELETE FROM " + table(ServerSchema::Lines) + " WHERE " + key +
+                               " AND `Tienda` IN (SELECT `Tienda` FROM " + table(ServerSchema::Headers) + " WHERE " +
+                               ownHeader + ")");
+                client.Execute("DELETE FROM " + table(ServerSchema::Headers) + " WHERE " + ownHeader);
                 if (--attemptsLeft == 0)
                     return;
-                // The header travels as a batch of its own, like the lines.
+                // The header travels as a batch of its own, like the lines. It takes the number:
+                // where another device's header holds it already, nothing is stored.
                 ExecuteBatch(client, "INSERT INTO " + table(ServerSchema::Headers) +
                                          " (`IdUser`, `IdScanner`, `Tienda`, `Numero`, `Tipo`, `Fecha`, `Hora`,"
                                          " `Vendedor`, `" + ServerSchema::SendId + "`) VALUES (" +
                                          headerValues + ", " + quoted(cTipo) + ", " + fecha + ", " + quoted(cHora) +
-                                         ", " + quoted(cVendedor) + ", " + quoted(sendId) + ")");
+                                         ", " + quoted(cVendedor) + ", " + quoted(sendId) +
+                                         ") ON DUPLICATE KEY UPDATE `Numero` = `Numero`");
                 ExecuteBatch(client);
-                const Value stored = client.QueryValue(
-                    "SELECT `Numero` FROM " + table(ServerSchema::Headers) + " WHERE " + ownHeader, Value(0));
-                if (stored.number() != nDoc)
+                const Row stored = client.QueryRow("SELECT (SELECT COUNT(*) FROM " + table(ServerSchema::Headers) +
+                                                   " WHERE " + ownHeader + " AND `Tienda` = " + quoted(station.tienda) +
+                                                   "), (SELECT COUNT(*) FROM " + table(ServerSchema::Headers) +
+                                                   " WHERE " + anotherHeader + ")");
+                if (stored.size() < 2)
+                    throw ErrorObject("WEBDB", 0, client.cLastError, "SendDocument");
+                if (stored[1].number() > 0) {
+                    // Another device took the number since the check (or took it under another
+                    // shop at the same moment): this one gives way.
+                    client.Execute("DELETE FROM " + table(ServerSchema::Headers) + " WHERE " + ownHeader);
+                    result.outcome = DocumentSend::NumberTaken;
+                    return;
+                }
+                if (stored[0].number() < 1)
                     continue;
                 double lastLine = 0;
                 for (const Row &line : lines) {
@@ -211,7 +244,7 @@ DocumentSend SendDocument(TMurvexDataSource &client, const MurvexStation &statio
                 ExecuteBatch(client);
 
                 const Value counted = client.QueryValue(
-                    "SELECT COUNT(*) FROM " + table(ServerSchema::Lines) + " WHERE " + key, Value(0));
+                    "SELECT COUNT(*) FROM " + table(ServerSchema::Lines) + " WHERE " + keyInShop, Value(0));
                 if (counted.number() > double(lines.size())) {
                     result.outcome = DocumentSend::Sent;
                     return;

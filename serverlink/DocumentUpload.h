@@ -96,10 +96,13 @@ DocumentSend SendDocument(TMurvexDataSource &client, const MurvexStation &statio
 // A pending document of the company database, sent: with its send id, and moved above the
 // server's highest number for this user and scanner (and every local number) first when the
 // server holds another document under its number. nDoc: the number it carries afterwards.
+// refusal: why it was not sent when the cause is not the server link's (its number, or the
+// number it would move to, is above the server's range); the document stays as it was.
 struct PendingDocumentSend
 {
     bool sent = false;
     int64_t nDoc = 0;
+    std::string refusal;
 };
 PendingDocumentSend SendPendingDocument(TMurvexDataSource &client, TDataSource &companyDb,
                                         const MurvexStation &station, int64_t nDoc, const std::string &cTipo,

@@ -116,11 +116,16 @@ bool TMurvexDataSource::Login(const std::string &credentials, bool show)
 
 std::string STRWEB(const std::string &text, int length)
 {
+    return serverSqlEscaped(storedServerText(text, length));
+}
+
+std::string storedServerText(const std::string &text, int length)
+{
     std::string cut = length > 0 && text.size() > size_t(length) ? text.substr(0, size_t(length)) : text;
     std::string kept;
     kept.reserve(cut.size());
     for (char c : cut)
         if (c != ServerWords::BatchSeparator)
             kept += c;
-    return serverSqlEscaped(ansiToUtf8(kept));
+    return ansiToUtf8(kept);
 }

@@ -65,3 +65,5 @@ private:
 // single quotes and backslashes doubled, without enclosing quotes. The batch separator
 // (ServerWords::BatchSeparator) is left out, so it can never occur inside a value.
 std::string STRWEB(const std::string &text, int length = 0);
+// The same text as the server stores it: cut, without the batch separator, in UTF-8.
+std::string storedServerText(const std::string &text, int length = 0);

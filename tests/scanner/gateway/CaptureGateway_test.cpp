@@ -15,9 +15,12 @@
 #include "kit/TButtonEx.h"
 #include "kit/TLabel.h"
 #include "resources/Resources.h"
+#include "serverlink/DocumentUpload.h"
 #include "serverlink/MurvexAlerts.h"
 #include "scanner/Ajustes.h"
+#include "scanner/CaptureDocument.h"
 #include "scanner/Entrada.h"
+#include "scanner/Entradas.h"
 #include "scanner/NetworkWaitBox.h"
 #include "scanner/Principal.h"
 #include "scanner/ScannerGlobals.h"
@@ -857,5 +860,89 @@ TEST_F(CaptureGateway, ScansJustAfterANewDocumentWithAServerThatNeverAnswersAllB
                                                    base.toStdString() + "2", base.toStdString() + "3"}));
         form->Close(true, false);
         QTest::qWait(30);
+    }
+}
+
+// A document captured with the version before send ids, whose upload reached the server whole
+// or only in part while its answer was lost, is still pending when the program is updated:
+// the database is brought up to date (the document without a send id), the document is
+// reopened and sent, and the server holds it once, under its own number.
+TEST_F(CaptureGateway, ADocumentPendingAtTheUpdateIsOnceOnTheServerAfterItIsSentAgain)
+{
+    DatabaseGuard server;
+    auto plain = startWithServer(server);
+    ASSERT_TRUE(OPRINCIPAL);
+    struct Case
+    {
+        const char *copy;
+        int linesKept;  // of the upload on the server; -1: all of them and the closing line
+    };
+    for (const Case c : {Case{"the whole upload", -1}, Case{"an upload broken after its first line", 1}}) {
+        SCOPED_TRACE(c.copy);
+        int64_t number = 0;
+        {
+            AnswerEveryBox boxes;
+            QTest::mouseClick(OPRINCIPAL->oBtnInventario, Qt::LeftButton);
+            QPointer<TEntrada> form = shownWindow<TEntrada>();
+            ASSERT_TRUE(form);
+            for (const char *code : {"8410001", "8420002", "8430003", "8410001"})
+                scan(form, code);
+            number = form->nDoc();
+            form->Close(true);
+            for (int waited = 0; form && form->isVisible() && waited < 30000; waited += 50)
+                QTest::qWait(50);
+        }
+        // What the older version stored of it: the same header and lines, without a send id.
+        {
+            TCaptureDocument document(*ODB);
+            ASSERT_TRUE(document.Open(number));
+            const Rows lines = document.SentLines();
+            ASSERT_EQ(lines.size(), 3u);
+            auto client = OPENMURVEX(false);
+            ASSERT_TRUE(client);
+            ASSERT_TRUE(SendDocument(*client, murvexStation(*ODB), "VersionAnterior000000000", double(number), "IN",
+                                     document.dFecha, document.cHora, "", lines));
+            CLOSEMURVEX(client);
+        }
+        const Params key = {Value(double(number))};
+        ASSERT_TRUE(plain->Execute("UPDATE MvxDocumentos SET IdEnvio = '' WHERE Numero = ?", key));
+        if (c.linesKept >= 0) {
+            ASSERT_TRUE(plain->Execute("DELETE FROM MvxLineas WHERE Numero = ? AND NLinea > ?",
+                                       {Value(double(number)), Value(double(c.linesKept))}));
+        }
+
+        // The database as the older version left it, then the update.
+        for (const char *sql : {"ALTER TABLE Documentos DROP COLUMN IdEnvio", "ALTER TABLE Enviados DROP COLUMN IdEnvio",
+                                "UPDATE VersionDB SET VersionDB=9 WHERE Modulo='Murvex'"})
+            ASSERT_TRUE(ODB->Execute(sql)) << sql;
+        endProgram();
+        startAndConfigure(server, 3);
+        ASSERT_TRUE(OPRINCIPAL);
+        ASSERT_EQ(count("SELECT count(*) FROM Documentos WHERE IdEnvio='' AND Numero=" + std::to_string(number)), 1);
+
+        AnswerEveryBox boxes;
+        ASSERT_TRUE(TEntradas::openCaptureForm());
+        TEntradas::openCaptureForm()(number);
+        QPointer<TEntrada> form = shownWindow<TEntrada>();
+        ASSERT_TRUE(form);
+        ASSERT_EQ(form->nDoc(), number);
+        form->Enviar();
+        for (int waited = 0; form && form->isVisible() && waited < 30000; waited += 50)
+            QTest::qWait(50);
+        ASSERT_FALSE(boxes.texts.empty());
+        EXPECT_EQ(boxes.texts.back().rfind(ServerOutcomeWords::sent, 0), 0u) << boxes.texts.back();
+
+        EXPECT_EQ(count("SELECT count(*) FROM Documentos"), 0);
+        EXPECT_EQ(plain->QueryArray("SELECT Numero, Hora FROM MvxDocumentos WHERE Numero >= ?", key),
+                  (Rows{{Value(double(number)), Value(ODB->QueryValue("SELECT Hora FROM Enviados WHERE Numero=?",
+                                                                      Value(), key))}}))
+            << "once, under its own number";
+        Rows expected = ODB->QueryArray(
+            "SELECT NLinea, Articulo, Cantidad FROM EnviadosLineas WHERE Numero=? ORDER BY NLinea", key);
+        ASSERT_EQ(expected.size(), 3u);
+        expected.push_back({Value(4.0), Value(""), Value(0.0)});
+        EXPECT_EQ(plain->QueryArray("SELECT NLinea, Articulo, Cantidad FROM MvxLineas WHERE Numero >= ?"
+                                    " ORDER BY Numero, NLinea", key),
+                  expected);
     }
 }

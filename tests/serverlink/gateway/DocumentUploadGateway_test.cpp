@@ -5,8 +5,17 @@
 #include "data/MurvexModule.h"
 #include "data/TableSql.h"
 #include "serverlink/DocumentUpload.h"
+#include "serverlink/MurvexDataSource.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <iostream>
+#include <sstream>
 
 namespace {
 
@@ -305,4 +314,326 @@ TEST(DocumentUploadGateway, ALostAnswerIsSentAgainAndTheServerHoldsTheDocumentOn
                   sendIdOfDocument);
         EXPECT_TRUE(f.client->cBatchData.empty());
     }
+}
+
+namespace {
+
+// The server's rows of one document number, header and lines, as serverRows gives them.
+std::string serverDocument(TDataSource &plain, double number)
+{
+    std::string rows;
+    const Params key = {Value(number)};
+    for (const char *sql : {"SELECT CONCAT_WS(':', IdUser, IdScanner, Tienda, Numero, Hora, IdEnvio) FROM MvxDocumentos"
+                            " WHERE Numero = ?",
+                            "SELECT CONCAT_WS(':', IdUser, IdScanner, Numero, NLinea, Articulo, Cantidad) FROM MvxLineas"
+                            " WHERE Numero = ? ORDER BY NLinea"})
+        for (const Row &row : plain.QueryArray(sql, key))
+            rows += "[" + row[0].text() + "]";
+    return rows;
+}
+
+const char *const anotherDevicesHeader =
+    "INSERT INTO MvxDocumentos (IdUser, IdScanner, Tienda, Numero, Hora, IdEnvio) VALUES (42, 7, '1', ?, '09:00',"
+    " 'OtroEnvio00000000000000X')";
+
+}  // namespace
+
+// The version before send ids sent the document (its header has none, as the local document
+// has none after the update), and the answer was lost or the send broke half way: the copy is
+// this document's own and is replaced, the document stays under its number and the server
+// holds it once. A document without a send id that differs is another device's, and stays.
+TEST(DocumentUploadGateway, AnUploadFromBeforeSendIdsIsReplacedAndAnotherDevicesIsKept)
+{
+    CatalogueFixture f;
+    addDocumentTables(*f.local);
+    const Rows lines = {line(1, "PIÑA"_ansi, 3), line(2, "B", 1), line(3, "C", 2)};
+    struct Case
+    {
+        const char *held;
+        int linesOnServer;   // the document's first lines that reached the server, -1: none of its
+        bool closingLine;    // the whole upload, with its closing line
+        const char *hora;    // of the server's header
+        const char *tienda;  // of the server's header
+        bool own;
+    };
+    const Case cases[] = {
+        {"the whole upload", 3, true, "10:20", "1", true},
+        {"the upload broken after the first line", 1, false, "10:20", "1", true},
+        {"the upload broken after the header", 0, false, "10:20", "1", true},
+        {"another device's document, other lines", -1, true, "10:20", "1", false},
+        {"another device's document, same lines, another time", 3, true, "09:00", "1", false},
+        {"another device's document, more lines than this one", 3, true, "10:20", "1", false},
+        {"the same lines under another shop", 3, true, "10:20", "2", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.held);
+        f.server("DELETE FROM MvxDocumentos");
+        f.server("DELETE FROM MvxLineas");
+        f.local->Execute("DELETE FROM Documentos");
+        f.local->Execute("DELETE FROM Lineas");
+        const int64_t number = pendingDocument(*f.local, lines);
+        // The older version's upload: the header without a send id, then its lines.
+        f.server(std::string("INSERT INTO MvxDocumentos (IdUser, IdScanner, Tienda, Numero, Tipo, Fecha, Hora, Vendedor)"
+                             " VALUES (42, 7, '") + c.tienda + "', " + std::to_string(number) + ", 'IN', '2026-03-04', '" +
+                 c.hora + "', '')");
+        Rows held;
+        if (c.linesOnServer < 0)
+            held = {line(1, "OTRO", 5)};
+        else
+            held.assign(lines.begin(), lines.begin() + c.linesOnServer);
+        if (std::string(c.held).find("more lines") != std::string::npos)
+            held.push_back(line(4, "D", 1));
+        if (c.closingLine)
+            held.push_back(line(double(held.size() + 1), "", 0));
+        for (Row &values : held) {
+            if (values[LineArticulo].text().empty())
+                values[LineCBarras] = "";
+            f.server(std::string("INSERT INTO MvxLineas (IdUser, IdScanner, Tienda, Numero, NLinea, Fecha, Hora, Articulo,"
+                                 " CBarras, Cantidad, FechaIni, HoraIni) VALUES (42, 7, '") +
+                     c.tienda + "', " + std::to_string(number) + ", " + values[LineNLinea].toString() +
+                     ", '2026-03-04', '10:15', '" + STRWEB(values[LineArticulo].text()) + "', '" +
+                     values[LineCBarras].text() + "', " + values[LineCantidad].toString() + ", '2026-03-04', '" +
+                     values[LineHoraIni].text() + "')");
+        }
+        const std::string heldRows = serverDocument(*f.plain, double(number));
+
+        const PendingDocumentSend sent = SendPendingDocument(*f.client, *f.local, station, number, "IN",
+                                                             makeDate(2026, 3, 4), "10:20", "", lines);
+        ASSERT_TRUE(sent.sent);
+        const std::string sendId = f.local->QueryValue("SELECT IdEnvio FROM Documentos").text();
+        const std::string sentRows = "[42:7:1:" + std::to_string(sent.nDoc) + ":10:20:" + sendId + "]";
+        std::string sentLines;
+        for (int n = 1; n <= 4; ++n)
+            sentLines += "[42:7:" + std::to_string(sent.nDoc) + ":" + std::to_string(n) + ":" +
+                         (n == 1 ? "PI\xC3\x91" "A" : n == 2 ? "B" : n == 3 ? "C" : "") + ":" +
+                         (n == 1 ? "3.0000" : n == 2 ? "1.0000" : n == 3 ? "2.0000" : "0.0000") + "]";
+        if (c.own) {
+            EXPECT_EQ(sent.nDoc, number);
+            EXPECT_EQ(serverRows(*f.plain), sentRows + sentLines) << "once, under its own number";
+        } else {
+            EXPECT_GT(sent.nDoc, number);
+            EXPECT_EQ(serverDocument(*f.plain, double(number)), heldRows) << "the other document stays";
+            EXPECT_EQ(serverDocument(*f.plain, double(sent.nDoc)), sentRows + sentLines);
+        }
+    }
+}
+
+// A taken number moves the document above the server's highest and above every number this
+// device gave: the retail side deletes what it imports, so the server may hold less than
+// this device sent, and a number sent before is never sent again.
+TEST(DocumentUploadGateway, ATakenDocumentMovesAboveEveryLocalNumberToo)
+{
+    CatalogueFixture f;
+    addDocumentTables(*f.local);
+    for (const char *sql : {"INSERT INTO Enviados(Numero,Tipo,Fecha,Hora) VALUES(30,'IN','2026-03-01','09:00')",
+                            "INSERT INTO Enviados(Numero,Tipo,Fecha,Hora) VALUES(31,'IN','2026-03-02','09:00')",
+                            "INSERT INTO Documentos(Numero,Tipo,Fecha,Hora) VALUES(20,'IN','2026-03-04','10:20')",
+                            "INSERT INTO Lineas(Numero,NLinea,Fecha,Hora,Articulo,CBarras,Cantidad,Precio,Importe,"
+                            "Estado,Variacion,FechaIni,HoraIni,StockIni) VALUES(20,1,'2026-03-04','10:15','A',"
+                            "'8400000000011',1,2.5,2.5,'OK','','2026-03-04','10:14',7)",
+                            // A sequence behind the sent numbers, as in a database restored by hand.
+                            "UPDATE sqlite_sequence SET seq=20 WHERE name='Documentos'"})
+        ASSERT_TRUE(f.local->Execute(sql)) << sql;
+    for (double taken : {20.0, 22.0})
+        ASSERT_TRUE(f.plain->Execute(anotherDevicesHeader, {Value(taken)})) << f.plain->cLastError;
+
+    const PendingDocumentSend sent = SendPendingDocument(*f.client, *f.local, station, 20, "IN", makeDate(2026, 3, 4),
+                                                         "10:20", "", {line(1, "A", 1)});
+    EXPECT_TRUE(sent.sent);
+    EXPECT_EQ(sent.nDoc, 32);
+    EXPECT_EQ(f.local->QueryArray("SELECT Numero FROM Documentos"), (Rows{{Value(32.0)}}));
+    EXPECT_EQ(f.local->QueryValue("SELECT count(*) FROM Lineas WHERE Numero=32").number(), 1);
+    EXPECT_EQ(f.plain->QueryArray("SELECT Numero FROM MvxDocumentos ORDER BY Numero"),
+              (Rows{{Value(20.0)}, {Value(22.0)}, {Value(32.0)}}));
+}
+
+// The server's document column ends at 2147483647: a move that would leave it is refused
+// with a Spanish reason and the document stays pending as it was; a document numbered above
+// it (moved there by an earlier version) is refused before anything reaches the server; a
+// move to the last number that fits is made.
+TEST(DocumentUploadGateway, DocumentNumbersStayWithinTheServersColumn)
+{
+    CatalogueFixture f;
+    addDocumentTables(*f.local);
+    const Rows lines = {line(1, "A", 1), line(2, "B", 2)};
+    const int64_t number = pendingDocument(*f.local, lines);
+    const auto send = [&](int64_t nDoc) {
+        return SendPendingDocument(*f.client, *f.local, station, nDoc, "IN", makeDate(2026, 3, 4), "10:20", "",
+                                   lines);
+    };
+    const auto localState = [&] {
+        return f.local->QueryArray("SELECT d.Numero, count(l.NLinea), (SELECT seq FROM sqlite_sequence WHERE "
+                                   "name='Documentos') FROM Documentos d LEFT JOIN Lineas l ON l.Numero=d.Numero "
+                                   "GROUP BY d.Numero ORDER BY d.Numero");
+    };
+    for (double taken : {double(number), 2147483647.0})
+        ASSERT_TRUE(f.plain->Execute(anotherDevicesHeader, {Value(taken)})) << f.plain->cLastError;
+    const Rows before = localState();
+    const std::string server = serverRows(*f.plain);
+
+    const PendingDocumentSend refused = send(number);
+    EXPECT_FALSE(refused.sent);
+    EXPECT_EQ(refused.nDoc, number);
+    EXPECT_NE(refused.refusal.find("2147483647"), std::string::npos) << refused.refusal;
+    EXPECT_NE(refused.refusal.find("número"_ansi), std::string::npos) << refused.refusal;
+    EXPECT_EQ(localState(), before) << "nothing moved";
+    EXPECT_EQ(serverRows(*f.plain), server);
+
+    // Left above the column by an earlier version: refused without a request.
+    ASSERT_TRUE(f.local->Execute("UPDATE Documentos SET Numero=2147483648 WHERE Numero=?", {Value(double(number))}));
+    ASSERT_TRUE(f.local->Execute("UPDATE Lineas SET Numero=2147483648 WHERE Numero=?", {Value(double(number))}));
+    const int requests = TestGateway::instance().requestCount(f.database.name());
+    const PendingDocumentSend above = send(2147483648);
+    EXPECT_FALSE(above.sent);
+    EXPECT_EQ(above.nDoc, 2147483648);
+    EXPECT_NE(above.refusal.find("2147483647"), std::string::npos) << above.refusal;
+    EXPECT_EQ(TestGateway::instance().requestCount(f.database.name()), requests);
+    EXPECT_EQ(serverRows(*f.plain), server);
+    ASSERT_TRUE(f.local->Execute("UPDATE Documentos SET Numero=? WHERE Numero=2147483648", {Value(double(number))}));
+    ASSERT_TRUE(f.local->Execute("UPDATE Lineas SET Numero=? WHERE Numero=2147483648", {Value(double(number))}));
+    ASSERT_TRUE(f.local->Execute("UPDATE sqlite_sequence SET seq=? WHERE name='Documentos'", {Value(double(number))}));
+
+    // Room for one more: the document takes the last number.
+    f.server("UPDATE MvxDocumentos SET Numero = 2147483646 WHERE Numero = 2147483647");
+    const PendingDocumentSend last = send(number);
+    EXPECT_TRUE(last.sent);
+    EXPECT_EQ(last.nDoc, 2147483647);
+    EXPECT_TRUE(last.refusal.empty());
+    EXPECT_EQ(f.plain->QueryValue("SELECT count(*) FROM MvxLineas WHERE Numero = 2147483647").number(), 3);
+}
+
+namespace {
+
+// Set for the two child programs of the cloned-kiosk test: "kiosk|database|folder".
+constexpr const char *clonedKioskVariable = "MURVEX_CLONED_KIOSK";
+constexpr int clonedKioskRounds = 50;
+const MurvexStation clonedStation{7, "1"};
+
+// The document kiosk 1 or 2 has pending as number 1 in a round: lines of its own.
+Rows clonedKioskLines(int kiosk, int round)
+{
+    Rows lines;
+    for (int n = 1; n <= 1 + (round + kiosk) % 3; ++n)
+        lines.push_back(line(n, "K" + std::to_string(kiosk) + "R" + std::to_string(round) + "L" + std::to_string(n),
+                             kiosk * 10 + n));
+    return lines;
+}
+
+}  // namespace
+
+// Run by the child programs only: a kiosk that, for each round the test names, makes a data
+// folder with its pending document 1, says it is ready, and sends the document at "go".
+TEST(ClonedKioskChild, SendsItsDocumentAtEachSignal)
+{
+    const QByteArray setting = qgetenv(clonedKioskVariable);
+    if (setting.isEmpty())
+        GTEST_SKIP() << "only run as a child of the cloned-kiosk test";
+    const QList<QByteArray> parts = setting.split('|');
+    ASSERT_EQ(parts.size(), 3);
+    const int kiosk = parts[0].toInt();
+    auto client = TestGateway::instance().murvexSource(parts[1].toStdString());
+    ASSERT_TRUE(client->Connect()) << client->cLastError;
+    std::string command;
+    while (std::getline(std::cin, command) && command != "end") {
+        const int round = std::stoi(command);
+        TSQLiteDataSource local(parts[2].toStdString() + "/round" + std::to_string(round) + ".db");
+        ASSERT_TRUE(local.Connect());
+        addDocumentTables(local);
+        const Rows lines = clonedKioskLines(kiosk, round);
+        const int64_t number = pendingDocument(local, lines);
+        client->nIdUser = 1000 + round;
+        std::cout << "ready " << round << std::endl;
+        std::getline(std::cin, command);
+        const PendingDocumentSend sent = SendPendingDocument(*client, local, clonedStation, number, "IN",
+                                                             makeDate(2026, 3, 4), "10:20", "", lines);
+        std::cout << "done " << round << " " << sent.sent << " " << sent.nDoc << std::endl;
+    }
+}
+
+// Two kiosks cloned from one data folder (same user, scanner, shop and document number, each
+// its own send id) send at the same moment, 50 times: every time both documents are on the
+// server, each exactly, one under the number and the other moved above it.
+TEST(DocumentUploadGateway, TwoClonedKiosksSendingOneNumberTogetherKeepBothDocuments)
+{
+    CatalogueFixture f;
+    TempDir folders[2];
+    QProcess children[2];
+    for (int kiosk = 1; kiosk <= 2; ++kiosk) {
+        QProcess &child = children[kiosk - 1];
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(clonedKioskVariable, QString::number(kiosk) + "|" + QString::fromStdString(f.database.name()) +
+                                                    "|" + QString::fromStdString(folders[kiosk - 1].path()));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ClonedKioskChild.*"});
+        ASSERT_TRUE(child.waitForStarted(30000));
+    }
+    // The child's next line that begins with what is awaited (its test output aside).
+    const auto awaitLine = [](QProcess &child, const std::string &awaited) -> std::string {
+        QElapsedTimer guard;
+        guard.start();
+        while (guard.elapsed() < 120000) {
+            while (child.canReadLine()) {
+                const std::string text = child.readLine().trimmed().toStdString();
+                if (text.rfind(awaited, 0) == 0)
+                    return text;
+            }
+            if (!child.waitForReadyRead(1000) && child.state() == QProcess::NotRunning)
+                break;
+        }
+        return {};
+    };
+
+    int failedRounds = 0;
+    std::string firstFailure;
+    for (int round = 1; round <= clonedKioskRounds; ++round) {
+        for (QProcess &child : children) {
+            child.write((std::to_string(round) + "\n").c_str());
+            child.waitForBytesWritten(10000);
+        }
+        for (QProcess &child : children)
+            ASSERT_FALSE(awaitLine(child, "ready " + std::to_string(round)).empty()) << "round " << round;
+        for (QProcess &child : children) {
+            child.write("go\n");
+            child.waitForBytesWritten(10000);
+        }
+        std::string outcome;
+        for (int kiosk = 1; kiosk <= 2; ++kiosk) {
+            std::istringstream done(awaitLine(children[kiosk - 1], "done " + std::to_string(round)));
+            std::string word;
+            int doneRound = 0, sent = 0;
+            long long number = 0;
+            if (!(done >> word >> doneRound >> sent >> number))
+                FAIL() << "kiosk " << kiosk << " did not finish round " << round;
+            Rows expected;
+            for (const Row &values : clonedKioskLines(kiosk, round))
+                expected.push_back({values[LineNLinea], values[LineArticulo], values[LineCantidad]});
+            expected.push_back({Value(double(expected.size() + 1)), Value(""), Value(0.0)});
+            const Rows onServer = f.plain->QueryArray(
+                "SELECT NLinea, Articulo, Cantidad FROM MvxLineas WHERE IdUser = ? AND Numero = ? ORDER BY NLinea",
+                {Value(1000.0 + round), Value(double(number))});
+            if (!sent || onServer != expected)
+                outcome += " kiosk " + std::to_string(kiosk) + (sent ? " sent" : " not sent") + " as " +
+                           std::to_string(number) + ", the server holding " + std::to_string(onServer.size()) +
+                           " lines of " + std::to_string(expected.size()) + " under it;";
+        }
+        const double headers =
+            f.plain->QueryValue("SELECT count(*) FROM MvxDocumentos WHERE IdUser = ?", Value(), {Value(1000.0 + round)})
+                .number();
+        const double lines =
+            f.plain->QueryValue("SELECT count(*) FROM MvxLineas WHERE IdUser = ?", Value(), {Value(1000.0 + round)})
+                .number();
+        const double expectedLines = double(clonedKioskLines(1, round).size() + clonedKioskLines(2, round).size() + 2);
+        if (headers != 2 || lines != expectedLines)
+            outcome += " " + std::to_string(int(headers)) + " headers and " + std::to_string(int(lines)) +
+                       " lines on the server;";
+        if (!outcome.empty() && failedRounds++ == 0)
+            firstFailure = "round " + std::to_string(round) + ":" + outcome;
+    }
+    for (QProcess &child : children) {
+        child.write("end\n");
+        child.waitForBytesWritten(10000);
+        EXPECT_TRUE(child.waitForFinished(60000));
+    }
+    EXPECT_EQ(failedRounds, 0) << "first: " << firstFailure;
 }
