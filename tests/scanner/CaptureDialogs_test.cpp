@@ -333,8 +333,8 @@ TEST(PendingDocuments, OrderedByNumberWithTypeNames)
     EXPECT_EQ(rows[2][2].toString(), "Lista de regalos");
 
     // "Abrir" without a current document only closes the list.
-    int opened = 0;
-    TEntradas::openCaptureForm() = [&opened](int document) { opened = document; };
+    int64_t opened = 0;
+    TEntradas::openCaptureForm() = [&opened](int64_t document) { opened = document; };
     auto *form = new TEntradas(nullptr, data.db.get());
     form->Show(0);
     QTest::qWait(50);
@@ -345,6 +345,35 @@ TEST(PendingDocuments, OrderedByNumberWithTypeNames)
     EXPECT_EQ(opened, 0);
     EXPECT_TRUE(!watch || !watch->isVisible());
     TEntradas::openCaptureForm() = nullptr;
+}
+
+// "Abrir" opens the chosen document by its whole number, whatever its size (an earlier
+// version could move a document to 2147483648 and beyond).
+TEST(PendingDocuments, TheChosenDocumentOpensUnderItsWholeNumber)
+{
+    NoEffects noEffects;
+    setMonitorOverride(QRect(0, 0, 1280, 800));
+    Database data;
+    data.db->Execute("CREATE TABLE Documentos(Numero INTEGER, Fecha DATE, Hora TEXT, Tipo TEXT, Vendedor TEXT)");
+    data.db->Execute("CREATE TABLE Lineas(Numero INTEGER, NLinea INTEGER)");
+    const int64_t numbers[] = {7, 2147483647, 2147483648, 4294967303};
+    for (const int64_t number : numbers) {
+        data.db->Execute("INSERT INTO Documentos VALUES(?,'2026-12-01','09:00','IN','')", {Value(double(number))});
+        data.db->Execute("INSERT INTO Lineas VALUES(?,1)", {Value(double(number))});
+    }
+    for (int row = 1; row <= 4; ++row) {
+        int64_t opened = 0;
+        TEntradas::openCaptureForm() = [&opened](int64_t document) { opened = document; };
+        auto *form = new TEntradas(nullptr, data.db.get());
+        form->Show(0);
+        QTest::qWait(20);
+        form->oLineas->setIndex(row);
+        form->BtnOkClick();
+        QTest::qWait(20);
+        EXPECT_EQ(opened, numbers[row - 1]);
+    }
+    TEntradas::openCaptureForm() = nullptr;
+    setMonitorOverride({});
 }
 
 TEST(PendingDocuments, AnEmptyListSaysThereIsNothingToOpen)
