@@ -946,3 +946,37 @@ TEST_F(CaptureGateway, ADocumentPendingAtTheUpdateIsOnceOnTheServerAfterItIsSent
                   expected);
     }
 }
+
+// The server holds another device's document under this one's number, and one under
+// 2147483647, the last number its column holds: "Enviar" says why the document cannot go and
+// that it stays on the device, and it stays pending under its number.
+TEST_F(CaptureGateway, ADocumentThatCannotMoveAboveTheServersLastNumberStaysPendingAndSaysWhy)
+{
+    DatabaseGuard server;
+    auto plain = startWithServer(server);
+    ASSERT_TRUE(OPRINCIPAL);
+    AnswerEveryBox boxes;
+    QTest::mouseClick(OPRINCIPAL->oBtnInventario, Qt::LeftButton);
+    QPointer<TEntrada> form = shownWindow<TEntrada>();
+    ASSERT_TRUE(form);
+    scan(form, "8410001");
+    const int64_t number = form->nDoc();
+    for (double taken : {double(number), 2147483647.0})
+        ASSERT_TRUE(plain->Execute("INSERT INTO MvxDocumentos (IdUser, IdScanner, Tienda, Numero, Hora, IdEnvio) "
+                                   "VALUES (7, 3, '1', ?, '09:00', 'OtroEnvio00000000000000X')",
+                                   {Value(taken)}));
+    form->Enviar();
+    for (int waited = 0; form && form->isVisible() && waited < 30000; waited += 50)
+        QTest::qWait(50);
+    ASSERT_FALSE(boxes.texts.empty());
+    const std::string told = boxes.texts.back();
+    EXPECT_EQ(told.rfind(ServerOutcomeWords::notSent, 0), 0u) << told;
+    EXPECT_NE(told.find("número "_ansi + std::to_string(number)), std::string::npos) << told;
+    EXPECT_NE(told.find("2147483647"), std::string::npos) << told;
+    EXPECT_NE(told.find(ServerOutcomeWords::keptOnDevice), std::string::npos) << told;
+    const std::string where = " WHERE Numero=" + std::to_string(number);
+    EXPECT_EQ(count("SELECT count(*) FROM Documentos" + where), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM Lineas" + where), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM Enviados"), 0);
+    EXPECT_EQ(plain->QueryValue("SELECT count(*) FROM MvxDocumentos").number(), 2);
+}
