@@ -22,7 +22,8 @@ constexpr std::array<std::string_view, 20> patterns = {
 std::string codabarModules(std::string_view code)
 {
     std::string modules;
-    for (char c : code) {
+    for (size_t position = 0; position < code.size(); ++position) {
+        const char c = code[position];
         const char upper = char(std::toupper(static_cast<unsigned char>(c)));
         size_t index = upper == '\0' ? std::string_view::npos : characters.find(upper);
         if (index == std::string_view::npos) {
@@ -31,6 +32,10 @@ std::string codabarModules(std::string_view code)
                 refuseBarcodeCharacter("Codabar", code, c);
             index = characters.find("ABCD"[alternative]);
         }
+        // A start or stop character inside the code would end the symbol there.
+        const bool startOrStop = index >= characters.find('A');
+        if (startOrStop && position != 0 && position + 1 != code.size())
+            refuseBarcodeStartStop("Codabar", code, c);
         modules += narrowWideToModules(patterns[index]) + "0";
     }
     return modules;

@@ -32,16 +32,16 @@ std::string characterModules(std::string_view pattern)
 
 std::string code39Modules(std::string_view code, bool withCheck)
 {
+    if (code.empty())
+        refuseEmptyBarcode("Code 39", code);
     if (code.size() > longestCode)
         refuseBarcodeLength("Code 39", code, longestCode);
     std::string modules = characterModules(startStop);
     int sum = 0;
     for (char c : code) {
         const char upper = char(std::toupper(static_cast<unsigned char>(c)));
-        if (upper == '*') {
-            modules += characterModules(startStop);
-            continue;
-        }
+        if (upper == '*')
+            refuseBarcodeStartStop("Code 39", code, c);
         const size_t value = dataCharacters.find(upper);
         if (value == std::string_view::npos || upper == '\0')
             refuseBarcodeCharacter("Code 39", code, c);

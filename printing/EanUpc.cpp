@@ -49,6 +49,8 @@ std::string evenDigit(char c)
 std::string eanDigits(std::string_view code, size_t length, size_t longest, std::string_view symbology)
 {
     std::string digits = ALLTRIM(code);
+    if (digits.empty())
+        refuseEmptyBarcode(symbology, code);
     for (char c : digits)
         if (c < '0' || c > '9')
             refuseBarcodeCharacter(symbology, code, c);
@@ -57,6 +59,20 @@ std::string eanDigits(std::string_view code, size_t length, size_t longest, std:
     if (digits.size() < length)
         digits.insert(0, length - digits.size(), '0');
     return digits.substr(0, length);
+}
+
+std::string eanDataDigits(std::string_view code, size_t length, std::string_view symbology)
+{
+    const std::string given = eanDigits(code, length + 1, length + 1, symbology);
+    // A code of length digits or fewer gets its check digit computed; with one digit more
+    // the last one is its check digit.
+    if (ALLTRIM(code).size() <= length)
+        return given.substr(1);
+    const std::string digits = given.substr(0, length);
+    const char expected = EANCTRLDIG(digits)[0];
+    if (given.back() != expected)
+        refuseBarcodeCheckDigit(symbology, code, expected);
+    return digits;
 }
 
 std::string EANCTRLDIG(std::string_view digits)
@@ -74,7 +90,7 @@ std::string EANCTRLDIG(std::string_view digits)
 
 std::string ean13Modules(std::string_view code)
 {
-    const std::string digits = eanDigits(code, 12, 13, "EAN-13");
+    const std::string digits = eanDataDigits(code, 12, "EAN-13");
     const std::string full = digits + EANCTRLDIG(digits);
     const std::string_view parity = ean13Parity[size_t(digitValue(full[0]))];
     std::string modules(sideGuard);
@@ -88,7 +104,7 @@ std::string ean13Modules(std::string_view code)
 
 std::string upcModules(std::string_view code, int digits)
 {
-    const std::string number = eanDigits(code, size_t(digits), size_t(digits) + 1, digits == 7 ? "EAN-8" : "UPC-A");
+    const std::string number = eanDataDigits(code, size_t(digits), digits == 7 ? "EAN-8" : "UPC-A");
     const std::string full = number + EANCTRLDIG(number);
     const size_t half = full.size() / 2;
     std::string modules(sideGuard);

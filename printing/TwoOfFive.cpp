@@ -22,6 +22,8 @@ std::string_view patternOf(char c)
 
 std::string withOptionalCheck(std::string_view symbology, std::string_view code, bool withCheck)
 {
+    if (code.empty())
+        refuseEmptyBarcode(symbology, code);
     for (char c : code)
         if (c < '0' || c > '9')
             refuseBarcodeCharacter(symbology, code, c);

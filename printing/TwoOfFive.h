@@ -1,7 +1,7 @@
 #pragma once
-// The 2 of 5 family: every character a digit (any other is refused with ErrorObject),
-// wide elements three modules. The optional check digit is the published modulo-10 one
-// (weight 3 on the rightmost digit).
+// The 2 of 5 family: every character a digit (any other, or an empty code, is refused with
+// ErrorObject), wide elements three modules. The optional check digit is the published
+// modulo-10 one (weight 3 on the rightmost digit).
 #include <string>
 #include <string_view>
 

@@ -31,6 +31,9 @@ void XBarcode::SetBarcode()
 {
     m_modules.clear();
     m_guardModules.clear();
+    // An object without a code draws nothing; a code given is drawn as it is or refused.
+    if (m_code.empty())
+        return;
     switch (m_style) {
     case bcCODE39: m_modules = code39Modules(m_code, false); break;
     case bcCODE39CHECK: m_modules = code39Modules(m_code, true); break;
@@ -68,7 +71,9 @@ void XBarcode::Validate()
         digits = 7;
     else
         return;
-    const std::string code = eanDigits(m_code, digits, digits + 1, m_style == bcEAN13 ? "EAN-13" : "EAN-8");
+    if (m_code.empty())
+        return;
+    const std::string code = eanDataDigits(m_code, digits, m_style == bcEAN13 ? "EAN-13" : "EAN-8");
     SetCode(code + EANCTRLDIG(code));
 }
 

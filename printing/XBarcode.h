@@ -24,7 +24,7 @@ public:
 
     const std::string &cCode() const { return m_code; }
     // Stores the code and rebuilds the modules; a code the style cannot represent raises
-    // an ErrorObject and leaves no modules.
+    // an ErrorObject and leaves no modules. An empty code gives no modules and no error.
     void SetCode(std::string code);
     int nStyle() const { return m_style; }
     void SetStyle(int style);
@@ -33,7 +33,8 @@ public:
     // or nHeight.
     void Print(QPainter *target, int x, int y, int width = -1, int height = -1);
     // EAN-13 and EAN-8: the code padded on the left to its digits with the check digit
-    // appended. Other styles: nothing.
+    // appended; a full-length code keeps its own, which must be right. Other styles and an
+    // empty code: nothing.
     void Validate();
     void DoPrint(QPainter *target, int left, int top, int right, int bottom);
     void SetBarcode();

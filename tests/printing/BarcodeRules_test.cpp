@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // The published left-hand odd set of EAN/UPC digits.
@@ -52,7 +54,7 @@ TEST(BarcodeRules, Code39CheckAndUpperCase)
     EXPECT_EQ(code39Modules("code39", false), code39Of("CODE39"));
     EXPECT_EQ(code39Modules(std::string(32, '1'), false).size(), 34u * 16u);
     // Each character: 9 elements, 3 wide (3 modules), plus the one-module gap = 16 modules.
-    EXPECT_EQ(code39Modules("", false).size(), 2u * 16u);
+    EXPECT_EQ(code39Modules("A", false).size(), 3u * 16u);
     EXPECT_EQ(code39Modules("A", false).substr(0, 16), "1000101110111010");
     EXPECT_EQ(code39Modules("A", false).back(), '0');
 }
@@ -114,7 +116,25 @@ TEST(BarcodeRules, CodesAStyleCannotCarryAreRefusedAndNothingIsDrawn)
     const std::vector<Case> cases = {
         {bcEAN13, "12A45", "El carácter A no se puede representar en EAN-13"},
         {bcEAN13, "1234567890123456", "demasiado largo para EAN-13: admite como máximo 13"},
-        {bcEAN8, "1234 5", "El carácter   no se puede representar en EAN-8"},
+        {bcEAN8, "1234 5", "El carácter «espacio» no se puede representar en EAN-8"},
+        {bcEAN13, "12\t45", "El carácter «código 9» no se puede representar en EAN-13"},
+        {bcCODE39, "A\xC2\xA0" "B", "El carácter «código 160» no se puede representar en Code 39"},
+        // A full-length code carries its own check digit, and it must be the right one.
+        {bcEAN13, "5901234123458", "El dígito de control del código \"5901234123458\" no es válido en EAN-13: "
+                                   "sus cifras piden un 7"},
+        {bcEAN13, " 4006381333932 ", "piden un 1"},
+        {bcEAN8, "12345671", "El dígito de control del código \"12345671\" no es válido en EAN-8: sus cifras piden un 0"},
+        {bcUPCA, "036000291453", "no es válido en UPC-A: sus cifras piden un 2"},
+        // A blank code would draw all zeros, which scan.
+        {bcEAN13, "   ", "Un código en blanco no se puede representar en EAN-13"},
+        {bcEAN8, " ", "Un código en blanco no se puede representar en EAN-8"},
+        {bcUPCA, "  ", "en blanco no se puede representar en UPC-A"},
+        // Start and stop characters inside the code end the symbol there for a scanner.
+        {bcCODE39, "A*B", "El carácter * marca el principio o el final de Code 39 y no puede ir dentro del código"},
+        {bcCODE39CHECK, "*AB*", "El carácter * marca el principio o el final de Code 39"},
+        {bcCODABAR, "A1B2B", "El carácter B marca el principio o el final de Codabar y no puede ir dentro"},
+        {bcCODABAR, "A12tB", "El carácter t marca el principio o el final de Codabar"},
+        {bcCODABAR, "1*2", "El carácter * marca"},
         {bcEAN8, "123456789", "demasiado largo para EAN-8"},
         {bcUPCA, "1234567890123", "demasiado largo para UPC-A"},
         {bcSUPLEMENTO5, "123456", "demasiado largo"},
@@ -145,7 +165,15 @@ TEST(BarcodeRules, CodesAStyleCannotCarryAreRefusedAndNothingIsDrawn)
         EXPECT_TRUE(barcode.modules().empty());
         EXPECT_TRUE(barcode.guardModules().empty());
     }
-    // Validate does not cut a long EAN to size either.
+    // Validate neither cuts a long EAN to size nor mends a wrong check digit.
+    TBarcode wrong(bcEAN13, "12");
+    try {
+        wrong.SetCode("5901234123458");
+    } catch (const ErrorObject &) {
+    }
+    EXPECT_THROW(wrong.Validate(), ErrorObject);
+    EXPECT_EQ(wrong.cCode(), "5901234123458");
+    EXPECT_TRUE(wrong.modules().empty());
     TBarcode ean(bcEAN13, "12");
     EXPECT_THROW(ean.SetCode("1234567890123456"), ErrorObject);
     EXPECT_THROW(ean.Validate(), ErrorObject);
@@ -163,7 +191,9 @@ TEST(BarcodeRules, EanCheckDigitsAndLeftPadding)
     // Short codes keep their number: zeros go on the left.
     EXPECT_EQ(ean13Modules("12345"), ean13Modules("000000012345"));
     EXPECT_EQ(ean13Modules("  000000012345  "), ean13Modules("000000012345"));
-    EXPECT_EQ(ean13Modules("5012345678900"), ean13Modules("501234567890"));  // 13th digit ignored
+    EXPECT_EQ(ean13Modules("5012345678900"), ean13Modules("501234567890"));  // its own, right check digit
+    EXPECT_EQ(upcModules("12345670", 7), upcModules("1234567", 7));
+    EXPECT_EQ(upcModules("036000291452", 11), upcModules("03600029145", 11));
     EXPECT_EQ(upcModules("123", 7), upcModules("0000123", 7));
     EXPECT_EQ(upcModules("123", 11), upcModules("00000000123", 11));
     EXPECT_EQ(addOn5Modules("12"), addOn5Modules("00012"));
@@ -174,9 +204,41 @@ TEST(BarcodeRules, EanCheckDigitsAndLeftPadding)
     TBarcode ean8(bcEAN8, " 123 ");
     ean8.Validate();
     EXPECT_EQ(ean8.cCode(), "00001236");
+    TBarcode full(bcEAN13, "5901234123457");
+    full.Validate();
+    EXPECT_EQ(full.cCode(), "5901234123457");
     TBarcode code39(bcCODE39, "12");
     code39.Validate();
     EXPECT_EQ(code39.cCode(), "12");
+}
+
+TEST(BarcodeRules, EmptyCodesAreRefusedByTheEncodersAndAnObjectWithoutACodeDrawsNothing)
+{
+    const std::vector<std::function<std::string()>> encoders = {
+        [] { return code39Modules("", false); },        [] { return code39Modules("", true); },
+        [] { return industrial25Modules("", false); }, [] { return industrial25Modules("", true); },
+        [] { return interleaved25Modules("", false); }, [] { return interleaved25Modules("", true); },
+        [] { return matrix25Modules("", false); },     [] { return matrix25Modules("", true); },
+        [] { return ean13Modules(""); },               [] { return upcModules("", 7); },
+        [] { return upcModules("", 11); },             [] { return addOn5Modules(""); },
+    };
+    for (size_t i = 0; i < encoders.size(); ++i) {
+        try {
+            ADD_FAILURE() << i << " drawn as " << encoders[i]();
+        } catch (const ErrorObject &error) {
+            EXPECT_NE(ansiToUtf8(error.description).find("Un código vacío no se puede representar en"),
+                      std::string::npos)
+                << error.description;
+        }
+    }
+    for (int style = bcNONE; style <= bcMATRIX25CHECK; ++style) {
+        SCOPED_TRACE(style);
+        TBarcode barcode(style);
+        EXPECT_TRUE(barcode.modules().empty());
+        EXPECT_TRUE(barcode.guardModules().empty());
+        EXPECT_NO_THROW(barcode.Validate());
+        EXPECT_EQ(barcode.cCode(), "");
+    }
 }
 
 TEST(BarcodeRules, UpcRightHalfAndGuardPattern)
@@ -240,7 +302,7 @@ TEST(BarcodeRules, TwoOfFiveCheckDigitAndPadding)
     EXPECT_EQ(industrial25Modules("1", false), "1110111010" "11101010101110" "1110101110");
     EXPECT_EQ(industrial25Modules("12", true), industrial25Modules("123", false));
     // Matrix: start and stop a wide bar, four narrow elements and a narrow space.
-    EXPECT_EQ(matrix25Modules("", false), "1110101011101010");
+    EXPECT_EQ(matrix25Modules("0", false), "11101010" + narrowWideToModules("nnwwn") + "0" + "11101010");
     EXPECT_EQ(matrix25Modules("7", false), "11101010" + narrowWideToModules("nnnww") + "0" + "11101010");
     EXPECT_EQ(matrix25Modules("12", true), matrix25Modules("123", false));
 }

@@ -1,6 +1,7 @@
 // Every style drawn at 3 pixels a module and read back by zbarimg where zbar knows the
 // symbology; the pictures stay in the build folder for a person to look at.
 #include "ExternalTools.h"
+#include "common/ErrorObject.h"
 #include "printing/XBarcode.h"
 
 #include <QDir>
@@ -100,6 +101,49 @@ TEST(BarcodeScan, WherePublishedPracticeDecidesTheNumber)
                     {bcCODABAR, "T12N", "A12B"},
                 },
                 "published");
+}
+
+TEST(BarcodeScan, FullLengthCodesScanAsThemselvesAndWrongOnesAreNotDrawn)
+{
+    // A code given with its right check digit is drawn as given (zbar told to report UPC-A
+    // as itself, not as the EAN-13 with a leading zero that it also is).
+    int n = 0;
+    for (const auto &[style, code] : std::vector<std::pair<int, std::string>>{
+             {bcEAN13, "5901234123457"}, {bcEAN13, "4006381333931"}, {bcEAN8, "12345670"},
+             {bcEAN8, "96385074"}, {bcUPCA, "036000291452"}, {bcUPCA, "012345678905"}}) {
+        SCOPED_TRACE(std::to_string(style) + " " + code);
+        TBarcode barcode(style, code);
+        const std::string file = savedPicture(barcode, "full-" + std::to_string(++n));
+        EXPECT_EQ(zbarDecode(file, {"-Supca.enable"}), code + "\n");
+    }
+    // These were drawn once as other codes (…457, 12345670, …452, 0000000000000) or as
+    // symbols no scanner reads; now nothing is drawn and nothing scans.
+    for (const auto &[style, code] : std::vector<std::pair<int, std::string>>{
+             {bcEAN13, "5901234123458"}, {bcEAN8, "12345671"}, {bcUPCA, "036000291453"}, {bcEAN13, "  "},
+             {bcCODE39, "AB*CD"}, {bcCODABAR, "A12B34B"}, {bcINTER25, ""}}) {
+        SCOPED_TRACE(std::to_string(style) + " " + code);
+        TBarcode barcode(style, "12");
+        if (!code.empty())
+            EXPECT_THROW(barcode.SetCode(code), ErrorObject);
+        else
+            barcode.SetCode(code);
+        EXPECT_TRUE(barcode.modules().empty());
+        // The rectangle an EAN-13 would fill stays background.
+        QImage image(360, 90, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        barcode.Print(&painter, 30, 10, 300, 70);
+        painter.end();
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark += image.pixelColor(x, y) != QColor(Qt::white);
+        EXPECT_EQ(dark, 0);
+        QDir().mkpath(TEST_BINARY_DIR "/barcodes");
+        const std::string file = TEST_BINARY_DIR "/barcodes/refused-" + std::to_string(++n) + ".png";
+        image.save(QString::fromStdString(file));
+        EXPECT_EQ(zbarDecode(file), "");
+    }
 }
 
 TEST(BarcodeScan, AddOnBesideAnEan13)

@@ -40,8 +40,8 @@ std::string paddedToNibbles(std::string modules)
     return modules;
 }
 
-std::string zbarDecode(const std::string &imageFile)
+std::string zbarDecode(const std::string &imageFile, const QStringList &options)
 {
-    return runTool("zbarimg", {"--raw", "-q", "-Si25.min-length=2", "-Scodabar.min-length=1",
-                               QString::fromStdString(imageFile)});
+    return runTool("zbarimg", QStringList{"--raw", "-q", "-Si25.min-length=2", "-Scodabar.min-length=1"} + options +
+                                  QStringList{QString::fromStdString(imageFile)});
 }

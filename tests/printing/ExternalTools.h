@@ -14,5 +14,5 @@ std::string zintModules(int symbology, const std::string &data, const QStringLis
 // The modules padded the same way, to compare with zintModules.
 std::string paddedToNibbles(std::string modules);
 
-// The texts zbarimg reads in the image file, one per line.
-std::string zbarDecode(const std::string &imageFile);
+// The texts zbarimg reads in the image file, one per line; options are added to its own.
+std::string zbarDecode(const std::string &imageFile, const QStringList &options = {});
