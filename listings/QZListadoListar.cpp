@@ -142,7 +142,9 @@ void QZListado::Listar(ListingProgress &progress)
 
     // Writes the total of a level when it closed more than one item, carries its sums and
     // count to the level above, and starts it again. A group without heading lines never
-    // shows its subtotals: without a heading nothing would tell what they add up.
+    // shows its subtotals: without a heading nothing would tell what they add up. Its items
+    // then count in the level above as if the group were not there, so that the totals it
+    // does not show appear once further out (at the latest in the grand total).
     auto closeLevel = [&](size_t level) {
         if (counts[level] > 1) {
             const Row sums = totalsRow(level);
@@ -162,7 +164,9 @@ void QZListado::Listar(ListingProgress &progress)
             for (size_t i = 0; i < columns; ++i)
                 if (totalled[i])
                     accumulated[level + 1][i] += accumulated[level][i];
-            if (counts[level] > 0)
+            if (groupHeading[level].empty())
+                counts[level + 1] += counts[level];
+            else if (counts[level] > 0)
                 ++counts[level + 1];
         }
         std::fill(accumulated[level].begin(), accumulated[level].end(), 0.0);

@@ -38,6 +38,34 @@ qsizetype markupEnd(QStringView document, qsizetype start)
     return document.size();
 }
 
+// The references of a raw line break (CR LF, a lone CR or a lone LF) at position i, and
+// its length in characters.
+std::pair<QString, qsizetype> breakAt(QStringView text, qsizetype i)
+{
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+        return {QStringLiteral("&#13;&#10;"), 2};
+    return {text[i] == u'\r' ? QStringLiteral("&#13;") : QStringLiteral("&#10;"), 1};
+}
+
+// A CDATA section keeps its line breaks as they are written: each one is taken out of the
+// section as its character references, and the section goes on after it.
+void appendCdata(QString &out, QStringView section)
+{
+    for (qsizetype i = 0; i < section.size();) {
+        const QChar c = section[i];
+        if (c == u'\r' || c == u'\n') {
+            const auto [references, length] = breakAt(section, i);
+            out += u"]]>";
+            out += references;
+            out += u"<![CDATA[";
+            i += length;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+}
+
 }  // namespace
 
 QString withLineBreakReferences(const QString &document)
@@ -56,7 +84,10 @@ QString withLineBreakReferences(const QString &document)
                 --depth;
             else if (element && !markup.endsWith(u"/>"))
                 ++depth;
-            out += markup;
+            if (depth > 0 && markup.startsWith(u"<![CDATA["))
+                appendCdata(out, markup);
+            else
+                out += markup;
             i = end;
         } else if (depth > 0 && (c == u'\r' || c == u'\n')) {
             out += lineBreak;

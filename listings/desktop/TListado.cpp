@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 namespace {
@@ -48,6 +49,29 @@ void deriveFromPicture(WriterColumn &column)
         const size_t point = picture.rfind('.');
         column.decimals = point == std::string::npos ? 0 : int(picture.size() - point - 1);
     }
+}
+
+// A number of a column without picture: the text of the number routine with the column's
+// decimals (rounded when the value has more, zeros added when it has fewer); a column
+// without decimals shows the text as it is.
+std::string numberWithDecimals(double number, int decimals)
+{
+    std::string text = numberToText(number);
+    if (decimals <= 0)
+        return text;
+    const auto decimalsOf = [](const std::string &t) {
+        const size_t point = t.find('.');
+        return point == std::string::npos ? 0 : int(t.size() - point - 1);
+    };
+    if (decimalsOf(text) > decimals)
+        text = numberToText(roundHalfAway(number, decimals));
+    const int shown = decimalsOf(text);
+    if (shown < decimals) {
+        if (shown == 0)
+            text += '.';
+        text.append(size_t(decimals - shown), '0');
+    }
+    return text;
 }
 
 int alignmentCode(const std::string &alignment)
@@ -185,7 +209,8 @@ void TListado::AddColumn(const WriterColumn &given)
             m_workbook->AddColumn(column);
         return;
     }
-    PrinterColumn added{column.heading, column.width.value_or(0), column.picture, alignmentCode(column.alignment),
+    PrinterColumn added{column.heading, column.width.value_or(0), column.width.value_or(0),
+                        column.decimals.value_or(0), column.picture, alignmentCode(column.alignment),
                         column.type};
     m_characters += added.width + 1;
     m_right += added.width + 1;
@@ -406,9 +431,16 @@ std::string TListado::cellText(const PrinterColumn &column, const Value &value) 
 {
     if (value.isNil())
         return {};
-    if (column.picture.empty())
+    if (!column.picture.empty())
+        return Transform(value, column.picture);
+    if (!value.isNumber())
         return value.isText() ? value.text() : displayText(value);
-    return Transform(value, column.picture);
+    // Asterisks only for a number whose text does not fit the column.
+    const double number = value.number();
+    const std::string text = std::isfinite(number) ? numberWithDecimals(number, column.decimals) : std::string();
+    if (text.empty() || (column.characters > 0 && int(text.size()) > column.characters))
+        return std::string(size_t(std::max(column.characters, 1)), '*');
+    return text;
 }
 
 void TListado::AddRow(const Row &row)
@@ -509,7 +541,9 @@ void TListado::AddTotal(const std::string &label, const Row &total)
         if (value.isText())
             text = value.text();
         else if (!value.isNil())
-            text = m_columns[i].picture.empty() ? TOSTR(value) : Transform(value, m_columns[i].picture);
+            text = !m_columns[i].picture.empty() ? Transform(value, m_columns[i].picture)
+                   : value.isNumber()              ? numberWithDecimals(value.number(), m_columns[i].decimals)
+                                                   : TOSTR(value);
         Say(x + m_sep, m_row, text, m_columns[i].width, m_columns[i].alignment);
         x += m_columns[i].width + m_width;
     }

@@ -76,6 +76,8 @@ private:
     {
         std::string heading;
         int width = 0;  // characters until the measures are taken, then pixels
+        int characters = 0;
+        int decimals = 0;
         std::string picture;
         int alignment = 0;  // 2 right, 6 centred, 0 left
         std::string type;

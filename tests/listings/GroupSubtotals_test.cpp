@@ -151,15 +151,31 @@ TEST_F(GroupSubtotalsTest, AFamilyChangeInTheSameShopClosesBothGroups)
 
 TEST_F(GroupSubtotalsTest, RandomSalesAddUpAsTheDatabaseGroupsThem)
 {
+    // Each family sells in a run of shops. Every other family starts in the shop where the
+    // family before it ended, so that in the listing's order the family changes while the
+    // shop stays the same; the others start anywhere.
     std::mt19937 random(36);
-    std::uniform_int_distribution<int> family(1, 6), shop(1, 3), units(1, 40), length(1, 4);
+    std::uniform_int_distribution<int> anyShop(1, 3), units(1, 40), length(1, 4);
     db.BeginTrans();
-    for (int run = 0; run < 60; ++run) {
-        const std::string f = "F" + std::to_string(family(random)), t = "T" + std::to_string(shop(random));
-        for (int n = length(random); n > 0; --n)
-            insert(f, t, units(random) / 4.0);
+    int lastShop = 1;
+    for (int family = 1; family <= 12; ++family) {
+        const int first = family % 2 == 0 ? lastShop : anyShop(random);
+        const int last = std::uniform_int_distribution<int>(first, 3)(random);
+        const std::string f = std::string(family < 10 ? "F0" : "F") + std::to_string(family);
+        for (int shop = first; shop <= last; ++shop)
+            for (int n = length(random); n > 0; --n)
+                insert(f, "T" + std::to_string(shop), units(random) / 4.0);
+        lastShop = last;
     }
     db.CommitTrans();
+    // Both kinds of family change are in the rows, in the order the listing reads them.
+    const Row changes = db.QueryRow(
+        "SELECT SUM(Familia <> Antes AND Tienda = TiendaAntes), SUM(Familia <> Antes AND Tienda <> TiendaAntes) "
+        "FROM (SELECT Familia, Tienda, LAG(Familia) OVER w AS Antes, LAG(Tienda) OVER w AS TiendaAntes FROM Ventas "
+        "WINDOW w AS (ORDER BY Familia, Tienda, rowid))");
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_GE(changes[0].number(), 3);
+    EXPECT_GE(changes[1].number(), 1);
     expectSameAsTheDatabase("random rows");
 }
 

@@ -193,7 +193,8 @@ TEST_F(ListingDefinitionTest, RandomDefinitionsReadBackAsTheyWereSaved)
 
 TEST_F(ListingDefinitionTest, LineBreaksOfAHandMadeFileAreTheProgramsLineBreaks)
 {
-    // Raw breaks in any convention read as CR LF; the written references as themselves.
+    // Raw breaks in any convention read as CR LF, except inside CDATA; the written
+    // references as themselves.
     const struct
     {
         const char *element;
@@ -204,6 +205,12 @@ TEST_F(ListingDefinitionTest, LineBreaksOfAHandMadeFileAreTheProgramsLineBreaks)
         {"<Titulo>a&#10;b</Titulo>", "a\nb"},    {"<Titulo>a&#13;&#10;b</Titulo>", "a\r\nb"},
         {"<!-- x\n--><Titulo>a\nb</Titulo>", "a\r\nb"},
         {"<Titulo><![CDATA[<a>]]>\r\n</Titulo>", "<a>\r\n"},
+        // A CDATA section's breaks stand as they are written.
+        {"<Titulo><![CDATA[a\r\nb]]></Titulo>", "a\r\nb"},
+        {"<Titulo><![CDATA[a\nb]]></Titulo>", "a\nb"},
+        {"<Titulo><![CDATA[a\rb]]></Titulo>", "a\rb"},
+        {"<Titulo><![CDATA[\n]]></Titulo>", "\n"},
+        {"<Titulo><![CDATA[a\r\n\r\nb&#13;\n]]>c\nd</Titulo>", "a\r\n\r\nb&#13;\nc\r\nd"},
     };
     QDir().mkpath(QString::fromStdString(listing.cDir()));
     for (const auto &c : cases) {

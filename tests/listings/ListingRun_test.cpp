@@ -220,6 +220,55 @@ TEST_F(ListingRunTest, AGroupWithoutHeadingNeverShowsItsSubtotals)
     EXPECT_EQ(raised, 3);
 }
 
+TEST_F(ListingRunTest, ATotalledColumnShowsItsTotalOnceWhateverGroupsHaveNoHeading)
+{
+    const QZListadoGrupo family = group(":Familia", "'Familia ' + :Familia", "Familia #");
+    const QZListadoGrupo familyWithoutHeading = group(":Familia", "", "Familia #");
+    const QZListadoGrupo letter = group("LEFT(:Codigo, 1)", "'Letra ' + LEFT(:Codigo, 1)", "Letra #");
+    const QZListadoGrupo letterWithoutHeading = group("LEFT(:Codigo, 1)", "", "Letra #");
+    const struct
+    {
+        const char *name;
+        std::vector<QZListadoGrupo> groups;
+        Rows rows;
+        Lines expected;
+    } cases[] = {
+        {"the only group, headless, holding every row",
+         {familyWithoutHeading},
+         {{"A", "a1", 1}, {"A", "a2", 2}, {"A", "a3", 4}},
+         {"ROW a1|1", "ROW a2|2", "ROW a3|4", "TOTAL Totales: |7"}},
+        {"a headless outer group holding one family",
+         {familyWithoutHeading, letter},
+         {{"A", "x1", 1}, {"A", "x2", 2}, {"A", "y1", 4}},
+         {"GROUP Letra x", "ROW x1|1", "ROW x2|2", "TOTAL Letra 2: |3", "GROUP Letra y", "ROW y1|4",
+          "TOTAL Totales: |7"}},
+        {"a headless inner group under one family",
+         {family, letterWithoutHeading},
+         {{"A", "x1", 1}, {"A", "x2", 2}},
+         {"GROUP Familia A", "ROW x1|1", "ROW x2|2", "TOTAL Familia 2: |3"}},
+        {"a headless inner group of one record each",
+         {family, letterWithoutHeading},
+         {{"A", "x1", 1}, {"A", "y1", 2}},
+         {"GROUP Familia A", "ROW x1|1", "ROW y1|2", "TOTAL Familia 2: |3"}},
+        {"a headed inner group alone under a headless family",
+         {familyWithoutHeading, letter},
+         {{"A", "x1", 1}, {"A", "x2", 2}},
+         {"GROUP Letra x", "ROW x1|1", "ROW x2|2", "TOTAL Letra 2: |3"}},
+        {"a single record",
+         {familyWithoutHeading},
+         {{"A", "a1", 1}},
+         {"ROW a1|1"}},
+    };
+    for (const auto &c : cases) {
+        log.clear();
+        listing.aGrupos = c.groups;
+        listing.aColumnas = {column(":Codigo"), column(":Importe", "N", true)};
+        listing.oDataset = articles(c.rows);
+        listing.Print();
+        EXPECT_EQ(body(), c.expected) << c.name;
+    }
+}
+
 TEST_F(ListingRunTest, AMarginTotalOverAZeroTotalIsZero)
 {
     listing.Load("RENTABILIDADXARTICULO_0001");

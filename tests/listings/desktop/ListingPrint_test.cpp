@@ -5,12 +5,16 @@
 
 #include "common/Ansi.h"
 #include "common/AnsiLiteral.h"
+#include "common/TextProcs.h"
 #include "common/UserMessages.h"
 #include "printing/TPrinter.h"
 #include "listings/desktop/TListado.h"
 #include "tests/support/TempDir.h"
 
 #include <QFontMetrics>
+
+#include <map>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +169,76 @@ TEST(ListingPrint, NumbersWithoutPictureComeOutAsMeant)
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     for (const char *noise : {"8899", "9899", "8799"})
         EXPECT_EQ(text.find(noise), std::string::npos) << noise << "\n" << text;
+}
+
+TEST(ListingPrint, NumberCellsAreTheNumberRoutinesTextWithTheColumnsDecimals)
+{
+    // Each value in a wide column without decimals, a column of 2 decimals and a narrow one.
+    const struct
+    {
+        double value;
+        const char *wide;
+        const char *twoDecimals;
+        const char *narrow;
+    } cases[] = {
+        {12345678901.25, "12345678901.25", "12345678901.25", "*****"},
+        {123456789012345.6, "123456789012346", "123456789012346.00", "*****"},
+        {173983608347988992.0, "173983608347989000", "173983608347989000.00", "*****"},
+        {258646894.2814865, "258646894.281487", "258646894.28", "*****"},
+        {1e-21, "0.000000000000000000001", "0.00", "*****"},
+        {1234.5, "1234.5", "1234.50", "*****"},
+        {-2.675, "-2.675", "-2.68", "*****"},
+        {12.5, "12.5", "12.50", "12.5"},
+        {-1234, "-1234", "-1234.00", "-1234"},
+    };
+    TempDir dir;
+    const std::string pdf = dir.file("numeros.pdf");
+    Row total(4, Value(0.0));
+    {
+        std::optional<bool> excel = false;
+        std::string printer;
+        TListado listing("Números"_ansi, excel, printer, false, pdf);
+        listing.AddColumn({"Fila", "C", 4, 0, "", ""});
+        listing.AddColumn({"Ancha", "N", 30, 0, "", "R"});
+        listing.AddColumn({"Dos", "N", 30, 2, "", "R"});
+        listing.AddColumn({"Estrecha", "N", 5, 0, "", "R"});
+        int n = 0;
+        for (const auto &c : cases) {
+            listing.AddRow({Value("f" + std::to_string(++n)), Value(c.value), Value(c.value), Value(c.value)});
+            for (size_t i = 1; i < 4; ++i)
+                total[i] = total[i].number() + c.value;
+        }
+        total[0] = Value();
+        listing.AddTotal("Total", total);
+        listing.End();
+    }
+    // Each line as its words, the first word naming it; the total's cells are on the line
+    // after its label.
+    std::istringstream text(pdfText(pdf));
+    std::map<std::string, std::string> rows;
+    std::string previous;
+    for (std::string line; std::getline(text, line);) {
+        std::string words = squeezed(line);
+        if (!words.empty() && words.front() == ' ')
+            words.erase(0, 1);
+        if (words.empty())
+            continue;
+        const size_t blank = words.find(' ');
+        if (previous == "Total")
+            rows["Total"] = words;
+        else if (blank != std::string::npos)
+            rows[words.substr(0, blank)] = words.substr(blank + 1);
+        previous = words;
+    }
+    int n = 0;
+    for (const auto &c : cases) {
+        const std::string row = "f" + std::to_string(++n);
+        SCOPED_TRACE(row);
+        EXPECT_EQ(c.wide, TOSTR(Value(c.value)));
+        EXPECT_EQ(rows[row], std::string(c.wide) + " " + c.twoDecimals + " " + c.narrow);
+    }
+    // The total of a column is written the same way, with its decimals.
+    EXPECT_EQ(rows["Total"].rfind(TOSTR(total[1]) + " ", 0), 0u) << rows["Total"];
 }
 
 TEST(ListingPrint, ThePageNumberStandsRightAlignedInFourCharacters)
