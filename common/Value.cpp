@@ -169,9 +169,13 @@ std::string numberToText(double number)
     // the noise of the binary fraction (1234567.89 is held as 1234567.889999999897...).
     char text[64];
     std::snprintf(text, sizeof text, "%.14e", number);
-    const double rounded = std::strtod(text, nullptr);
+    double rounded = std::strtod(text, nullptr);
     if (rounded == 0.0)
         return "0";
+    // From 1.797693134862315e308 on, 15 digits round past the largest double: those few
+    // values are written with the digits that read back as themselves.
+    if (std::isinf(rounded))
+        rounded = number;
     // The fewest digits that read back as that value.
     const auto written = std::to_chars(text, text + sizeof text, rounded, std::chars_format::scientific);
     return plainNotation(std::string_view(text, size_t(written.ptr - text)));

@@ -8,7 +8,6 @@
 #include "serverlink/ServerWords.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace {
@@ -92,13 +91,11 @@ bool sendBuffer(TMurvexDataSource &client)
 
 std::string serverNumber(double value)
 {
+    // The server's SQL has no word for what is not a number.
     if (!std::isfinite(value))
-        return "0";
-    if (value == 0)
-        return "0";
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    return std::string(buffer, result.ptr);
+        throw ErrorObject("WEBDB", 0, "Un valor infinito o indefinido no se puede enviar al servidor como número.",
+                          "serverNumber");
+    return numberToText(value);
 }
 
 MurvexStation murvexStation(TDataSource &companyDb)

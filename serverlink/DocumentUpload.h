@@ -118,5 +118,6 @@ double highestServerDocument(TMurvexDataSource &client, double idScanner);
 // while the scanner has no number (sending waits for one). Errors are not raised.
 void alignDocumentNumbering(TMurvexDataSource &client);
 
-// A number for the server's SQL: decimal, no blanks, the decimals the value carries.
+// A number for the server's SQL: decimal, no blanks, the decimals the value carries (the
+// common number text). Infinity and NaN are refused with ErrorObject.
 std::string serverNumber(double value);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <random>
 
 namespace {
@@ -66,6 +67,25 @@ TEST(NumberToText, ValuesAreWrittenAsMeant)
         EXPECT_EQ(numberToText(c.value), c.text) << c.text;
         EXPECT_EQ(TOSTR(Value(c.value)), c.text) << c.text;
     }
+}
+
+TEST(NumberToText, TheLargestDoublesAreWrittenWithTheirDigits)
+{
+    // Rounded to 15 digits these would lie beyond the largest double; they keep their own
+    // digits instead, and read back as themselves.
+    const double largest = std::numeric_limits<double>::max();
+    const double first = std::nextafter(1.797693134862315e308, largest);  // the first that rounds past
+    for (double value : {largest, -largest, std::nextafter(largest, 0.0), first, -first}) {
+        SCOPED_TRACE(value);
+        const std::string text = numberToText(value);
+        EXPECT_EQ(text.size(), value < 0 ? 310u : 309u) << text;
+        EXPECT_EQ(text.find_first_not_of("-0123456789"), std::string::npos) << text;
+        EXPECT_EQ(std::strtod(text.c_str(), nullptr), value) << text;
+        EXPECT_EQ(TOSTR(Value(value)), text);
+    }
+    EXPECT_EQ(numberToText(largest).substr(0, 18), "179769313486231570");
+    // Just below, the 15 digits still fit a double and are what is written.
+    EXPECT_EQ(numberToText(std::nextafter(first, 0.0)), "179769313486231" + std::string(294, '0'));
 }
 
 TEST(NumberToText, TenThousandRandomDoublesReadBackRoundedTo15Digits)

@@ -1,10 +1,16 @@
 // Statement batches of the scanner client, checked on a client whose requests are recorded
 // instead of sent.
 #include "common/AnsiLiteral.h"
+#include "common/ErrorObject.h"
 #include "serverlink/DocumentUpload.h"
 #include "serverlink/ServerWords.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 
 namespace {
 
@@ -186,4 +192,29 @@ TEST(ServerNumber, DecimalWithoutBlanksOrExponent)
     };
     for (const auto &[value, text] : cases)
         EXPECT_EQ(serverNumber(value), text);
+}
+
+TEST(ServerNumber, AnyBitPatternGivesTheNumberTextOrARefusal)
+{
+    // Large and tiny values once came back as the bytes of a buffer they did not fit.
+    std::vector<double> values = {1e64,   -1e64, 1e300, 5e-324, -2.5e-310, std::numeric_limits<double>::max(),
+                                  1e-100, INFINITY, -INFINITY, std::nan("")};
+    std::mt19937_64 random(47);
+    for (int i = 0; i < 100000; ++i) {
+        const uint64_t pattern = random();
+        double value;
+        std::memcpy(&value, &pattern, sizeof value);
+        values.push_back(value);
+    }
+    for (double value : values) {
+        if (std::isfinite(value)) {
+            ASSERT_EQ(serverNumber(value), numberToText(value)) << value;
+        } else {
+            try {
+                ADD_FAILURE() << serverNumber(value);
+            } catch (const ErrorObject &error) {
+                ASSERT_NE(error.description.find("no se puede enviar al servidor"), std::string::npos);
+            }
+        }
+    }
 }
