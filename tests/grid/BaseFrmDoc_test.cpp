@@ -5,6 +5,7 @@
 #include "DocumentFixture.h"
 
 #include "common/Dates.h"
+#include "data/Empresas.h"
 #include "data/SQLDataset.h"
 #include "forms/MsgNoWait.h"
 #include "forms/TEdit.h"
@@ -16,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QtTest/QTest>
+#include <optional>
 
 namespace {
 
@@ -132,6 +134,41 @@ TEST_F(BaseFrmDoc, ChangingAndDeletingLinesKeepsTheStockRight)
     expectStockAgreesWithRecomputation();
     EXPECT_EQ(figure("SELECT Stock FROM Articulos WHERE Codigo='ART1'"), 9);
     EXPECT_EQ(figure("SELECT Stock FROM Articulos WHERE Codigo='ART2'"), 2);
+}
+
+TEST_F(BaseFrmDoc, ASavedDocumentOpenedWithoutPermissionToModifyHasItsLinesLocked)
+{
+    const std::string number = savedDocument({{"ART1", 1, 2}, {"ART2", 2, 6}});
+    struct Permissions
+    {
+        Permissions()
+        {
+            OEMPRESA->aPermisos.push_back(PermissionEntry{});
+            OEMPRESA->aPermisos.back().name = "Entradas";
+            OEMPRESA->aPermisos.back().levels.assign(5, std::nullopt);
+        }
+        ~Permissions() { OEMPRESA->aPermisos.clear(); }
+    };
+    const struct
+    {
+        bool granted;
+    } cases[] = {{true}, {false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.granted ? "granted" : "refused");
+        std::optional<Permissions> refused;
+        if (!c.granted)
+            refused.emplace();
+        EntryForm form;
+        form.LoadRecord({number});
+        EXPECT_EQ(form.numbers(), "8/8 16/16");
+        EXPECT_EQ(form.oGrid->lCanEdit, c.granted);
+        EXPECT_EQ(form.oGrid->lCanAppend, c.granted);
+        EXPECT_EQ(form.oGrid->lCanDelete, c.granted);
+        if (!c.granted) {
+            EXPECT_FALSE(form.oGrid->lCanInsert);
+        }
+        EXPECT_EQ(form.oTienda->isReadOnly(), !c.granted);
+    }
 }
 
 TEST_F(BaseFrmDoc, DeletingEveryLineDeletesTheDocumentUnlessItMayBeEmpty)
