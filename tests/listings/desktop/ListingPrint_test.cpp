@@ -192,8 +192,8 @@ TEST(ListingPrint, NumberCellsAreTheNumberRoutinesTextWithTheColumnsDecimals)
         {12.5, "12.5", "12.50", "12.5"},
         {-1234, "-1234", "-1234.00", "-1234"},
     };
-    TempDir dir;
-    const std::string pdf = dir.file("numeros.pdf");
+    // The page stays in the build folder for a person to look at.
+    const std::string pdf = TEST_BINARY_DIR "/numeros.pdf";
     Row total(4, Value(0.0));
     {
         std::optional<bool> excel = false;
