@@ -2,6 +2,7 @@
 
 #include "common/Ansi.h"
 #include "common/AnsiLiteral.h"
+#include "common/DebugLog.h"
 #include "kit/TLabel.h"
 #include "scanner/WaveSounds.h"
 #include "touch/MetroMsgProcedures.h"
@@ -13,7 +14,9 @@ namespace {
 struct Notice
 {
     QPointer<TMetroMsg> box;
-    int count = 0;  // codes told by the box on screen
+    bool opening = false;  // the box is being shown (its show lets other events run)
+    int count = 0;         // codes told by the box on screen or being shown
+    std::string last;
     int total = 0;
 };
 
@@ -39,18 +42,29 @@ void refuseScans(const std::vector<QString> &codes)
     if (codes.empty())
         return;
     Notice &state = notice();
-    for (size_t i = 0; i < codes.size(); ++i)
+    for (const QString &code : codes) {
         captureSounds().Play(KeypadWords::notFoundSound);
+        debugLog("Código leído no anotado: \""_ansi + fromQt(code) + "\"");
+    }
     state.total += int(codes.size());
-    if (!isBoxOpen(state.box))
-        state.count = 0;
-    state.count += int(codes.size());
-    const std::string text = refusedScansText(state.count, fromQt(codes.back()));
-    if (isBoxOpen(state.box)) {
-        state.box->oTexto->setCaption(text);
+    const bool shown = state.opening || isBoxOpen(state.box);
+    state.count = (shown ? state.count : 0) + int(codes.size());
+    state.last = fromQt(codes.back());
+    if (state.opening)
+        return;  // the box being shown tells them once it is up
+    if (shown) {
+        state.box->oTexto->setCaption(refusedScansText(state.count, state.last));
+        debugLog(refusedScansText(state.count, state.last));
         return;
     }
-    state.box = METROMSGINFO(text, "Aceptar", false);
+    // Codes refused while the box is being shown join it: one box, with the true count.
+    state.opening = true;
+    const int count = state.count;
+    state.box = METROMSGINFO(refusedScansText(count, state.last), "Aceptar", false);
+    state.opening = false;
+    if (state.count != count && isBoxOpen(state.box))
+        state.box->oTexto->setCaption(refusedScansText(state.count, state.last));
+    debugLog(refusedScansText(state.count, state.last));
 }
 
 int refusedScanCount()

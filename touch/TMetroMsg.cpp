@@ -112,24 +112,49 @@ void TMetroMsg::SetStyle(int style)
     update();
 }
 
+namespace {
+
+int cargoKey(const TButtonEx *button)
+{
+    const std::string cargo = button->Cargo.text();
+    return cargo.empty() ? 0 : int(static_cast<unsigned char>(cargo[0]));
+}
+
+bool answersOk(const TMetroMsg &box, int key)
+{
+    return key == 13 || (cargoKey(box.oBtnOk) != 0 && key == cargoKey(box.oBtnOk));
+}
+
+bool answersCancel(const TMetroMsg &box, int key)
+{
+    return key == 27 || (cargoKey(box.oBtnCancel) != 0 && key == cargoKey(box.oBtnCancel));
+}
+
+bool usable(const TMetroMsg &box, const TButtonEx *button)
+{
+    return button->isVisibleTo(&box) && button->isEnabled();
+}
+
+}  // namespace
+
 bool TMetroMsg::FormKeyDown(int key)
 {
-    auto cargoKey = [](const TButtonEx *button) {
-        const std::string cargo = button->Cargo.text();
-        return cargo.empty() ? 0 : int(static_cast<unsigned char>(cargo[0]));
-    };
-    auto usable = [this](TButtonEx *button) { return button->isVisibleTo(this) && button->isEnabled(); };
-    if (key == 13 || (cargoKey(oBtnOk) != 0 && key == cargoKey(oBtnOk))) {
-        if (usable(oBtnOk))
+    if (answersOk(*this, key)) {
+        if (usable(*this, oBtnOk))
             oBtnOk->click();
         return true;
     }
-    if (key == 27 || (cargoKey(oBtnCancel) != 0 && key == cargoKey(oBtnCancel))) {
-        if (usable(oBtnCancel))
+    if (answersCancel(*this, key)) {
+        if (usable(*this, oBtnCancel))
             oBtnCancel->click();
         return true;
     }
     return false;
+}
+
+bool TMetroMsg::usesKey(int vk) const
+{
+    return (answersOk(*this, vk) && usable(*this, oBtnOk)) || (answersCancel(*this, vk) && usable(*this, oBtnCancel));
 }
 
 void TMetroMsg::BtnOkClick()

@@ -1,6 +1,7 @@
 #pragma once
 // The touch message box: a text over one or two large buttons ("Aceptar" with the corner
 // label "Enter", "Cancelar" with "Esc"), on a dimmed backdrop that ignores clicks.
+#include "touch/KeyUse.h"
 #include "touch/TMetroForm.h"
 
 #include <functional>
@@ -9,7 +10,7 @@ class TBevel;
 class TButtonEx;
 class TLabel;
 
-class TMetroMsg : public TMetroForm
+class TMetroMsg : public TMetroForm, public KeyUse
 {
 public:
     explicit TMetroMsg(QWidget *parentForm = nullptr);
@@ -27,6 +28,8 @@ public:
     // Enter or the OK button's Cargo key clicks OK; Esc or the cancel button's Cargo key
     // clicks cancel. Hidden buttons are not clicked.
     bool FormKeyDown(int key);
+    // The keys FormKeyDown answers with a button that can be pressed.
+    bool usesKey(int vk) const override;
     void BtnOkClick();
     void BtnCancelClick();
 

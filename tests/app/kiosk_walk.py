@@ -153,10 +153,23 @@ class Kiosk:
         with open(os.open(key_file, os.O_WRONLY | os.O_CREAT, 0o600), "w") as keys:
             keys.write("".join(f"{name}={value}\n" for name, value in self.keys_written.items()))
         self.wait(lambda: run("xwininfo", "-root", env=self.env).returncode == 0, "the X server answers")
+        self.keep_auto_repeat_off()
         return self
+
+    def keep_auto_repeat_off(self):
+        """A key held a moment too long on a loaded machine must not repeat: auto-repeat off for
+        the whole walk. An X server that resets when its last client leaves turns it on again,
+        so one client holds the display until the end."""
+        self.display_holder = subprocess.Popen(["xprop", "-root", "-spy", "_NET_ACTIVE_WINDOW"], env=self.env,
+                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                               start_new_session=True)
+        run("xset", "r", "off", env=self.env)
+        state = run("xset", "q", env=self.env).stdout
+        expect(re.search(r"auto repeat:\s+off", state), f"auto-repeat off: {state}")
 
     def __exit__(self, *exc):
         self.stop_program()
+        stop(getattr(self, "display_holder", None))
         stop(self.xvfb)
         self.log.close()
         shutil.rmtree(self.home, ignore_errors=True)

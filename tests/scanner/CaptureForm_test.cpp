@@ -850,6 +850,25 @@ private:
 
 }  // namespace
 
+// Codes refused while their message is still being shown (its show lets other events run)
+// join that message: one box, with the true count and the last code.
+TEST_F(CaptureForm, RefusalsWhileTheirMessageOpensJoinIt)
+{
+    const int before = refusedScanCount();
+    QTimer::singleShot(0, [] { refuseScans({"8430003", "8440004"}); });
+    refuseScans({"8410001"});
+    QTest::qWait(50);
+    int boxes = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        boxes += dynamic_cast<TMetroMsg *>(widget) && widget->isVisible() ? 1 : 0;
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(refusedScanCount() - before, 3);
+    TMetroMsg *notice = shownWindow<TMetroMsg>();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->oTexto->cCaption(), refusedScansText(3, "8440004"));
+    EXPECT_EQ(std::count(sounds.played.begin(), sounds.played.end(), "NOTFOUND"), 3);
+}
+
 // Fifty fast scans, and two taps on the dimmed backdrop beside the capture form: one in the
 // middle of a code, which leaves the form open, and one between two scans, which closes it.
 // Every scan is either a line of the document or refused with the error sound and a message

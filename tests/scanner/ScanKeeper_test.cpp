@@ -1,7 +1,9 @@
 #include "scanner/ScanKeeper.h"
 
 #include "common/DeferredInput.h"
+#include "kit/VirtualKeys.h"
 #include "tests/support/HangGuard.h"
+#include "touch/KeyUse.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,27 @@ protected:
     {
         typed += (event->key() == Qt::Key_Return) ? QStringLiteral("|") : event->text();
     }
+};
+
+// A box that has a use for some keys only: a question answers Enter, Esc, S and N; a wait box
+// only Esc (its one button). A question closes on its answer.
+class Box : public KeyLog, public KeyUse
+{
+public:
+    explicit Box(std::vector<int> used) : m_used(std::move(used)) {}
+    bool usesKey(int vk) const override { return std::find(m_used.begin(), m_used.end(), vk) != m_used.end(); }
+    bool closesOnAnswer = false;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        KeyLog::keyPressEvent(event);
+        if (closesOnAnswer && usesKey(vkOf(event)))
+            hide();
+    }
+
+private:
+    std::vector<int> m_used;
 };
 
 // Sends a key as the window system would, stamped at the given millisecond.
@@ -168,7 +191,7 @@ TEST_F(Keeper, ScansLeftWhenTheFormGoesAreRefusedAloud)
 {
     scan(&box, "4001", 12000);
     delete capture.data();
-    EXPECT_EQ(refused, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return refused == 1; }, hangGuardMs));
     EXPECT_EQ(box.typed, "");
 }
 
@@ -234,6 +257,7 @@ TEST_F(Keeper, ScansWithNoFormToTakeThemAreRefusedWithTheirCodes)
     ScanKeeper::instance().setTarget(nullptr, {});
     scan(&box, "8430003", 40000);
     scan(&box, "77", 40500);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return refusedCodes.size() == 2; }, hangGuardMs));
     EXPECT_EQ(refusedCodes, (std::vector<QString>{"8430003", "77"}));
     press(&box, Qt::Key_S, "s", 41000);
     EXPECT_TRUE(QTest::qWaitFor([&] { return box.typed == "s"; }, hangGuardMs));
@@ -257,6 +281,7 @@ TEST_F(Keeper, ScansMadeWhileAFormIsOnItsWayWaitForIt)
     ScanKeeper::instance().expectTarget();
     scan(&box, "4000003", 51000);
     ScanKeeper::instance().endExpecting();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !refusedCodes.empty(); }, hangGuardMs));
     EXPECT_EQ(refusedCodes, (std::vector<QString>{"4000003"}));
 }
 
@@ -320,4 +345,123 @@ TEST_F(Keeper, AScanCutByAPauseOfTheScannerStaysWholeUpToItsEnter)
     box.typed.clear();
     press(&box, Qt::Key_Return, "\r", stamp);
     EXPECT_TRUE(QTest::qWaitFor([&] { return box.typed == "|"; }, hangGuardMs));
+}
+
+// A code typed key by key with its own gaps (ms before each key after the first), then Enter.
+qulonglong typeWithGaps(QWidget *receiver, const QString &code, qulonglong stamp, const std::vector<int> &gaps)
+{
+    for (int i = 0; i <= code.size(); ++i) {
+        if (i > 0)
+            stamp += qulonglong(gaps[size_t(std::min<int>(i - 1, int(gaps.size()) - 1))]);
+        if (i == code.size())
+            press(receiver, Qt::Key_Return, "\r", stamp);
+        else
+            press(receiver, Qt::Key_0 + code[i].digitValue(), QString(code[i]), stamp);
+    }
+    return stamp;
+}
+
+// A slower scanner (30 ms a key) paused after its first keys while a wait box, which has no use
+// for a digit, holds the keyboard: those keys are the start of the scan, never the box's. A
+// digit with no scan after it is refused aloud.
+TEST_F(Keeper, KeysTheWindowCannotUseStayTheStartOfAScan)
+{
+    Box wait({Vk::Escape});
+    const struct
+    {
+        const char *what;
+        std::vector<int> gaps;  // before the second key, the third, and every later one
+    } cases[] = {
+        {"a pause after the first key", {200, 30}},
+        {"a slow second key, then a pause", {60, 200, 30}},
+        {"the first key alone a long while", {600, 30}},
+    };
+    qulonglong stamp = 70000;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        capture->typed.clear();
+        captureFree = false;
+        std::vector<int> gaps = c.gaps;
+        stamp = typeWithGaps(&wait, "8410000000001", stamp, gaps) + 1000;
+        EXPECT_TRUE(QTest::qWaitFor([] { return ScanKeeper::instance().keptScans() == 1; }, hangGuardMs));
+        captureFree = true;
+        ScanKeeper::instance().deliverWhenFree();
+        EXPECT_EQ(capture->typed.toStdString(), "8410000000001|");
+        EXPECT_EQ(wait.typed.toStdString(), "");
+    }
+    EXPECT_EQ(refused, 0);
+
+    captureFree = false;
+    press(&wait, Qt::Key_8, "8", stamp);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return refused == 1; }, hangGuardMs));
+    EXPECT_EQ(refusedCodes, (std::vector<QString>{"8"}));
+    EXPECT_EQ(wait.typed.toStdString(), "");
+    captureFree = true;
+    ScanKeeper::instance().deliverWhenFree();
+    EXPECT_EQ(capture->typed.toStdString(), "8410000000001|");
+}
+
+// A person answers the form's question with `n` and types a code by hand right after: each key
+// goes, once the one before has been handled, to the window that holds the keyboard then.
+TEST_F(Keeper, APersonsKeysGoOneAtATimeToTheWindowHoldingTheKeyboard)
+{
+    capture->setGeometry(0, 0, 400, 300);
+    capture->show();
+    captureFree = true;
+    qulonglong stamp = 80000;
+    for (int gap : {80, 90, 100, 110}) {
+        SCOPED_TRACE(gap);
+        Box question({Vk::Return, Vk::Escape, 'S', 'N'});
+        question.closesOnAnswer = true;
+        question.setGeometry(50, 50, 200, 100);
+        question.show();
+        capture->typed.clear();
+        // Until the question has its answer the keys are addressed to it.
+        press(&question, Qt::Key_N, "n", stamp);
+        stamp = typeWithGaps(&question, "841", stamp + qulonglong(gap), {150, 200, 120}) + 1000;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return capture->typed == "841|"; }, hangGuardMs)) << capture->typed.toStdString();
+        EXPECT_EQ(question.typed.toStdString(), "n");
+    }
+    EXPECT_EQ(refused, 0);
+}
+
+// A person's `n` on the question and a scan 30-80 ms after it: the shape of the run (a first
+// gap many times the scanner's) gives the `n` to the question and the code to the form.
+TEST_F(Keeper, APersonsKeyRightBeforeAScanAnswersTheBox)
+{
+    qulonglong stamp = 90000;
+    for (int gap : {30, 45, 60, 80}) {
+        SCOPED_TRACE(gap);
+        Box question({Vk::Return, Vk::Escape, 'S', 'N'});
+        capture->typed.clear();
+        captureFree = false;
+        press(&question, Qt::Key_N, "n", stamp);
+        stamp = typeWithGaps(&question, "8410000004350", stamp + qulonglong(gap), {3}) + 1000;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return question.typed == "n"; }, hangGuardMs)) << question.typed.toStdString();
+        captureFree = true;
+        ScanKeeper::instance().deliverWhenFree();
+        EXPECT_EQ(capture->typed.toStdString(), "8410000004350|");
+    }
+    // A scanner slowed after its first digit on the same box: the digit is no answer.
+    Box question({Vk::Return, Vk::Escape, 'S', 'N'});
+    capture->typed.clear();
+    captureFree = false;
+    typeWithGaps(&question, "8410000004350", stamp, {60, 3});
+    EXPECT_TRUE(QTest::qWaitFor([] { return ScanKeeper::instance().keptScans() == 1; }, hangGuardMs));
+    captureFree = true;
+    ScanKeeper::instance().deliverWhenFree();
+    EXPECT_EQ(capture->typed.toStdString(), "8410000004350|");
+    EXPECT_EQ(question.typed.toStdString(), "");
+    EXPECT_EQ(refused, 0);
+}
+
+// With no capture form, a scan cut by pauses of the scanner is refused once, whole.
+TEST_F(Keeper, AScanCutIntoPiecesWithNoFormIsRefusedWhole)
+{
+    ScanKeeper::instance().setTarget(nullptr, {});
+    typeWithGaps(&box, "8410000000001", 100000, {3, 3, 3, 200, 3, 3, 3, 3, 150, 3});
+    scan(&box, "8430003", 101000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return refusedCodes.size() >= 2; }, hangGuardMs));
+    EXPECT_EQ(refusedCodes, (std::vector<QString>{"8410000000001", "8430003"}));
+    EXPECT_EQ(box.typed.toStdString(), "");
 }

@@ -1,0 +1,230 @@
+#!/usr/bin/python3
+"""Walks the keys of a shop day through the real executable on Xvfb, which reaches the test
+gateway as a shop reaches its server (tests/gateway/tls_road.py): every key must land where it
+was meant.
+
+- A slower scanner (30 ms a key) typing 20 codes during each of three catalogue downloads.
+- A person answering the capture form's question with `n` and typing a code by hand 80-110 ms
+  after it; and `n` followed by a scan 30-80 ms after it.
+- Twelve scans with taps on the capture form's backdrop between them: the form closes, and every
+  code is a line or refused whole in one message that counts them.
+
+Each code is checked on the server (MariaDB) after the document is sent; refused codes in the
+program's log. Each step leaves a screenshot in the artefact folder; every wait is polled.
+
+    tls_road.py run STATE_DIR --own-display -- keys_walk.py EXECUTABLE ARTEFACT_FOLDER
+"""
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(HERE, "..", "gateway"))
+import pymysql  # noqa: E402
+from contract import Contract  # noqa: E402
+from tls_road import Road  # noqa: E402
+from kiosk_walk import Kiosk, WalkFailed, expect, run  # noqa: E402
+from server_walk import (ARTICLES, DOCUMENTS, DOWNLOAD_LIMIT, SCANNER, USER_ID, Server, answered_since,  # noqa: E402
+                         article_code, barcode, first_start, requests_so_far, send_document, settings)
+
+CONTRACT = Contract()
+SLOW_SCANNER_MS = 30  # a cheaper scanner's time a key
+SLOW_SCANS = 20
+SERVER_DELAY_MS = 1200  # each request's way: the download outlasts the slow scans
+BACKDROP = (120, 1000)  # beside the capture form, on its backdrop
+NEW_INVENTORY = 244  # the main window's button "Nuevo inventario o exposición"
+PENDING_DOCUMENTS = 916  # "Abrir documento anterior"
+
+
+def document_numbers(server, kind):
+    return {row[0] for row in server.rows("SELECT Numero FROM MvxDocumentos WHERE IdUser = %s AND IdScanner = %s"
+                                          " AND Tipo = %s", USER_ID, SCANNER, kind)}
+
+
+def check_new_document(server, kind, before, codes, what):
+    """The one document of the kind sent since before holds each code as exactly one line of its
+    article with its scans as the quantity, then the closing blank line, and nothing else."""
+    new = document_numbers(server, kind) - before
+    expect(len(new) == 1, f"{what}: one new {kind} document on the server: {sorted(new)}")
+    lines = server.rows("SELECT Articulo, CBarras, Cantidad FROM MvxLineas WHERE IdUser = %s AND IdScanner = %s"
+                        " AND Numero = %s ORDER BY NLinea", USER_ID, SCANNER, new.pop())
+    expect(lines and lines[-1] == ("", "", 0), f"{what}: the document's closing line last: {lines[-1:]}")
+    lines = lines[:-1]
+    wanted = {}
+    for code in codes:
+        wanted[code] = wanted.get(code, 0) + 1
+    found = {(article_code(int(code[3:])), code, count) for code, count in wanted.items()}
+    stored = {(article, code, float(quantity)) for article, code, quantity in lines}
+    expect(len(lines) == len(stored) and stored == found,
+           f"{what}: the server's lines are not the codes; missing {sorted(found - stored)}, "
+           f"not typed {sorted(stored - found)}, {len(lines)} lines for {len(wanted)} codes")
+
+
+def xdotool(kiosk, *steps, timeout=60):
+    """One xdotool process for a whole sequence, so that the time between its steps is its own."""
+    done = run("xdotool", *steps, env=kiosk.env, timeout=timeout)
+    expect(done.returncode == 0, f"xdotool {' '.join(steps[:6])}...: {done.stderr}")
+
+
+def scan_keys(code, delay_ms):
+    return ["key", "--delay", str(delay_ms), *code, "Return"]
+
+
+def open_new_inventory(kiosk):
+    kiosk.tap(958, NEW_INVENTORY)
+    kiosk.wait_top("Entrada", limit=DOWNLOAD_LIMIT)
+    kiosk.settle(1.0)  # the zoom in
+
+
+def slow_scanner_during_downloads(kiosk, road, server, rng):
+    kiosk.say(f"a scanner at {SLOW_SCANNER_MS} ms a key during three catalogue downloads")
+    for round_number, (kind, button) in enumerate(DOCUMENTS):
+        name = "slow-" + kind.lower()
+        if round_number:
+            server.change_catalogue(round_number)
+        before = document_numbers(server, kind)
+        road.gateway_control(action="set", db=CONTRACT.database, fault="delay_ms", value=SERVER_DELAY_MS)
+        opened, mark = time.monotonic(), requests_so_far(road)
+        kiosk.tap(958, button)
+        kiosk.wait(lambda: answered_since(road, mark) > ARTICLES * 50 // 3, "the first page of the catalogue",
+                   DOWNLOAD_LIMIT)
+        codes = [barcode(rng.randrange(ARTICLES)) for _ in range(SLOW_SCANS)]
+        keys = [key for code in codes for key in [*code, "Return"]]
+        xdotool(kiosk, "key", "--delay", str(SLOW_SCANNER_MS), *keys)
+        during = not kiosk.is_titled(kiosk.top(), "Entrada")
+        kiosk.shot(name + "-scanned-during-the-download")
+        kiosk.wait_top("Entrada", limit=DOWNLOAD_LIMIT)
+        road.gateway_control(action="set", db=CONTRACT.database, fault="delay_ms", value=0)
+        kiosk.say(f"  {kind}: the download {'was still' if during else 'was no longer'} running at the last code; "
+                  f"opened in {time.monotonic() - opened:.1f} s")
+        kiosk.settle(1.5)
+        kiosk.shot(name + "-capture-with-the-scans")
+        send_document(kiosk, name)
+        check_new_document(server, kind, before, codes, f"{kind} with a slow scanner")
+
+
+def persons_keys_after_a_question(kiosk, server, rng):
+    kiosk.say("a person answers the form's question with n, then types a code or scans one right after")
+    before = document_numbers(server, "IN")
+    open_new_inventory(kiosk)
+    codes = [barcode(n) for n in rng.sample(range(ARTICLES), 9)]
+    kiosk.scan(codes[0])
+    kiosk.settle()
+    cases = [("typed", gap, 80 + 40 * i) for i, gap in enumerate((80, 90, 100, 110))] + \
+            [("scanned", gap, 3) for gap in (30, 45, 60, 80)]
+    for (how, gap_ms, key_ms), code in zip(cases, codes[1:]):
+        kiosk.wait_top("Entrada")
+        kiosk.keys("BackSpace")  # "¿Desea eliminar esta entrada?"
+        question = kiosk.wait_top("TMetroMsg")
+        kiosk.settle(0.5)
+        xdotool(kiosk, "key", "n", "sleep", f"{gap_ms / 1000:.3f}", *scan_keys(code, key_ms))
+        kiosk.wait(lambda: not [window for window in kiosk.windows() if window[0] == question[0]],
+                   f"the question answered by the n {gap_ms} ms before a code {how}")
+        kiosk.wait_top("Entrada")
+        kiosk.settle(0.5)
+        kiosk.shot(f"question-answered-code-{how}-{gap_ms}-ms-after")
+    send_document(kiosk, "question")
+    check_new_document(server, "IN", before, codes, "codes typed or scanned right after answering the question")
+
+
+def refused_in_log(kiosk, since):
+    """Codes the program logged as refused, and the last message text it showed about them."""
+    with open(os.path.join(kiosk.artefacts, "program.log"), encoding="utf-8", errors="replace") as log:
+        text = log.read()[since:]
+    codes = re.findall(r'Código leído no anotado: "([^"]*)"', text)
+    notices = re.findall(r"No se ha(?:n)? anotado [^\n]*", text)
+    return codes, notices[-1] if notices else None
+
+
+def log_size(kiosk):
+    with open(os.path.join(kiosk.artefacts, "program.log"), encoding="utf-8", errors="replace") as log:
+        return len(log.read())
+
+
+def reopen_and_send_last(kiosk, name):
+    """The document left by the closed form, from the list of pending documents, sent."""
+    kiosk.tap(958, PENDING_DOCUMENTS)
+    kiosk.wait_top("Entradas")
+    kiosk.settle()
+    kiosk.tap(800, 190)  # the newest document's card
+    kiosk.settle()
+    kiosk.keys("Return")
+    kiosk.wait_top("Entrada")
+    kiosk.settle(1.0)
+    kiosk.shot(name + "-reopened")
+    send_document(kiosk, name)
+
+
+def taps_between_scans(kiosk, server, rng, round_number):
+    name = f"taps-{round_number}"
+    kiosk.say(f"twelve scans with four taps on the backdrop between them (round {round_number})")
+    before = document_numbers(server, "IN")
+    open_new_inventory(kiosk)
+    since = log_size(kiosk)
+    codes = [barcode(n) for n in rng.sample(range(ARTICLES), 12)]
+    steps = []
+    for number, code in enumerate(codes, 1):
+        steps += scan_keys(code, rng.randint(1, 5))
+        if number in (2, 5, 8, 11):
+            steps += ["mousemove", str(BACKDROP[0]), str(BACKDROP[1]), "click", "1", "sleep", "0.05"]
+    xdotool(kiosk, *steps)
+    kiosk.wait(lambda: not kiosk.titled("Entrada"), "the capture form closed by a tap between scans")
+    kiosk.wait(lambda: len(refused_in_log(kiosk, since)[0]) and kiosk.is_titled(kiosk.top(), "TMetroMsg"),
+               "the refusal")
+    kiosk.settle(1.5)
+    kiosk.shot(name + "-refused")
+    refused, notice = refused_in_log(kiosk, since)
+    boxes = kiosk.titled("TMetroMsg")
+    expect(len(boxes) == 1, f"{name}: one refusal box: {boxes}")
+    kept = [code for code in codes if code not in refused]
+    expect(sorted(refused) == sorted(codes[len(kept):]) and kept == codes[:len(kept)],
+           f"{name}: the codes after the closing tap are refused whole, each once: refused {refused}, scanned {codes}")
+    wanted = (f'No se ha anotado el código leído "{codes[-1]}"' if len(refused) == 1 else
+              f'No se han anotado {len(refused)} códigos leídos (el último, "{codes[-1]}")')
+    expect(notice is not None and notice.startswith(wanted), f"{name}: the message tells {wanted!r}: {notice!r}")
+    kiosk.keys("Return")  # "Aceptar"
+    kiosk.wait_top("Murvex")
+    reopen_and_send_last(kiosk, name)
+    check_new_document(server, "IN", before, kept, f"{name}: the scans before the closing tap")
+
+
+def walk(kiosk, road, server):
+    first_start(kiosk)
+    settings(kiosk, road, server)
+    server.make_user(road, os.path.join(kiosk.env["XDG_DATA_HOME"], "Murvex", "Murvex.key"))
+    server.fill_catalogue()
+    rng = random.Random(int(os.environ.get("MURVEX_WALK_SEED", "46")))
+    slow_scanner_during_downloads(kiosk, road, server, rng)
+    persons_keys_after_a_question(kiosk, server, rng)
+    for round_number in (1, 2):
+        taps_between_scans(kiosk, server, rng, round_number)
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    executable, artefacts = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    shutil.rmtree(artefacts, ignore_errors=True)
+    os.makedirs(artefacts)
+    started = time.monotonic()
+    try:
+        road = Road()
+        server = Server(road)
+        keys = {"ServerKey": CONTRACT.key.decode("cp1252"), "HashKey": "Walk-Hash-Key-16"}
+        with Kiosk(executable, artefacts, launch=road.program_command, keys=keys, private_display=road.own_display) as kiosk:
+            walk(kiosk, road, server)
+    except (WalkFailed, subprocess.SubprocessError, OSError, pymysql.MySQLError) as failure:
+        print(f"FAILED: {failure}", flush=True)
+        return 1
+    print(f"walk done in {time.monotonic() - started:.1f} s; screenshots in {artefacts}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
