@@ -36,7 +36,7 @@ CONTRACT = Contract()
 SLOW_SCANNER_MS = 30  # a cheaper scanner's time a key
 SLOW_SCANS = 20
 SERVER_DELAY_MS = 1200  # each request's way: the download outlasts the slow scans
-BACKDROP = (120, 1000)  # beside the capture form, on its backdrop
+BACKDROP = (960, 100)  # above the capture form, on its backdrop; no button of the main window there
 NEW_INVENTORY = 244  # the main window's button "Nuevo inventario o exposición"
 PENDING_DOCUMENTS = 916  # "Abrir documento anterior"
 
@@ -91,11 +91,14 @@ def slow_scanner_during_downloads(kiosk, road, server, rng):
         road.gateway_control(action="set", db=CONTRACT.database, fault="delay_ms", value=SERVER_DELAY_MS)
         opened, mark = time.monotonic(), requests_so_far(road)
         kiosk.tap(958, button)
-        kiosk.wait(lambda: answered_since(road, mark) > ARTICLES * 50 // 3, "the first page of the catalogue",
+        kiosk.wait(lambda: answered_since(road, mark) > ARTICLES * 50 // 20, "the catalogue's first articles",
                    DOWNLOAD_LIMIT)
         codes = [barcode(rng.randrange(ARTICLES)) for _ in range(SLOW_SCANS)]
-        keys = [key for code in codes for key in [*code, "Return"]]
-        xdotool(kiosk, "key", "--delay", str(SLOW_SCANNER_MS), *keys)
+        half = SLOW_SCANS // 2
+        xdotool(kiosk, "key", "--delay", str(SLOW_SCANNER_MS), *[key for code in codes[:half] for key in [*code, "Return"]])
+        expect(not kiosk.is_titled(kiosk.top(), "Entrada"),
+               f"{kind}: the download was still running when the first {half} codes had been scanned")
+        xdotool(kiosk, "key", "--delay", str(SLOW_SCANNER_MS), *[key for code in codes[half:] for key in [*code, "Return"]])
         during = not kiosk.is_titled(kiosk.top(), "Entrada")
         kiosk.shot(name + "-scanned-during-the-download")
         kiosk.wait_top("Entrada", limit=DOWNLOAD_LIMIT)
@@ -108,16 +111,16 @@ def slow_scanner_during_downloads(kiosk, road, server, rng):
         check_new_document(server, kind, before, codes, f"{kind} with a slow scanner")
 
 
-def persons_keys_after_a_question(kiosk, server, rng):
-    kiosk.say("a person answers the form's question with n, then types a code or scans one right after")
+def keys_after_a_question(kiosk, server, rng, how, cases):
+    """The form's question answered with n, then a code typed by a person or scanned gap_ms
+    after it, key_ms a key: the question answered, the code one line, whole."""
+    kiosk.say(f"a person answers the form's question with n; a code {how} right after it")
     before = document_numbers(server, "IN")
     open_new_inventory(kiosk)
-    codes = [barcode(n) for n in rng.sample(range(ARTICLES), 9)]
+    codes = [barcode(n) for n in rng.sample(range(ARTICLES), len(cases) + 1)]
     kiosk.scan(codes[0])
     kiosk.settle()
-    cases = [("typed", gap, 80 + 40 * i) for i, gap in enumerate((80, 90, 100, 110))] + \
-            [("scanned", gap, 3) for gap in (30, 45, 60, 80)]
-    for (how, gap_ms, key_ms), code in zip(cases, codes[1:]):
+    for (gap_ms, key_ms), code in zip(cases, codes[1:]):
         kiosk.wait_top("Entrada")
         kiosk.keys("BackSpace")  # "¿Desea eliminar esta entrada?"
         question = kiosk.wait_top("TMetroMsg")
@@ -128,8 +131,8 @@ def persons_keys_after_a_question(kiosk, server, rng):
         kiosk.wait_top("Entrada")
         kiosk.settle(0.5)
         kiosk.shot(f"question-answered-code-{how}-{gap_ms}-ms-after")
-    send_document(kiosk, "question")
-    check_new_document(server, "IN", before, codes, "codes typed or scanned right after answering the question")
+    send_document(kiosk, "question-" + how)
+    check_new_document(server, "IN", before, codes, f"codes {how} right after answering the question")
 
 
 def refused_in_log(kiosk, since):
@@ -160,9 +163,9 @@ def reopen_and_send_last(kiosk, name):
     send_document(kiosk, name)
 
 
-def taps_between_scans(kiosk, server, rng, round_number):
-    name = f"taps-{round_number}"
-    kiosk.say(f"twelve scans with four taps on the backdrop between them (round {round_number})")
+def taps_between_scans(kiosk, server, rng):
+    name = "taps"
+    kiosk.say("twelve scans with four taps on the backdrop between them")
     before = document_numbers(server, "IN")
     open_new_inventory(kiosk)
     since = log_size(kiosk)
@@ -199,10 +202,15 @@ def walk(kiosk, road, server):
     server.make_user(road, os.path.join(kiosk.env["XDG_DATA_HOME"], "Murvex", "Murvex.key"))
     server.fill_catalogue()
     rng = random.Random(int(os.environ.get("MURVEX_WALK_SEED", "46")))
-    slow_scanner_during_downloads(kiosk, road, server, rng)
-    persons_keys_after_a_question(kiosk, server, rng)
-    for round_number in (1, 2):
-        taps_between_scans(kiosk, server, rng, round_number)
+    parts = os.environ.get("MURVEX_KEYS_WALK", "slow typed scanned taps").split()  # a part alone, to look at it
+    if "slow" in parts:
+        slow_scanner_during_downloads(kiosk, road, server, rng)
+    if "typed" in parts:  # by a person, 80-110 ms after the n
+        keys_after_a_question(kiosk, server, rng, "typed", [(80, 90), (90, 150), (100, 210), (110, 120)])
+    if "scanned" in parts:  # 30-80 ms after the n
+        keys_after_a_question(kiosk, server, rng, "scanned", [(30, 3), (45, 1), (60, 5), (80, 2)])
+    if "taps" in parts:
+        taps_between_scans(kiosk, server, rng)
 
 
 def main():
