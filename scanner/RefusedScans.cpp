@@ -3,6 +3,7 @@
 #include "common/Ansi.h"
 #include "common/AnsiLiteral.h"
 #include "common/DebugLog.h"
+#include "common/RotatingLog.h"
 #include "kit/TLabel.h"
 #include "scanner/WaveSounds.h"
 #include "touch/MetroMsgProcedures.h"
@@ -41,11 +42,10 @@ void refuseScans(const std::vector<QString> &codes)
 {
     if (codes.empty())
         return;
+    logRefusedScans(codes);
     Notice &state = notice();
-    for (const QString &code : codes) {
+    for (size_t i = 0; i < codes.size(); ++i)
         captureSounds().Play(KeypadWords::notFoundSound);
-        debugLog("Código leído no anotado: \""_ansi + fromQt(code) + "\"");
-    }
     state.total += int(codes.size());
     const bool shown = state.opening || isBoxOpen(state.box);
     state.count = (shown ? state.count : 0) + int(codes.size());
@@ -65,6 +65,14 @@ void refuseScans(const std::vector<QString> &codes)
     if (state.count != count && isBoxOpen(state.box))
         state.box->oTexto->setCaption(refusedScansText(state.count, state.last));
     debugLog(refusedScansText(state.count, state.last));
+}
+
+void logRefusedScans(const std::vector<QString> &codes)
+{
+    std::string line = "Códigos leídos no anotados:"_ansi;
+    for (const QString &code : codes)
+        line += " " + fromQt(code);
+    SAVELOG(Value(line));
 }
 
 int refusedScanCount()

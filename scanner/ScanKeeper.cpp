@@ -224,9 +224,14 @@ bool ScanKeeper::onTarget(const QWidget *receiver) const
 // Keys that go where they were sent: typing in a text field, keys on the capture form when
 // nothing kept for it waits, and an Enter on its own, which closes no scan (unless a scan kept
 // without its Enter is waiting for it).
+bool ScanKeeper::takenAsTyping(QWidget *receiver) const
+{
+    return isTextField(receiver);
+}
+
 bool ScanKeeper::passesAsItCame(QWidget *receiver, int key) const
 {
-    if (isTextField(receiver))
+    if (takenAsTyping(receiver))
         return true;
     if (onTarget(receiver))
         return m_kept.empty();
@@ -527,9 +532,9 @@ void ScanKeeper::refuse(const std::vector<Kept> &scans)
     for (const Kept &scan : scans) {
         QString code;
         for (const Stroke &stroke : scan.keys)
-            if (!isEnter(stroke.key))
+            if (!isEnter(stroke.key) && !stroke.text.isEmpty() && stroke.text.at(0).isPrint())
                 code += stroke.text;
-        if (!code.isEmpty())  // a lone Enter
+        if (!code.isEmpty())  // a lone Enter, a person's Esc
             m_refused.push_back(code);
     }
     if (!m_refused.empty())

@@ -20,7 +20,8 @@
 //   are a person's. They are handed on one at a time, each once the one before has been
 //   handled, to the window that holds the keyboard then (the window they were typed on while
 //   it still takes keys): the `n` that closes a question and the digit after it reach the
-//   question and then the form.
+//   question and then the form. On the capture form they go behind the scans kept for it.
+//   Keys typed while a person's keys wait to be handed on go behind them.
 // - A key nobody has a use for. A person's key that the window it would reach cannot use (a
 //   wait box has only its button, KeyUse) is never dropped: it is taken as the first key of a
 //   scan whose next keys are late, and refused aloud if no scan follows.
@@ -28,7 +29,8 @@
 //   has a use for its first key, is a person's key followed by a scan: the key goes to the
 //   box, the rest is a scan.
 // - Refusals. Scans that no capture form can take are refused aloud (onRefused) with their
-//   whole codes, after the key that completed them has been handled, never from inside it.
+//   whole codes: an open scan waits for the rest of its code first. They are told after the
+//   key that completed them has been handled, never from inside it.
 //
 // Windows whose focus is a text field (the article search, one-line inputs) receive scans as
 // typing.
@@ -108,6 +110,7 @@ private:
     };
     explicit ScanKeeper(QObject *parent);
     bool onTarget(const QWidget *receiver) const;
+    bool takenAsTyping(QWidget *receiver) const;
     bool passesAsItCame(QWidget *receiver, int key) const;
     bool keyPress(QWidget *receiver, const QKeyEvent &event);
     // The keys collected so far are all there is of them.

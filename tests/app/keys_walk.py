@@ -95,16 +95,18 @@ def slow_scanner_during_downloads(kiosk, road, server, rng):
                    DOWNLOAD_LIMIT)
         codes = [barcode(rng.randrange(ARTICLES)) for _ in range(SLOW_SCANS)]
         half = SLOW_SCANS // 2
+        started = time.monotonic()
         xdotool(kiosk, "key", "--delay", str(SLOW_SCANNER_MS), *[key for code in codes[:half] for key in [*code, "Return"]])
         expect(not kiosk.is_titled(kiosk.top(), "Entrada"),
                f"{kind}: the download was still running when the first {half} codes had been scanned")
         xdotool(kiosk, "key", "--delay", str(SLOW_SCANNER_MS), *[key for code in codes[half:] for key in [*code, "Return"]])
         during = not kiosk.is_titled(kiosk.top(), "Entrada")
+        scanned = time.monotonic() - started
         kiosk.shot(name + "-scanned-during-the-download")
         kiosk.wait_top("Entrada", limit=DOWNLOAD_LIMIT)
         road.gateway_control(action="set", db=CONTRACT.database, fault="delay_ms", value=0)
-        kiosk.say(f"  {kind}: the download {'was still' if during else 'was no longer'} running at the last code; "
-                  f"opened in {time.monotonic() - opened:.1f} s")
+        kiosk.say(f"  {kind}: {SLOW_SCANS} codes scanned in {scanned:.1f} s, the download "
+                  f"{'still' if during else 'no longer'} running at the last; opened in {time.monotonic() - opened:.1f} s")
         kiosk.settle(1.5)
         kiosk.shot(name + "-capture-with-the-scans")
         send_document(kiosk, name)
@@ -135,18 +137,20 @@ def keys_after_a_question(kiosk, server, rng, how, cases):
     check_new_document(server, "IN", before, codes, f"codes {how} right after answering the question")
 
 
-def refused_in_log(kiosk, since):
-    """Codes the program logged as refused, and the last message text it showed about them."""
-    with open(os.path.join(kiosk.artefacts, "program.log"), encoding="utf-8", errors="replace") as log:
-        text = log.read()[since:]
-    codes = re.findall(r'Código leído no anotado: "([^"]*)"', text)
-    notices = re.findall(r"No se ha(?:n)? anotado [^\n]*", text)
-    return codes, notices[-1] if notices else None
+def refused_in_log(kiosk):
+    """The codes the program's log names as refused, in order."""
+    path = os.path.join(kiosk.env["XDG_DATA_HOME"], "Murvex", "murvex.log")
+    if not os.path.exists(path):
+        return []
+    with open(path, encoding="cp1252", errors="replace") as log:
+        return [code for line in log if "no anotados:" in line for code in line.split("no anotados:", 1)[1].split()]
 
 
-def log_size(kiosk):
+def last_refusal_message(kiosk):
+    """The last text the message about refused codes showed (its debug output)."""
     with open(os.path.join(kiosk.artefacts, "program.log"), encoding="utf-8", errors="replace") as log:
-        return len(log.read())
+        notices = re.findall(r"No se ha(?:n)? anotado [^\n]*", log.read())
+    return notices[-1] if notices else None
 
 
 def reopen_and_send_last(kiosk, name):
@@ -168,7 +172,7 @@ def taps_between_scans(kiosk, server, rng):
     kiosk.say("twelve scans with four taps on the backdrop between them")
     before = document_numbers(server, "IN")
     open_new_inventory(kiosk)
-    since = log_size(kiosk)
+    earlier = len(refused_in_log(kiosk))
     codes = [barcode(n) for n in rng.sample(range(ARTICLES), 12)]
     steps = []
     for number, code in enumerate(codes, 1):
@@ -177,11 +181,12 @@ def taps_between_scans(kiosk, server, rng):
             steps += ["mousemove", str(BACKDROP[0]), str(BACKDROP[1]), "click", "1", "sleep", "0.05"]
     xdotool(kiosk, *steps)
     kiosk.wait(lambda: not kiosk.titled("Entrada"), "the capture form closed by a tap between scans")
-    kiosk.wait(lambda: len(refused_in_log(kiosk, since)[0]) and kiosk.is_titled(kiosk.top(), "TMetroMsg"),
-               "the refusal")
+    # The form closes at the fourth tap at the latest: the last code is refused.
+    kiosk.wait(lambda: codes[-1] in refused_in_log(kiosk)[earlier:] and kiosk.is_titled(kiosk.top(), "TMetroMsg"),
+               "the refusal of the last code")
     kiosk.settle(1.5)
     kiosk.shot(name + "-refused")
-    refused, notice = refused_in_log(kiosk, since)
+    refused, notice = refused_in_log(kiosk)[earlier:], last_refusal_message(kiosk)
     boxes = kiosk.titled("TMetroMsg")
     expect(len(boxes) == 1, f"{name}: one refusal box: {boxes}")
     kept = [code for code in codes if code not in refused]
