@@ -28,7 +28,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "gateway"))
 import pymysql  # noqa: E402
 from contract import Contract  # noqa: E402
 from tls_road import Road  # noqa: E402
-from kiosk_walk import Kiosk, WalkFailed, expect, run  # noqa: E402
+from kiosk_walk import Kiosk, WalkFailed, card_count, expect, run  # noqa: E402
 from server_walk import (ARTICLES, DOCUMENTS, DOWNLOAD_LIMIT, SCANNER, USER_ID, Server, answered_since,  # noqa: E402
                          article_code, barcode, first_start, requests_so_far, send_document, settings)
 
@@ -78,7 +78,7 @@ def scan_keys(code, delay_ms):
 def open_new_inventory(kiosk):
     kiosk.tap(958, NEW_INVENTORY)
     kiosk.wait_top("Entrada", limit=DOWNLOAD_LIMIT)
-    kiosk.settle(1.0)  # the zoom in
+    kiosk.wait_still("the new capture form zoomed in")
 
 
 def slow_scanner_during_downloads(kiosk, road, server, rng):
@@ -107,7 +107,8 @@ def slow_scanner_during_downloads(kiosk, road, server, rng):
         road.gateway_control(action="set", db=CONTRACT.database, fault="delay_ms", value=0)
         kiosk.say(f"  {kind}: {SLOW_SCANS} codes scanned in {scanned:.1f} s, the download "
                   f"{'still' if during else 'no longer'} running at the last; opened in {time.monotonic() - opened:.1f} s")
-        kiosk.settle(1.5)
+        # The scans held back during the download are entered once the form is up.
+        kiosk.wait_still(f"{kind}: the capture form still with the scans entered")
         kiosk.shot(name + "-capture-with-the-scans")
         send_document(kiosk, name)
         check_new_document(server, kind, before, codes, f"{kind} with a slow scanner")
@@ -121,18 +122,17 @@ def keys_after_a_question(kiosk, server, rng, how, cases):
     open_new_inventory(kiosk)
     codes = [barcode(n) for n in rng.sample(range(ARTICLES), len(cases) + 1)]
     kiosk.scan(codes[0])
-    kiosk.settle()
-    for (gap_ms, key_ms), code in zip(cases, codes[1:]):
-        kiosk.wait_top("Entrada")
+    kiosk.wait_shot("question-first-line", lambda png: card_count(kiosk, png) == 1, "the first code's line")
+    for lines, ((gap_ms, key_ms), code) in enumerate(zip(cases, codes[1:]), 2):
         kiosk.keys("BackSpace")  # "¿Desea eliminar esta entrada?"
         question = kiosk.wait_top("TMetroMsg")
-        kiosk.settle(0.5)
+        kiosk.wait_still("the question shown")
         xdotool(kiosk, "key", "n", "sleep", f"{gap_ms / 1000:.3f}", *scan_keys(code, key_ms))
         kiosk.wait(lambda: not [window for window in kiosk.windows() if window[0] == question[0]],
                    f"the question answered by the n {gap_ms} ms before a code {how}")
         kiosk.wait_top("Entrada")
-        kiosk.settle(0.5)
-        kiosk.shot(f"question-answered-code-{how}-{gap_ms}-ms-after")
+        kiosk.wait_shot(f"question-answered-code-{how}-{gap_ms}-ms-after", lambda png: card_count(kiosk, png) == lines,
+                        f"the line of the code {how} {gap_ms} ms after the n")
     send_document(kiosk, "question-" + how)
     check_new_document(server, "IN", before, codes, f"codes {how} right after answering the question")
 
@@ -157,12 +157,12 @@ def reopen_and_send_last(kiosk, name):
     """The document left by the closed form, from the list of pending documents, sent."""
     kiosk.tap(958, PENDING_DOCUMENTS)
     kiosk.wait_top("Entradas")
-    kiosk.settle()
+    kiosk.wait_still("the list of pending documents shown")
     kiosk.tap(800, 190)  # the newest document's card
-    kiosk.settle()
+    kiosk.wait_still("the document chosen")
     kiosk.keys("Return")
     kiosk.wait_top("Entrada")
-    kiosk.settle(1.0)
+    kiosk.wait_still("the document reopened")
     kiosk.shot(name + "-reopened")
     send_document(kiosk, name)
 
@@ -184,7 +184,7 @@ def taps_between_scans(kiosk, server, rng):
     # The form closes at the fourth tap at the latest: the last code is refused.
     kiosk.wait(lambda: codes[-1] in refused_in_log(kiosk)[earlier:] and kiosk.is_titled(kiosk.top(), "TMetroMsg"),
                "the refusal of the last code")
-    kiosk.settle(1.5)
+    kiosk.wait_still("the refusal box still")
     kiosk.shot(name + "-refused")
     refused, notice = refused_in_log(kiosk)[earlier:], last_refusal_message(kiosk)
     boxes = kiosk.titled("TMetroMsg")
