@@ -5,12 +5,23 @@
 //     median; in processor time that figure is taken against the twin scan at 10 lines, so
 //     that a moment in which the machine itself ran slower (as a fixed probe timed beside
 //     each scan shows it does, three to five times for tens of milliseconds, quiet or
-//     loaded) is not taken for work of the program's;
-//   - opening a document of 20,000 lines against a plain SELECT of the same lines;
-//   - the article lookup against a bare indexed SELECT of one barcode.
+//     loaded) is not taken for work of the program's. The twins count their scans from
+//     different starts (the small document is a new one every 47 scans, the first after 13
+//     scans of its own), so work the program does every so many scans never lands on both;
+//   - opening a document of 20,000 lines against a raw sqlite3_step over the same query;
+//   - the article lookup against a bare indexed SELECT of one barcode;
+//   - ("enter") what a person feels: from a scan's Enter to its line committed in the
+//     database, p50, p99 and max over the scans of one form of 100,000 lines, alone in its
+//     process, with a fixed piece of work timed right before and right after every scan so
+//     that a slow moment of the machine shows on its own.
 //
-//   capture_speed_bench [scans=2000] [articles=1000000]
+//   capture_speed_bench [scans=2000] [articles=1000000] [--stall=wait|work]
+//   capture_speed_bench enter [scans=2000] [articles=1000000] [--stall=wait|work]
 //   capture_speed_bench opening [articles=1000000]
+//
+// --stall checks that the figures can show a stall: every 100th scan of each form then
+// waits (sleeps) or works (on the processor) 50 ms before its Enter is handled. A wait must
+// turn the Enter-to-commit figure NOT met, work the twin figure as well.
 //
 // Runs on the display it is given, offscreen without one. Under callgrind (scripts/
 // bench-instructions) only the scans run, each scan at 100,000 lines counted on its own.
@@ -31,6 +42,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -42,6 +54,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -128,6 +141,37 @@ double threadMicroseconds()
     return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
 }
 
+// The stall switch: every 100th scan of a form waits or works 50 ms before its Enter.
+enum class Stall { none, wait, work };
+Stall stallKind = Stall::none;
+constexpr int stallEvery = 100;
+constexpr double stallMs = 50;
+
+void stallNow()
+{
+    if (stallKind == Stall::wait) {
+        std::this_thread::sleep_for(std::chrono::microseconds(long(stallMs * 1000)));
+    } else if (stallKind == Stall::work) {
+        const double until = threadMicroseconds() + stallMs * 1000;
+        volatile unsigned spin = 0;
+        while (threadMicroseconds() < until)
+            for (int i = 0; i < 1000; ++i)
+                spin = spin + 1;
+    }
+}
+
+// A form's own count of its scans, from the start it is given; the switch stalls every
+// 100th of them.
+class ScanCount
+{
+public:
+    explicit ScanCount(int start) : m_count(start) {}
+    bool next() { return ++m_count % stallEvery == 0 && stallKind != Stall::none; }
+
+private:
+    int m_count;
+};
+
 // Per scan: elapsed and processor time, and the processor time of its parts: the keys
 // handled, the events run between them (timers, posted work) and the lines repainted; the
 // pages it faulted in, the share of its processor time spent in the kernel, and the
@@ -163,10 +207,20 @@ public:
     ScanInProgress(TEntrada &form, ScanTimes &times) : m_form(form), m_times(times) {}
 
     void key(char c) { step([&] { m_form.FormChar(c); }); }
-    void enter() { step([&] { m_form.FormKeyDown(Vk::Return, Qt::NoModifier); }); }
+    void enter(bool stalled = false)
+    {
+        step([&] {
+            if (stalled)
+                stallNow();
+            m_form.FormKeyDown(Vk::Return, Qt::NoModifier);
+        });
+    }
 
     void finish(double probe)
     {
+        // Nothing of the program's may raise a form between the scans (see openForm).
+        if (m_form.oTimer1->lEnabled())
+            throw std::runtime_error("the capture form's raising timer runs again");
         m_times.keys.push_back(m_keys);
         m_times.events.push_back(m_events);
         m_times.repaint.push_back(m_repaint);
@@ -206,20 +260,20 @@ private:
 };
 
 // One scan as a scanner types it: 13 digits and Enter, the form painted after each key.
-void scan(TEntrada &form, const std::string &code, ScanTimes &times)
+void scan(TEntrada &form, const std::string &code, ScanTimes &times, bool stalled = false)
 {
     ScanInProgress scan(form, times);
     for (char c : code)
         scan.key(c);
-    scan.enter();
+    scan.enter(stalled);
     scan.finish(probeMicroseconds());
 }
 
 // Two scans typed key by key in turn, one into each form: whatever slows the machine
 // itself for a moment (its neighbours, the load beside the bench) slows both alike, while
 // work that only one of the forms does shows in that one alone.
-void twinScans(TEntrada &first, const std::string &firstCode, ScanTimes &firstTimes, TEntrada &second,
-               const std::string &secondCode, ScanTimes &secondTimes)
+void twinScans(TEntrada &first, const std::string &firstCode, ScanTimes &firstTimes, bool firstStalled,
+               TEntrada &second, const std::string &secondCode, ScanTimes &secondTimes, bool secondStalled)
 {
     ScanInProgress one(first, firstTimes), other(second, secondTimes);
     for (size_t i = 0; i < std::max(firstCode.size(), secondCode.size()); ++i) {
@@ -228,8 +282,8 @@ void twinScans(TEntrada &first, const std::string &firstCode, ScanTimes &firstTi
         if (i < secondCode.size())
             other.key(secondCode[i]);
     }
-    one.enter();
-    other.enter();
+    one.enter(firstStalled);
+    other.enter(secondStalled);
     const double probe = probeMicroseconds();
     one.finish(probe);
     other.finish(probe);
@@ -239,9 +293,16 @@ TEntrada *openForm(int64_t number)
 {
     auto *form = new TEntrada(nullptr);
     form->Load(number);
-    form->Show();
     // The program never has two capture forms open: each would raise itself over the other
-    // every few seconds, repainting both, which a person's one form never does.
+    // every few seconds, repainting both, which a person's one form never does. The timer
+    // starts again whenever a form is activated, so it is stopped after every activation.
+    const auto activate = form->OnActivate;
+    form->OnActivate = [activate, form](TForm *activated) {
+        if (activate)
+            activate(activated);
+        form->oTimer1->Stop();
+    };
+    form->Show();
     form->oTimer1->Stop();
     paint(*form);
     return form;
@@ -285,6 +346,42 @@ void lookups(TSQLiteDataSource &db)
     reportTarget("lookup / a bare indexed SELECT of one barcode", median(ratios), 2);
 }
 
+// The opening's yardstick: the form's query run with sqlite3_step alone, every cell read as
+// the column's own type and nothing built of it. Answers the rows.
+size_t rawStep(TSQLiteDataSource &db, int64_t number)
+{
+    sqlite3_stmt *select = nullptr;
+    if (sqlite3_prepare_v2(db.Handle(), "SELECT * FROM Lineas WHERE Numero=? ORDER BY NLinea", -1, &select, nullptr) !=
+        SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db.Handle()));
+    sqlite3_bind_int64(select, 1, number);
+    size_t rows = 0;
+    volatile double sink = 0;
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0, columns = sqlite3_column_count(select); c < columns; ++c) {
+            switch (sqlite3_column_type(select, c)) {
+            case SQLITE_INTEGER:
+                sink = sink + double(sqlite3_column_int64(select, c));
+                break;
+            case SQLITE_FLOAT:
+                sink = sink + sqlite3_column_double(select, c);
+                break;
+            case SQLITE_TEXT:
+                sink = sink + double(*sqlite3_column_text(select, c)) + double(sqlite3_column_bytes(select, c));
+                break;
+            case SQLITE_BLOB:
+                sink = sink + double(sqlite3_column_bytes(select, c));
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    sqlite3_finalize(select);
+    return rows;
+}
+
 void opening(TSQLiteDataSource &db, int64_t number)
 {
     TEntrada *form = openForm(number);
@@ -307,10 +404,7 @@ void opening(TSQLiteDataSource &db, int64_t number)
             CALLGRIND_ZERO_STATS;
             CALLGRIND_START_INSTRUMENTATION;
             const auto start = Clock::now();
-            {
-                const Rows rows = db.QueryArray("SELECT * FROM Lineas WHERE Numero=? ORDER BY NLinea", {number});
-                selectedRows = rows.size();
-            }
+            selectedRows = rawStep(db, number);
             plain = microseconds(start) / 1000;
             CALLGRIND_STOP_INSTRUMENTATION;
             CALLGRIND_DUMP_STATS_AT("select");
@@ -330,12 +424,12 @@ void opening(TSQLiteDataSource &db, int64_t number)
         selected.push_back(plain);
         ratios.push_back(load / plain);
     }
-    std::printf("opening %zu lines (read and first screen painted): %.1f ms; a plain SELECT of the same lines: "
-                "%.1f ms; ratio %.2f (median of %d rounds, spread %.2f-%.2f)\n",
+    std::printf("opening %zu lines (read and first screen painted): %.1f ms; a raw sqlite3_step over the same "
+                "query: %.1f ms; ratio %.2f (median of %d rounds, spread %.2f-%.2f)\n",
                 form->oKeypad().aData.size(), median(opened), median(selected), median(ratios), roundCount,
                 *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
     reportTarget("opening 20,000 lines, ms", median(opened), 150);
-    reportTarget("opening 20,000 lines / a plain SELECT of the same lines", median(ratios), 1.5);
+    reportTarget("opening 20,000 lines / a raw sqlite3_step over the same query", median(ratios), 1.5);
     form->Close(true);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -349,30 +443,42 @@ void scans(TSQLiteDataSource &db, int count)
     std::uniform_int_distribution<int> pick(0, catalogueSize - 1);
     std::uniform_int_distribution<int> pickLine(0, 9);
     ScanTimes onLarge, onSmall;
+    // Each form counts its own scans, from a different start: the small one's first document
+    // takes 13 scans before the twins begin, and each small document takes 47.
+    ScanCount largeCount(0), smallCount(0);
+    constexpr int smallDocumentScans = 47, smallHeadStart = 13;
+    int smallScans = 0;
     CALLGRIND_START_INSTRUMENTATION;
     int64_t smallDocument = 0;
+    const auto renewSmall = [&] {
+        if (small)
+            small->Close(true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        smallDocument = document(db, 10);
+        small = openForm(smallDocument);
+        smallScans = 0;
+    };
+    renewSmall();
+    for (ScanTimes warmUp; smallScans < smallHeadStart; ++smallScans)
+        scan(*small, catalogueBarcode(pick(random)), warmUp, smallCount.next());
     for (int i = 0; i < count; ++i) {
-        // The small document stays small: a new one of 10 lines every 50 scans.
-        if (i % 50 == 0) {
-            if (small)
-                small->Close(true);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            smallDocument = document(db, 10);
-            small = openForm(smallDocument);
-        }
+        if (smallScans == smallDocumentScans)
+            renewSmall();
+        ++smallScans;
         // Scans in turn: a new article, then one already on the document (a merge).
         const bool merge = i % 2 == 1;
         const int line = pickLine(random);
         const int fresh = pick(random);
         const std::string onBig = catalogueBarcode(merge ? articleOfLine(int(large), line) : fresh),
                           onTheSmall = catalogueBarcode(merge ? articleOfLine(int(smallDocument), line) : fresh);
+        const bool bigStalls = largeCount.next(), smallStalls = smallCount.next();
         if (RUNNING_ON_VALGRIND) {
             CALLGRIND_ZERO_STATS;
-            scan(*big, onBig, onLarge);
+            scan(*big, onBig, onLarge, bigStalls);
             CALLGRIND_DUMP_STATS_AT("scan at 100,000 lines");
-            scan(*small, onTheSmall, onSmall);
+            scan(*small, onTheSmall, onSmall, smallStalls);
         } else {
-            twinScans(*big, onBig, onLarge, *small, onTheSmall, onSmall);
+            twinScans(*big, onBig, onLarge, bigStalls, *small, onTheSmall, onSmall, smallStalls);
         }
     }
     const auto worst = [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); };
@@ -443,6 +549,174 @@ void scans(TSQLiteDataSource &db, int count)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The time this thread has waited for a processor so far (the kernel's scheduler statistics),
+// in microseconds; -1 where the kernel does not keep them.
+double runQueueMicroseconds()
+{
+    FILE *file = std::fopen("/proc/thread-self/schedstat", "r");
+    if (!file)
+        return -1;
+    unsigned long long running = 0, waiting = 0;
+    const bool read = std::fscanf(file, "%llu %llu", &running, &waiting) == 2;
+    std::fclose(file);
+    return read ? double(waiting) / 1e3 : -1;
+}
+
+// When the program last committed a change to a document's lines: the update hook notes
+// that a transaction touched Lineas, the commit hook that it is committing, and the end of
+// the statement that committed it (its profile callback, once sqlite3_step has written the
+// commit to the log) is the moment the line is committed.
+class LineCommits
+{
+public:
+    explicit LineCommits(sqlite3 *db) : m_db(db)
+    {
+        sqlite3_update_hook(
+            db,
+            [](void *self, int, const char *, const char *table, sqlite3_int64) {
+                if (std::string(table) == "Lineas")
+                    static_cast<LineCommits *>(self)->m_touched = true;
+            },
+            this);
+        sqlite3_commit_hook(
+            db,
+            [](void *self) {
+                auto *commits = static_cast<LineCommits *>(self);
+                commits->m_committing = commits->m_touched;
+                commits->m_touched = false;
+                return 0;
+            },
+            this);
+        sqlite3_rollback_hook(db, [](void *self) { static_cast<LineCommits *>(self)->m_touched = false; }, this);
+        sqlite3_trace_v2(
+            db, SQLITE_TRACE_PROFILE,
+            [](unsigned, void *self, void *, void *) {
+                auto *commits = static_cast<LineCommits *>(self);
+                if (commits->m_committing) {
+                    commits->m_committing = false;
+                    commits->m_last = Clock::now();
+                    commits->m_queuedAtLast = runQueueMicroseconds();
+                    ++commits->m_count;
+                }
+                return 0;
+            },
+            this);
+    }
+    ~LineCommits()
+    {
+        sqlite3_update_hook(m_db, nullptr, nullptr);
+        sqlite3_commit_hook(m_db, nullptr, nullptr);
+        sqlite3_rollback_hook(m_db, nullptr, nullptr);
+        sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+    }
+    int count() const { return m_count; }
+    Clock::time_point last() const { return m_last; }
+    // The thread's time waiting for a processor at the last commit (runQueueMicroseconds).
+    double queuedAtLast() const { return m_queuedAtLast; }
+
+private:
+    sqlite3 *m_db;
+    bool m_touched = false, m_committing = false;
+    int m_count = 0;
+    Clock::time_point m_last;
+    double m_queuedAtLast = -1;
+};
+
+// The machine probe's work timed on the clock on the wall.
+double probeElapsedMicroseconds()
+{
+    const auto start = Clock::now();
+    probeMicroseconds();
+    return microseconds(start);
+}
+
+// What a person feels: from the Enter of a scan to its line committed, on one form of
+// 100,000 lines alone in this process. The machine probe runs right before each Enter and
+// right after its commit; a scan over 50 ms is the machine's doing when the probe beside it
+// took at least twice its median, or when the time the scan waited for a processor between
+// its Enter and its commit brings it to 50 ms or under.
+void enterToCommit(TSQLiteDataSource &db, int count)
+{
+    constexpr double feltMs = 50;
+    const int64_t large = document(db, 100'000);
+    TEntrada *form = openForm(large);
+    std::mt19937 random(42);
+    std::uniform_int_distribution<int> pick(0, catalogueSize - 1);
+    std::uniform_int_distribution<int> pickLine(0, 99'999);
+    ScanTimes times;
+    ScanCount scans(0);
+    LineCommits commits(db.Handle());
+    std::vector<double> elapsed, before, after, queued;
+    for (int i = 0; i < count; ++i) {
+        const bool merge = i % 2 == 1;
+        const std::string code = catalogueBarcode(merge ? articleOfLine(int(large), pickLine(random)) : pick(random));
+        ScanInProgress typing(*form, times);
+        for (char c : code)
+            typing.key(c);
+        const bool stalled = scans.next();
+        before.push_back(probeElapsedMicroseconds());
+        const int committed = commits.count();
+        const double queuedBefore = runQueueMicroseconds();
+        const auto enter = Clock::now();
+        typing.enter(stalled);
+        while (commits.count() == committed) {
+            if (microseconds(enter) > 10e6)
+                throw std::runtime_error("a scan's line was not committed within 10 s");
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        }
+        elapsed.push_back(std::chrono::duration<double, std::micro>(commits.last() - enter).count());
+        queued.push_back(queuedBefore < 0 ? -1 : commits.queuedAtLast() - queuedBefore);
+        after.push_back(probeElapsedMicroseconds());
+        typing.finish(0);
+    }
+    const double p50 = percentile(elapsed, 0.5), p99 = percentile(elapsed, 0.99),
+                 most = *std::max_element(elapsed.begin(), elapsed.end());
+    const double probeMedian = median(before);
+    int over = 0, unexplained = 0;
+    std::printf("Enter to the line committed, %zu scans at %zu lines (one form in the process): p50 %.2f ms, p99 "
+                "%.2f ms, max %.2f ms; the machine probe %.2f ms (median)\n",
+                elapsed.size(), form->oKeypad().aData.size(), p50 / 1000, p99 / 1000, most / 1000, probeMedian / 1000);
+    for (size_t i = 0; i < elapsed.size(); ++i) {
+        if (elapsed[i] <= feltMs * 1000)
+            continue;
+        ++over;
+        const double probe = std::max(before[i], after[i]) / probeMedian;
+        const bool byProbe = probe >= 2, byQueue = queued[i] >= 0 && elapsed[i] - queued[i] <= feltMs * 1000;
+        if (!byProbe && !byQueue)
+            ++unexplained;
+        if (over <= 10)
+            std::printf("  scan %zu: %.1f ms; the probe beside it %.2fx its median; waited %.1f ms for a processor: "
+                        "%s\n",
+                        i, elapsed[i] / 1000, probe, queued[i] / 1000,
+                        byProbe || byQueue ? "the machine's doing" : "NOT explained by the machine");
+    }
+    std::printf("scans over %.0f ms: %d, not explained by the machine: %d\n", feltMs, over, unexplained);
+    std::vector<size_t> order(elapsed.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const size_t shown = std::min<size_t>(8, order.size());
+    std::partial_sort(order.begin(), order.begin() + long(shown), order.end(),
+                      [&](size_t a, size_t b) { return elapsed[a] > elapsed[b]; });
+    std::printf("the slowest (scan number: ms, of which waiting for a processor; the probe beside it against its "
+                "median):");
+    for (size_t k = 0; k < shown; ++k) {
+        const size_t i = order[k];
+        std::printf(" %zu%s: %.1f, %.1f, %.1fx", i, i % 2 ? " (merge)" : "", elapsed[i] / 1000, queued[i] / 1000,
+                    std::max(before[i], after[i]) / probeMedian);
+    }
+    std::vector<double> fresh, merged;
+    for (size_t i = 0; i < elapsed.size(); ++i)
+        (i % 2 ? merged : fresh).push_back(elapsed[i]);
+    std::printf("\nnew lines: p50 %.2f ms, p99 %.2f ms; merges into a line: p50 %.2f ms, p99 %.2f ms\n",
+                percentile(fresh, 0.5) / 1000, percentile(fresh, 0.99) / 1000, percentile(merged, 0.5) / 1000,
+                percentile(merged, 0.99) / 1000);
+    reportTarget("Enter to the line committed at 100,000 lines: p99 / p50", p99 / p50, 3);
+    reportTarget("Enter to the line committed at 100,000 lines: scans over 50 ms that the machine does not explain",
+                 unexplained, 0);
+    form->Close(true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -451,10 +725,29 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const bool openingOnly = argc > 1 && std::string(argv[1]) == "opening";
-    const int count = argc > 1 && !openingOnly ? std::max(10, std::atoi(argv[1])) : 2000;
-    if (argc > 2)
-        catalogueSize = std::max(1000, std::atoi(argv[2]));
+    std::vector<std::string> words;
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--stall=wait")
+            stallKind = Stall::wait;
+        else if (word == "--stall=work")
+            stallKind = Stall::work;
+        else if (word.rfind("--", 0) == 0) {
+            std::fprintf(stderr, "unknown option %s\n", word.c_str());
+            return 2;
+        } else
+            words.push_back(word);
+    }
+    const std::string mode = !words.empty() && (words[0] == "opening" || words[0] == "enter") ? words[0] : "";
+    if (!mode.empty())
+        words.erase(words.begin());
+    const size_t sizeAt = mode == "opening" ? 0 : 1;
+    const int count = mode != "opening" && !words.empty() ? std::max(10, std::atoi(words[0].c_str())) : 2000;
+    if (words.size() > sizeAt)
+        catalogueSize = std::max(1000, std::atoi(words[sizeAt].c_str()));
+    if (stallKind != Stall::none)
+        std::printf("stall switch: every %dth scan of each form %s %.0f ms before its Enter\n", stallEvery,
+                    stallKind == Stall::wait ? "waits" : "works", stallMs);
     initResources();
     setMonitorOverride(QRect(0, 0, 1280, 800));
     setEffectsReader([] { return false; });
@@ -462,15 +755,18 @@ int main(int argc, char **argv)
     setCaptureSounds(&silent);
 
     TSQLiteDataSource &db = company();
-    if (openingOnly)
+    if (mode == "opening")
         opening(db, document(db, 20'000));
-    else if (!RUNNING_ON_VALGRIND) {
-        const int64_t twenty = document(db, 20'000);
-        lookups(db);
-        opening(db, twenty);
-    }
-    if (!openingOnly)
+    else if (mode == "enter")
+        enterToCommit(db, count);
+    else {
+        if (!RUNNING_ON_VALGRIND) {
+            const int64_t twenty = document(db, 20'000);
+            lookups(db);
+            opening(db, twenty);
+        }
         scans(db, count);
+    }
     setCaptureSounds(nullptr);
     OEMPRESA->Cerrar(true);
     OEMPRESA.reset();

@@ -13,7 +13,10 @@
 // thread reads and deciphers the next page); the processor time of the whole client process
 // (the gateway and MariaDB run in other processes); the bulk insert time; and the peak
 // memory after a quarter-size and a full-size download (after a first download that pays
-// once for the helper thread and the answer buffers).
+// once for the helper thread and the answer buffers). Last, the event loop of the calling
+// thread during a download of 20,000 articles into an empty company and a full reload of them
+// ordered by the server: the longest it went without a turn, elapsed (what a scanner's keys
+// wait) and in the thread's own processor time.
 #include "TestGateway.h"
 #include "TempDir.h"
 #include "bench/BenchTargets.h"
@@ -28,12 +31,15 @@
 #include "serverlink/ServerTableBuild.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 #include <ctime>
 #include <sys/resource.h>
@@ -249,6 +255,62 @@ DownloadFigures bulkInsert(const std::string &file, int articles)
     return figures;
 }
 
+// The calling thread's event loop while work runs on it: a timer that fires as often as it
+// can notes the longest gap between two of its turns, on the clock and in the thread's own
+// processor time.
+struct LoopStall
+{
+    double elapsedMs = 0, processorMs = 0;
+    int turns = 0;
+};
+
+LoopStall stallDuring(const std::function<void()> &work)
+{
+    LoopStall stall;
+    auto lastElapsed = std::chrono::steady_clock::now();
+    double lastProcessor = threadCpuSeconds();
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const auto now = std::chrono::steady_clock::now();
+        const double processor = threadCpuSeconds();
+        stall.elapsedMs =
+            std::max(stall.elapsedMs, std::chrono::duration<double, std::milli>(now - lastElapsed).count());
+        stall.processorMs = std::max(stall.processorMs, (processor - lastProcessor) * 1e3);
+        lastElapsed = now;
+        lastProcessor = processor;
+        ++stall.turns;
+    });
+    tick.start();
+    work();
+    return stall;
+}
+
+// The figure that bounds how long a scanner's key can wait while the catalogue comes down:
+// a first download of 20,000 articles, then a full reload of them (the server's marker row
+// first, every row sent again).
+void loopDuringDownloads(TMurvexDataSource &client, XWebDataSource &plain, const std::string &file)
+{
+    constexpr int articles = 20000;
+    seedServer(plain, articles);
+    auto local = localCompany(file);
+    const LoopStall first = stallDuring([&] { GetUpdate(client, *local); });
+    check(plain.Execute("INSERT INTO MvxArticulos (IdUser, Codigo, Nombre) VALUES (42, '', '')"), "reload marker");
+    for (const char *table : {"MvxArticulos", "MvxCodBarras", "MvxVariaciones"})
+        check(plain.Execute(std::string("UPDATE ") + table + " SET LastUpdate = NOW() + INTERVAL 1 SECOND"),
+              "rows sent again");
+    const LoopStall reload = stallDuring([&] { GetUpdate(client, *local); });
+    check(plain.Execute("DELETE FROM MvxArticulos WHERE Codigo = ''"), "reload marker gone");
+    check(local->QueryValue("SELECT COUNT(*) FROM Articulos").number() == articles, "articles after the reload");
+    check(local->QueryValue("SELECT COUNT(*) FROM CodBarras").number() == articles, "barcodes after the reload");
+    for (const auto &[what, stall] : {std::pair{"first download", first}, std::pair{"full reload", reload}})
+        std::printf("event loop during the %s of %d articles: longest stall %.1f ms elapsed, %.1f ms of the thread's "
+                    "processor time; %d turns\n",
+                    what, articles, stall.elapsedMs, stall.processorMs, stall.turns);
+    reportTarget("catalogue download of 20,000 articles and full reload, longest event-loop stall, ms (elapsed)",
+                 std::max(first.elapsedMs, reload.elapsedMs), 60);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -353,6 +415,7 @@ int main(int argc, char **argv)
         reportTarget("catalogue download, peak memory growth from a quarter to the whole catalogue, % of the "
                      "quarter's peak",
                      100.0 * (peakFull - peakQuarter) / peakQuarter, 10);
+        loopDuringDownloads(*client, *plain, folder.file("loop.db"));
     }
     return 0;
 }

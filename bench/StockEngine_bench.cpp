@@ -1,13 +1,15 @@
 // The stock engine on long histories, against the lower bound of the same work (see
 // StockLowerBound.h) in the same process, on the same database, taken in turn:
 //
-//   stock_bench [rounds=5]
+//   stock_bench [rounds=9]
 //
 // RecalcularArticulo of an article of 100 and of 100,000 movement lines, every running value
 // to write again (as after an import of lines), then with nothing left to change; ActuStock
 // of a sale appended after the last line of each article. Each figure is the median of the
 // rounds (the 100-line and appended ones run many more), with the spread of the per-round
-// ratios; the checksums of every running column must equal the bound's.
+// ratios; the checksums of every running column must equal the bound's. Engine and bound take
+// turns at going first, so that neither always meets the database (its pages, the machine's
+// caches) as the other left it.
 #include "bench/BenchTargets.h"
 #include "bench/StockLowerBound.h"
 #include "common/Dates.h"
@@ -121,6 +123,18 @@ double median(const std::vector<double> &values)
     return quantile(values, 0.5);
 }
 
+// The two sides of a round, the engine first in even rounds and the bound first in odd ones.
+void inTurn(int round, const std::function<void()> &engine, const std::function<void()> &bound)
+{
+    if (round % 2 == 0) {
+        engine();
+        bound();
+    } else {
+        bound();
+        engine();
+    }
+}
+
 // Engine and bound timed in turn, round after round.
 struct Timings
 {
@@ -180,14 +194,22 @@ bool benchRecalculation(TSQLiteDataSource &db, StockLowerBound &bound, long leng
     Timings rewritten, unchanged;
     std::string engineSums, boundSums;
     for (int round = 0; round < rounds; ++round) {
-        clearRunning(db, article);
-        const double ours = secondsOf([&] { STOCKARTICULO(article); });
-        engineSums = checksums(db, article);
-        clearRunning(db, article);
-        const double floor = secondsOf([&] { bound.recalculate(article); });
-        boundSums = checksums(db, article);
+        double ours = 0, floor = 0, oursAgain = 0, floorAgain = 0;
+        const auto engineSide = [&] {
+            clearRunning(db, article);
+            ours = secondsOf([&] { STOCKARTICULO(article); });
+            engineSums = checksums(db, article);
+            oursAgain = secondsOf([&] { STOCKARTICULO(article); });
+        };
+        const auto boundSide = [&] {
+            clearRunning(db, article);
+            floor = secondsOf([&] { bound.recalculate(article); });
+            boundSums = checksums(db, article);
+            floorAgain = secondsOf([&] { bound.recalculate(article); });
+        };
+        inTurn(round, engineSide, boundSide);
         rewritten.add(ours, floor);
-        unchanged.add(secondsOf([&] { STOCKARTICULO(article); }), secondsOf([&] { bound.recalculate(article); }));
+        unchanged.add(oursAgain, floorAgain);
     }
     const std::string what = "RecalcularArticulo, " + std::to_string(length) + " lines";
     rewritten.print((what + ", every line written").c_str(), 1e3, "ms");
@@ -223,16 +245,22 @@ bool benchAppended(TSQLiteDataSource &db, StockLowerBound &bound, long length, i
     Timings timings;
     std::string engineSums, boundSums;
     for (int round = 0; round < rounds; ++round) {
-        save();
-        const double ours = secondsOf(apply);
-        if (round == 0)
-            engineSums = figures();
-        takeOut();
-        save();
-        const double floor = secondsOf([&] { bound.applyAppended(sale); });
-        if (round == 0)
-            boundSums = figures();
-        takeOut();
+        double ours = 0, floor = 0;
+        const auto engineSide = [&] {
+            save();
+            ours = secondsOf(apply);
+            if (round < 2)
+                engineSums = figures();
+            takeOut();
+        };
+        const auto boundSide = [&] {
+            save();
+            floor = secondsOf([&] { bound.applyAppended(sale); });
+            if (round < 2)
+                boundSums = figures();
+            takeOut();
+        };
+        inTurn(round, engineSide, boundSide);
         timings.add(ours, floor);
     }
     const std::string what = "ActuStock of a sale appended to " + std::to_string(length) + " lines";
@@ -245,7 +273,8 @@ bool benchAppended(TSQLiteDataSource &db, StockLowerBound &bound, long length, i
 
 int main(int argc, char **argv)
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    // At least 9 rounds: a median that one slow moment of the machine cannot move.
+    const int rounds = argc > 1 ? std::max(9, std::atoi(argv[1])) : 9;
     try {
         const std::shared_ptr<TSQLiteDataSource> db = retail({100, 100000});
         StockLowerBound bound(db->Handle());

@@ -24,17 +24,23 @@
 namespace {
 
 // A hang guard for modal windows that should close themselves: after the time, closes any
-// still open, so that a window that never closes fails the test instead of hanging it.
-// Answers whether it had to close one.
+// still open, and goes on closing them every second, so that windows that never close fail
+// the test instead of hanging it. Answers whether it had to close one.
 std::shared_ptr<bool> closeLeftoversAfter(int milliseconds)
 {
     auto closedOne = std::make_shared<bool>(false);
-    QTimer::singleShot(milliseconds, [closedOne] {
+    const auto closeAll = [closedOne] {
         for (QWidget *window : QApplication::topLevelWidgets())
             if (auto *form = dynamic_cast<TForm *>(window)) {
                 *closedOne = *closedOne || form->isVisible();
                 form->Close(true);
             }
+    };
+    QTimer::singleShot(milliseconds, [closeAll] {
+        closeAll();
+        auto *again = new QTimer(QCoreApplication::instance());
+        QObject::connect(again, &QTimer::timeout, closeAll);
+        again->start(1000);
     });
     return closedOne;
 }
