@@ -5,6 +5,7 @@
 #include "common/ErrorObject.h"
 #include "common/KeyFile.h"
 #include "common/RandomPassword.h"
+#include "data/CaptureLineColumns.h"
 #include "data/DataSource.h"
 #include "data/ModuleRegistry.h"
 
@@ -82,11 +83,7 @@ std::vector<ColumnDef> documentColumns()
 
 std::vector<ColumnDef> lineColumns()
 {
-    return {column("Numero", "I*", 4),      column("NLinea", "I*", 4),     column("Fecha", "D", 10),
-            column("Hora", "C", 5),         column("Articulo", "C", 20),   column("CBarras", "C", 20),
-            column("Cantidad", "N", 14, 4), column("Precio", "N", 14, 4),  column("Importe", "N", 14, 4),
-            column("Estado", "C", 15),      column("Variacion", "C", 20, 0, ""), column("FechaIni", "D", 10),
-            column("HoraIni", "C", 5),      column("StockIni", "N", 14, 4)};
+    return lineTableColumns();
 }
 
 // Library tables a scanner database does not keep; IVA, Usuarios, Permisos and Config stay.

@@ -12,12 +12,26 @@
 
 namespace {
 
-// Values of the closing line in the columns from the article to the variation: no
-// article, nothing counted.
-constexpr const char *ClosingArticle = "";
-constexpr const char *ClosingBarcode = "";
-constexpr const char *ClosingState = "";
-constexpr const char *ClosingVariation = "";
+// The closing line: numbered after the document's lines, dated as the document, with no
+// article and nothing counted.
+Row closingLine(double number, Date dFecha, const std::string &cHora)
+{
+    Row line(LineFieldCount);
+    line[LineNLinea] = number;
+    line[LineFecha] = dFecha;
+    line[LineHora] = cHora;
+    line[LineArticulo] = "";
+    line[LineCBarras] = "";
+    line[LineCantidad] = 0.0;
+    line[LinePrecio] = 0.0;
+    line[LineImporte] = 0.0;
+    line[LineEstado] = "";
+    line[LineVariacion] = "";
+    line[LineFechaIni] = dFecha;
+    line[LineHoraIni] = cHora;
+    line[LineStockIni] = 0.0;
+    return line;
+}
 
 std::string quoted(const std::string &text, int length = 0)
 {
@@ -46,9 +60,53 @@ std::string documentKey(const TMurvexDataSource &client, const MurvexStation &st
            " AND `IdScanner` = " + serverNumber(station.idScanner) + " AND `Numero` = " + serverNumber(nDoc);
 }
 
-const char *const LineColumns = "(`IdUser`, `IdScanner`, `Tienda`, `Numero`, `NLinea`, `Fecha`, `Hora`, `Articulo`,"
-                                " `CBarras`, `Cantidad`, `Precio`, `Importe`, `Estado`, `Variacion`, `FechaIni`,"
-                                " `HoraIni`, `StockIni`)";
+// The insert of a line on the server, up to its values: the document's key, then the line's
+// columns in the order of sentLineColumns.
+std::string lineInsert()
+{
+    return "INSERT INTO " + table(ServerSchema::Lines) + " (`" + ServerSchema::UserId +
+           "`, `IdScanner`, `Tienda`, `Numero`, " + sentLineColumns.serverNames() + ") VALUES (";
+}
+
+// One value of a line as the server's SQL writes it.
+std::string sentValue(TMurvexDataSource &client, LineColumn column, const Value &value)
+{
+    switch (column) {
+    case LineColumn::NLinea:
+    case LineColumn::StockIni:
+        return serverNumber(value.number());
+    case LineColumn::Fecha:
+    case LineColumn::FechaIni:
+        return dateLiteral(client, value);
+    case LineColumn::Hora:
+    case LineColumn::HoraIni:
+        return quoted(value.text());
+    case LineColumn::Articulo:
+    case LineColumn::CBarras:
+    case LineColumn::Estado:
+    case LineColumn::Variacion:
+        return quoted(value.text(), lineColumnDef(column).length);
+    case LineColumn::Cantidad:
+    case LineColumn::Precio:
+    case LineColumn::Importe:
+        return capped(value);
+    case LineColumn::Numero:
+    case LineColumn::Stock:
+    case LineColumn::Nombre:
+    case LineColumn::Baja:
+        break;
+    }
+    return "NULL";
+}
+
+// The values of a line (a row of sentLineColumns), each after ", ".
+std::string sentValues(TMurvexDataSource &client, const Row &line)
+{
+    std::string values;
+    for (size_t i = 0; i < sentLineColumns.size(); ++i)
+        values += ", " + sentValue(client, sentLineColumns.columns[i], i < line.size() ? line[i] : Value());
+    return values;
+}
 
 // Whether the server holds another document under this key: a header with another send id
 // (or none) that is not this document's upload from before send ids, or lines without a
@@ -217,27 +275,12 @@ DocumentSend SendDocument(TMurvexDataSource &client, const MurvexStation &statio
                 if (stored[0].number() < 1)
                     continue;
                 double lastLine = 0;
+                const std::string insert = lineInsert();
                 for (const Row &line : lines) {
-                    auto at = [&](int field) { return size_t(field) < line.size() ? line[size_t(field)] : Value(); };
-                    ExecuteBatch(client, "INSERT INTO " + table(ServerSchema::Lines) + " " + LineColumns + " VALUES (" +
-                                             headerValues + ", " + serverNumber(at(LineNLinea).number()) + ", " +
-                                             dateLiteral(client, at(LineFecha)) + ", " +
-                                             quoted(at(LineHora).text()) + ", " +
-                                             quoted(at(LineArticulo).text(), 20) + ", " +
-                                             quoted(at(LineCBarras).text(), 20) + ", " + capped(at(LineCantidad)) +
-                                             ", " + capped(at(LinePrecio)) + ", " + capped(at(LineImporte)) + ", " +
-                                             quoted(at(LineEstado).text(), 15) + ", " +
-                                             quoted(at(LineVariacion).text(), 20) + ", " +
-                                             dateLiteral(client, at(LineFechaIni)) + ", " +
-                                             quoted(at(LineHoraIni).text()) + ", " +
-                                             serverNumber(at(LineStockIni).number()) + ")");
-                    lastLine = at(LineNLinea).number();
+                    ExecuteBatch(client, insert + headerValues + sentValues(client, line) + ")");
+                    lastLine = size_t(LineNLinea) < line.size() ? line[LineNLinea].number() : 0;
                 }
-                ExecuteBatch(client, "INSERT INTO " + table(ServerSchema::Lines) + " " + LineColumns + " VALUES (" +
-                                         headerValues + ", " + serverNumber(lastLine + 1) + ", " + fecha + ", " +
-                                         quoted(cHora) + ", '" + ClosingArticle + "', '" + ClosingBarcode +
-                                         "', 0, 0, 0, '" + ClosingState + "', '" + ClosingVariation + "', " + fecha +
-                                         ", " + quoted(cHora) + ", 0)");
+                ExecuteBatch(client, insert + headerValues + sentValues(client, closingLine(lastLine + 1, dFecha, cHora)) + ")");
                 ExecuteBatch(client);
 
                 const Value counted = client.QueryValue(

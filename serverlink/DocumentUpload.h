@@ -8,6 +8,7 @@
 //       sent = SendPendingDocument(*client, *ODB, murvexStation(*ODB), nDoc, cTipo, dFecha, cHora, cVendedor, lines);
 //   CLOSEMURVEX(client);
 #include "common/Value.h"
+#include "data/CaptureLineColumns.h"
 #include "serverlink/MurvexDataSource.h"
 
 #include <optional>
@@ -28,10 +29,30 @@ inline constexpr double NumberCap = 999999;
 inline constexpr int Attempts = 4;
 }  // namespace DocumentUpload
 
-// The positions (0-based) of the 13 values of a document line.
-enum DocumentLineField {
-    LineNLinea, LineFecha, LineHora, LineArticulo, LineCBarras, LineCantidad, LinePrecio, LineImporte,
-    LineEstado, LineVariacion, LineFechaIni, LineHoraIni, LineStockIni, LineFieldCount
+// The columns of a document line as the upload sends them, in the order of its rows: the
+// capture's SentLines reads them with this choice, and the server's insert names them.
+inline constexpr LineColumns sentLineColumns{LineColumn::NLinea,    LineColumn::Fecha,    LineColumn::Hora,
+                                             LineColumn::Articulo,  LineColumn::CBarras,  LineColumn::Cantidad,
+                                             LineColumn::Precio,    LineColumn::Importe,  LineColumn::Estado,
+                                             LineColumn::Variacion, LineColumn::FechaIni, LineColumn::HoraIni,
+                                             LineColumn::StockIni};
+
+// The positions (0-based) of those values in a row, by name.
+enum DocumentLineField : int {
+    LineNLinea = int(sentLineColumns.at(LineColumn::NLinea)),
+    LineFecha = int(sentLineColumns.at(LineColumn::Fecha)),
+    LineHora = int(sentLineColumns.at(LineColumn::Hora)),
+    LineArticulo = int(sentLineColumns.at(LineColumn::Articulo)),
+    LineCBarras = int(sentLineColumns.at(LineColumn::CBarras)),
+    LineCantidad = int(sentLineColumns.at(LineColumn::Cantidad)),
+    LinePrecio = int(sentLineColumns.at(LineColumn::Precio)),
+    LineImporte = int(sentLineColumns.at(LineColumn::Importe)),
+    LineEstado = int(sentLineColumns.at(LineColumn::Estado)),
+    LineVariacion = int(sentLineColumns.at(LineColumn::Variacion)),
+    LineFechaIni = int(sentLineColumns.at(LineColumn::FechaIni)),
+    LineHoraIni = int(sentLineColumns.at(LineColumn::HoraIni)),
+    LineStockIni = int(sentLineColumns.at(LineColumn::StockIni)),
+    LineFieldCount = int(sentLineColumns.size())
 };
 
 // Where a document comes from: IdScanner and Tienda of the configuration record.
