@@ -6,6 +6,7 @@
 #include "data/DataSource.h"
 #include "data/SQLiteDataSource.h"
 #include "data/SqliteRows.h"
+#include "serverlink/DocumentUpload.h"
 
 #include <algorithm>
 #include <functional>
@@ -106,10 +107,7 @@ bool TCaptureDocument::Open(int64_t numero)
 std::vector<LineaEntrada> TCaptureDocument::LoadLines(bool filtrar)
 {
     std::string sql =
-        "SELECT Lineas.Articulo, Lineas.CBarras, Lineas.Cantidad,"
-        " ifnull(Variaciones.Stock, ifnull(Articulos.Stock, 0)),"
-        " ifnull(Variaciones.Nombre, Articulos.Nombre), Lineas.NLinea, Lineas.Precio, Lineas.Importe,"
-        " Lineas.Estado, Lineas.Variacion, Articulos.Baja"
+        "SELECT " + lineCardColumns.select("Lineas") +
         " FROM Lineas LEFT JOIN Articulos ON Lineas.Articulo=Articulos.Codigo"
         " LEFT JOIN Variaciones ON Variaciones.Articulo=Lineas.Articulo AND Variaciones.Variacion=Lineas.Variacion"
         " WHERE Lineas.Numero=?";
@@ -121,17 +119,18 @@ std::vector<LineaEntrada> TCaptureDocument::LoadLines(bool filtrar)
     lines.reserve(roomToGrow(rows.size()));
     for (const Row &row : rows) {
         LineaEntrada line;
-        line.Articulo = row[0].text();
-        line.CBarras = row[1].text();
-        line.Cantidad = wholeWhenIntegral(row[2].number());
-        line.Stock = wholeWhenIntegral(row[3].number());
-        line.Nombre = row[4].isNil() ? "?" : row[4].text();
-        line.NLinea = int(row[5].number());
-        line.Precio = row[6].number();
-        line.Importe = row[7].number();
-        line.Estado = row[8].text();
-        line.Variacion = row[9].text();
-        line.Baja = row[10].text();
+        line.Articulo = row[lineCardColumns.at(LineColumn::Articulo)].text();
+        line.CBarras = row[lineCardColumns.at(LineColumn::CBarras)].text();
+        line.Cantidad = wholeWhenIntegral(row[lineCardColumns.at(LineColumn::Cantidad)].number());
+        line.Stock = wholeWhenIntegral(row[lineCardColumns.at(LineColumn::Stock)].number());
+        const Value &name = row[lineCardColumns.at(LineColumn::Nombre)];
+        line.Nombre = name.isNil() ? "?" : name.text();
+        line.NLinea = int(row[lineCardColumns.at(LineColumn::NLinea)].number());
+        line.Precio = row[lineCardColumns.at(LineColumn::Precio)].number();
+        line.Importe = row[lineCardColumns.at(LineColumn::Importe)].number();
+        line.Estado = row[lineCardColumns.at(LineColumn::Estado)].text();
+        line.Variacion = row[lineCardColumns.at(LineColumn::Variacion)].text();
+        line.Baja = row[lineCardColumns.at(LineColumn::Baja)].text();
         lines.push_back(std::move(line));
     }
     return lines;
@@ -139,18 +138,20 @@ std::vector<LineaEntrada> TCaptureDocument::LoadLines(bool filtrar)
 
 std::vector<LineaEntrada> TCaptureDocument::OpenLines()
 {
-    static const std::string sql = "SELECT Articulo, CBarras, Cantidad, NLinea, Precio, Importe, Estado, Variacion"
-                                   " FROM Lineas WHERE Numero=? ORDER BY NLinea";
+    static constexpr LineColumns opened{LineColumn::Articulo, LineColumn::CBarras, LineColumn::Cantidad,
+                                      LineColumn::NLinea,   LineColumn::Precio,  LineColumn::Importe,
+                                      LineColumn::Estado,   LineColumn::Variacion};
+    static const std::string sql = "SELECT " + opened.select() + " FROM Lineas WHERE Numero=? ORDER BY NLinea";
     // A line of the answer above, its columns read by text(column) and number(column).
     const auto readLine = [](LineaEntrada &line, const auto &text, const auto &number) {
-        line.Articulo = text(0);
-        line.CBarras = text(1);
-        line.Cantidad = wholeWhenIntegral(number(2));
-        line.NLinea = int(number(3));
-        line.Precio = number(4);
-        line.Importe = number(5);
-        line.Estado = text(6);
-        line.Variacion = text(7);
+        line.Articulo = text(opened.at(LineColumn::Articulo));
+        line.CBarras = text(opened.at(LineColumn::CBarras));
+        line.Cantidad = wholeWhenIntegral(number(opened.at(LineColumn::Cantidad)));
+        line.NLinea = int(number(opened.at(LineColumn::NLinea)));
+        line.Precio = number(opened.at(LineColumn::Precio));
+        line.Importe = number(opened.at(LineColumn::Importe));
+        line.Estado = text(opened.at(LineColumn::Estado));
+        line.Variacion = text(opened.at(LineColumn::Variacion));
         line.lCatalogo = false;
     };
     std::vector<LineaEntrada> lines;
@@ -160,8 +161,8 @@ std::vector<LineaEntrada> TCaptureDocument::OpenLines()
         lines.reserve(roomToGrow(rows.size()));
         for (const Row &row : rows)
             readLine(
-                lines.emplace_back(), [&](int c) { return row[size_t(c)].text(); },
-                [&](int c) { return row[size_t(c)].number(); });
+                lines.emplace_back(), [&](size_t c) { return row[c].text(); },
+                [&](size_t c) { return row[c].number(); });
         return lines;
     }
     // Each line is read straight into its place: a long document makes no row of values
@@ -172,7 +173,8 @@ std::vector<LineaEntrada> TCaptureDocument::OpenLines()
         sql, {nDoc},
         [&](const SqliteCells &row) {
             readLine(
-                lines.emplace_back(), [&](int c) { return row.text(c); }, [&](int c) { return row.number(c); });
+                lines.emplace_back(), [&](size_t c) { return row.text(int(c)); },
+                [&](size_t c) { return row.number(int(c)); });
         },
         [&] { lines.clear(); });
     if (!read)
@@ -184,19 +186,20 @@ void TCaptureDocument::ReadCatalogue(LineaEntrada &line)
 {
     if (line.lCatalogo)
         return;
+    static constexpr LineColumns catalogue{LineColumn::Stock, LineColumn::Nombre, LineColumn::Baja};
     static const std::string sql =
-        "SELECT ifnull(Variaciones.Stock, ifnull(Articulos.Stock, 0)), ifnull(Variaciones.Nombre, Articulos.Nombre),"
-        " Articulos.Baja FROM (SELECT ? AS Articulo, ? AS Variacion) AS Linea"
+        "SELECT " + catalogue.select() + " FROM (SELECT ? AS Articulo, ? AS Variacion) AS Linea"
         " LEFT JOIN Articulos ON Linea.Articulo=Articulos.Codigo"
         " LEFT JOIN Variaciones ON Variaciones.Articulo=Linea.Articulo AND Variaciones.Variacion=Linea.Variacion";
     const Params params{line.Articulo, line.Variacion};
     auto *sqlite = dynamic_cast<TSQLiteDataSource *>(&m_db);
     const Row row = sqlite ? sqlite->QueryRowKept(sql, params) : m_db.QueryRow(sql, params);
-    if (row.size() < 3)
+    if (row.size() < catalogue.size())
         throw ErrorObject("SCANNER", 0, "Sentencia no ejecutada", sql);
-    line.Stock = wholeWhenIntegral(row[0].number());
-    line.Nombre = row[1].isNil() ? "?" : row[1].text();
-    line.Baja = row[2].text();
+    line.Stock = wholeWhenIntegral(row[catalogue.at(LineColumn::Stock)].number());
+    const Value &name = row[catalogue.at(LineColumn::Nombre)];
+    line.Nombre = name.isNil() ? "?" : name.text();
+    line.Baja = row[catalogue.at(LineColumn::Baja)].text();
     line.lCatalogo = true;
 }
 
@@ -245,9 +248,8 @@ bool TCaptureDocument::Delete()
 
 Rows TCaptureDocument::SentLines()
 {
-    return m_db.QueryArray("SELECT NLinea,Fecha,Hora,Articulo,CBarras,Cantidad,Precio,Importe,Estado,Variacion,"
-                           "FechaIni,HoraIni,StockIni FROM Lineas WHERE Numero=? ORDER BY NLinea",
-                           {nDoc});
+    static const std::string sql = "SELECT " + sentLineColumns.select() + " FROM Lineas WHERE Numero=? ORDER BY NLinea";
+    return m_db.QueryArray(sql, {nDoc});
 }
 
 bool TCaptureDocument::Archive()

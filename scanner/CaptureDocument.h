@@ -2,12 +2,21 @@
 // A capture document in the company database: its header in Documentos, its lines in
 // Lineas, and once sent its archived copy in Enviados and EnviadosLineas.
 #include "common/Value.h"
+#include "data/CaptureLineColumns.h"
 #include "scanner/Tecla.h"
 
 #include <string>
 #include <vector>
 
 class TDataSource;
+
+// A line's card in the capture form, in the order of the card's values: what LoadLines reads
+// for it, and what the card shows by position (its code, barcode, quantity, stock and name
+// first).
+inline constexpr LineColumns lineCardColumns{LineColumn::Articulo, LineColumn::CBarras, LineColumn::Cantidad,
+                                             LineColumn::Stock,    LineColumn::Nombre,  LineColumn::NLinea,
+                                             LineColumn::Precio,   LineColumn::Importe, LineColumn::Estado,
+                                             LineColumn::Variacion, LineColumn::Baja};
 
 namespace CaptureWords {
 inline constexpr int archiveDays = 180;
@@ -49,8 +58,7 @@ public:
     // Removes the document and its lines in one transaction; false (rolled back) on error.
     bool Delete();
 
-    // The lines as the upload sends them: NLinea, Fecha, Hora, Articulo, CBarras, Cantidad,
-    // Precio, Importe, Estado, Variacion, FechaIni, HoraIni, StockIni.
+    // The lines as the upload sends them: rows of sentLineColumns (serverlink/DocumentUpload.h).
     Rows SentLines();
     // After a successful upload: purges old sent documents, keeps one copy of this one in
     // Enviados and EnviadosLineas and removes it from Documentos and Lineas, all in one

@@ -70,8 +70,14 @@ const int digitPane = rgbColour(112, 112, 112);
 const int pricePane = rgbColour(255, 255, 168);
 const int white = rgbColour(255, 255, 255);
 
-// Card items.
+// Card items, in the order they are added.
 enum { itemArticle = 1, itemCode = 2, itemQuantity = 3, itemStock = 4, itemName = 5 };
+
+// The card list's column (from 1) of a value of the card.
+consteval int cardColumn(LineColumn column)
+{
+    return int(lineCardColumns.at(column)) + 1;
+}
 
 // A container that calls back when its size changes (the keypad places its keys).
 class ResizingPanel : public TBevel
@@ -103,18 +109,29 @@ Row cardRow(const LineaEntrada &line)
     // Each value made in its place: a list of values to copy from would make every card
     // twice (a long document opened makes a card for each of its lines).
     Row card;
-    card.reserve(11);
-    card.emplace_back(line.Articulo);
-    card.emplace_back(line.CBarras);
-    card.emplace_back(line.Cantidad);
-    card.emplace_back(line.Stock);
-    card.emplace_back(line.Nombre);
-    card.emplace_back(line.NLinea);
-    card.emplace_back(line.Precio);
-    card.emplace_back(line.Importe);
-    card.emplace_back(line.Estado);
-    card.emplace_back(line.Variacion);
-    card.emplace_back(line.Baja);
+    card.reserve(lineCardColumns.size());
+    for (LineColumn column : lineCardColumns.columns) {
+        switch (column) {
+        case LineColumn::Articulo: card.emplace_back(line.Articulo); break;
+        case LineColumn::CBarras: card.emplace_back(line.CBarras); break;
+        case LineColumn::Cantidad: card.emplace_back(line.Cantidad); break;
+        case LineColumn::Stock: card.emplace_back(line.Stock); break;
+        case LineColumn::Nombre: card.emplace_back(line.Nombre); break;
+        case LineColumn::NLinea: card.emplace_back(line.NLinea); break;
+        case LineColumn::Precio: card.emplace_back(line.Precio); break;
+        case LineColumn::Importe: card.emplace_back(line.Importe); break;
+        case LineColumn::Estado: card.emplace_back(line.Estado); break;
+        case LineColumn::Variacion: card.emplace_back(line.Variacion); break;
+        case LineColumn::Baja: card.emplace_back(line.Baja); break;
+        // Not kept in the capture form's lines.
+        case LineColumn::Numero:
+        case LineColumn::Fecha:
+        case LineColumn::Hora:
+        case LineColumn::FechaIni:
+        case LineColumn::HoraIni:
+        case LineColumn::StockIni: card.emplace_back(); break;
+        }
+    }
     return card;
 }
 
@@ -413,11 +430,11 @@ void TEntrada::CreateForm()
     oLineas->nClrHot = cardHot;
     oLineas->nClrActive = cardActive;
     oLineas->nClrBack = panelPane;  // the panel's own colour: the list paints all of itself
-    oLineas->AddItem(1, 0, 2, 170, 30);
-    oLineas->AddItem(2, 170, 2, 0, 30, taRIGHT | taVCENTER);
-    oLineas->AddItem(3, 0, 32, 70, 30, taCENTER | taVCENTER);
-    oLineas->AddItem(4, 70, 32, 70, 30, taCENTER | taVCENTER);
-    oLineas->AddItem(5, 140, 32, 0, 30);
+    oLineas->AddItem(cardColumn(LineColumn::Articulo), 0, 2, 170, 30);
+    oLineas->AddItem(cardColumn(LineColumn::CBarras), 170, 2, 0, 30, taRIGHT | taVCENTER);
+    oLineas->AddItem(cardColumn(LineColumn::Cantidad), 0, 32, 70, 30, taCENTER | taVCENTER);
+    oLineas->AddItem(cardColumn(LineColumn::Stock), 70, 32, 70, 30, taCENTER | taVCENTER);
+    oLineas->AddItem(cardColumn(LineColumn::Nombre), 140, 32, 0, 30);
     oLineas->item(itemQuantity).font = makeFont("Arial Narrow", 16, QFont::Bold);
     oLineas->item(itemName).font = makeFont("Arial Narrow", 16, QFont::Bold);
     oLineas->OnCardPaint = [this](TCardList *list, int item, std::string &value, int &text, int &pane, int row) {
@@ -831,6 +848,9 @@ bool TEntrada::LineasCardPaint(TCardList *list, int item, std::string &value, in
         return true;
     readCatalogue(row - 1);
     const Row &line = list->aData[size_t(row - 1)];
+    constexpr size_t quantity = lineCardColumns.at(LineColumn::Cantidad);
+    constexpr size_t stock = lineCardColumns.at(LineColumn::Stock);
+    constexpr size_t discontinued = lineCardColumns.at(LineColumn::Baja);
     const bool current = row == m_keypad->nIndex + 1;
     const int state = m_keypad->nState;
     switch (item) {
@@ -840,23 +860,24 @@ bool TEntrada::LineasCardPaint(TCardList *list, int item, std::string &value, in
             paneColour = editingPane;
         break;
     case itemQuantity:
-        value = shownNumber(line[2].number());
+        value = shownNumber(line[quantity].number());
         if (state == stQUANTITY && current)
             paneColour = editingPane;
         if (cTipo() == "IN")
-            textColour = roundTo4(line[2].number()) != roundTo4(line[3].number()) ? differsText : 0;
+            textColour = roundTo4(line[quantity].number()) != roundTo4(line[stock].number()) ? differsText : 0;
         break;
     case itemStock:
-        value = cTipo() == "LR" ? line[8].text().substr(0, 3) : shownNumber(line[3].number());
+        value = cTipo() == "LR" ? line[lineCardColumns.at(LineColumn::Estado)].text().substr(0, 3)
+                                : shownNumber(line[stock].number());
         break;
     case itemName:
         // A line not saved yet (its save failed) stands out until it is saved.
-        if (line[5].number() == 0 && !(state == stCODE && current)) {
+        if (line[lineCardColumns.at(LineColumn::NLinea)].number() == 0 && !(state == stCODE && current)) {
             paneColour = unsavedPane;
             value = "(sin guardar) "_ansi + value;
-        } else if (line[10].text() == "S")
+        } else if (line[discontinued].text() == "S")
             textColour = discontinuedText;
-        else if (line[10].text() == "T")
+        else if (line[discontinued].text() == "T")
             textColour = priceListText;
         break;
     default:
