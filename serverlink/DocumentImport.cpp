@@ -87,6 +87,10 @@ std::string amount(const Value &value)
     return STR(value.number(), 10, 2);
 }
 
+// Fields of a line of a document file (lineText): the thirteen values of a sent line as the
+// file format has them, whatever the upload sends besides.
+constexpr size_t oldDocumentFields = 13;
+
 std::string lineText(const Row &line)
 {
     const auto at = [&](int index) { return size_t(index) < line.size() ? line[size_t(index)] : Value(); };
@@ -292,7 +296,7 @@ Rows LoadOldDocument(const std::string &file)
         if (VAL(line) == 0)
             continue;
         const std::vector<std::string> f = splitFields(line);
-        if (f.size() != size_t(LineFieldCount))
+        if (f.size() != oldDocumentFields)
             continue;
         rows.push_back({VAL(f[0]), CTOD(f[1]), f[2], f[3], f[4], VAL(f[5]), VAL(f[6]), VAL(f[7]), f[8], f[9],
                         CTOD(f[10]), f[11], VAL(f[12])});
