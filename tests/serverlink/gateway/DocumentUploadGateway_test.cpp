@@ -196,12 +196,14 @@ int64_t pendingDocument(TDataSource &db, const Rows &lines)
 {
     db.Execute("INSERT INTO Documentos(Tipo,Fecha,Hora,Vendedor) VALUES('IN','2026-03-04','10:20','')");
     const int64_t number = db.LastInsertRowId();
+    std::string marks = "?";
+    for (size_t i = 0; i < sentLineColumns.size(); ++i)
+        marks += ",?";
+    const std::string insert = "INSERT INTO Lineas(Numero, " + sentLineColumns.select() + ") VALUES(" + marks + ")";
     for (const Row &values : lines) {
         Params params = {Value(double(number))};
         params.insert(params.end(), values.begin(), values.end());
-        db.Execute("INSERT INTO Lineas(Numero,NLinea,Fecha,Hora,Articulo,CBarras,Cantidad,Precio,Importe,Estado,"
-                   "Variacion,FechaIni,HoraIni,StockIni) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                   params);
+        db.Execute(insert, params);
     }
     return number;
 }
