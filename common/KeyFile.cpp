@@ -4,6 +4,7 @@
 #include "common/AnsiLiteral.h"
 #include "common/ErrorObject.h"
 #include "common/ProgramFolder.h"
+#include "common/RegularFileRead.h"
 #include "common/RotatingLog.h"
 
 #include <QFile>
@@ -55,13 +56,14 @@ QByteArray localName(const std::string &path)
     return QFile::encodeName(toQt(path));
 }
 
+// The key file's content; empty when it is missing. One that is not a regular file or is
+// too large is refused rather than read: it could block or fill the memory.
 std::string readAll(const std::string &path)
 {
-    QFile file(toQt(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray bytes = file.readAll();
-    return std::string(bytes.constData(), size_t(bytes.size()));
+    RegularFileRead read = readRegularFile(path, InstallationKeys::longestFile);
+    if (read.outcome == RegularFileRead::Outcome::Refused)
+        throw ErrorObject(InstallationKeys::errorSubsystem, 0, read.message, InstallationKeys::errorSubsystem);
+    return std::move(read.bytes);
 }
 
 std::optional<std::string> findIn(const std::string &content, std::string_view name)
@@ -178,11 +180,23 @@ std::optional<std::string> KeyFile::find(std::string_view name) const
 bool KeyFile::ensureLocalKeys() const
 {
     QByteArray target = localName(m_path);
+    // Refused before it is opened: opening some devices already does something, and what
+    // cannot be read is never written over.
+    readAll(m_path);
     // The file itself is the lock, so that two programs starting together agree on one
     // value; it is read again once the lock is held.
-    int fd = ::open(target.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int fd = ::open(target.constData(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
+    struct Unlock
+    {
+        int fd;
+        ~Unlock()
+        {
+            ::flock(fd, LOCK_UN);
+            ::close(fd);
+        }
+    } unlock{fd};
     while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
     std::string content = readAll(m_path);
@@ -191,15 +205,11 @@ bool KeyFile::ensureLocalKeys() const
         if (!findIn(content, name))
             added += std::string(name) + "=" + randomPassword(InstallationKeys::generatedLength) + "\n";
     }
-    bool ok = true;
-    if (!added.empty()) {
-        if (!content.empty() && content.back() != '\n')
-            content += content.find("\r\n") != std::string::npos ? "\r\n" : "\n";
-        ok = replaceFile(m_path, content + added);
-    }
-    ::flock(fd, LOCK_UN);
-    ::close(fd);
-    return ok;
+    if (added.empty())
+        return true;
+    if (!content.empty() && content.back() != '\n')
+        content += content.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    return replaceFile(m_path, content + added);
 }
 
 std::string KeyFile::value(std::string_view name) const

@@ -24,6 +24,9 @@ inline constexpr const char *ProfileKey = "ProfileKey";
 // The subsystem of the errors about the key file: a missing key is a gap in the
 // installation's configuration, shown to the user as it stands, never a program error.
 inline constexpr const char *errorSubsystem = "KEYFILE";
+// The largest key file that is read: a few lines in practice. A key file that is not a
+// regular file (a link to a device, a FIFO) or is larger is refused with an error.
+inline constexpr size_t longestFile = 64 * 1024;
 // Length of a generated password.
 inline constexpr size_t generatedLength = 16;
 
@@ -41,7 +44,7 @@ public:
     const std::string &path() const { return m_path; }
 
     // The value of the name (names ignore ASCII case); none when the name is missing or
-    // its value is empty.
+    // its value is empty. A key file that cannot be read safely raises an ErrorObject.
     std::optional<std::string> find(std::string_view name) const;
 
     // Adds a random value for each local-only name that is missing, keeping every other

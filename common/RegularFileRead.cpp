@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -46,6 +47,12 @@ struct Descriptor
 
 RegularFileRead readRegularFile(const std::string &path, size_t limit)
 {
+    return readRegularFileStart(path, limit, limit);
+}
+
+RegularFileRead readRegularFileStart(const std::string &path, size_t limit, size_t length)
+{
+    length = std::min(length, limit);
     const QByteArray name = QFile::encodeName(nativePath(path));
     struct stat status {};
     if (::stat(name.constData(), &status) != 0)
@@ -62,11 +69,13 @@ RegularFileRead readRegularFile(const std::string &path, size_t limit)
     if (size_t(status.st_size) > limit)
         return tooLarge(path, limit);
     RegularFileRead result;
-    result.bytes.reserve(size_t(status.st_size));
+    result.bytes.reserve(std::min(size_t(status.st_size), length));
     char block[65536];
     size_t total = 0;
-    while (total <= limit) {
-        const ssize_t got = ::read(file.fd, block, sizeof block);
+    // A whole read goes one byte past the limit, to see a file that grew meanwhile.
+    const size_t wanted = length < limit ? length : limit + 1;
+    while (total < wanted) {
+        const ssize_t got = ::read(file.fd, block, std::min(sizeof block, wanted - total));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)

@@ -16,3 +16,6 @@ struct RegularFileRead
 // Reads the file at path (a link is followed). Missing: no such file or it cannot be
 // opened. Refused: not a regular file, or larger than limit bytes.
 RegularFileRead readRegularFile(const std::string &path, size_t limit);
+// The same checks, but only the first `length` bytes are read (all of a shorter file): for
+// what stands at the top of a file, such as a header or a description.
+RegularFileRead readRegularFileStart(const std::string &path, size_t limit, size_t length);

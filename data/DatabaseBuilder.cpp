@@ -7,6 +7,7 @@
 #include "data/DataSource.h"
 #include "data/FileLock.h"
 #include "data/ModuleRegistry.h"
+#include "data/SalvageCopy.h"
 #include "data/SQLiteDataSource.h"
 #include "data/TableSql.h"
 
@@ -128,12 +129,13 @@ private:
 
 struct BuildFiles
 {
-    std::string database, newCopy, backup;
+    std::string database, newCopy, backup, salvage;
 };
 
 BuildFiles filesOf(const std::string &database)
 {
-    return {database, NEWFILEEXT(database, "db$"), NEWFILEEXT(database, "bak")};
+    return {database, NEWFILEEXT(database, "db$"), NEWFILEEXT(database, "bak"),
+            NEWFILEEXT(database, BuildWords::salvageExtension)};
 }
 
 // The first "original", "original2", ... that names no file.
@@ -184,11 +186,28 @@ bool buildFile(const BuildFiles &files, const TableList &tables, const std::vect
         return false;
     }
     std::unique_ptr<TDataSource> oldDb;
+    std::string oldFile = files.database;
+    bool salvaged = false;
     if (fileExists(files.database)) {
         oldDb = openBuildDataSource(files.database);
         // A database that cannot be read is never replaced by an empty copy.
         if (!oldDb)
             return false;
+        // A repair of a file whose schema does not read copies what a page-by-page read finds.
+        if (forced && !schemaReads(*oldDb)) {
+            oldDb->Disconnect();
+            oldDb.reset();
+            oldFile = files.salvage;
+            if (!writeSalvageCopy(files.database, oldFile, console))
+                return false;
+            oldDb = openBuildDataSource(oldFile);
+            if (!oldDb) {
+                eraseFile(oldFile);
+                return false;
+            }
+            salvaged = true;
+            allClean = false;
+        }
     }
     std::unique_ptr<TDataSource> newDb = openBuildDataSource(files.newCopy);
     if (!newDb)
@@ -199,16 +218,17 @@ bool buildFile(const BuildFiles &files, const TableList &tables, const std::vect
             newDb->Execute("PRAGMA synchronous = OFF");
             newDb->Execute("PRAGMA journal_mode = OFF");
             if (oldDb)
-                newDb->Execute("ATTACH DATABASE ? AS DBOld",
-                               {systemFileName(files.database).toStdString()});
+                newDb->Execute("ATTACH DATABASE ? AS DBOld", {systemFileName(oldFile).toStdString()});
+            // The salvaged copy is sound: it is copied whole, not row by row.
+            const bool rowByRow = forced && !salvaged;
             for (const TableDef &table : tables) {
                 if (table.isDrop())
                     continue;
-                if (!CREATETABLE(oldDb.get(), *newDb, table.name, table.columns, table.indexes, console, true, forced))
+                if (!CREATETABLE(oldDb.get(), *newDb, table.name, table.columns, table.indexes, console, true, rowByRow))
                     allClean = false;
             }
             for (const TableDef &table : {versionDbTable(), loggingTable()}) {
-                if (!CREATETABLE(oldDb.get(), *newDb, table.name, table.columns, table.indexes, console, true, forced))
+                if (!CREATETABLE(oldDb.get(), *newDb, table.name, table.columns, table.indexes, console, true, rowByRow))
                     allClean = false;
             }
             for (const NamedSql &view : views)
@@ -237,6 +257,8 @@ bool buildFile(const BuildFiles &files, const TableList &tables, const std::vect
     newDb->Disconnect();
     if (oldDb)
         oldDb->Disconnect();
+    if (salvaged)
+        eraseFile(oldFile);
     return success;
 }
 

@@ -7,7 +7,8 @@
 // one (the forced copy reads the old tables row by row and counts the rows it loses).
 //
 // Files, named from the database file by replacing its extension: "db" the database,
-// "db$" the copy being built, "bak" the previous database, "$$$" the lock file. When a
+// "db$" the copy being built, "bak" the previous database, "$$$" the lock file, "sv$" what
+// a repair could read page by page from a database whose schema does not read. When a
 // copy that lost rows takes the database's place, the original also stays as "original"
 // (then "original2", ...), which no later build erases.
 #include "common/AnsiLiteral.h"
@@ -105,6 +106,11 @@ inline constexpr const char *keepOriginalText =
 inline constexpr const char *windowCaption = "Creando tablas...";
 inline constexpr const char *continueCaption = "Continuar";
 inline constexpr const char *createdLog = "BD creada.";
+inline constexpr const char *pageByPage =
+    "La base de datos no se puede leer entera: se recupera página a página lo que aún se lee.\r\n"_ansi;
+inline constexpr const char *nothingFound = "No se ha encontrado ninguna tabla que se pueda leer.\r\n";
+// The extension of the copy of what a page-by-page read found.
+inline constexpr const char *salvageExtension = "sv$";
 inline constexpr const char *rebuiltLog = "BD reconstruida.";
 }  // namespace BuildWords
 

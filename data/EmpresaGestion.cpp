@@ -29,20 +29,6 @@
 
 namespace {
 
-// The text with each "%s" replaced by the next value.
-std::string withValues(std::string text, std::initializer_list<std::string> values)
-{
-    size_t from = 0;
-    for (const std::string &value : values) {
-        const size_t at = text.find("%s", from);
-        if (at == std::string::npos)
-            break;
-        text.replace(at, 2, value);
-        from = at + value.size();
-    }
-    return text;
-}
-
 bool fileExists(const std::string &file)
 {
     return QFileInfo::exists(toQt(file));
@@ -201,7 +187,7 @@ bool TEmpresa::Borrar()
     }
     const std::string name = companyNameOf(FileName(*code));
     const std::string company = name.empty() ? *code : *code + " - " + name;
-    if (companyAskNoYes(withValues(EmpresaWords::deleteQuestion1, {company})) &&
+    if (companyAskNoYes(EmpresaWords::withValues(EmpresaWords::deleteQuestion1, {company})) &&
         companyAskNoYes(EmpresaWords::deleteQuestion2))
         DeleteCompanyFiles(*code);
     // The menu that offers the deletion expects false whatever happened.
@@ -227,7 +213,7 @@ bool TEmpresa::DeleteCompanyFiles(const std::string &code)
     for (const std::string &file : databases) {
         holds.push_back(std::make_unique<ExclusiveHold>(file));
         if (holds.back()->inUse()) {
-            companyAlert(withValues(EmpresaWords::companyInUse, {code}));
+            companyAlert(EmpresaWords::withValues(EmpresaWords::companyInUse, {code}));
             return false;
         }
     }
@@ -236,18 +222,18 @@ bool TEmpresa::DeleteCompanyFiles(const std::string &code)
     for (const std::string &file : databases) {
         for (const std::string &companion : companionsOf(file)) {
             if (!removeFile(companion)) {
-                companyAlert(withValues(EmpresaWords::cannotDelete, {companion}));
+                companyAlert(EmpresaWords::withValues(EmpresaWords::cannotDelete, {companion}));
                 return false;
             }
         }
         if (!removeFile(file)) {
-            companyAlert(withValues(EmpresaWords::cannotDelete, {file}));
+            companyAlert(EmpresaWords::withValues(EmpresaWords::cannotDelete, {file}));
             return false;
         }
     }
     holds.clear();
     syncFolderOf(database);
-    SaveLog(Value(withValues(EmpresaWords::deletedLog, {code})));
+    SaveLog(Value(EmpresaWords::withValues(EmpresaWords::deletedLog, {code})));
     return true;
 }
 
@@ -282,7 +268,7 @@ bool TEmpresa::CompactCompany(const std::string &code)
         return false;
     const std::string file = FileName(code);
     if (!fileExists(file)) {
-        companyAlert(withValues(EmpresaWords::cannotCompact, {code}));
+        companyAlert(EmpresaWords::withValues(EmpresaWords::cannotCompact, {code}));
         return false;
     }
     const bool wasOpen = lOpen && code == cCodigo;
@@ -294,7 +280,7 @@ bool TEmpresa::CompactCompany(const std::string &code)
     const qint64 before = QFileInfo(toQt(file)).size();
     const bool compacted = protectedBlock([&] {
         if (!source->Connect())
-            throw ErrorObject("EMPRESA", 0, withValues(EmpresaWords::cannotCompact, {code}), "VACUUM");
+            throw ErrorObject("EMPRESA", 0, EmpresaWords::withValues(EmpresaWords::cannotCompact, {code}), "VACUUM");
         source->Execute("PRAGMA temp_store=MEMORY");
         source->Execute("VACUUM");
         // The compacted pages go through the log; the checkpoint puts them in the file.
@@ -304,10 +290,10 @@ bool TEmpresa::CompactCompany(const std::string &code)
     const qint64 after = QFileInfo(toQt(file)).size();
     const bool reopened = !wasOpen || Open(true, true);
     if (!compacted) {
-        companyAlert(withValues(EmpresaWords::cannotCompact, {code}));
+        companyAlert(EmpresaWords::withValues(EmpresaWords::cannotCompact, {code}));
         return false;
     }
-    SaveLog(Value(withValues(EmpresaWords::compactedLog, {std::to_string(before / 1024), std::to_string(after / 1024)})));
+    SaveLog(Value(EmpresaWords::withValues(EmpresaWords::compactedLog, {std::to_string(before / 1024), std::to_string(after / 1024)})));
     return reopened;
 }
 
@@ -351,11 +337,11 @@ bool TEmpresa::ChangeCode(const std::string &newCode)
         return false;
     }
     if (fileExists(newFile) || (lSGD && fileExists(FileSGD(newCode)))) {
-        companyAlert(withValues(EmpresaWords::codeInUse, {newCode}));
+        companyAlert(EmpresaWords::withValues(EmpresaWords::codeInUse, {newCode}));
         return false;
     }
 
-    SaveLog(Value(withValues(EmpresaWords::changedCodeLog, {oldCode, newCode})));
+    SaveLog(Value(EmpresaWords::withValues(EmpresaWords::changedCodeLog, {oldCode, newCode})));
     const bool wasOpen = lOpen;
     if (!Close())
         return false;
@@ -395,6 +381,6 @@ bool TEmpresa::ChangeCode(const std::string &newCode)
         return Abrir(newCode);
     if (wasOpen)
         Open();
-    companyAlert(inUse ? withValues(EmpresaWords::companyInUse, {oldCode}) : std::string(EmpresaWords::cannotChangeCode));
+    companyAlert(inUse ? EmpresaWords::withValues(EmpresaWords::companyInUse, {oldCode}) : std::string(EmpresaWords::cannotChangeCode));
     return false;
 }

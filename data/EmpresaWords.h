@@ -1,9 +1,25 @@
 #pragma once
 // Fixed texts, queries and marks of the company object.
+#include <initializer_list>
+#include <string>
 #include <string_view>
 #include "common/AnsiLiteral.h"
 
 namespace EmpresaWords {
+// The text with each "%s" replaced by the next value.
+inline std::string withValues(std::string text, std::initializer_list<std::string> values)
+{
+    size_t from = 0;
+    for (const std::string &value : values) {
+        const size_t at = text.find("%s", from);
+        if (at == std::string::npos)
+            break;
+        text.replace(at, 2, value);
+        from = at + value.size();
+    }
+    return text;
+}
+
 // Messages and event-log lines (Windows-1252).
 inline constexpr const char *openingText = "Abriendo la base de datos. Por favor, espere...";
 inline constexpr const char *openedLog = "Apertura de la base de datos de empresa.";
@@ -25,6 +41,18 @@ inline constexpr const char *damagedDocumentsQuestion =
 inline constexpr const char *damagedDocumentsAlert =
     "La base de datos de la empresa sigue dañada en la parte de los documentos. No capture nuevos documentos: "
     "cierre el programa y vuelva a abrirlo para repararla, o avise al servicio técnico."_ansi;
+// A database whose schema does not read: the same repair, offered at the open.
+inline constexpr const char *damagedDatabaseQuestion =
+    "La base de datos de la empresa está dañada y no se puede abrir.\r\n\r\n"_ansi
+    "¿Desea repararla ahora? Se recuperará todo lo que aún se pueda leer y la base de datos original se "_ansi
+    "conservará como copia."_ansi;
+inline constexpr const char *damagedDatabaseAlert =
+    "La base de datos de la empresa está dañada y no se ha reparado. Cierre el programa y vuelva a abrirlo "_ansi
+    "para repararla, o avise al servicio técnico."_ansi;
+// After a repair: documents and lines kept (pending, then sent) and the damaged file's copy.
+inline constexpr const char *repairedSummary =
+    "Se ha reparado la base de datos. Se han salvado %s documentos pendientes con %s líneas y %s documentos "_ansi
+    "enviados con %s líneas. La base de datos dañada se ha guardado como %s."_ansi;
 inline constexpr const char *integrityNoAnswer = "la comprobación no ha devuelto ningún resultado"_ansi;
 inline constexpr const char *cannotEncrypt = "No se ha podido cifrar la base de datos de la empresa.";
 inline constexpr const char *accessDenied = "Acceso no autorizado.";

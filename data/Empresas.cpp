@@ -6,7 +6,9 @@
 #include "common/DebugLog.h"
 #include "common/ErrorObject.h"
 #include "common/IniFile.h"
+#include "common/PathProcs.h"
 #include "common/ProgramName.h"
+#include "common/RotatingLog.h"
 #include "common/TextProcs.h"
 #include "data/DataSourceUi.h"
 #include "data/DatabaseBuilder.h"
@@ -14,6 +16,7 @@
 #include "data/EncVfs.h"
 #include "data/LockedSQLiteDataSource.h"
 #include "data/ModuleRegistry.h"
+#include "data/SalvageCopy.h"
 #include "data/SQLDataset.h"
 #include "data/SQLiteDataSource.h"
 
@@ -42,6 +45,12 @@ bool isNotADatabase(const ErrorObject &error)
 {
     return error.subcode == 26 || error.description == EmpresaWords::notADatabase1 ||
            error.description == EmpresaWords::notADatabase2;
+}
+
+// The engine's word for a damaged file (SQLITE_CORRUPT).
+bool isDamage(const ErrorObject &error)
+{
+    return (error.subcode & 0xFF) == 11;
 }
 
 bool fileExists(const std::string &file)
@@ -376,7 +385,7 @@ void TEmpresa::checkDocumentTables()
         return;
     if (companyAskNoYes(std::string(EmpresaWords::damagedDocumentsQuestion) + EmpresaWords::integrityDetail + problem)) {
         oDb->Disconnect();
-        CREARTABLAS({cFileName, lSGD ? cFileSGD : std::string()}, true, false, false, true);
+        repairFile();
         if (!oDb->Connect())
             throw ErrorObject("EMPRESA", 0, oDb->cLastError, "Open");
         problem = documentTablesProblem(*oDb);
@@ -384,6 +393,79 @@ void TEmpresa::checkDocumentTables()
             return;
     }
     companyAlert(std::string(EmpresaWords::damagedDocumentsAlert) + EmpresaWords::integrityDetail + problem);
+}
+
+namespace {
+
+std::string tableCountText(TDataSource &db, const char *table)
+{
+    double count = 0;
+    silentBlock([&] {
+        if (db.File(table))
+            count = db.QueryValue(std::string("SELECT Count(*) FROM ") + table, 0).number();
+    });
+    return numberToText(count);
+}
+
+}  // namespace
+
+bool TEmpresa::repairFile()
+{
+    if (!CREARTABLAS({cFileName, lSGD ? cFileSGD : std::string()}, true, false, false, /*forceCopy=*/true))
+        return false;
+    // What was kept, in the shop's words: its documents and their lines.
+    auto repaired = CrearDataSource();
+    if (auto main = MAINMODULE())
+        main->SetPassword(repaired.get());
+    std::string summary;
+    silentBlock([&] {
+        if (!repaired->Connect())
+            return;
+        summary = EmpresaWords::withValues(
+            EmpresaWords::repairedSummary,
+            {tableCountText(*repaired, "Documentos"), tableCountText(*repaired, "Lineas"),
+             tableCountText(*repaired, "Enviados"), tableCountText(*repaired, "EnviadosLineas"),
+             NEWFILEEXT(cFileName, "bak")});
+    });
+    silentBlock([&] { repaired->Disconnect(); });
+    if (!summary.empty())
+        companyAlert(summary);
+    SAVELOG(Value(summary.empty() ? std::string(EmpresaWords::repairedLog) : summary));
+    return true;
+}
+
+bool TEmpresa::offerRepair(const std::string &problem)
+{
+    if (!companyAskNoYes(std::string(EmpresaWords::damagedDatabaseQuestion) + EmpresaWords::integrityDetail + problem)) {
+        companyAlert(EmpresaWords::damagedDatabaseAlert);
+        return false;
+    }
+    oDb->Disconnect();
+    const bool repaired = repairFile();
+    if (!oDb->Connect())
+        throw ErrorObject("EMPRESA", 0, oDb->cLastError, "Open");
+    if (!repaired)
+        companyAlert(EmpresaWords::damagedDatabaseAlert);
+    return repaired;
+}
+
+bool TEmpresa::schemaDamaged()
+{
+    auto probe = CrearDataSource();
+    if (auto main = MAINMODULE())
+        main->SetPassword(probe.get());
+    std::optional<ErrorObject> failure;
+    protectedBlock(
+        [&] {
+            if (!probe->Connect())
+                return;
+            probe->QueryValue(EmpresaWords::probeQuery);
+        },
+        [&](const ErrorObject &error) { failure = error; });
+    silentBlock([&] { probe->Disconnect(); });
+    if (!failure)
+        return false;
+    return isDamage(*failure) || (isNotADatabase(*failure) && salvageRecognises(cFileName));
 }
 
 bool TEmpresa::Open(bool check, bool automatic)
@@ -416,14 +498,29 @@ bool TEmpresa::Open(bool check, bool automatic)
                     main->SetPassword(oDb.get());
             },
             [&](const ErrorObject &error) { failure = error; });
-        if (failure) {
-            if (!isNotADatabase(*failure)) {
-                raiseToHandler(*failure);
-                return;
-            }
+        const auto readNameAgain = [&] {
+            failure.reset();
+            protectedBlock([&] { readCompanyName(name); }, [&](const ErrorObject &error) { failure = error; });
+        };
+        bool damaged = false;
+        if (failure && isNotADatabase(*failure)) {
             if (main)
                 main->SetPassword(oDb.get());
-            readCompanyName(name);
+            readNameAgain();
+            // Not a database even under its password: a file whose first bytes are damaged
+            // when its tables are still found in it, otherwise the key file does not match it.
+            damaged = failure && isNotADatabase(*failure) && lSQLite && salvageRecognises(cFileName);
+        }
+        // Damage found at the first look at the schema gets the same repair as damaged
+        // document tables.
+        if (failure && lSQLite && (damaged || isDamage(*failure))) {
+            if (!offerRepair(failure->description))
+                return;
+            readNameAgain();
+        }
+        if (failure) {
+            raiseToHandler(*failure);
+            return;
         }
 
         // The document tables are checked at every open: the scanner's company has no name,
@@ -624,12 +721,16 @@ bool TEmpresa::Reparar()
         return false;
     if (cFileName.empty())
         SetFileName();
-    if (!fileExists(cFileName) || !PreInicializar())
+    if (!fileExists(cFileName))
+        return false;
+    // The steps before a build read the file: a file whose schema does not read goes
+    // straight to the repair, which reads it page by page.
+    if (!(lSQLite && schemaDamaged()) && !PreInicializar())
         return false;
     if (oDb && oDb->Connected())
         oDb->Disconnect();
     // The build window shows the repair's log and asks before a partial copy is accepted.
-    return CREARTABLAS({cFileName, lSGD ? cFileSGD : std::string()}, true, false, false, /*forceCopy=*/true);
+    return repairFile();
 }
 
 void TEmpresa::ForceCache()

@@ -218,6 +218,13 @@ private:
     void encryptPlainFile();
     void checkIntegrity();
     void checkDocumentTables();
+    // The repair of a damaged database: the rebuild by copy with the forced copy (page by
+    // page where the schema does not read), then a summary of what it kept.
+    bool repairFile();
+    // A damage found at the open: the repair is offered; true when the file was repaired.
+    bool offerRepair(const std::string &problem);
+    // Whether the company file's schema does not read for damage (not for a wrong key).
+    bool schemaDamaged();
     int storedVersion(const std::string &module) const;
     bool showForm(const char *formName, const char *permission);
     void applyEngineSupport();

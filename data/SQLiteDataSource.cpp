@@ -144,6 +144,14 @@ bool TSQLiteDataSource::Encrypt(const std::string &newPassword)
     return true;
 }
 
+std::optional<EncKeyTable> TSQLiteDataSource::KeyTable() const
+{
+    EncKeyTable table;
+    if (!EncBuildKeyTable(cPassword.data(), int(cPassword.size()), table))
+        return std::nullopt;
+    return table;
+}
+
 std::string TSQLiteDataSource::prepareText(const std::string &sql) const
 {
     return lDateAsString ? sql : SqlDateLiteralRewrite(sql);

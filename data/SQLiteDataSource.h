@@ -11,11 +11,13 @@
 // at most 30 times; in a text of several statements only the one that met the lock is
 // tried again. Errors are raised as ErrorObject with the SQLite result code as subcode.
 #include "data/DataSource.h"
+#include "data/EncVfs.h"
 
 #include <sqlite3.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -52,6 +54,9 @@ public:
     bool SetPassword(const std::string &password);
     // Rewrites the open file under a new password ("" for none) and remembers it.
     bool Encrypt(const std::string &newPassword);
+    // The key table of the file password, for a reader of the file's pages (PageSalvage.h);
+    // none without a password.
+    std::optional<EncKeyTable> KeyTable() const;
 
     bool Execute(const std::string &sql, const Params &params = {}, Rows *rows = nullptr) override;
     Row QueryRow(const std::string &sql, const Params &params = {}, ColumnNames *columnNames = nullptr) override;

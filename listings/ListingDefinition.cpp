@@ -170,6 +170,36 @@ bool readListingDocument(const std::string &bytes, ListingDefinition &definition
     return true;
 }
 
+std::string readListingDescription(const std::string &bytes)
+{
+    QXmlStreamReader reader(withLineBreakReferences(toQt(bytes)));
+    int depth = 0;
+    bool inDescription = false;
+    QString text;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (depth == 1 && reader.name() != QLatin1StringView("Listado"))
+                return {};
+            if (depth == 2)
+                inDescription = reader.name().compare(QLatin1StringView("Descripcion"), Qt::CaseInsensitive) == 0;
+            break;
+        case QXmlStreamReader::Characters:
+            if (inDescription && depth == 2)
+                text += reader.text();
+            break;
+        case QXmlStreamReader::EndElement:
+            if (inDescription && depth == 2)
+                return fromQt(text);
+            --depth;
+            break;
+        default: break;
+        }
+    }
+    return {};
+}
+
 std::string writeListingDocument(const ListingDefinition &definition)
 {
     Writer w;

@@ -24,6 +24,15 @@ struct ListingDefinition
 // holds a few kilobytes), small enough that a planted file cannot take the memory.
 inline constexpr size_t longestDefinitionFile = 2 * 1024 * 1024;
 
+// How much of a definition file is read for its description, which the document gives
+// before everything else.
+inline constexpr size_t descriptionHead = 64 * 1024;
+
+// The description of a document read from its top, without the rest: the text of the
+// first "Descripcion" of the "Listado" root; empty when there is none before the bytes end
+// or stop being well-formed XML.
+std::string readListingDescription(const std::string &bytes);
+
 // Reads a document into an empty definition; false (definition untouched) when the bytes
 // hold no well-formed document with a "Listado" root.
 bool readListingDocument(const std::string &bytes, ListingDefinition &definition);

@@ -189,7 +189,14 @@ Value embedded(std::string_view piece, bool tinyIntAsBoolean)
     }
 }
 
-Rows rows(std::string_view data, bool tinyIntAsBoolean)
+std::string tooManyRowsText(size_t maxRows)
+{
+    return "El servidor ha enviado más filas de las pedidas (más de "_ansi + std::to_string(maxRows) +
+           "): la respuesta no es válida y no se ha usado. Vuelva a intentarlo y, si se repite, avise al "
+           "servicio técnico."_ansi;
+}
+
+Rows rows(std::string_view data, bool tinyIntAsBoolean, size_t maxRows)
 {
     Rows rows;
     size_t columns = 0;
@@ -203,6 +210,8 @@ Rows rows(std::string_view data, bool tinyIntAsBoolean)
         const size_t opening = piece.find("A[");
         if (opening == std::string_view::npos)
             break;
+        if (rows.size() == maxRows)
+            throw ErrorObject("WEBDB", 0, tooManyRowsText(maxRows), "WEBDB:XmlData");
         Row row;
         row.reserve(columns);
         for (size_t from = opening + 2; from <= piece.size();) {

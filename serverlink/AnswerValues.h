@@ -33,8 +33,12 @@ Value embedded(std::string_view piece, bool tinyIntAsBoolean);
 
 // The rows of a Data text: every row written "A[" + values separated by "," + "]". Reading
 // takes the pieces up to each "]", stops at the first empty or blank piece or one without
-// "A[", and splits what follows the "A[" at every ",".
-Rows rows(std::string_view data, bool tinyIntAsBoolean);
+// "A[", and splits what follows the "A[" at every ",". A row beyond maxRows is not an
+// answer to a query that asked for at most that many: it raises before it is read.
+Rows rows(std::string_view data, bool tinyIntAsBoolean, size_t maxRows = size_t(-1));
+
+// The description of the error raised for an answer with more than maxRows rows.
+std::string tooManyRowsText(size_t maxRows);
 
 }  // namespace AnswerValues
 

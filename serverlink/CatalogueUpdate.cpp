@@ -286,6 +286,9 @@ struct LocalCatalogue
         storeVariation, deleteCard, storeCard;
 };
 
+// Every page asks for PageRows rows at most; an answer with more is refused as it is read.
+constexpr size_t PageLimit = size_t(CatalogueUpdate::PageRows);
+
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -499,7 +502,7 @@ private:
     void articles(const std::string &tienda, const std::string &bound)
     {
         const auto start = std::chrono::steady_clock::now();
-        m_pages.start(articlePageSql(tienda, m_client.nIdUser, bound, {}));
+        m_pages.start(articlePageSql(tienda, m_client.nIdUser, bound, {}), PageLimit);
         for (int offset = 0;;) {
             Rows page = m_pages.take();
             debugLog("Catálogo: artículos desde "_ansi + std::to_string(offset) + ", " +
@@ -512,7 +515,7 @@ private:
             const bool more = page.size() >= size_t(CatalogueUpdate::PageRows);
             if (more)
                 m_pages.start(articlePageSql(tienda, m_client.nIdUser, bound,
-                                             afterKey(m_client, {"a.`Codigo`"}, page.back())));
+                                             afterKey(m_client, {"a.`Codigo`"}, page.back())), PageLimit);
             size_t first = 0;
             if (!page.empty() && page.front()[0].text().empty()) {
                 fullReload();
@@ -562,7 +565,7 @@ private:
         for (const std::string &column : key)
             order += (order.empty() ? "" : ", ") + column;
         if (windowOpen())
-            m_pages.start(groupedPageSql(tableName, serverColumns, order, m_client.nIdUser, bound, {}));
+            m_pages.start(groupedPageSql(tableName, serverColumns, order, m_client.nIdUser, bound, {}), PageLimit);
         while (windowOpen()) {
             Rows page = m_pages.take();
             for (const Row &row : page)
@@ -570,7 +573,7 @@ private:
             const bool more = page.size() >= size_t(CatalogueUpdate::PageRows);
             if (more)
                 m_pages.start(groupedPageSql(tableName, serverColumns, order, m_client.nIdUser, bound,
-                                             afterKey(m_client, key, page.back())));
+                                             afterKey(m_client, key, page.back())), PageLimit);
             for (size_t r = 0; r < page.size() && windowOpen(); ++r) {
                 stepRow();
                 // Each row's memory goes as soon as it is stored: with the next page already
@@ -594,7 +597,8 @@ private:
     {
         const std::string columns = "`Codigo`, `DeleteReg`, `Nombre`, `Tarjeta`";
         if (windowOpen())
-            m_pages.start(groupedPageSql(ServerSchema::Cards, columns, "`Codigo`", m_client.nIdUser, bound, {}));
+            m_pages.start(groupedPageSql(ServerSchema::Cards, columns, "`Codigo`", m_client.nIdUser, bound, {}),
+                          PageLimit);
         while (windowOpen()) {
             Rows page = m_pages.take();
             for (const Row &row : page) {
@@ -604,7 +608,7 @@ private:
             const bool more = page.size() >= size_t(CatalogueUpdate::PageRows);
             if (more)
                 m_pages.start(groupedPageSql(ServerSchema::Cards, columns, "`Codigo`", m_client.nIdUser, bound,
-                                             afterKey(m_client, {"`Codigo`"}, page.back())));
+                                             afterKey(m_client, {"`Codigo`"}, page.back())), PageLimit);
             for (size_t r = 0; r < page.size() && windowOpen(); ++r) {
                 stepRow();
                 // Each row's memory goes as soon as it is stored: with the next page already

@@ -4,6 +4,7 @@
 #include "serverlink/NetworkWait.h"
 
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QThread>
 
 #ifdef __GLIBC__
@@ -12,8 +13,10 @@
 
 namespace {
 
-Rows fetchRows(TMurvexDataSource &source, const std::string &sql)
+Rows fetchRows(TMurvexDataSource &source, const std::string &sql, size_t maxRows)
 {
+    source.nMaxRows = maxRows;
+    const auto noLimit = qScopeGuard([&] { source.nMaxRows = size_t(-1); });
     ColumnNames names;
     std::vector<int64_t> rowIds;
     Rows rows = source.FetchDataset(sql, {}, {}, names, rowIds);
@@ -50,13 +53,14 @@ DatasetPrefetch::~DatasetPrefetch()
 #endif
 }
 
-void DatasetPrefetch::start(const std::string &sql)
+void DatasetPrefetch::start(const std::string &sql, size_t maxRows)
 {
     if (m_pending)
         drop();
     {
         std::lock_guard lock(m_mutex);
         m_query = sql;
+        m_maxRows = maxRows;
         m_pending = true;
     }
     m_wake.notify_all();
@@ -95,7 +99,7 @@ Rows DatasetPrefetch::take()
     if (!m_thread) {
         const std::string sql = std::move(*m_query);
         m_query.reset();
-        return fetchRows(m_client, sql);
+        return fetchRows(m_client, sql, m_maxRows);
     }
     const bool waited = waitOnNetwork([this] { return m_answered.load(); }, m_client.cConnect);
     std::unique_lock lock(m_mutex);
@@ -127,12 +131,14 @@ void DatasetPrefetch::work()
     // The twin's transport belongs to this thread: made here, and gone before it ends.
     for (bool connected = false;;) {
         std::string sql;
+        size_t maxRows = size_t(-1);
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return m_quit || m_query.has_value(); });
             if (m_quit)
                 break;
             sql = std::move(*m_query);
+            maxRows = m_maxRows;
             m_query.reset();
         }
         Rows rows;
@@ -142,7 +148,7 @@ void DatasetPrefetch::work()
                 connected = m_twin->ConnectWithoutCheck();
                 m_twin->oConnection()->setAbortFlag(&m_abort);
             }
-            rows = fetchRows(*m_twin, sql);
+            rows = fetchRows(*m_twin, sql, maxRows);
         } catch (...) {
             error = toErrorObject(std::current_exception());
         }

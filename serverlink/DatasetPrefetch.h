@@ -24,9 +24,9 @@ public:
     DatasetPrefetch(const DatasetPrefetch &) = delete;
     DatasetPrefetch &operator=(const DatasetPrefetch &) = delete;
 
-    // Sends the query. One query at a time: a started query whose rows were not taken is
-    // given up first.
-    void start(const std::string &sql);
+    // Sends the query, which asks for at most maxRows rows: an answer with more is a failed
+    // query. One query at a time: a started query whose rows were not taken is given up first.
+    void start(const std::string &sql, size_t maxRows = size_t(-1));
     // The rows of the started query. Waits in the event loop as any request does (the wait
     // window after a while, which the user may cancel). A failed or cancelled query is
     // recorded on the client, which raises it as its own request would have.
@@ -49,6 +49,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::optional<std::string> m_query;  // sent by start, not yet picked up
+    size_t m_maxRows = size_t(-1);       // of the query sent
     bool m_pending = false;              // started and not yet taken
     bool m_quit = false;
     std::atomic<bool> m_answered{false};

@@ -10,6 +10,7 @@
 #include "common/PathProcs.h"
 #include "common/ProgramFolder.h"
 #include "common/ProgramName.h"
+#include "common/RegularFileRead.h"
 #include "common/TextProcs.h"
 #include "data/DataSource.h"
 #include "data/Empresas.h"
@@ -144,13 +145,15 @@ bool writeFile(const std::string &path, const std::string &content)
     return file.flush() && written;
 }
 
-std::string readFile(const std::string &path)
+// A copy lies in the program folder, where a FIFO or a link to a device would block the
+// program or fill its memory: only a regular file of a copy's size is read, whole or its
+// first length bytes.
+std::string readCopy(const std::string &path, size_t length = W::longestCopy)
 {
-    QFile file(toQt(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    return std::string(bytes.constData(), size_t(bytes.size()));
+    RegularFileRead read = readRegularFileStart(path, W::longestCopy, length);
+    if (read.outcome == RegularFileRead::Outcome::Refused)
+        debugLog(read.message);
+    return std::move(read.bytes);
 }
 
 std::vector<std::string> splitLines(const std::string &text)
@@ -267,7 +270,7 @@ Rows GetOldDocuments(const std::string &type)
     const QStringList files = folder.entryList({toQt(start) + "*" + toQt(W::extension)}, QDir::Files, QDir::Name);
     for (const QString &name : files) {
         const std::string path = fromQt(folder.filePath(name));
-        const std::vector<std::string> lines = splitLines(readFile(path));
+        const std::vector<std::string> lines = splitLines(readCopy(path, W::copyHeadingBytes));
         Value scanner, number, date;
         std::string fileType, time;
         for (size_t i = 0; i < lines.size() && i < 3; ++i) {
@@ -292,7 +295,7 @@ Rows GetOldDocuments(const std::string &type)
 Rows LoadOldDocument(const std::string &file)
 {
     Rows rows;
-    for (const std::string &line : splitLines(readFile(file))) {
+    for (const std::string &line : splitLines(readCopy(file))) {
         if (VAL(line) == 0)
             continue;
         const std::vector<std::string> f = splitFields(line);

@@ -25,6 +25,11 @@ inline constexpr const char *copiesFolder = "Copias";
 inline constexpr const char *extension = ".txt";
 inline constexpr char separator = '|';
 inline constexpr const char *lineEnd = "\r\n";
+// The largest copy that is read (about 190,000 lines); a larger file, or one that is not a
+// regular file, is not a copy of ours and is left alone.
+inline constexpr size_t longestCopy = 32 * 1024 * 1024;
+// How much of a copy the list of copies reads: its first lines.
+inline constexpr size_t copyHeadingBytes = 4096;
 // Labels of the copy's lines (11, 5, 7, 10 and 14 characters).
 inline constexpr const char *scannerLabel = "IdScanner: ";
 inline constexpr const char *typeLabel = "Tipo:";

@@ -495,16 +495,16 @@ Rows XWebDataSource::XmlData(const XmlAnswer *document)
     if (!data)
         return {};
     try {
-        return dataRows(data->text);
+        return dataRows(data->text, nMaxRows);
     } catch (const ErrorObject &error) {
         NewError(error.description, error.subcode, "WEBDB:XmlData");
         return {};
     }
 }
 
-Rows XWebDataSource::dataRows(const std::string &text) const
+Rows XWebDataSource::dataRows(const std::string &text, size_t maxRows) const
 {
-    return AnswerValues::rows(text, lTinyIntAsBoolean);
+    return AnswerValues::rows(text, lTinyIntAsBoolean, maxRows);
 }
 
 Value XWebDataSource::XmlCast(const std::string &text, const std::string &type) const

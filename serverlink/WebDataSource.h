@@ -169,6 +169,11 @@ public:
     Value XmlTag(const std::string &name, const XmlAnswer *document = nullptr, const Value &defaultValue = {});
     // The attribute sets (name -> value) of the children of Fields_Info.
     List XmlFieldInfo(const XmlAnswer *document = nullptr);
+    // The most rows an answer may hold, for a query that asks for no more ("LIMIT"): an
+    // answer with more is refused as an error before its rows are read, however many the
+    // server sent. No limit by default.
+    size_t nMaxRows = size_t(-1);
+    // The rows of Data; more than nMaxRows is an error (recorded, no rows).
     Rows XmlData(const XmlAnswer *document = nullptr);
     // Without a type letter the text is in the embedded form: letter, opening character,
     // value, closing character.
@@ -183,7 +188,7 @@ protected:
     // The server's SQL (MySQL) lets a backslash escape a quote inside a literal.
     bool backslashEscapes() const override { return true; }
     // The rows of a Data text.
-    Rows dataRows(const std::string &text) const;
+    Rows dataRows(const std::string &text, size_t maxRows = size_t(-1)) const;
     // Request + XmlLoad of the answer; true with oXMLDoc holding it.
     bool requestAndLoad(const std::string &command, const std::string &payload);
     // Records a failure of a request: userText (Spanish, what failed and what to do) is the

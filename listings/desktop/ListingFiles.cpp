@@ -38,15 +38,13 @@ bool allDigits(const std::string &text)
 
 std::string LSTGETDESCRI(const std::string &source)
 {
-    std::string text = source;
-    if (text.find('<') == std::string::npos) {
-        RegularFileRead read = readRegularFile(source, longestDefinitionFile);
-        if (read.outcome != RegularFileRead::Outcome::Read)
-            return {};
-        text = std::move(read.bytes);
-    }
-    ListingDefinition definition;
-    return readListingDocument(text, definition) ? definition.Descripcion : std::string();
+    if (source.find('<') != std::string::npos)
+        return readListingDescription(source);
+    // Only the top of the file: a folder of large definitions opens the choice at once.
+    RegularFileRead read = readRegularFileStart(source, longestDefinitionFile, descriptionHead);
+    if (read.outcome != RegularFileRead::Outcome::Read)
+        return {};
+    return readListingDescription(read.bytes);
 }
 
 void LOADFILES(std::vector<ListingItem> &items, const std::string &folder, const std::string &mask)

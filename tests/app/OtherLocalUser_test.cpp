@@ -2,6 +2,7 @@
 // starting or to silence its private files. The tests run as root and act as two unprivileged
 // users with setpriv: "own" runs the program, "other" plants what it can in the shared
 // temporary folder first.
+#include "app/SingleInstance.h"
 #include "common/PrivateFolder.h"
 #include "common/ProgramFolder.h"
 #include "common/RotatingLog.h"
@@ -262,35 +263,94 @@ TEST(OtherLocalUserHelper, PrivateFilesWorkElsewhere)
     EXPECT_TRUE(QFile::exists(QString::fromStdString(mailed)));
 }
 
+// The other user's folder under the user's name: open to all (the user could not make it
+// private), or private to the other user (the user could not write in it at all).
 TEST(OtherLocalUser, AForeignTemporaryFolderLeavesThePrivateFilesWorkingElsewhere)
 {
     SKIP_UNLESS_ROOT();
+    for (const char *mode : {"0777", "0700"}) {
+        SCOPED_TRACE(std::string("their folder of mode ") + mode);
+        TwoUsers machine;
+        const std::string theirFolder = machine.tmp() + "/murvex-" + std::to_string(ownUser);
+        ASSERT_EQ(machine.run(otherUser, "mkdir", {"-m", mode, QString::fromStdString(theirFolder)}), 0);
+
+        QString output;
+        const QString tests = QString::fromStdString(machine.program(QCoreApplication::applicationFilePath().toStdString()));
+        QProcessEnvironment environment = machine.environment(ownUser);
+        environment.insert(privateFilesVariable, "1");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess helper;
+        helper.setProcessChannelMode(QProcess::MergedChannels);
+        machine.start(helper, ownUser, tests, {"--gtest_filter=OtherLocalUserHelper.*"}, environment);
+        ASSERT_TRUE(helper.waitForFinished(120000));
+        output = QString::fromLocal8Bit(helper.readAll());
+        EXPECT_EQ(helper.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        EXPECT_TRUE(output.contains("[       OK ] OtherLocalUserHelper.PrivateFilesWorkElsewhere")) << output.toStdString();
+
+        // Nothing went into the other user's folder; the log tells where the files went.
+        EXPECT_TRUE(QDir(QString::fromStdString(theirFolder)).isEmpty(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System | QDir::Hidden));
+        const std::string fallback = machine.dataHome(ownUser) + "/Murvex/tmp";
+        struct stat info {};
+        ASSERT_EQ(::lstat(fallback.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, ownUser);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        const std::string log = readText(machine.dataHome(ownUser) + "/Murvex/murvex.log");
+        EXPECT_NE(log.find(theirFolder + " no es de este usuario"), std::string::npos) << log;
+        EXPECT_NE(log.find(fallback), std::string::npos) << log;
+    }
+}
+
+// The single-start event lives in a folder of the user's own; a socket of another user's that
+// stands there under the event's name (moved in by someone who could, made where both users
+// reach) is never knocked on: the program takes the name itself and starts.
+TEST(OtherLocalUser, AnotherUsersSocketUnderTheEventsNameIsNeverKnockedOn)
+{
+    SKIP_UNLESS_ROOT();
     TwoUsers machine;
-    const std::string theirFolder = machine.tmp() + "/murvex-" + std::to_string(ownUser);
-    ASSERT_EQ(machine.run(otherUser, "mkdir", {"-m", "0777", QString::fromStdString(theirFolder)}), 0);
+    TempDir installation, runtime;
+    ASSERT_EQ(::chmod(runtime.path().c_str(), 0700), 0);
+    const QByteArray previousRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.path()));
+    const QString eventPath = SingleInstance(installation.path()).socketPath();
+    ASSERT_TRUE(eventPath.startsWith(QString::fromStdString(runtime.path()) + "/")) << eventPath.toStdString();
 
-    QString output;
-    const QString tests = QString::fromStdString(machine.program(QCoreApplication::applicationFilePath().toStdString()));
-    QProcessEnvironment environment = machine.environment(ownUser);
-    environment.insert(privateFilesVariable, "1");
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    QProcess helper;
-    helper.setProcessChannelMode(QProcess::MergedChannels);
-    machine.start(helper, ownUser, tests, {"--gtest_filter=OtherLocalUserHelper.*"}, environment);
-    ASSERT_TRUE(helper.waitForFinished(120000));
-    output = QString::fromLocal8Bit(helper.readAll());
-    EXPECT_EQ(helper.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
-    EXPECT_TRUE(output.contains("[       OK ] OtherLocalUserHelper.PrivateFilesWorkElsewhere")) << output.toStdString();
+    const std::string shared = machine.tmp() + "/planted";
+    const std::string record = machine.home(otherUser) + "/contacted";
+    const std::string ready = machine.home(otherUser) + "/ready";
+    QProcess listener;
+    machine.start(listener, otherUser, "/usr/bin/python3",
+                  {"-c", listenerScript, QString::fromStdString(record), QString::fromStdString(ready),
+                   QString::fromStdString(shared)},
+                  machine.environment(otherUser));
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(QString::fromStdString(ready)); }, 20000))
+        << listener.readAllStandardError().toStdString();
+    ASSERT_EQ(::rename(shared.c_str(), QFile::encodeName(eventPath).constData()), 0);
+    struct stat planted {};
+    ASSERT_EQ(::lstat(QFile::encodeName(eventPath).constData(), &planted), 0);
+    ASSERT_TRUE(S_ISSOCK(planted.st_mode));
+    ASSERT_EQ(planted.st_uid, otherUser);
 
-    // Nothing went into the other user's folder; the log tells where the files went.
-    EXPECT_TRUE(QDir(QString::fromStdString(theirFolder)).isEmpty(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System | QDir::Hidden));
-    const std::string fallback = machine.dataHome(ownUser) + "/Murvex/tmp";
-    struct stat info {};
-    ASSERT_EQ(::lstat(fallback.c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, ownUser);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
-    const std::string log = readText(machine.dataHome(ownUser) + "/Murvex/murvex.log");
-    EXPECT_NE(log.find(theirFolder + " no es de este usuario"), std::string::npos) << log;
-    EXPECT_NE(log.find(fallback), std::string::npos) << log;
+    SingleInstance first(installation.path());
+    EXPECT_TRUE(first.claim());
+    // The name is the program's own now: a later start knocks on it and ends.
+    int knocks = 0;
+    first.onAnotherStart = [&] { ++knocks; };
+    SingleInstance second(installation.path());
+    EXPECT_FALSE(second.claim());
+    EXPECT_TRUE(waitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            return knocks == 1;
+        },
+        10000));
+
+    listener.kill();
+    listener.waitForFinished(10000);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(record))) << "contacted: " << readText(record);
+    if (hadRuntime)
+        qputenv("XDG_RUNTIME_DIR", previousRuntime);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
 }

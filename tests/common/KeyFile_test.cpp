@@ -5,6 +5,7 @@
 #include "common/ProgramFolder.h"
 #include "common/RotatingLog.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/PlantedFiles.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -154,5 +155,35 @@ TEST(KeyFile, WhatAnEditorLeavesAroundTheNamesIsRead)
         KeyFile keys(dir.file("Murvex.key"));
         EXPECT_EQ(keys.find(InstallationKeys::CompanyPassword), "abc123") << c.what;
         EXPECT_EQ(keys.value(InstallationKeys::CompanyPassword), "abc123") << c.what;
+    }
+}
+
+// A key file that is a link to a device, a FIFO or far larger than any key file is refused
+// at once with a message that names it; it is neither read nor written over.
+TEST(KeyFile, APlantedKeyFileIsRefusedAtOnceAndLeftAsItIs)
+{
+    TempDir dir;
+    const std::vector<PlantedFile> planted =
+        plantFiles(dir.path(), "Murvex-%s.key", InstallationKeys::longestFile, "CompanyPassword=dada\n%pad");
+    for (const PlantedFile &file : planted) {
+        SCOPED_TRACE(file.kind);
+        const std::string path = dir.file(file.name);
+        struct stat before {};
+        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+        for (const char *name : {InstallationKeys::CompanyPassword, InstallationKeys::ServerKey}) {
+            std::string refusal;
+            endsAtOnce(file.kind, [&] {
+                try {
+                    KeyFile(path).value(name);
+                } catch (const ErrorObject &error) {
+                    refusal = error.description;
+                }
+            });
+            EXPECT_NE(refusal.find(file.name), std::string::npos) << refusal;
+        }
+        struct stat after {};
+        ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, before.st_size);
     }
 }

@@ -46,6 +46,17 @@ std::string runEncStream(const std::string &password, const std::string &argumen
                       ok);
 }
 
+std::string runPageScan(const std::string &password, const std::string &file, int columns)
+{
+    bool ok = false;
+    const std::string output =
+        runCommand("MVX_TEST_PASSWORD=" + shellQuote(password) + " /usr/bin/python3 " +
+                       shellQuote(std::string(TEST_SOURCE_DIR) + "/page_scan.py") + " records " + shellQuote(file) +
+                       " " + std::to_string(columns) + " 2>&1",
+                   &ok);
+    return ok ? output : "page_scan.py failed: " + output;
+}
+
 std::string runSqliteCli(const std::string &file, const std::string &sql, bool *ok)
 {
     return runCommand("sqlite3 " + shellQuote(file) + " " + shellQuote(sql) + " 2>&1", ok);

@@ -19,9 +19,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <set>
+#include <sstream>
+#include <unistd.h>
 
 TEST_F(CompanyTest, CreatesTheMissingDatabaseAndOpensIt)
 {
@@ -461,7 +468,11 @@ TEST_F(CompanyTest, ADamagedDocumentTableIsSaidAtOpenAndTheRepairOffered)
             ASSERT_EQ(alerts.size(), 1u);
             EXPECT_NE(alerts[0].find("sigue dañada"_ansi), std::string::npos);
         } else {
-            EXPECT_TRUE(alerts.empty());
+            // The repair says what it kept.
+            ASSERT_EQ(alerts.size(), 1u);
+            EXPECT_NE(alerts[0].find("Se ha reparado la base de datos. Se han salvado 1 documentos pendientes"),
+                      std::string::npos)
+                << alerts[0];
             // Scans go in again, and the damaged original is kept.
             EXPECT_TRUE(ODB->Execute("INSERT INTO Lineas(Numero,NLinea,Articulo,Cantidad) VALUES(1,99,'B',1)"));
             EXPECT_TRUE(exists("Murvex.original"));
@@ -521,6 +532,166 @@ TEST_F(CompanyTest, AnEmptiedDatabaseIsRebuiltAtOpen)
         ASSERT_TRUE(company->Abrir());
         EXPECT_EQ(ODB->QueryValue("SELECT count(*) FROM Documentos").number(), 1);
         EXPECT_EQ(rebuildsLogged(*company->oDb), rebuilds);
+        ASSERT_TRUE(company->Cerrar());
+    }
+}
+
+namespace {
+
+// A shop's database with a catalogue, pending documents (articles "P...") and sent ones
+// (articles "S..."); the lines' keys as "table|number|line|article".
+std::set<std::string> fillShop(TDataSource &db)
+{
+    std::set<std::string> lines;
+    const auto documents = [&](int from, int to) {
+        for (int number = from; number <= to; ++number) {
+            const bool sent = number > 30;
+            const std::string header = sent ? "Enviados" : "Documentos";
+            const std::string table = sent ? "EnviadosLineas" : "Lineas";
+            db.Execute("INSERT INTO " + header +
+                           "(Numero,Tipo,Fecha,Hora,IdEnvio) VALUES(?,'IN','2026-12-01','10:00',?)",
+                       {number, "Envio" + std::to_string(number)});
+            for (int line = 1; line <= 45; ++line) {
+                const std::string article = (sent ? "S" : "P") + std::to_string(number * 100 + line);
+                db.Execute("INSERT INTO " + table +
+                               "(Numero,NLinea,Fecha,Hora,Articulo,CBarras,Cantidad,Precio,Importe) "
+                               "VALUES(?,?,'2026-12-01','10:00',?,'8400000000017',?,2.5,?)",
+                           {number, line, article, line, line * 2.5});
+                lines.insert(table + "|" + std::to_string(number) + "|" + std::to_string(line) + "|" + article);
+            }
+        }
+    };
+    db.BeginTrans();
+    documents(1, 20);
+    for (int a = 1; a <= 1500; ++a)
+        db.Execute("INSERT INTO Articulos(Codigo,Nombre,Descripcion,Precio1) VALUES(?,?,?,?)",
+                   {"A" + std::to_string(a), "Artículo "_ansi + std::to_string(a),
+                    std::string(size_t(a % 7 == 0 ? 5000 : 20), 'd'), a * 1.5});
+    documents(21, 40);
+    db.CommitTrans();
+    return lines;
+}
+
+// The lines a page-by-page read of the file finds, as fillShop gives them.
+std::set<std::string> linesOnThePages(const std::string &file)
+{
+    std::set<std::string> found;
+    std::istringstream output(runPageScan(companyPassword, file, 14));
+    for (std::string json; std::getline(output, json);) {
+        const QJsonArray values = QJsonDocument::fromJson(QByteArray::fromStdString(json)).array();
+        const std::string article = values.at(4).toString().toStdString();
+        if (values.size() != 14 || article.empty() || (article[0] != 'P' && article[0] != 'S'))
+            continue;
+        found.insert(std::string(article[0] == 'P' ? "Lineas" : "EnviadosLineas") + "|" +
+                     std::to_string(values.at(0).toInt()) + "|" + std::to_string(values.at(1).toInt()) + "|" + article);
+    }
+    return found;
+}
+
+std::set<std::string> linesKept(TDataSource &db)
+{
+    std::set<std::string> kept;
+    for (const char *table : {"Lineas", "EnviadosLineas"})
+        for (const Row &row : db.QueryArray(std::string("SELECT Numero,NLinea,Articulo FROM ") + table))
+            kept.insert(std::string(table) + "|" + numberToText(row.at(0).number()) + "|" +
+                        numberToText(row.at(1).number()) + "|" + row.at(2).text());
+    return kept;
+}
+
+}  // namespace
+
+// A database the engine cannot read from its first look at the schema (cut short, or with
+// 200 bytes of its first page damaged, its header among them) is repaired when the program
+// starts and when it is started with REPARAR: every line that a page-by-page read of the
+// damaged file finds is kept, in its table, the damaged file stays as the backup, and the
+// user is told how many documents and lines were saved.
+TEST_F(CompanyTest, ADatabaseDamagedWhereItsSchemaLiesIsRepairedPageByPage)
+{
+    const struct
+    {
+        const char *damage;
+        bool viaRepairWord;
+    } cases[] = {
+        {"cut short", false},         {"first page", false},         {"first bytes", false},
+        {"cut short", true},          {"first page", true},          {"first bytes", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.damage) + (c.viaRepairWord ? ", REPARAR" : ", start"));
+        for (const char *extension : {"db", "bak", "original"})
+            QFile::remove(QString::fromStdString(path(std::string("Murvex.") + extension)));
+        ASSERT_TRUE(company->Crear("", ""));
+        std::set<std::string> written;
+        {
+            auto db = connect();
+            written = fillShop(*db);
+        }
+        ASSERT_TRUE(company->Cerrar());
+        {
+            const std::string name = path("Murvex.db");
+            if (std::string(c.damage) == "cut short") {
+                // The last pages go, with lines of the last documents on them.
+                ASSERT_EQ(::truncate(name.c_str(), off_t(QFileInfo(QString::fromStdString(name)).size() - 8 * 4096)), 0);
+            } else {
+                std::fstream file(name, std::ios::in | std::ios::out | std::ios::binary);
+                const std::streamoff at = std::string(c.damage) == "first page" ? 100 : 0;
+                std::string bytes(200, '\0');
+                file.seekg(at);
+                file.read(bytes.data(), 200);
+                for (char &b : bytes)
+                    b = char(~b);
+                file.seekp(at);
+                file.write(bytes.data(), 200);
+            }
+        }
+        const std::string damaged = fileBytes(path("Murvex.db"));
+        const std::set<std::string> found = linesOnThePages(path("Murvex.db"));
+        ASSERT_GT(found.size(), 100u);
+        if (std::string(c.damage) != "cut short") {
+            EXPECT_EQ(found, written);
+        }
+
+        std::vector<std::string> questions, alerts;
+        registerFunction(EmpresaNames::askNoYes, [&](const Arguments &arguments) {
+            questions.push_back(arguments.at(0).text());
+            return Value(true);
+        });
+        registerFunction(EmpresaNames::alert, [&](const Arguments &arguments) {
+            alerts.push_back(arguments.at(0).text());
+            return Value();
+        });
+        int errors = 0;
+        const ErrorHandler previous = setErrorHandler([&](const ErrorObject &) { ++errors; });
+        setBuildWindowFactory([] { return std::make_unique<AcceptingWindow>(); });
+        const bool repaired = !c.viaRepairWord || company->Reparar();
+        const bool opened = company->Abrir();
+        setBuildWindowFactory({});
+        setErrorHandler(previous);
+        unregisterFunction(EmpresaNames::askNoYes);
+        unregisterFunction(EmpresaNames::alert);
+
+        EXPECT_TRUE(repaired);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(errors, 0);
+        EXPECT_EQ(questions.size(), c.viaRepairWord ? 0u : 1u);
+        if (!c.viaRepairWord && !questions.empty()) {
+            EXPECT_NE(questions[0].find("¿Desea repararla ahora?"_ansi), std::string::npos) << questions[0];
+        }
+        const std::set<std::string> kept = linesKept(*ODB);
+        for (const std::string &line : found)
+            EXPECT_TRUE(kept.count(line)) << "lost: " << line;
+        EXPECT_TRUE(std::includes(written.begin(), written.end(), kept.begin(), kept.end()));
+        ASSERT_EQ(alerts.size(), 1u);
+        const std::string pending = numberToText(ODB->QueryValue("SELECT Count(*) FROM Documentos").number());
+        const std::string pendingLines = numberToText(ODB->QueryValue("SELECT Count(*) FROM Lineas").number());
+        EXPECT_NE(alerts[0].find("Se han salvado " + pending + " documentos pendientes con " + pendingLines + " l"),
+                  std::string::npos)
+            << alerts[0];
+        EXPECT_NE(alerts[0].find("Murvex.bak"), std::string::npos) << alerts[0];
+        EXPECT_GT(ODB->QueryValue("SELECT Count(*) FROM Documentos").number(), 0);
+        // Captures go on in the repaired file; the damaged one is kept as it was.
+        EXPECT_TRUE(ODB->Execute("INSERT INTO Lineas(Numero,NLinea,Articulo,Cantidad) VALUES(1,99,'B',1)"));
+        EXPECT_EQ(fileBytes(path("Murvex.bak")), damaged);
+        EXPECT_FALSE(exists("Murvex.sv$"));
         ASSERT_TRUE(company->Cerrar());
     }
 }

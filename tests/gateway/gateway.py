@@ -15,7 +15,8 @@ arrives with a GET and no data),
 drop_headers (document headers silently not stored), delay_ms (bounded), error_on (the N-th
 request from now fails before it runs), error_after (the N-th request from now runs, then
 answers an error, as when the answer is lost on its way back), replace_rows (the N-th request from now answers the given text as its
-rows), garble_data, login_no_row. It also counts and logs the requests and
+rows), overfill_rows (a dataset query that ends in "LIMIT n" answers n plus this many rows,
+its own rows repeated, as a server that ignores the limit), garble_data, login_no_row. It also counts and logs the requests and
 creates or drops the per-test databases.
 
 A command that needs a payload and arrives without one (a GET, as after a redirect) is answered
@@ -76,6 +77,7 @@ class DatabaseState:
         self.error_after = 0  # the error_after-th request runs, then answers an error; 0 = off
         self.replace_rows_on = 0  # the replace_rows_on-th request answers replace_rows as its rows
         self.replace_rows = ""
+        self.overfill_rows = 0  # rows beyond a dataset query's LIMIT; 0 = off
 
 
 STATES = {}
@@ -253,6 +255,10 @@ class Exchange:
         with connection.cursor() as cursor:
             cursor.execute(text)
             fields, rows = self.rows_of(cursor)
+        limit = re.search(r"\bLIMIT\s+(\d+)\s*$", text, re.IGNORECASE)
+        if dataset and self.state.overfill_rows and rows and limit:
+            wanted = int(limit.group(1)) + self.state.overfill_rows
+            rows = [rows[i % len(rows)] for i in range(wanted)]
         self.data(field_letters(fields), rows)
         self.answer.fields_info(fields_info(fields))
         if dataset:
@@ -571,6 +577,8 @@ class Handler(BaseHTTPRequestHandler):
                         state.error_on = max(0, value)
                     elif fault == "error_after":
                         state.error_after = max(0, value)
+                    elif fault == "overfill_rows":
+                        state.overfill_rows = max(0, value)
                     elif fault == "replace_rows":
                         state.replace_rows_on = max(0, value)
                         state.replace_rows = arg("text")

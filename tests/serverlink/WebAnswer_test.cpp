@@ -1,5 +1,6 @@
 // Reading gateway answers: the embedded value form, typed elements and rows.
 #include "common/Dates.h"
+#include "common/ErrorObject.h"
 #include "serverlink/WebDataSource.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,27 @@ TEST(WebAnswer, DataRowsInTheEmbeddedForm)
     EXPECT_TRUE(reader.dataRows("").empty());
     // A hexadecimal text may carry the bytes of "," and "]".
     EXPECT_EQ(reader.dataRows("A[C'2C5D',N'3']")[0], (Row{Value(",]"), Value(3.0)}));
+}
+
+// A query that asks for at most n rows takes an answer of n rows; one more is refused before
+// it is read.
+TEST(WebAnswer, RowsBeyondTheLimitAskedAreRefused)
+{
+    Reader reader;
+    const std::string threeRows = "A[N'1']A[N'2']A[N'3']";
+    const struct
+    {
+        size_t limit;
+        bool refused;
+    } cases[] = {{3, false}, {4, false}, {2, true}, {0, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.limit);
+        if (c.refused)
+            EXPECT_THROW(reader.dataRows(threeRows, c.limit), ErrorObject);
+        else
+            EXPECT_EQ(reader.dataRows(threeRows, c.limit).size(), 3u);
+    }
+    EXPECT_TRUE(reader.dataRows("", 0).empty());
 }
 
 TEST(WebAnswer, CastByTypeLetter)

@@ -7,6 +7,7 @@
 #include "grid/GridDrawing.h"
 #include "grid/core/CellDisplayText.h"
 #include "listings/ArrayDataset.h"
+#include "listings/ListingDefinition.h"
 #include "listings/QZListado.h"
 #include "listings/desktop/ExpressionPane.h"
 #include "listings/desktop/Imprimir.h"
@@ -25,6 +26,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +38,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -625,3 +630,40 @@ TEST(ListingEditorCells, ControlCharactersFitOneCellAndComeBack)
 }
 
 }  // namespace
+
+// A folder of 300 definitions of almost the largest size read (each one full of columns)
+// opens the choice without parsing them: only the top of each file is read for its
+// description. The limit is a hang guard, far above the normal time.
+TEST_F(ListingDialogs, ThreeHundredLargeDefinitionsOpenTheChoiceAtOnce)
+{
+    QZListadoColumna column;
+    column.Titulo = "Columna";
+    column.Contenido = "Articulos.Codigo";
+    ListingDefinition definition;
+    definition.aColumnas.push_back(column);
+    const size_t columnBytes = writeListingDocument(definition).size() - writeListingDocument({}).size();
+    definition.Descripcion = "Grande";
+    definition.aColumnas.assign(longestDefinitionFile / columnBytes - 1, column);
+    const std::string bytes = writeListingDocument(definition);
+    ASSERT_LE(bytes.size(), longestDefinitionFile);
+    ASSERT_GT(bytes.size(), longestDefinitionFile * 9 / 10);
+    const std::string first = listing.cDir() + "/Articulos_0001.qzlst";
+    std::ofstream(first, std::ios::binary) << bytes;
+    // One file under 300 names: the disk holds 2 MB, the listing reads 600.
+    for (int n = 2; n <= 300; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/Articulos_%04d.qzlst", n);
+        ASSERT_EQ(::link(first.c_str(), (listing.cDir() + name).c_str()), 0);
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    QZListadoSelect dialog(listing);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_LT(elapsed, 20000) << "the choice took " << elapsed << " ms to open";
+    ASSERT_GE(dialog.items().size(), 300u);
+    for (size_t i = 0; i < 300; ++i)
+        EXPECT_EQ(dialog.items()[i].description, "Grande") << dialog.items()[i].name;
+}

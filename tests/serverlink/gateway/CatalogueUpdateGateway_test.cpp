@@ -309,6 +309,38 @@ TEST(CatalogueUpdateGateway, HostileArticlePageLeavesCatalogueAndBoundUnchanged)
     }
 }
 
+// A server that answers a page with more rows than the page asks for (here one more, its own
+// rows repeated) is refused as it is read: the catalogue and its bound stay as they were.
+TEST(CatalogueUpdateGateway, APageWithMoreRowsThanAskedIsRefusedAndNothingChanges)
+{
+    const struct
+    {
+        const char *what;
+        const char *serverRow;
+    } cases[] = {
+        {"article page", "INSERT INTO MvxArticulos (IdUser, Codigo, Nombre, DeleteReg) VALUES (42, 'NEW', 'n', '')"},
+        {"barcode page", "INSERT INTO MvxCodBarras (IdUser, Articulo, NLinea, CBarras) VALUES (42, 'OLD1', 1, '9')"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CatalogueFixture f;
+        seedLocalCatalogue(f);
+        f.server(c.serverRow);
+        const std::string bound = storedBound(f);
+        TestGateway::instance().setFault(f.database.name(), "overfill_rows", 1);
+        std::string refusal;
+        try {
+            GetUpdate(*f.client, *f.local);
+        } catch (const ErrorObject &error) {
+            refusal = error.description;
+        }
+        EXPECT_NE(refusal.find("más filas de las pedidas (más de "_ansi + std::to_string(CatalogueUpdate::PageRows)),
+                  std::string::npos)
+            << refusal;
+        expectLocalCatalogueUnchanged(f, bound);
+    }
+}
+
 TEST(CatalogueUpdateGateway, FullReloadKeepsTheOldCatalogueUntilItIsComplete)
 {
     CatalogueFixture f;

@@ -4,10 +4,14 @@
 #include "common/AnsiLiteral.h"
 #include "common/CallByName.h"
 #include "common/Dates.h"
+#include "common/ProgramName.h"
+#include "tests/support/PlantedFiles.h"
 #include "serverlink/DocumentImport.h"
 #include "serverlink/DocumentUpload.h"
 
 #include <QDir>
+
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -212,4 +216,31 @@ TEST(DocumentImport, UniqueFilesNeverReuseAName)
         EXPECT_TRUE(QFile::exists(QString::fromStdString(name)));
     }
     EXPECT_EQ(CREATEUNIQUEFILE("/proc/no-such/place", "07"), "");
+}
+
+// The copies lie in the program folder: a FIFO, a link to a device or an oversized file left
+// there among them neither blocks the list of copies nor the opening of one, and gives no lines.
+TEST(DocumentImport, PlantedCopiesNeitherBlockNorGiveLines)
+{
+    OwnProgramFolder programFolder;
+    const std::string folder = programFolder.file(DocumentImportWords::copiesFolder);
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    const Rows lines{{Value(1.0), Value(), Value("10:00"), Value("A1"), Value("8400000000017"), Value(2.0),
+                      Value(1.5), Value(3.0), Value(""), Value(""), Value(), Value(""), Value(0.0)}};
+    const std::string copy = documentCopyText(7, "IN", 15, Value(), "10:00", "", lines);
+    const std::string own = folder + "/" + SELFNAME() + "20260101100000000.txt";
+    std::ofstream(own, std::ios::binary) << copy;
+    ASSERT_EQ(LoadOldDocument(own).size(), 1u);
+
+    const std::vector<PlantedFile> planted =
+        plantFiles(folder, SELFNAME() + "20260101%s.txt", DocumentImportWords::longestCopy, copy + "%pad");
+    Rows listed;
+    endsAtOnce("the list of copies", [&] { listed = GetOldDocuments("IN"); });
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0][6].text(), own);
+    for (const PlantedFile &file : planted) {
+        Rows read;
+        endsAtOnce(file.kind, [&] { read = LoadOldDocument(folder + "/" + file.name); });
+        EXPECT_TRUE(read.empty()) << file.kind;
+    }
 }
