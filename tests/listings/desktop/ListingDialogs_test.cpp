@@ -20,6 +20,7 @@
 #include "listings/desktop/QZListadoSelect.h"
 #include "tests/listings/RecordingWriter.h"
 #include "tests/support/OwnProgramFolder.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/PlantedFiles.h"
 #include "tests/support/WhenShown.h"
 
@@ -633,7 +634,8 @@ TEST(ListingEditorCells, ControlCharactersFitOneCellAndComeBack)
 
 // A folder of 300 definitions of almost the largest size read (each one full of columns)
 // opens the choice without parsing them: only the top of each file is read for its
-// description. The limit is a hang guard, far above the normal time.
+// description. The limit is a hang guard: the choice opens in about a second, and took a
+// minute when every file was parsed whole.
 TEST_F(ListingDialogs, ThreeHundredLargeDefinitionsOpenTheChoiceAtOnce)
 {
     QZListadoColumna column;
@@ -662,7 +664,7 @@ TEST_F(ListingDialogs, ThreeHundredLargeDefinitionsOpenTheChoiceAtOnce)
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     const qint64 elapsed = clock.elapsed();
-    EXPECT_LT(elapsed, 20000) << "the choice took " << elapsed << " ms to open";
+    EXPECT_LT(elapsed, hangGuardMs) << "the choice took " << elapsed << " ms to open";
     ASSERT_GE(dialog.items().size(), 300u);
     for (size_t i = 0; i < 300; ++i)
         EXPECT_EQ(dialog.items()[i].description, "Grande") << dialog.items()[i].name;
