@@ -170,7 +170,10 @@ TEST(CaptureCrash, EveryConfirmedLineSurvivesAKillAndTheDocumentStaysPending)
         SCOPED_TRACE("rebuild killed at swap step " + std::to_string(step));
         Program rebuild(dir, {"rebuild", QString::fromStdString(dir.path()), QString::number(step)},
                         dir.file("rebuild.err"));
-        const std::string line = rebuild.nextLine();
+        // A repair that ends says what it kept (a message box) before the helper reports.
+        std::string line = rebuild.nextLine();
+        while (line.rfind("BOX ", 0) == 0)
+            line = rebuild.nextLine();
         if (line.rfind("REBUILT ", 0) == 0) {
             EXPECT_TRUE(rebuild.endedNormally());
             swapSteps = std::stoi(line.substr(8));
