@@ -19,6 +19,7 @@
 #include "kit/TextAlign.h"
 #include "scanner/NetworkWaitBox.h"
 #include "scanner/Principal.h"
+#include "scanner/ScanKeeper.h"
 #include "scanner/ScannerGlobals.h"
 #include "scanner/ScannerParametros.h"
 #include "serverlink/MurvexConnection.h"
@@ -32,6 +33,8 @@
 #include "touch/TouchGeometry.h"
 
 #include <QApplication>
+#include <QMouseEvent>
+#include <QTimer>
 
 #include <string>
 
@@ -44,6 +47,34 @@ std::string editText(const XEdit *edit)
 {
     return edit->xValue().text();
 }
+
+// Runs then once every mouse button is up again, after the release has reached the control
+// it was meant for.
+class AfterRelease : public QObject
+{
+public:
+    AfterRelease(QObject *owner, std::function<void()> then) : QObject(owner), m_then(std::move(then))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && QApplication::mouseButtons() == Qt::NoButton &&
+            !m_released) {
+            m_released = true;
+            QCoreApplication::instance()->removeEventFilter(this);
+            QTimer::singleShot(0, parent(), m_then);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+    bool m_released = false;
+};
 
 }  // namespace
 
@@ -60,6 +91,9 @@ std::string settingsPasswordToStore(const std::string &edited, const std::string
 TAjustes::TAjustes(QWidget *parentForm) : TMetroForm(parentForm)
 {
     CreateForm();
+    // A code scanned into an edit would become the server's address, and its Enter would
+    // accept it.
+    ScanKeeper::refuseScansIn(this);
 }
 
 TBevel *TAjustes::addRow(TTabsFolderPage *page, int top, int height, int topMargin)
@@ -209,6 +243,7 @@ void TAjustes::FormInitialize()
 
 void TAjustes::BtnOkClick()
 {
+    closeKeyboard();
     if (TParametros *prefs = scannerPreferences()) {
         prefs->Efectos = oEfectos->lValue();
         prefs->ScannerIngles = oScanner->lValue();
@@ -275,6 +310,7 @@ void TAjustes::BtnOkClick()
 
 void TAjustes::BtnCancelClick()
 {
+    closeKeyboard();
     nModalResult = 2;
     Close();
 }
@@ -324,6 +360,7 @@ void TAjustes::keepAboveKeyboard()
 
 void TAjustes::closeKeyboard()
 {
+    m_keyboardCloseOwed = false;
     if (oKB)
         oKB->Close(true);
     oKB = nullptr;
@@ -338,8 +375,29 @@ void TAjustes::ServerExit(XEdit *, QWidget *next)
     // keyboard window for a moment: the focus has not gone to another control.
     if (!next && oKB && QApplication::activeWindow() == oKB.data())
         return;
-    if (oKB && (!next || !dynamic_cast<XEdit *>(next)))
+    if (!oKB || (next && dynamic_cast<XEdit *>(next)))
+        return;
+    if (QApplication::mouseButtons() != Qt::NoButton)
+        closeKeyboardAfterRelease();
+    else
         closeKeyboard();
+}
+
+void TAjustes::closeKeyboardAfterRelease()
+{
+    if (m_keyboardCloseOwed)
+        return;
+    m_keyboardCloseOwed = true;
+    new AfterRelease(this, [this] {
+        if (!m_keyboardCloseOwed)
+            return;
+        // Back in an edit by then: the keyboard stays.
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && focus->window() == this && dynamic_cast<XEdit *>(focus))
+            m_keyboardCloseOwed = false;
+        else
+            closeKeyboard();
+    });
 }
 
 void TAjustes::FormShow()

@@ -60,6 +60,10 @@ private:
     // keyboard closes.
     void keepAboveKeyboard();
     void closeKeyboard();
+    // The focus left the edits on a press: the keyboard closes, and the form moves back
+    // down, once the press is released, so that the release lands on the control pressed.
+    void closeKeyboardAfterRelease();
+    bool m_keyboardCloseOwed = false;
     QRect m_placeWithoutKeyboard;
     TBevel *addRow(TTabsFolderPage *page, int top, int height, int topMargin);
     TEdit *addEditRow(TTabsFolderPage *page, TBevel *&row, TLabel *&label, const char *caption, int top);

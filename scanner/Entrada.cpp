@@ -574,6 +574,8 @@ void TEntrada::FormSize(int width, int height)
 
 void TEntrada::Tecla(const std::string &key)
 {
+    if (m_leaving)
+        return;
     m_checkpoint->Touch();
     m_keypad->Tecla(key);
 }
@@ -734,6 +736,7 @@ void TEntrada::Enviar()
         TESTMURVEX(false, true);
         return;
     }
+    closeToNewLines();
     {
         std::shared_ptr<TMurvexDataSource> client;
         const MurvexClientCloser closer(client);
@@ -767,6 +770,15 @@ void TEntrada::Enviar()
     }
     Close(true);
     TESTMURVEX(false, true);
+}
+
+void TEntrada::closeToNewLines()
+{
+    m_leaving = true;
+    // Scans kept for the form, and every scan from now on, are refused aloud with their codes.
+    ScanKeeper &keeper = ScanKeeper::instance();
+    if (keeper.target() == this)
+        keeper.setTarget(nullptr, {});
 }
 
 void TEntrada::Load(int64_t numero, const std::string &tipo)
@@ -933,7 +945,7 @@ void TEntrada::Filtrar()
 void TEntrada::BtnEstadoClick()
 {
     LineaEntrada *line = m_keypad->current();
-    if (m_keypad->nState != stIDLE || !line)
+    if (m_leaving || m_keypad->nState != stIDLE || !line)
         return;
     const std::string estado = line->Estado;
     const std::string chosen = ownDialog([&] { return INPUTESTADO(this, estado); });
@@ -952,6 +964,8 @@ void TEntrada::BtnEstadoClick()
 
 void TEntrada::PrecioClick(TLabel *label)
 {
+    if (m_leaving)
+        return;
     m_keypad->PrecioClick();
     if (m_keypad->nState != stPRICE)
         return;

@@ -157,6 +157,9 @@ private:
     // A typed character that a line's code cannot hold.
     void unstorable(const std::string &asRead);
     void endPriceEdit();
+    // From the "Sí" to sending on, the document takes no new line: the lines read before the
+    // question are the ones that leave the device, and the document goes with them.
+    void closeToNewLines();
     // Runs a dialog of the form's own with the foreground timer stopped.
     template <class Body>
     auto ownDialog(Body body);
@@ -172,6 +175,7 @@ private:
     int m_ownDialogs = 0;
     int m_margin = 8;
     bool m_syncingIndex = false;
+    bool m_leaving = false;
 };
 
 // Makes the main window open capture forms for new documents and the pending-documents

@@ -31,6 +31,15 @@ bool isTextField(const QWidget *widget)
            qobject_cast<const QPlainTextEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget);
 }
 
+// Marks the windows whose text fields expect no code.
+constexpr const char *refusesScansProperty = "murvexRefusesScans";
+
+bool refusesScans(const QWidget *receiver)
+{
+    const QWidget *window = receiver->window();
+    return window && window->property(refusesScansProperty).toBool();
+}
+
 // Keys that only change the next key (a scanner holds Shift for capitals and symbols).
 bool isModifierKey(int key)
 {
@@ -216,6 +225,11 @@ bool ScanKeeper::eventFilter(QObject *watched, QEvent *event)
     return keyPress(static_cast<QWidget *>(watched), key);
 }
 
+void ScanKeeper::refuseScansIn(QWidget *window)
+{
+    window->setProperty(refusesScansProperty, true);
+}
+
 bool ScanKeeper::onTarget(const QWidget *receiver) const
 {
     return m_target && receiver && receiver->window() == m_target;
@@ -226,7 +240,7 @@ bool ScanKeeper::onTarget(const QWidget *receiver) const
 // without its Enter is waiting for it).
 bool ScanKeeper::takenAsTyping(QWidget *receiver) const
 {
-    return isTextField(receiver);
+    return isTextField(receiver) && !refusesScans(receiver);
 }
 
 bool ScanKeeper::passesAsItCame(QWidget *receiver, int key) const
@@ -242,6 +256,9 @@ bool ScanKeeper::keyPress(QWidget *receiver, const QKeyEvent &event)
 {
     const int key = event.key();
     if (isModifierKey(key))
+        return false;
+    // Not from the window system: the on-screen keyboard typing into the field.
+    if (!event.spontaneous() && refusesScans(receiver))
         return false;
     const Stroke stroke{key, event.modifiers(), event.text(), event.timestamp()};
     if (!scannerKey(key, event.modifiers(), event.text())) {

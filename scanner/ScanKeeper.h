@@ -33,7 +33,8 @@
 //   key that completed them has been handled, never from inside it.
 //
 // Windows whose focus is a text field (the article search, one-line inputs) receive scans as
-// typing.
+// typing, unless their fields expect no code (the settings): there a scan is kept or refused
+// as on any other window.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -76,6 +77,10 @@ public:
     // The wait for that form is over: scans kept for it and left untyped (no form came) are
     // refused.
     void endExpecting();
+    // The text fields of window expect no code (a server address, a user name): scans typed
+    // there are kept or refused. Keys the program types itself (the on-screen keyboard)
+    // still go to the field.
+    static void refuseScansIn(QWidget *window);
     // Types the kept scans into the form when it takes the keys.
     void deliverWhenFree();
     // Codes kept and not yet typed (a scan still being typed counts).

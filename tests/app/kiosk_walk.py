@@ -300,6 +300,11 @@ class Kiosk:
     def keys(self, *names, delay=60):
         run("xdotool", "key", "--delay", str(delay), *names, env=self.env)
 
+    def type_text(self, text):
+        """A person typing on a keyboard, a key every 150 ms: keys that come a few milliseconds
+        apart are a scanner's, which the settings refuse."""
+        run("xdotool", "type", "--delay", "150", text, env=self.env, timeout=10 + len(text))
+
     def open_server_settings(self):
         """The settings form from the main window's side menu, on its tab "Servidor"."""
         self.keys("Escape")
@@ -476,10 +481,10 @@ def walk_hung_server(kiosk):
         kiosk.open_server_settings()
         kiosk.tap(1047, 298)  # the server's edit
         kiosk.settle()
-        run("xdotool", "type", "--delay", "40", hung.address, env=kiosk.env)
+        kiosk.type_text(hung.address)
         kiosk.tap_window("Ajustes", 687, 186)  # the user's edit, above the keyboard
         kiosk.settle()
-        run("xdotool", "type", "--delay", "40", "tienda7", env=kiosk.env)
+        kiosk.type_text("tienda7")
         kiosk.settle()
         kiosk.shot("settings-server-typed")
         kiosk.keys("Return")  # "Aceptar": the connection test with messages, said at once

@@ -103,7 +103,7 @@ def type_into(kiosk, x, y, text):
     kiosk.tap_window("Ajustes", x, y)
     kiosk.settle(0.3)
     kiosk.keys("ctrl+a", "BackSpace")
-    run("xdotool", "type", "--delay", "30", text, env=kiosk.env)
+    kiosk.type_text(text)
 
 
 def first_start(kiosk):

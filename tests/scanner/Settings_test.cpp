@@ -13,6 +13,7 @@
 #include "kit/TButtonEx.h"
 #include "kit/TTabsFolder.h"
 #include "touch/TKB.h"
+#include "scanner/ScanKeeper.h"
 #include "scanner/ScannerParametros.h"
 #include "serverlink/MurvexConnection.h"
 #include "common/ErrorObject.h"
@@ -20,15 +21,21 @@
 #include "tests/support/OwnProgramFolder.h"
 #include "tests/support/WhenShown.h"
 #include "touch/TMetroMsg.h"
+#include "touch/FocusTyping.h"
 #include "touch/Monitor.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <fstream>
 
@@ -260,5 +267,112 @@ TEST_F(SettingsTest, TheKeyboardLeavesAcceptAndCancelInSight)
         EXPECT_EQ(form->geometry(), before);
         form->Close(true);
         QTest::qWait(20);
+    }
+}
+
+namespace {
+
+// A scanner's code and Enter as the window system hands them over, a key every 4 ms.
+void scanInto(QWidget *receiver, const QString &code, qulonglong stamp)
+{
+    for (QChar character : code + "\r") {
+        const bool enter = character == '\r';
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, enter ? int(Qt::Key_Return) : Qt::Key_0 + character.digitValue(), Qt::NoModifier,
+                            QString(character));
+            event.setTimestamp(stamp);
+            // As QTest does: sendEvent() would mark it as the program's own.
+            QSpontaneKeyEvent::setSpontaneous(&event);
+            QApplication::instance()->notify(receiver, &event);
+        }
+        stamp += 4;
+    }
+}
+
+}  // namespace
+
+// A code scanned into the server's edit is refused with its code, and its Enter accepts
+// nothing: the stored address stays. The on-screen keyboard still types there, and a text
+// field of another window (one that expects a code) still takes a scan as typing.
+TEST_F(SettingsTest, AScanIntoAnEditIsRefusedWhileTheOnScreenKeyboardStillTypes)
+{
+    setConfig("MurvexServer", std::string("servidor.tienda"));
+    ScanKeeper &keeper = ScanKeeper::instance();
+    keeper.setTarget(nullptr, {});
+    const auto previousRefusal = keeper.onRefused;
+    std::vector<QString> refused;
+    keeper.onRefused = [&](const std::vector<QString> &codes) { refused.insert(refused.end(), codes.begin(), codes.end()); };
+    // An accepted scan would test the connection and say so.
+    std::vector<std::string> boxes;
+    QTimer answerBoxes;
+    QObject::connect(&answerBoxes, &QTimer::timeout, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *box = dynamic_cast<TMetroMsg *>(window); box && box->isVisible()) {
+                boxes.push_back(box->oTexto->cCaption());
+                box->Close(true, false);
+            }
+    });
+    answerBoxes.start(20);
+
+    QPointer<TAjustes> form = new TAjustes(nullptr);
+    form->Show();
+    form->oTabsFolder1->setOption(2);
+    form->oServer->setFocus();
+    scanInto(form->oServer, "8410000008371", 9000000);
+    QTest::qWait(10);
+    EXPECT_EQ(refused, std::vector<QString>{"8410000008371"});
+    ASSERT_TRUE(form && form->isVisible()) << "the scan's Enter accepted the settings";
+    EXPECT_EQ(form->oServer->xValue().text(), "servidor.tienda");
+    EXPECT_TRUE(boxes.empty());
+
+    // The on-screen keyboard's keys come from the program, not the window system.
+    form->oServer->setCursorPosition(int(form->oServer->text().size()));
+    for (const char *character : {".", "e", "s"})
+        sendStroke(form->oServer, KeyStroke{0, character});
+    EXPECT_EQ(form->oServer->xValue().text(), "servidor.tienda.es");
+    form->BtnCancelClick();
+    EXPECT_EQ(config("MurvexServer").text(), "servidor.tienda");
+
+    QLineEdit codeField;
+    codeField.show();
+    scanInto(&codeField, "8410000008371", 9100000);
+    QTest::qWait(10);
+    EXPECT_EQ(codeField.text(), "8410000008371");
+    EXPECT_EQ(refused.size(), 1u);
+    keeper.onRefused = previousRefusal;
+}
+
+// With the docked keyboard open, a tap on "Aceptar" or "Cancelar" first moves the focus out
+// of the edit, which puts the keyboard away and the form back down. The finger stays where it
+// pressed: the button pressed is still the button taken, at the first tap, and the form is in
+// its place again once the tap is over.
+TEST_F(SettingsTest, ATapOnAnAnswerWithTheKeyboardOpenIsTakenAtOnce)
+{
+    setMonitorOverride(QRect(0, 0, 1920, 1080));
+    for (const bool accept : {true, false}) {
+        SCOPED_TRACE(accept ? "Aceptar" : "Cancelar");
+        QPointer<TAjustes> form = new TAjustes(nullptr);
+        form->Show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        const QRect before = form->geometry();
+        form->oTabsFolder1->setOption(2);
+        form->oServer->setFocus();
+        form->ServerClick(form->oServer);
+        ASSERT_TRUE(form->oKB);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->geometry() != before; })) << "the form above the keyboard";
+
+        TButtonEx *button = accept ? form->oBtnOk : form->oBtnCancel;
+        int taken = 0;
+        button->OnClick = [&](TButtonEx *) { ++taken; };
+        QWindow *window = form->windowHandle();
+        const QPoint finger = button->mapToGlobal(button->rect().center());
+        QTest::mousePress(window, Qt::LeftButton, {}, window->mapFromGlobal(finger));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, window->mapFromGlobal(finger));
+        EXPECT_EQ(taken, 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form->oKB && form->geometry() == before; }))
+            << "the keyboard put away and the form in its place after the tap";
+        form->Close(true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

@@ -23,6 +23,7 @@
 #include "scanner/Entradas.h"
 #include "scanner/NetworkWaitBox.h"
 #include "scanner/Principal.h"
+#include "scanner/ScanKeeper.h"
 #include "scanner/ScannerGlobals.h"
 #include "scanner/ServerOutcome.h"
 #include "scanner/Start.h"
@@ -979,4 +980,77 @@ TEST_F(CaptureGateway, ADocumentThatCannotMoveAboveTheServersLastNumberStaysPend
     EXPECT_EQ(count("SELECT count(*) FROM Lineas" + where), 1);
     EXPECT_EQ(count("SELECT count(*) FROM Enviados"), 0);
     EXPECT_EQ(plain->QueryValue("SELECT count(*) FROM MvxDocumentos").number(), 2);
+}
+
+// From "Sí" on the document takes no line: the lines there at the question are the ones that
+// leave. Five codes scanned while the upload waits on a server 0.4 s away a request, and five
+// scanned 0.2 s after "Sí" to a near one while the confirmation is read, are each refused with
+// its code. The server's document and the device's sent copy hold exactly the lines there
+// were, and no line is left behind without its document.
+TEST_F(CaptureGateway, ScansFromTheYesOfASendOnAreRefusedNeverWrittenIntoTheDocument)
+{
+    DatabaseGuard server;
+    auto plain = startWithServer(server);
+    ASSERT_TRUE(OPRINCIPAL);
+    setEffectsReader([] { return true; });  // the forms and boxes zoom, as on a kiosk
+    ScanKeeper &keeper = ScanKeeper::instance();
+    const auto previousRefusal = keeper.onRefused;
+    std::vector<QString> refused;
+    keeper.onRefused = [&](const std::vector<QString> &codes) { refused.insert(refused.end(), codes.begin(), codes.end()); };
+
+    const struct
+    {
+        int serverDelayMs;
+        int firstScanMs;  // after "Sí"
+        const char *base;
+    } cases[] = {{400, 100, "471000"}, {0, 200, "472000"}};
+    std::vector<std::string> sentCodes;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.serverDelayMs);
+        refused.clear();
+        QTest::mouseClick(OPRINCIPAL->oBtnInventario, Qt::LeftButton);
+        QPointer<TEntrada> form = shownWindow<TEntrada>();
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->takesKeys(); }));
+        for (const char *code : {"8410001", "8430003"})
+            scan(form, code);
+        sentCodes.insert(sentCodes.end(), {"8410001", "8430003"});
+        TestGateway::instance().setFault(server.name(), "delay_ms", c.serverDelayMs);
+
+        // "Sí" at once; the scanner starts after it; the confirmation is read for a while.
+        QueuedScanner scanner;
+        std::vector<QString> later;
+        for (int i = 0; i < 5; ++i)
+            later.push_back(QString(c.base) + QString::number(i));
+        QTimer answer;
+        QPointer<TMetroMsg> answered;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto *box = shownWindow<TMetroMsg>();
+            if (!box || box == answered || !box->oBtnOk->isVisible())
+                return;
+            answered = box;
+            if (box->oTexto->cCaption() == CaptureFormWords::sendQuestion) {
+                QTest::mouseClick(box->oBtnOk, Qt::LeftButton);
+                for (int i = 0; i < 5; ++i)
+                    QTimer::singleShot(c.firstScanMs + 100 * i, [&scanner, code = later[size_t(i)]] { scanner.scan(code); });
+            } else {
+                QTimer::singleShot(1000, box, [box] { QTest::mouseClick(box->oBtnOk, Qt::LeftButton); });
+            }
+        });
+        answer.start(20);
+        form->Enviar();
+        answer.stop();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !scanner.waiting() && refused.size() >= later.size(); }));
+        QTest::qWait(300);  // anything typed late would be a line by now
+        EXPECT_EQ(refused, later);
+        TestGateway::instance().setFault(server.name(), "delay_ms", 0);
+
+        std::vector<std::string> onServer;
+        for (const Row &line : plain->QueryArray("SELECT CBarras FROM MvxLineas WHERE CBarras<>'' ORDER BY Numero, NLinea"))
+            onServer.push_back(line[0].toString());
+        EXPECT_EQ(onServer, sentCodes);
+        EXPECT_EQ(count("SELECT count(*) FROM Lineas"), 0);
+        EXPECT_EQ(count("SELECT count(*) FROM EnviadosLineas"), double(sentCodes.size()));
+    }
+    keeper.onRefused = previousRefusal;
 }
