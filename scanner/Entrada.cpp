@@ -769,16 +769,20 @@ void TEntrada::Enviar()
         });
     }
     Close(true);
+    ScanKeeper::instance().endExpecting();
     TESTMURVEX(false, true);
 }
 
 void TEntrada::closeToNewLines()
 {
     m_leaving = true;
-    // Scans kept for the form, and every scan from now on, are refused aloud with their codes.
+    // Scans kept for the form are refused now, aloud with their codes; the scans made while
+    // the document leaves are kept whole until it has gone, then refused together.
     ScanKeeper &keeper = ScanKeeper::instance();
-    if (keeper.target() == this)
+    if (keeper.target() == this) {
         keeper.setTarget(nullptr, {});
+        keeper.expectTarget();
+    }
 }
 
 void TEntrada::Load(int64_t numero, const std::string &tipo)

@@ -82,14 +82,15 @@ def keyboard_open(kiosk):
     return bool(kiosk.titled(KEYBOARD_TITLE))
 
 
-def answer_boxes_until_main(kiosk, what):
-    """Every box left (the send's confirmation, the refusal of scans) answered by its Enter until
-    the main window is on top."""
+def answer_boxes_until_main(kiosk, what, done):
+    """Every box (the send's confirmation, the refusal of scans) answered by its Enter until the
+    main window is on top on its own and done() holds."""
     deadline = time.monotonic() + DOCUMENT_LIMIT
     answered = set()
     while time.monotonic() < deadline:
         top = kiosk.top()
-        if kiosk.is_titled(top, "Murvex") and not kiosk.titled("Entrada"):
+        if kiosk.is_titled(top, "Murvex") and not kiosk.titled("Entrada") and not kiosk.titled("TMetroMsg") \
+                and done():
             return
         if kiosk.is_titled(top, "TMetroMsg") and kiosk.focused() == top[0] and top[0] not in answered:
             # A wait box has no Enter of its own: only the boxes that tell something close.
@@ -97,7 +98,9 @@ def answer_boxes_until_main(kiosk, what):
             kiosk.shot(what + "-box")
             kiosk.keys("Return")
         kiosk.settle(0.3)
-    raise WalkFailed(f"the main window never came back after {what}: {kiosk.windows()}")
+    kiosk.shot("failed-" + what)
+    raise WalkFailed(f"after {what}, the main window on its own and {done.__doc__}: not within {DOCUMENT_LIMIT} s; "
+                     f"windows: {kiosk.windows()}")
 
 
 def send_with_scans(kiosk, road, server, kind, button, first, delay_ms, scans_after_yes):
@@ -131,13 +134,17 @@ def send_with_scans(kiosk, road, server, kind, button, first, delay_ms, scans_af
     kiosk.wait(lambda: server.rows("SELECT 1 FROM MvxDocumentos WHERE IdUser = %s AND Tipo = %s", USER_ID, kind),
                f"the {kind} document on the server", DOCUMENT_LIMIT)
     road.gateway_control(action="set", db=CONTRACT.database, fault="delay_ms", value=0)
-    answer_boxes_until_main(kiosk, name + "-sent")
 
+    def all_refused():
+        """every code scanned from 'Sí' on refused with its code"""
+        return set(later) <= refused_in_log(kiosk)
+
+    try:
+        answer_boxes_until_main(kiosk, name + "-sent", all_refused)
+    except WalkFailed as failure:
+        raise WalkFailed(f"{kind}: {failure}; refused: {sorted(refused_in_log(kiosk))}, scanned: {later}")
     check_lines(server, kind, lines)
     stored = server_codes(server)
-    kiosk.wait(lambda: set(later) <= refused_in_log(kiosk),
-               f"{kind}: every code scanned from 'Sí' on refused with its code (refused: "
-               f"{sorted(refused_in_log(kiosk) & set(later))}, on the server: {sorted(stored & set(later))})", 5)
     expect(not stored & set(later), f"{kind}: codes scanned from 'Sí' on are on the server: {sorted(stored & set(later))}")
 
 
@@ -239,6 +246,9 @@ def main():
                 walk(kiosk, road, server)
             finally:
                 repeat.close()  # while the X server still runs
+                log = os.path.join(kiosk.env["XDG_DATA_HOME"], "Murvex", "murvex.log")
+                if os.path.exists(log):
+                    shutil.copy(log, os.path.join(artefacts, "murvex.log"))
     except (WalkFailed, subprocess.SubprocessError, OSError, pymysql.MySQLError) as failure:
         print(f"FAILED: {failure}", flush=True)
         return 1

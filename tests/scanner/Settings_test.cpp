@@ -300,8 +300,11 @@ TEST_F(SettingsTest, AScanIntoAnEditIsRefusedWhileTheOnScreenKeyboardStillTypes)
     ScanKeeper &keeper = ScanKeeper::instance();
     keeper.setTarget(nullptr, {});
     const auto previousRefusal = keeper.onRefused;
-    std::vector<QString> refused;
-    keeper.onRefused = [&](const std::vector<QString> &codes) { refused.insert(refused.end(), codes.begin(), codes.end()); };
+    std::vector<std::string> refused;
+    keeper.onRefused = [&](const std::vector<QString> &codes) {
+        for (const QString &code : codes)
+            refused.push_back(code.toStdString());
+    };
     // An accepted scan would test the connection and say so.
     std::vector<std::string> boxes;
     QTimer answerBoxes;
@@ -320,7 +323,7 @@ TEST_F(SettingsTest, AScanIntoAnEditIsRefusedWhileTheOnScreenKeyboardStillTypes)
     form->oServer->setFocus();
     scanInto(form->oServer, "8410000008371", 9000000);
     QTest::qWait(10);
-    EXPECT_EQ(refused, std::vector<QString>{"8410000008371"});
+    EXPECT_EQ(refused, std::vector<std::string>{"8410000008371"});
     ASSERT_TRUE(form && form->isVisible()) << "the scan's Enter accepted the settings";
     EXPECT_EQ(form->oServer->xValue().text(), "servidor.tienda");
     EXPECT_TRUE(boxes.empty());

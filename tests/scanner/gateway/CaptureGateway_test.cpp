@@ -995,8 +995,11 @@ TEST_F(CaptureGateway, ScansFromTheYesOfASendOnAreRefusedNeverWrittenIntoTheDocu
     setEffectsReader([] { return true; });  // the forms and boxes zoom, as on a kiosk
     ScanKeeper &keeper = ScanKeeper::instance();
     const auto previousRefusal = keeper.onRefused;
-    std::vector<QString> refused;
-    keeper.onRefused = [&](const std::vector<QString> &codes) { refused.insert(refused.end(), codes.begin(), codes.end()); };
+    std::vector<std::string> refused;
+    keeper.onRefused = [&](const std::vector<QString> &codes) {
+        for (const QString &code : codes)
+            refused.push_back(code.toStdString());
+    };
 
     const struct
     {
@@ -1019,9 +1022,9 @@ TEST_F(CaptureGateway, ScansFromTheYesOfASendOnAreRefusedNeverWrittenIntoTheDocu
 
         // "Sí" at once; the scanner starts after it; the confirmation is read for a while.
         QueuedScanner scanner;
-        std::vector<QString> later;
+        std::vector<std::string> later;
         for (int i = 0; i < 5; ++i)
-            later.push_back(QString(c.base) + QString::number(i));
+            later.push_back(c.base + std::to_string(i));
         QTimer answer;
         QPointer<TMetroMsg> answered;
         QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -1032,7 +1035,9 @@ TEST_F(CaptureGateway, ScansFromTheYesOfASendOnAreRefusedNeverWrittenIntoTheDocu
             if (box->oTexto->cCaption() == CaptureFormWords::sendQuestion) {
                 QTest::mouseClick(box->oBtnOk, Qt::LeftButton);
                 for (int i = 0; i < 5; ++i)
-                    QTimer::singleShot(c.firstScanMs + 100 * i, [&scanner, code = later[size_t(i)]] { scanner.scan(code); });
+                    QTimer::singleShot(c.firstScanMs + 100 * i, [&scanner, code = QString::fromStdString(later[size_t(i)])] {
+                        scanner.scan(code);
+                    });
             } else {
                 QTimer::singleShot(1000, box, [box] { QTest::mouseClick(box->oBtnOk, Qt::LeftButton); });
             }
