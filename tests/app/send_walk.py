@@ -114,10 +114,7 @@ def send_with_scans(kiosk, road, server, kind, button, first, delay_ms, scans_af
     lines = [barcode(first + n) for n in range(3)]
     for code in lines:
         kiosk.scan(code)
-    poll = os.path.join(kiosk.artefacts, "poll.png")
-    kiosk.wait(lambda: run("import", "-window", "root", poll, env=kiosk.env, timeout=20) and card_count(kiosk, poll) == 3,
-               "the three scans as three lines")
-    kiosk.shot(name + "-three-lines")
+    kiosk.wait_shot(name + "-three-lines", lambda png: card_count(kiosk, png) == 3, "the three scans as three lines")
 
     road.gateway_control(action="set", db=CONTRACT.database, fault="delay_ms", value=delay_ms)
     kiosk.keys("Escape")
@@ -200,7 +197,7 @@ def walk_settings(kiosk, road):
         open_keyboard_on_server_field(kiosk)
     mark = requests_so_far(road)
     kiosk.tap(*answer_button(kiosk, -1))
-    kiosk.wait(lambda: not kiosk.titled("Ajustes"), "the settings accepted by the first tap on 'Aceptar'", 5)
+    kiosk.wait(lambda: not kiosk.titled("Ajustes"), "the settings accepted by the first tap on 'Aceptar'")
     # The address stayed the server's: its connection test reaches the gateway.
     kiosk.wait(lambda: requests_so_far(road) > mark, "the connection test at the stored address", 30)
     kiosk.wait(lambda: kiosk.is_titled(kiosk.top(), "TMetroMsg") and not kiosk.titled(KEYBOARD_TITLE),
@@ -208,14 +205,14 @@ def walk_settings(kiosk, road):
     kiosk.settle()
     kiosk.shot("settings-accepted-connection-works")
     kiosk.keys("Return")
-    kiosk.wait_top("Murvex", limit=10)
+    kiosk.wait_top("Murvex")
 
     kiosk.say("with the keyboard open, one tap on 'Cancelar' closes the settings")
     kiosk.open_server_settings()
     open_keyboard_on_server_field(kiosk)
     kiosk.tap(*answer_button(kiosk, +1))
-    kiosk.wait(lambda: not kiosk.titled("Ajustes"), "the settings closed by the first tap on 'Cancelar'", 5)
-    kiosk.wait_top("Murvex", limit=10)
+    kiosk.wait(lambda: not kiosk.titled("Ajustes"), "the settings closed by the first tap on 'Cancelar'")
+    kiosk.wait_top("Murvex")
     kiosk.shot("settings-cancelled")
 
 
