@@ -10,11 +10,12 @@ server_walk.py.
   connection test still reaches the server).
 - With the on-screen keyboard open, a tap on "Aceptar" and a tap on "Cancelar" are taken at once.
 
+X's key auto-repeat stays off for the whole walk (kiosk_walk.Kiosk).
+
     tls_road.py run STATE_DIR --own-display -- send_walk.py EXECUTABLE ARTEFACT_FOLDER
 
 Each step leaves a screenshot in the artefact folder; every wait is polled with a limit.
 """
-import ctypes
 import os
 import shutil
 import subprocess
@@ -35,27 +36,6 @@ FAR_SERVER_MS = 1500  # each request's way to the server and back while the uplo
 SCANNED_CODE = "8410000008371"  # a code scanned into the settings' server field
 KEYBOARD_TITLE = "Form2"  # the docked on-screen keyboard
 DOCUMENT_LIMIT = 60  # seconds an opening or a send may take on a slow machine
-
-
-class AutoRepeatOff:
-    """X's key auto-repeat off for the whole walk: a scanner's key held a moment too long must
-    not type twice. This client holds the display, so the X server keeps the setting."""
-
-    def __init__(self, display):
-        self.xlib = ctypes.CDLL("libX11.so.6")
-        self.xlib.XOpenDisplay.restype = ctypes.c_void_p
-        self.xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        for name in ("XAutoRepeatOff", "XSync", "XCloseDisplay"):
-            getattr(self.xlib, name).argtypes = [ctypes.c_void_p] + ([ctypes.c_int] if name == "XSync" else [])
-        self.display = self.xlib.XOpenDisplay(display.encode())
-        expect(self.display, f"an X connection to {display} to turn auto-repeat off")
-        self.xlib.XAutoRepeatOff(self.display)
-        self.xlib.XSync(self.display, 0)
-
-    def close(self):
-        if self.display:
-            self.xlib.XCloseDisplay(self.display)
-            self.display = None
 
 
 def fill_catalogue(server):
@@ -238,11 +218,9 @@ def main():
         server = Server(road)
         keys = {"ServerKey": CONTRACT.key.decode("cp1252"), "HashKey": HASH_KEY}
         with Kiosk(executable, artefacts, launch=road.program_command, keys=keys, private_display=road.own_display) as kiosk:
-            repeat = AutoRepeatOff(kiosk.display)
             try:
                 walk(kiosk, road, server)
             finally:
-                repeat.close()  # while the X server still runs
                 log = os.path.join(kiosk.env["XDG_DATA_HOME"], "Murvex", "murvex.log")
                 if os.path.exists(log):
                     shutil.copy(log, os.path.join(artefacts, "murvex.log"))
