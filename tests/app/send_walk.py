@@ -67,11 +67,18 @@ def answer_boxes_until_main(kiosk, what, done):
     main window is on top on its own and done() holds."""
     deadline = time.monotonic() + DOCUMENT_LIMIT
     answered = set()
+    def main_alone():
+        return kiosk.is_titled(kiosk.top(), "Murvex") and not kiosk.titled("Entrada") and not kiosk.titled("TMetroMsg")
+
     while time.monotonic() < deadline:
         top = kiosk.top()
-        if kiosk.is_titled(top, "Murvex") and not kiosk.titled("Entrada") and not kiosk.titled("TMetroMsg") \
-                and done():
-            return
+        if main_alone() and done():
+            # A refusal is told once the key that completed it has been handled: its box may
+            # still be on its way.
+            kiosk.wait_still(what + ": the screen still")
+            if main_alone():
+                return
+            continue
         if kiosk.is_titled(top, "TMetroMsg") and kiosk.focused() == top[0] and top[0] not in answered:
             # A wait box has no Enter of its own: only the boxes that tell something close.
             answered.add(top[0])
