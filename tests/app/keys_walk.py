@@ -17,19 +17,15 @@ program's log. Each step leaves a screenshot in the artefact folder; every wait 
 import os
 import random
 import re
-import shutil
-import subprocess
 import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.join(HERE, "..", "gateway"))
-import pymysql  # noqa: E402
 from contract import Contract  # noqa: E402
-from tls_road import Road  # noqa: E402
-from kiosk_walk import Kiosk, WalkFailed, card_count, expect, run  # noqa: E402
-from server_walk import (ARTICLES, DOCUMENTS, DOWNLOAD_LIMIT, SCANNER, USER_ID, Server, answered_since,  # noqa: E402
+from kiosk_walk import card_count, expect, run  # noqa: E402
+from server_walk import (walk_the_road, ARTICLES, DOCUMENTS, DOWNLOAD_LIMIT, SCANNER, USER_ID, answered_since,  # noqa: E402
                          article_code, barcode, first_start, requests_so_far, send_document, settings)
 
 CONTRACT = Contract()
@@ -218,26 +214,5 @@ def walk(kiosk, road, server):
         taps_between_scans(kiosk, server, rng)
 
 
-def main():
-    if len(sys.argv) != 3:
-        print(__doc__)
-        return 2
-    executable, artefacts = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    shutil.rmtree(artefacts, ignore_errors=True)
-    os.makedirs(artefacts)
-    started = time.monotonic()
-    try:
-        road = Road()
-        server = Server(road)
-        keys = {"ServerKey": CONTRACT.key.decode("cp1252"), "HashKey": "Walk-Hash-Key-16"}
-        with Kiosk(executable, artefacts, launch=road.program_command, keys=keys, private_display=road.own_display) as kiosk:
-            walk(kiosk, road, server)
-    except (WalkFailed, subprocess.SubprocessError, OSError, pymysql.MySQLError) as failure:
-        print(f"FAILED: {failure}", flush=True)
-        return 1
-    print(f"walk done in {time.monotonic() - started:.1f} s; screenshots in {artefacts}")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(walk_the_road(__doc__, walk))

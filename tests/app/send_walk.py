@@ -17,18 +17,14 @@ X's key auto-repeat stays off for the whole walk (kiosk_walk.Kiosk).
 Each step leaves a screenshot in the artefact folder; every wait is polled with a limit.
 """
 import os
-import shutil
-import subprocess
 import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.join(HERE, "..", "gateway"))
-import pymysql  # noqa: E402
-from tls_road import Road  # noqa: E402
-from kiosk_walk import Kiosk, WalkFailed, card_count, expect, run  # noqa: E402
-from server_walk import (CONTRACT, HASH_KEY, SEND_BUTTON_Y, USER_ID, Server, article_code, barcode,  # noqa: E402
+from kiosk_walk import WalkFailed, card_count, expect, run  # noqa: E402
+from server_walk import (walk_the_road, CONTRACT, SEND_BUTTON_Y, USER_ID, article_code, barcode,  # noqa: E402
                          check_lines, first_start, requests_so_far, settings)
 
 ARTICLES = 60
@@ -212,31 +208,5 @@ def walk(kiosk, road, server):
     walk_send(kiosk, road, server)
 
 
-def main():
-    if len(sys.argv) != 3:
-        print(__doc__)
-        return 2
-    executable, artefacts = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    shutil.rmtree(artefacts, ignore_errors=True)
-    os.makedirs(artefacts)
-    started = time.monotonic()
-    try:
-        road = Road()
-        server = Server(road)
-        keys = {"ServerKey": CONTRACT.key.decode("cp1252"), "HashKey": HASH_KEY}
-        with Kiosk(executable, artefacts, launch=road.program_command, keys=keys, private_display=road.own_display) as kiosk:
-            try:
-                walk(kiosk, road, server)
-            finally:
-                log = os.path.join(kiosk.env["XDG_DATA_HOME"], "Murvex", "murvex.log")
-                if os.path.exists(log):
-                    shutil.copy(log, os.path.join(artefacts, "murvex.log"))
-    except (WalkFailed, subprocess.SubprocessError, OSError, pymysql.MySQLError) as failure:
-        print(f"FAILED: {failure}", flush=True)
-        return 1
-    print(f"walk done in {time.monotonic() - started:.1f} s; screenshots in {artefacts}")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(walk_the_road(__doc__, walk))

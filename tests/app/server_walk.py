@@ -245,9 +245,11 @@ def walk(kiosk, road, server):
         check_lines(server, kind, codes)
 
 
-def main():
+def walk_the_road(usage, walk):
+    """Runs walk(kiosk, road, server) on the program started behind the test server's road:
+    arguments EXECUTABLE ARTEFACTS, the program's log kept beside the screenshots."""
     if len(sys.argv) != 3:
-        print(__doc__)
+        print(usage)
         return 2
     executable, artefacts = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     shutil.rmtree(artefacts, ignore_errors=True)
@@ -258,7 +260,12 @@ def main():
         server = Server(road)
         keys = {"ServerKey": CONTRACT.key.decode("cp1252"), "HashKey": HASH_KEY}
         with Kiosk(executable, artefacts, launch=road.program_command, keys=keys, private_display=road.own_display) as kiosk:
-            walk(kiosk, road, server)
+            try:
+                walk(kiosk, road, server)
+            finally:
+                log = os.path.join(kiosk.env["XDG_DATA_HOME"], "Murvex", "murvex.log")
+                if os.path.exists(log):
+                    shutil.copy(log, os.path.join(artefacts, "murvex.log"))
     except (WalkFailed, subprocess.SubprocessError, OSError, pymysql.MySQLError) as failure:
         print(f"FAILED: {failure}", flush=True)
         return 1
@@ -267,4 +274,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(walk_the_road(__doc__, walk))
