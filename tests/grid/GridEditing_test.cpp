@@ -10,11 +10,13 @@
 #include "grid/TDropCalendar.h"
 #include "grid/TDropList.h"
 #include "grid/TEditBrowse.h"
+#include "tests/support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QtTest/QTest>
@@ -353,8 +355,11 @@ TEST(GridEditing, FilterBarWaitsHalfASecondAfterTheLastKey)
 {
     GridOnForm f(3);
     int filters = 0;
-    f.grid->OnFilter = [&filters](GridModel &, XEditBrwCol &) {
-        ++filters;
+    QElapsedTimer sinceLastKey;
+    qint64 firstFilterAfterMs = -1;
+    f.grid->OnFilter = [&](GridModel &, XEditBrwCol &) {
+        if (++filters == 1)
+            firstFilterAfterMs = sinceLastKey.elapsed();
         return Value();
     };
     f.grid->SetFilterBar(true);
@@ -363,10 +368,13 @@ TEST(GridEditing, FilterBarWaitsHalfASecondAfterTheLastKey)
     EXPECT_EQ(filter->geometry().top(), f.grid->clientRect().top() + 1);
     filter->setFocus();
     type("fil");
+    sinceLastKey.start();
     EXPECT_EQ(filters, 0);
     f.form.grab().save(TEST_BINARY_DIR "/grid_filter_bar.png");
-    QTest::qWait(700);
-    EXPECT_EQ(filters, 1);
+    // Not before about half a second (a coarse timer may fire 5 % early), however late a busy
+    // machine makes it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return filters == 1; }, hangGuardMs));
+    EXPECT_GE(firstFilterAfterMs, 450);
     // Left before the wait is over: at once; left with no change: nothing.
     type("a");
     f.grid->setFocus();
