@@ -69,3 +69,21 @@ void refuseBarcodeCheckDigit(std::string_view symbology, std::string_view code, 
            "El dígito de control del código \""_ansi + std::string(code) + "\" no es válido en "_ansi +
                std::string(symbology) + ": sus cifras piden un " + std::string(1, expected) + ".");
 }
+
+void refuseBarcodeWithoutStartStop(std::string_view symbology, std::string_view code, bool hasStart, bool hasStop,
+                                   std::string_view letters)
+{
+    const char *missing = hasStart   ? BarcodeWords::withoutStop
+                          : hasStop  ? BarcodeWords::withoutStart
+                                     : BarcodeWords::withoutStartAndStop;
+    refuse(symbology, code,
+           "El código \""_ansi + std::string(code) + "\" " + missing + " " + std::string(symbology) + ": " +
+               BarcodeWords::mustBeginAndEndWith + " " + std::string(letters) + ".");
+}
+
+void refuseBarcodeWithoutData(std::string_view symbology, std::string_view code)
+{
+    refuse(symbology, code,
+           "El código \""_ansi + std::string(code) + "\" " + BarcodeWords::nothingBetween + " " +
+               std::string(symbology) + ".");
+}

@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::string_view characters = "0123456789-$:/.+ABCD";
 constexpr std::string_view alternativeNames = "TN*E";
+constexpr std::string_view codabarStartStopLetters = "A, B, C o D";
 
 // Bar, space, bar ... of each character, narrow or wide.
 constexpr std::array<std::string_view, 20> patterns = {
@@ -22,6 +23,8 @@ constexpr std::array<std::string_view, 20> patterns = {
 std::string codabarModules(std::string_view code)
 {
     std::string modules;
+    bool startsWithStartStop = false;
+    bool endsWithStartStop = false;
     for (size_t position = 0; position < code.size(); ++position) {
         const char c = code[position];
         const char upper = char(std::toupper(static_cast<unsigned char>(c)));
@@ -36,7 +39,17 @@ std::string codabarModules(std::string_view code)
         const bool startOrStop = index >= characters.find('A');
         if (startOrStop && position != 0 && position + 1 != code.size())
             refuseBarcodeStartStop("Codabar", code, c);
+        if (position == 0)
+            startsWithStartStop = startOrStop;
+        else if (position + 1 == code.size())
+            endsWithStartStop = startOrStop;
         modules += narrowWideToModules(patterns[index]) + "0";
     }
+    if (code.empty())
+        return modules;
+    if (!startsWithStartStop || !endsWithStartStop)
+        refuseBarcodeWithoutStartStop("Codabar", code, startsWithStartStop, endsWithStartStop, codabarStartStopLetters);
+    if (code.size() < 3)
+        refuseBarcodeWithoutData("Codabar", code);
     return modules;
 }

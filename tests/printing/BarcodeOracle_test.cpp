@@ -1,10 +1,13 @@
 // Module patterns against zint where the published rules and ours agree.
 #include "ExternalTools.h"
+#include "common/ErrorObject.h"
 #include "printing/Code128.h"
 #include "printing/Code39.h"
 #include "printing/Codabar.h"
 #include "printing/EanUpc.h"
 #include "printing/TwoOfFive.h"
+
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -122,4 +125,38 @@ TEST(BarcodeOracle, WideNarrowSequencesEqualZint)
         EXPECT_EQ(narrowWide(withoutTrailingSpace(codabarModules(code))),
                   narrowWide(withoutTrailingSpace(zintModules(zintCodabar, code))));
     }
+}
+
+// Codabar codes made at random from its characters: a code is refused exactly when zint refuses
+// it, and drawn as zint draws it otherwise. The alternative names of the start and stop
+// characters (T, N, "*", E), which zint does not take, are left out.
+TEST(BarcodeOracle, CodabarRefusesWhatZintRefuses)
+{
+    const std::string alphabet = "0123456789-$:/.+ABCDabcd";
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<size_t> length(1, 6);
+    std::uniform_int_distribution<size_t> character(0, alphabet.size() - 1);
+    std::uniform_int_distribution<int> coin(0, 2);
+    int refused = 0;
+    for (int round = 0; round < 150; ++round) {
+        std::string code;
+        for (size_t i = length(random); i > 0; --i)
+            code += alphabet[character(random)];
+        // Most codes get a start and a stop letter, so that accepted codes are not rare.
+        if (coin(random) > 0)
+            code = "ABCD"[round % 4] + code + "ABCD"[(round / 4) % 4];
+        SCOPED_TRACE(code);
+        const std::string zint = zintModules(zintCodabar, code);
+        try {
+            const std::string ours = codabarModules(code);
+            EXPECT_FALSE(zint.empty()) << "zint refuses it";
+            EXPECT_EQ(narrowWide(withoutTrailingSpace(ours)), narrowWide(withoutTrailingSpace(zint)));
+        } catch (const ErrorObject &) {
+            ++refused;
+            EXPECT_TRUE(zint.empty()) << "zint draws it";
+        }
+    }
+    // Both kinds came up.
+    EXPECT_GT(refused, 20);
+    EXPECT_LT(refused, 130);
 }

@@ -135,6 +135,14 @@ TEST(BarcodeRules, CodesAStyleCannotCarryAreRefusedAndNothingIsDrawn)
         {bcCODABAR, "A1B2B", "El carácter B marca el principio o el final de Codabar y no puede ir dentro"},
         {bcCODABAR, "A12tB", "El carácter t marca el principio o el final de Codabar"},
         {bcCODABAR, "1*2", "El carácter * marca"},
+        // Scanners read a Codabar code only between its start and stop characters.
+        {bcCODABAR, "A123", "El código \"A123\" no termina con el carácter de fin de Codabar: debe empezar y "
+                            "terminar con A, B, C o D."},
+        {bcCODABAR, "123B", "El código \"123B\" no empieza con el carácter de inicio de Codabar"},
+        {bcCODABAR, "123", "El código \"123\" no lleva los caracteres de inicio y de fin de Codabar"},
+        {bcCODABAR, "t12", "no termina con el carácter de fin de Codabar"},
+        {bcCODABAR, "D", "no termina con el carácter de fin de Codabar"},
+        {bcCODABAR, "AB", "El código \"AB\" no lleva ningún carácter entre los de inicio y de fin de Codabar."},
         {bcEAN8, "123456789", "demasiado largo para EAN-8"},
         {bcUPCA, "1234567890123", "demasiado largo para UPC-A"},
         {bcSUPLEMENTO5, "123456", "demasiado largo"},
@@ -159,7 +167,7 @@ TEST(BarcodeRules, CodesAStyleCannotCarryAreRefusedAndNothingIsDrawn)
             EXPECT_NE(ansiToUtf8(error.description).find(c.saying), std::string::npos) << ansiToUtf8(error.description);
         }
         // A barcode that held a good code draws nothing once the bad one is refused.
-        TBarcode barcode(c.style, "12");
+        TBarcode barcode(c.style, c.style == bcCODABAR ? "A12B" : "12");
         ASSERT_FALSE(barcode.modules().empty());
         EXPECT_THROW(barcode.SetCode(code), ErrorObject);
         EXPECT_TRUE(barcode.modules().empty());
@@ -260,9 +268,12 @@ TEST(BarcodeRules, CodabarStartStopAndAlternativeNames)
     EXPECT_EQ(codabarModules("A123B"), codabarModules("a123b"));
     EXPECT_EQ(codabarModules("T123N"), codabarModules("A123B"));
     EXPECT_EQ(codabarModules("*1E"), codabarModules("C1D"));
-    // D: narrow narrow narrow wide wide wide narrow, then the gap.
-    EXPECT_EQ(codabarModules("D"), narrowWideToModules("nnnwwwn") + "0");
-    EXPECT_EQ(codabarModules("E"), codabarModules("D"));
+    // The stop D: narrow narrow narrow wide wide wide narrow, then the gap.
+    const std::string stopD = narrowWideToModules("nnnwwwn") + "0";
+    const std::string endingInD = codabarModules("A1D");
+    ASSERT_GT(endingInD.size(), stopD.size());
+    EXPECT_EQ(endingInD.substr(endingInD.size() - stopD.size()), stopD);
+    EXPECT_EQ(codabarModules("A1E"), endingInD);
     EXPECT_EQ(codabarModules(""), "");
 }
 

@@ -120,9 +120,10 @@ TEST(BarcodeScan, FullLengthCodesScanAsThemselvesAndWrongOnesAreNotDrawn)
     // symbols no scanner reads; now nothing is drawn and nothing scans.
     for (const auto &[style, code] : std::vector<std::pair<int, std::string>>{
              {bcEAN13, "5901234123458"}, {bcEAN8, "12345671"}, {bcUPCA, "036000291453"}, {bcEAN13, "  "},
-             {bcCODE39, "AB*CD"}, {bcCODABAR, "A12B34B"}, {bcINTER25, ""}}) {
+             {bcCODE39, "AB*CD"}, {bcCODABAR, "A12B34B"}, {bcCODABAR, "A123"}, {bcCODABAR, "123B"},
+             {bcCODABAR, "123"}, {bcINTER25, ""}}) {
         SCOPED_TRACE(std::to_string(style) + " " + code);
-        TBarcode barcode(style, "12");
+        TBarcode barcode(style, style == bcCODABAR ? "A12B" : "12");
         if (!code.empty())
             EXPECT_THROW(barcode.SetCode(code), ErrorObject);
         else
