@@ -435,8 +435,12 @@ std::string TListado::cellText(const PrinterColumn &column, const Value &value) 
         return Transform(value, column.picture);
     if (!value.isNumber())
         return value.isText() ? value.text() : displayText(value);
+    return numberCellText(column, value.number());
+}
+
+std::string TListado::numberCellText(const PrinterColumn &column, double number) const
+{
     // Asterisks only for a number whose text does not fit the column.
-    const double number = value.number();
     const std::string text = std::isfinite(number) ? numberWithDecimals(number, column.decimals) : std::string();
     if (text.empty() || (column.characters > 0 && int(text.size()) > column.characters))
         return std::string(size_t(std::max(column.characters, 1)), '*');
@@ -542,7 +546,7 @@ void TListado::AddTotal(const std::string &label, const Row &total)
             text = value.text();
         else if (!value.isNil())
             text = !m_columns[i].picture.empty() ? Transform(value, m_columns[i].picture)
-                   : value.isNumber()              ? numberWithDecimals(value.number(), m_columns[i].decimals)
+                   : value.isNumber()              ? numberCellText(m_columns[i], value.number())
                                                    : TOSTR(value);
         Say(x + m_sep, m_row, text, m_columns[i].width, m_columns[i].alignment);
         x += m_columns[i].width + m_width;

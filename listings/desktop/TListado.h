@@ -91,6 +91,9 @@ private:
     void newPageIfNeeded(int height);
     void startBlock();
     std::string cellText(const PrinterColumn &column, const Value &value) const;
+    // A number in a column without picture, as a cell or a total shows it: asterisks when its
+    // text does not fit the column.
+    std::string numberCellText(const PrinterColumn &column, double number) const;
     int Say(int x, int y, const std::string &text, int width, int alignment, bool wrap = false);
     void Line(int x1, int y1, int x2, int y2);
     void FillRect(int x1, int y1, int x2, int y2);

@@ -13,6 +13,7 @@
 
 #include <QFontMetrics>
 
+#include <cctype>
 #include <map>
 #include <sstream>
 
@@ -240,6 +241,70 @@ TEST(ListingPrint, NumberCellsAreTheNumberRoutinesTextWithTheColumnsDecimals)
     }
     // The total of a column is written the same way, with its decimals.
     EXPECT_EQ(rows["Total"].rfind(TOSTR(total[1]) + " ", 0), 0u) << rows["Total"];
+}
+
+// A total in a number column is written as a cell of that column: asterisks when it does not
+// fit, never spilling over the column beside it.
+TEST(ListingPrint, ATotalTooWideForItsColumnIsWrittenAsItsCellsAre)
+{
+    const struct
+    {
+        double narrow, twoDecimals, pictured;
+        const char *narrowText, *twoDecimalsText;  // as a cell and as a total
+    } cases[] = {
+        {12.5, 12.5, 12.5, "12.5", "12.50"},
+        {1234567.5, 123456.7, 12345.5, "******", "********"},
+        {-12345.25, -1234.5, -999.0, "******", "-1234.50"},
+        {123456, 12345.678, 1.0, "123456", "12345.68"},
+        {1234567, -12345.678, 0.5, "******", "********"},
+    };
+    TempDir dir;
+    const std::string pdf = dir.file("totales.pdf");
+    {
+        std::optional<bool> excel = false;
+        std::string printer;
+        TListado listing("Totales", excel, printer, false, pdf);
+        listing.AddColumn({"Fila", "C", 4, 0, "", ""});
+        listing.AddColumn({"Estrecha", "N", 6, 0, "", "R"});
+        listing.AddColumn({"Dos", "N", 8, 2, "", "R"});
+        listing.AddColumn({"Foto", "N", std::nullopt, std::nullopt, "@E 9,999.99", "R"});
+        listing.AddColumn({"Nota", "C", 4, 0, "", ""});
+        int n = 0;
+        for (const auto &c : cases) {
+            ++n;
+            listing.AddRow({Value("f" + std::to_string(n)), Value(c.narrow), Value(c.twoDecimals), Value(c.pictured),
+                            Value("fin")});
+            listing.AddTotal("T" + std::to_string(n),
+                             {Value(), Value(c.narrow), Value(c.twoDecimals), Value(c.pictured), Value("fin")});
+        }
+        listing.End();
+    }
+    // Each row's words after its first; a total's cells are on the line after its label.
+    std::istringstream text(pdfText(pdf));
+    std::map<std::string, std::string> rows;
+    std::string previous;
+    for (std::string line; std::getline(text, line);) {
+        std::string words = squeezed(line);
+        if (!words.empty() && words.front() == ' ')
+            words.erase(0, 1);
+        if (words.empty())
+            continue;
+        const size_t blank = words.find(' ');
+        if (previous.size() > 1 && previous[0] == 'T' && std::isdigit(static_cast<unsigned char>(previous[1])))
+            rows[previous] = words;
+        else if (blank != std::string::npos)
+            rows[words.substr(0, blank)] = words.substr(blank + 1);
+        previous = words;
+    }
+    int n = 0;
+    for (const auto &c : cases) {
+        const std::string number = std::to_string(++n);
+        SCOPED_TRACE(number);
+        const std::string row = rows["f" + number];
+        EXPECT_EQ(row.rfind(std::string(c.narrowText) + " " + c.twoDecimalsText + " ", 0), 0u) << row;
+        EXPECT_EQ(row.size() > 4 ? row.substr(row.size() - 4) : row, " fin") << row;
+        EXPECT_EQ(rows["T" + number], row);
+    }
 }
 
 TEST(ListingPrint, ThePageNumberStandsRightAlignedInFourCharacters)
