@@ -74,11 +74,23 @@ bool TMurvexDataSource::CreateTable(const std::string &table, const std::vector<
 bool TMurvexDataSource::Ping(const std::string &payload)
 {
     bool answered = false;
+    m_pingAnswered = false;
     silentBlock([&] {
         answered = requestAndLoad(ServerWords::PingCommand, payload);
         XmlEnd();
     });
+    m_pingAnswered = answered;
     return answered;
+}
+
+ServerFailureText::RefusedExchange TMurvexDataSource::refusedExchange(const std::string &command) const
+{
+    using ServerFailureText::RefusedExchange;
+    if (command == ServerWords::PingCommand)
+        return RefusedExchange::Ping;
+    if (command == ServerWords::LoginCommand && m_pingAnswered)
+        return RefusedExchange::LoginAfterGoodPing;
+    return RefusedExchange::Other;
 }
 
 bool TMurvexDataSource::Login(const std::string &credentials, bool show)
@@ -105,8 +117,13 @@ bool TMurvexDataSource::Login(const std::string &credentials, bool show)
         },
         [&](const ErrorObject &error) { failure = error.description; });
     if (!loggedIn && show) {
-        // Only the server's refusal blames the password; any other failure says what it was.
-        if (ServerFailureText::isLoginRefusal(cServerMessage))
+        // Only the server's refusal of the user blames the password; any other failure says
+        // what it was.
+        const bool refused = !cServerMessage.empty() &&
+                             ServerFailureText::refusalCause(refusedExchange(ServerWords::LoginCommand),
+                                                             cServerMessage) ==
+                                 ServerFailureText::RefusalCause::UserOrPassword;
+        if (refused)
             murvexAlert(MurvexAlerts::LoginRefused);
         else
             murvexAlert(std::string(MurvexAlerts::LoginFailed) + "\n" + failure);

@@ -55,10 +55,16 @@ public:
     // The scanner client never keeps answers on disk: the cache stays off.
     bool SetCachedQueries(bool on) override { return !on; }
 
+protected:
+    // The ping and the login; the login counts as one after a good ping when this client's
+    // last ping was answered without error.
+    ServerFailureText::RefusedExchange refusedExchange(const std::string &command) const override;
+
 private:
     const PayloadCipher &cipher();
     std::unique_ptr<PayloadCipher> m_cipher;
     std::string m_cipherKey;
+    bool m_pingAnswered = false;
 };
 
 // Text for the server's SQL: cut to length characters when length > 0, converted to UTF-8,

@@ -75,23 +75,42 @@ std::string unreadableAnswer(int status)
     return "El servidor ha enviado una respuesta que el programa no entiende. "_ansi + checkAddress;
 }
 
-std::string serverError(const std::string &serverMessage)
+RefusalCause refusalCause(RefusedExchange exchange, const std::string &serverMessage)
 {
-    if (isLoginRefusal(serverMessage))
+    if (serverMessage.rfind("POST data empty", 0) == 0)
+        return RefusalCause::HttpsRequired;
+    if (serverMessage.rfind("Invalid request signature", 0) == 0)
+        return RefusalCause::ServerKey;
+    if (serverMessage == ServerWords::LoginRefused)
+        return RefusalCause::UserOrPassword;
+    switch (exchange) {
+    case RefusedExchange::Ping: return RefusalCause::ServerKey;
+    case RefusedExchange::LoginAfterGoodPing: return RefusalCause::UserOrPassword;
+    case RefusedExchange::Other: break;
+    }
+    return RefusalCause::Operation;
+}
+
+std::string refusalText(RefusalCause cause)
+{
+    switch (cause) {
+    case RefusalCause::UserOrPassword:
         return "El servidor no ha aceptado el usuario o la contraseña. Revise los dos en los ajustes (pestaña "
                "«Servidor»)."_ansi;
-    if (serverMessage.rfind("POST data empty", 0) == 0)
+    case RefusalCause::HttpsRequired:
         return "El servidor no ha recibido los datos enviados; puede que exija una conexión segura (HTTPS). Avise al "
                "servicio técnico."_ansi;
-    if (serverMessage.rfind("Invalid request signature", 0) == 0)
+    case RefusalCause::ServerKey:
         return "El servidor no reconoce la clave de esta instalación. Avise al servicio técnico: la clave del "
                "servidor del archivo de claves (ServerKey) debe ser la misma que la del servidor."_ansi;
+    case RefusalCause::Operation: break;
+    }
     return "El servidor no ha podido completar la operación. "_ansi + tryAgain;
 }
 
-bool isLoginRefusal(const std::string &serverMessage)
+std::string serverError(const std::string &serverMessage)
 {
-    return serverMessage == ServerWords::LoginRefused;
+    return refusalText(refusalCause(RefusedExchange::Other, serverMessage));
 }
 
 std::string undecipherableRows()

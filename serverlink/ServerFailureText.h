@@ -12,10 +12,21 @@ std::string noExchange(int networkError);
 // status: the HTTP status (0 when unknown).
 std::string emptyAnswer(int status);
 std::string unreadableAnswer(int status);
-// The gateway answered with its Error element; serverMessage is its text.
+// The exchange that the gateway refused with its Error element. The gateway belongs to the shop
+// system and words its refusals as it likes; what was refused follows from the exchange: the
+// ping is answered without error unless the request's signature (the shared key) is refused,
+// so an Error to it blames the key; a login refused after a good ping blames the user or the
+// password; anything else is a failure of the operation.
+enum class RefusedExchange { Ping, LoginAfterGoodPing, Other };
+enum class RefusalCause { ServerKey, UserOrPassword, HttpsRequired, Operation };
+// The cause of an Error answer to the exchange. Words that the gateways share ("POST data
+// empty", the test gateway's refusals of a signature and of a login) name their cause
+// whatever the exchange.
+RefusalCause refusalCause(RefusedExchange exchange, const std::string &serverMessage);
+// What the user reads for that cause.
+std::string refusalText(RefusalCause cause);
+// The gateway answered a request other than the ping and the login with its Error element.
 std::string serverError(const std::string &serverMessage);
-// The gateway's Error text for a login with an unknown user or a wrong password.
-bool isLoginRefusal(const std::string &serverMessage);
 // The enciphered rows of an answer cannot be deciphered.
 std::string undecipherableRows();
 

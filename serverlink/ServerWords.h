@@ -28,8 +28,9 @@ inline constexpr char FillCharacter = ' ';
 inline constexpr const char *DeleteMark = "S";
 inline constexpr const char *HttpsMark = "S";
 
-// The gateway's Error text for a login with an unknown user or a wrong password digest: the
-// one answer after which the client says that the password was refused.
+// The test gateway's Error text for a login with an unknown user or a wrong password digest.
+// Other gateways word it their own way: the client tells a refused login by the exchange (a
+// login refused after a good ping, see ServerFailureText.h); these words only confirm it.
 inline constexpr const char *LoginRefused = "Unknown user or wrong password";
 
 // Storage engine of the server tables (6 characters).

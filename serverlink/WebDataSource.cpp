@@ -378,7 +378,9 @@ bool XWebDataSource::Request(const std::string &command, std::string &payload)
     if (!errorHex.empty()) {
         cServerMessage = utf8ToAnsi(hexToBytes(errorHex));
         payload = std::move(answer);
-        return serverFailure(ServerFailureText::serverError(cServerMessage), cServerMessage, 0,
+        return serverFailure(ServerFailureText::refusalText(
+                                 ServerFailureText::refusalCause(refusedExchange(command), cServerMessage)),
+                             cServerMessage, 0,
                              "WEBDB:Request-Read( '" + command + "' )");
     }
     const auto counter = [this](const char *name) -> int64_t {
@@ -435,6 +437,11 @@ bool XWebDataSource::XmlLoad(const std::string &answer)
                              0, answer.substr(0, 4096));
     }
     return true;
+}
+
+ServerFailureText::RefusedExchange XWebDataSource::refusedExchange(const std::string &) const
+{
+    return ServerFailureText::RefusedExchange::Other;
 }
 
 bool XWebDataSource::serverFailure(const std::string &userText, const std::string &technical, int code,

@@ -8,6 +8,7 @@
 // text convert it to UTF-8 (STRWEB) and convert answers back where they need to.
 #include "data/DataSource.h"
 #include "serverlink/AnswerValues.h"
+#include "serverlink/ServerFailureText.h"
 #include "serverlink/XmlAnswer.h"
 
 #include <cstdint>
@@ -191,6 +192,8 @@ protected:
     Rows dataRows(const std::string &text, size_t maxRows = size_t(-1)) const;
     // Request + XmlLoad of the answer; true with oXMLDoc holding it.
     bool requestAndLoad(const std::string &command, const std::string &payload);
+    // Which exchange a request of this command is, for the cause of an Error answer to it.
+    virtual ServerFailureText::RefusedExchange refusedExchange(const std::string &command) const;
     // Records a failure of a request: userText (Spanish, what failed and what to do) is the
     // error's description; the technical text goes to the log only.
     bool serverFailure(const std::string &userText, const std::string &technical, int code,

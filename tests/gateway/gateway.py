@@ -16,7 +16,9 @@ drop_headers (document headers silently not stored), delay_ms (bounded), error_o
 request from now fails before it runs), error_after (the N-th request from now runs, then
 answers an error, as when the answer is lost on its way back), replace_rows (the N-th request from now answers the given text as its
 rows), overfill_rows (a dataset query that ends in "LIMIT n" answers n plus this many rows,
-its own rows repeated, as a server that ignores the limit), garble_data, login_no_row. It also counts and logs the requests and
+its own rows repeated, as a server that ignores the limit), garble_data, login_no_row,
+other_words (an independent gateway: every Error says only OTHER_WORDS, whatever failed, except
+"POST data empty", which the contract fixes). It also counts and logs the requests and
 creates or drops the per-test databases.
 
 A command that needs a payload and arrives without one (a GET, as after a redirect) is answered
@@ -52,10 +54,20 @@ CONTRACT = Contract()
 MAX_DELAY_MS = 35000
 MAX_BODY = 64 * 1024 * 1024
 NAME_PATTERN = re.compile(r"^[A-Za-z0-9_]{1,64}$")
+# The one Error text of the other_words switch, which tells nothing of the cause.
+OTHER_WORDS = "Request not served"
 
 
 class GatewayError(Exception):
     pass
+
+
+def in_own_words(message, other_words):
+    """The Error text of a failure: this gateway's own, or with other_words the one text of an
+    independent gateway, which keeps only the words that the contract fixes."""
+    if not other_words or message.startswith("POST data empty"):
+        return message
+    return OTHER_WORDS
 
 
 class DatabaseState:
@@ -78,6 +90,7 @@ class DatabaseState:
         self.replace_rows_on = 0  # the replace_rows_on-th request answers replace_rows as its rows
         self.replace_rows = ""
         self.overfill_rows = 0  # rows beyond a dataset query's LIMIT; 0 = off
+        self.other_words = False  # every Error in OTHER_WORDS, as an independent gateway
 
 
 STATES = {}
@@ -460,6 +473,7 @@ class Handler(BaseHTTPRequestHandler):
                     replaced_rows = state.replace_rows
             delay_ms = state.delay_ms
             empty_body, no_query, lose_post_data = state.empty_body, state.no_query, state.lose_post_data
+            other_words = state.other_words
             redirect, location = 0, ""
             if state.redirect_https and not self.server.tls:
                 redirect, location = state.redirect_https, "https://127.0.0.1:%d%s" % (self.server.tls_port, self.path)
@@ -511,13 +525,13 @@ class Handler(BaseHTTPRequestHandler):
                 answer.omit_query = no_query
                 raise GatewayError("Forced failure after the request ran")
         except GatewayError as error:
-            answer.error(str(error))
+            answer.error(in_own_words(str(error), other_words))
         except pymysql.MySQLError as error:
             code = error.args[0] if error.args else 0
             message = error.args[1] if len(error.args) > 1 else str(error)
-            answer.error("MySQL error %s: %s" % (code, message))
+            answer.error(in_own_words("MySQL error %s: %s" % (code, message), other_words))
         except Exception as error:  # every failure is answered, never a broken connection
-            answer.error("Gateway failure: %s" % error)
+            answer.error(in_own_words("Gateway failure: %s" % error, other_words))
         reply = answer.body()
         entry["answer"] = len(reply)
         self.send_body(200, reply)
@@ -573,6 +587,8 @@ class Handler(BaseHTTPRequestHandler):
                         state.garble_data = bool(value)
                     elif fault == "login_no_row":
                         state.login_no_row = bool(value)
+                    elif fault == "other_words":
+                        state.other_words = bool(value)
                     elif fault == "error_on":
                         state.error_on = max(0, value)
                     elif fault == "error_after":

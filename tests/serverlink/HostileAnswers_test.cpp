@@ -10,6 +10,7 @@
 #include "serverlink/HttpTransport.h"
 #include "serverlink/MurvexDataSource.h"
 #include "serverlink/PayloadCipher.h"
+#include "serverlink/ServerFailureText.h"
 #include "serverlink/ServerWords.h"
 
 #include <QFile>
@@ -20,6 +21,8 @@
 
 #include <deque>
 #include <memory>
+#include <random>
+#include <set>
 
 namespace {
 
@@ -246,4 +249,125 @@ TEST(HostileAnswers, OnlyARefusedLoginBlamesThePassword)
     EXPECT_TRUE(client->Login(credentials, true));
     EXPECT_EQ(client->nIdUser, 7);
     EXPECT_TRUE(recorder.alerts.empty());
+}
+
+namespace {
+
+std::unique_ptr<TMurvexDataSource> unconnectedClientOf(const ScriptedServer &server)
+{
+    auto client = std::make_unique<TMurvexDataSource>();
+    client->cConnect = "127.0.0.1";
+    client->nPort = server.port();
+    client->cCryptKey = key;
+    client->cDatabase = ServerWords::Database;
+    client->cPhpModule = ServerWords::ScriptPath;
+    client->nTimeOut = 5;
+    return client;
+}
+
+const std::string pong = http(200, "<Answer><Query>q</Query><Pong></Pong></Answer>");
+
+}  // namespace
+
+// The gateway belongs to the shop system and words its refusals its own way: what was refused
+// follows from the exchange. A refused ping is the key, a login refused after a good ping is the
+// user or the password, any other refusal a failure of the operation, whatever the words.
+TEST(HostileAnswers, TheRefusedExchangeNamesTheCauseInAnyWords)
+{
+    using namespace ServerFailureText;
+    ScriptedServer server;
+    LogFile log;
+    AlertRecorder recorder;
+    const std::string credentials = "tienda7" + std::string(93, ' ') + std::string(48, 'A');
+    const std::string goodLogin = rowsAnswer(enciphered("A[N'7',C'" + hex("3.01") + "',N'412']"));
+    for (const std::string words : {"Request not served", "Zugriff verweigert", "MySQL error 1045: Access denied",
+                                    "Forced failure", " "}) {
+        SCOPED_TRACE(words);
+        const std::string refusal = gatewayError(words);
+
+        server.answers = {refusal};
+        auto client = unconnectedClientOf(server);
+        EXPECT_FALSE(client->Connect());
+        EXPECT_EQ(client->cLastError, refusalText(RefusalCause::ServerKey));
+
+        server.answers = {pong, refusal};
+        client = unconnectedClientOf(server);
+        ASSERT_TRUE(client->Connect());
+        recorder.alerts.clear();
+        EXPECT_FALSE(client->Login(credentials, true));
+        EXPECT_EQ(recorder.alerts, (std::vector<std::string>{MurvexAlerts::LoginRefused}));
+
+        server.answers = {pong, goodLogin, refusal};
+        client = unconnectedClientOf(server);
+        ASSERT_TRUE(client->Connect());
+        recorder.alerts.clear();
+        ASSERT_TRUE(client->Login(credentials, true));
+        std::string shown;
+        EXPECT_FALSE(protectedBlock([&] { client->QueryArray("SELECT 1"); },
+                                    [&](const ErrorObject &error) { shown = error.description; }));
+        EXPECT_EQ(shown, refusalText(RefusalCause::Operation));
+        EXPECT_TRUE(recorder.alerts.empty());
+    }
+
+    // Words that name their cause keep it: a login after a good ping that lost its data is not
+    // the password's fault, and one whose signature is refused is the key's.
+    const struct
+    {
+        std::string words;
+        RefusalCause cause;
+    } named[] = {{"POST data empty", RefusalCause::HttpsRequired},
+                 {"Invalid request signature", RefusalCause::ServerKey}};
+    for (const auto &c : named) {
+        SCOPED_TRACE(c.words);
+        server.answers = {pong, gatewayError(c.words)};
+        auto client = unconnectedClientOf(server);
+        ASSERT_TRUE(client->Connect());
+        recorder.alerts.clear();
+        EXPECT_FALSE(client->Login(credentials, true));
+        EXPECT_EQ(recorder.alerts,
+                  (std::vector<std::string>{std::string(MurvexAlerts::LoginFailed) + "\n" + refusalText(c.cause)}));
+    }
+}
+
+// The cause of a refusal on generated words: the exchange decides unless the words are the
+// ones that name a cause.
+TEST(HostileAnswers, RefusalCauseOfGeneratedWords)
+{
+    using namespace ServerFailureText;
+    const struct
+    {
+        RefusedExchange exchange;
+        RefusalCause cause;
+    } exchanges[] = {{RefusedExchange::Ping, RefusalCause::ServerKey},
+                     {RefusedExchange::LoginAfterGoodPing, RefusalCause::UserOrPassword},
+                     {RefusedExchange::Other, RefusalCause::Operation}};
+    const struct
+    {
+        std::string words;
+        RefusalCause cause;
+    } named[] = {{"POST data empty", RefusalCause::HttpsRequired},
+                 {"POST data empty (form field data)", RefusalCause::HttpsRequired},
+                 {"Invalid request signature", RefusalCause::ServerKey},
+                 {ServerWords::LoginRefused, RefusalCause::UserOrPassword}};
+    std::mt19937 random(53);
+    std::uniform_int_distribution<int> length(0, 40);
+    std::uniform_int_distribution<int> byte(1, 255);
+    for (int round = 0; round < 300; ++round) {
+        std::string words;
+        for (int i = length(random); i > 0; --i)
+            words += char(byte(random));
+        for (const auto &e : exchanges)
+            EXPECT_EQ(refusalCause(e.exchange, words), e.cause) << words;
+    }
+    for (const auto &e : exchanges)
+        for (const auto &n : named)
+            EXPECT_EQ(refusalCause(e.exchange, n.words), n.cause) << n.words;
+    // Each cause has its own text, and none is the engine's.
+    std::set<std::string> texts;
+    for (RefusalCause cause : {RefusalCause::ServerKey, RefusalCause::UserOrPassword, RefusalCause::HttpsRequired,
+                               RefusalCause::Operation}) {
+        texts.insert(refusalText(cause));
+        expectNoEngineWords(refusalText(cause));
+    }
+    EXPECT_EQ(texts.size(), 4u);
 }

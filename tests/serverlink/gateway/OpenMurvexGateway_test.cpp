@@ -2,6 +2,7 @@
 #include "DrippingServer.h"
 #include "SilentServer.h"
 #include "TestGateway.h"
+#include "common/AnsiLiteral.h"
 #include "common/CallByName.h"
 #include "common/Dates.h"
 #include "common/KeyFile.h"
@@ -399,6 +400,64 @@ TEST(OpenMurvexGateway, AFailedConnectionIsHeadedByItsCause)
     EXPECT_EQ(recorder.alerts[0].rfind(std::string(MurvexAlerts::NoAnswer) + "\n", 0), 0u) << recorder.alerts[0];
     EXPECT_NE(recorder.alerts[0].find("no ha respondido a tiempo"), std::string::npos) << recorder.alerts[0];
     EXPECT_EQ(recorder.alerts[0].find("no entiende"), std::string::npos) << recorder.alerts[0];
+}
+
+// A wrong key or a wrong password is told by the exchange that was refused, on the test gateway
+// and on an independent one whose refusals say nothing of their cause; a failure of another
+// request stays a failure that passes.
+TEST(OpenMurvexGateway, RefusalsAreToldByTheExchangeWhateverTheGatewaysWords)
+{
+    for (const bool otherWords : {false, true}) {
+        SCOPED_TRACE(otherWords ? "independent gateway" : "test gateway");
+        Recorder recorder;
+        DatabaseGuard db;
+        TestGateway &gateway = TestGateway::instance();
+        gateway.useForOpenMurvex(db.name(), settingsFor());
+        OPENMURVEX(false);
+        seedUser(*gateway.plainSource(db.name()));
+        gateway.setFault(db.name(), "other_words", otherWords ? 1 : 0);
+
+        // The key: the ping is refused.
+        murvexEnvironment().sharedKey = [] { return std::string("Otra-clave-16car"); };
+        EXPECT_FALSE(OPENMURVEX(true));
+        ASSERT_EQ(recorder.alerts.size(), 1u);
+        EXPECT_EQ(recorder.alerts[0].rfind(std::string(MurvexAlerts::AnsweredWithError) + "\n", 0), 0u)
+            << recorder.alerts[0];
+        EXPECT_NE(recorder.alerts[0].find("no reconoce la clave de esta instalación"_ansi), std::string::npos)
+            << recorder.alerts[0];
+        murvexEnvironment().sharedKey = nullptr;
+        gateway.useForOpenMurvex(db.name(), settingsFor());
+
+        // The user or the password: the login is refused after a good ping.
+        for (const MurvexSettings &settings :
+             {settingsFor("tienda7", "00FF00FF" + std::string(40, 'B')), settingsFor("tienda8")}) {
+            SCOPED_TRACE(settings.userName);
+            recorder.alerts.clear();
+            gateway.useForOpenMurvex(db.name(), settings);
+            EXPECT_FALSE(OPENMURVEX(true));
+            EXPECT_EQ(recorder.alerts, (std::vector<std::string>{MurvexAlerts::LoginRefused}));
+        }
+
+        // A request of a logged-in client that fails on the server: try again later.
+        gateway.useForOpenMurvex(db.name(), settingsFor());
+        recorder.alerts.clear();
+        auto client = OPENMURVEX(true);
+        ASSERT_TRUE(client);
+        gateway.setFault(db.name(), "error_on", 1);
+        std::string shown;
+        EXPECT_FALSE(protectedBlock([&] { client->QueryValue("SELECT COUNT(*) FROM MvxUsuarios"); },
+                                    [&](const ErrorObject &error) { shown = error.description; }));
+        EXPECT_EQ(shown.rfind("El servidor no ha podido completar la operación. Inténtelo de nuevo"_ansi, 0), 0u)
+            << shown;
+        CLOSEMURVEX(client);
+        // And one between the ping and the login (the look-up of the schema's version).
+        gateway.setFault(db.name(), "error_on", 2);
+        CLOSEMURVEX(OPENMURVEX(true));
+        ASSERT_EQ(recorder.alerts.size(), 1u);
+        EXPECT_EQ(recorder.alerts[0].rfind(MurvexAlerts::ConnectionError, 0), 0u) << recorder.alerts[0];
+        for (const std::string &blamed : {std::string("clave"), std::string("contraseña"_ansi)})
+            EXPECT_EQ(recorder.alerts[0].find(blamed), std::string::npos) << recorder.alerts[0];
+    }
 }
 
 // The server's name typed with "https://" in front, as a browser shows it: the connection
