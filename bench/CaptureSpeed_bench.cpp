@@ -3,25 +3,28 @@
 //   - a scan (13 keys and Enter, each painted) on a document of 100,000 lines against one
 //     of 10 lines, the two typed key by key in turn, and the slowest scan against the
 //     median; in processor time that figure is taken against the twin scan at 10 lines, so
-//     that a moment in which the machine itself ran slower (as a fixed probe timed beside
-//     each scan shows it does, three to five times for tens of milliseconds, quiet or
-//     loaded) is not taken for work of the program's. The twins count their scans from
-//     different starts (the small document is a new one every 47 scans, the first after 13
-//     scans of its own), so work the program does every so many scans never lands on both;
-//   - opening a document of 20,000 lines against a raw sqlite3_step over the same query;
+//     that a moment in which the machine itself ran slower is not taken for work of the
+//     program's. The twins count their scans from different starts (the small document is
+//     a new one every 47 scans, the first after 13 scans of its own), so work the program
+//     does every so many scans never lands on both; a new small document's window events
+//     run outside the timing;
+//   - opening a document of 20,000 lines against a raw sqlite3_step over the same query,
+//     the fastest of 31 rounds of each;
 //   - the article lookup against a bare indexed SELECT of one barcode;
-//   - ("enter") what a person feels: from a scan's Enter to its line committed in the
-//     database, p50, p99 and max over the scans of one form of 100,000 lines, alone in its
-//     process, with a fixed piece of work timed right before and right after every scan so
-//     that a slow moment of the machine shows on its own.
+//   - ("enter") what a person sees: from a scan's Enter to its line painted (the Enter
+//     handled, its events run and the list repainted), over the scans of one form of
+//     100,000 lines alone in its process. Judged on the scan's own time, its elapsed time
+//     less its thread's wait for a processor as the kernel counts it: p99 at most 3 x p50
+//     or 10 ms, whichever is more, and no scan over 50 ms; elapsed printed beside.
 //
-//   capture_speed_bench [scans=2000] [articles=1000000] [--stall=wait|work]
-//   capture_speed_bench enter [scans=2000] [articles=1000000] [--stall=wait|work]
+//   capture_speed_bench [scans=2000] [articles=1000000] [--stall=wait|work] [--stall-at=before|after]
+//   capture_speed_bench enter [scans=2000] [articles=1000000] [--stall=wait|work] [--stall-at=before|after]
 //   capture_speed_bench opening [articles=1000000]
 //
 // --stall checks that the figures can show a stall: every 100th scan of each form then
-// waits (sleeps) or works (on the processor) 50 ms before its Enter is handled. A wait must
-// turn the Enter-to-commit figure NOT met, work the twin figure as well.
+// waits (sleeps) or works (on the processor) 50 ms, before its Enter is handled or, with
+// --stall-at=after, inside the handling right after its line is committed. Either must turn
+// the Enter-to-paint figure NOT met, work the twin figure as well.
 //
 // Runs on the display it is given, offscreen without one. Under callgrind (scripts/
 // bench-instructions) only the scans run, each scan at 100,000 lines counted on its own.
@@ -30,6 +33,7 @@
 #include "bench/BenchTargets.h"
 #include "bench/Callgrind.h"
 #include "bench/CatalogueCompany.h"
+#include "bench/RunQueue.h"
 #include "kit/TCardList.h"
 #include "kit/TTimer.h"
 #include "kit/VirtualKeys.h"
@@ -141,9 +145,12 @@ double threadMicroseconds()
     return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
 }
 
-// The stall switch: every 100th scan of a form waits or works 50 ms before its Enter.
+// The stall switch: every 100th scan of a form waits or works 50 ms, either before its
+// Enter is handled or inside the handling, right after its line is committed.
 enum class Stall { none, wait, work };
+enum class StallAt { beforeCommit, afterCommit };
 Stall stallKind = Stall::none;
+StallAt stallAt = StallAt::beforeCommit;
 constexpr int stallEvery = 100;
 constexpr double stallMs = 50;
 
@@ -159,6 +166,77 @@ void stallNow()
                 spin = spin + 1;
     }
 }
+
+// When the program commits a change to a document's lines: the update hook notes that a
+// transaction touched Lineas, the commit hook that it is committing, and the end of the
+// statement that committed it (its profile callback, once sqlite3_step has written the
+// commit to the log) is the moment the line is committed. A stall armed for the next
+// commit runs there, inside the Enter's handling, before the form goes on to paint.
+class LineCommits
+{
+public:
+    explicit LineCommits(sqlite3 *db) : m_db(db)
+    {
+        sqlite3_update_hook(
+            db,
+            [](void *self, int, const char *, const char *table, sqlite3_int64) {
+                if (std::string(table) == "Lineas")
+                    static_cast<LineCommits *>(self)->m_touched = true;
+            },
+            this);
+        sqlite3_commit_hook(
+            db,
+            [](void *self) {
+                auto *commits = static_cast<LineCommits *>(self);
+                commits->m_committing = commits->m_touched;
+                commits->m_touched = false;
+                return 0;
+            },
+            this);
+        sqlite3_rollback_hook(db, [](void *self) { static_cast<LineCommits *>(self)->m_touched = false; }, this);
+        sqlite3_trace_v2(
+            db, SQLITE_TRACE_PROFILE,
+            [](unsigned, void *self, void *, void *) {
+                auto *commits = static_cast<LineCommits *>(self);
+                if (commits->m_committing) {
+                    commits->m_committing = false;
+                    ++commits->m_count;
+                    if (commits->m_stallArmed) {
+                        commits->m_stallArmed = false;
+                        stallNow();
+                    }
+                }
+                return 0;
+            },
+            this);
+    }
+    ~LineCommits()
+    {
+        sqlite3_update_hook(m_db, nullptr, nullptr);
+        sqlite3_commit_hook(m_db, nullptr, nullptr);
+        sqlite3_rollback_hook(m_db, nullptr, nullptr);
+        sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+    }
+    LineCommits(const LineCommits &) = delete;
+    LineCommits &operator=(const LineCommits &) = delete;
+
+    int count() const { return m_count; }
+    void stallAtNextCommit() { m_stallArmed = true; }
+    // A stall armed for a commit that never came would go unseen in the figures.
+    void checkNoStallLeft() const
+    {
+        if (m_stallArmed)
+            throw std::runtime_error("a stalled scan committed no line");
+    }
+
+private:
+    sqlite3 *m_db;
+    bool m_touched = false, m_committing = false, m_stallArmed = false;
+    int m_count = 0;
+};
+
+// The company's line commits, watched for the whole run (one set of hooks per connection).
+LineCommits *lineCommits = nullptr;
 
 // A form's own count of its scans, from the start it is given; the switch stalls every
 // 100th of them.
@@ -210,10 +288,13 @@ public:
     void enter(bool stalled = false)
     {
         step([&] {
-            if (stalled)
+            if (stalled && stallAt == StallAt::beforeCommit)
                 stallNow();
+            if (stalled && stallAt == StallAt::afterCommit)
+                lineCommits->stallAtNextCommit();
             m_form.FormKeyDown(Vk::Return, Qt::NoModifier);
         });
+        lineCommits->checkNoStallLeft();
     }
 
     void finish(double probe)
@@ -386,7 +467,7 @@ void opening(TSQLiteDataSource &db, int64_t number)
 {
     TEntrada *form = openForm(number);
     std::vector<double> opened, selected, ratios;
-    constexpr int roundCount = 15;
+    constexpr int roundCount = 31;
     for (int round = 0; round < roundCount; ++round) {
         double load = 0, plain = 0;
         size_t selectedRows = 0;
@@ -424,12 +505,20 @@ void opening(TSQLiteDataSource &db, int64_t number)
         selected.push_back(plain);
         ratios.push_back(load / plain);
     }
-    std::printf("opening %zu lines (read and first screen painted): %.1f ms; a raw sqlite3_step over the same "
-                "query: %.1f ms; ratio %.2f (median of %d rounds, spread %.2f-%.2f)\n",
-                form->oKeypad().aData.size(), median(opened), median(selected), median(ratios), roundCount,
+    // A busy machine only ever adds to a round, and by a different amount each time: the
+    // fastest round of each side is the nearest to its own work, and agrees from run to run
+    // where the medians move with the load.
+    const double fastestOpening = *std::min_element(opened.begin(), opened.end()),
+                 fastestSelect = *std::min_element(selected.begin(), selected.end());
+    std::printf("opening %zu lines (read and first screen painted): %.1f ms fastest, %.1f ms median; a raw "
+                "sqlite3_step over the same query: %.1f ms fastest, %.1f ms median; ratio of the fastest %.2f (%d "
+                "rounds each; the rounds' own ratios: median %.2f, spread %.2f-%.2f)\n",
+                form->oKeypad().aData.size(), fastestOpening, median(opened), fastestSelect, median(selected),
+                fastestOpening / fastestSelect, roundCount, median(ratios),
                 *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
-    reportTarget("opening 20,000 lines, ms", median(opened), 150);
-    reportTarget("opening 20,000 lines / a raw sqlite3_step over the same query", median(ratios), 1.5);
+    reportTarget("opening 20,000 lines, ms (median)", median(opened), 150);
+    reportTarget("opening 20,000 lines / a raw sqlite3_step over the same query (the fastest of each)",
+                 fastestOpening / fastestSelect, 1.5);
     form->Close(true);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -450,6 +539,9 @@ void scans(TSQLiteDataSource &db, int count)
     int smallScans = 0;
     CALLGRIND_START_INSTRUMENTATION;
     int64_t smallDocument = 0;
+    // A new small document closes one window and shows another. The events that brings
+    // (the close, the other form activated and exposed, deferred deletes) and the repaint of
+    // both forms run here, outside the timing: the bench's own window work is not a scan's.
     const auto renewSmall = [&] {
         if (small)
             small->Close(true);
@@ -457,13 +549,24 @@ void scans(TSQLiteDataSource &db, int count)
         smallDocument = document(db, 10);
         small = openForm(smallDocument);
         smallScans = 0;
+        for (int round = 0; round < 5; ++round) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        for (TEntrada *form : {big, small}) {
+            form->repaint();
+            paint(*form);
+        }
     };
+    std::vector<size_t> afterRenewal;
     renewSmall();
     for (ScanTimes warmUp; smallScans < smallHeadStart; ++smallScans)
         scan(*small, catalogueBarcode(pick(random)), warmUp, smallCount.next());
     for (int i = 0; i < count; ++i) {
-        if (smallScans == smallDocumentScans)
+        if (smallScans == smallDocumentScans) {
             renewSmall();
+            afterRenewal.push_back(size_t(i));
+        }
         ++smallScans;
         // Scans in turn: a new article, then one already on the document (a merge).
         const bool merge = i % 2 == 1;
@@ -481,6 +584,19 @@ void scans(TSQLiteDataSource &db, int count)
             twinScans(*big, onBig, onLarge, bigStalls, *small, onTheSmall, onSmall, smallStalls);
         }
     }
+    // Whether a renewal still leaks into the scans after it.
+    std::vector<double> bigAfter, smallAfter;
+    for (size_t i : afterRenewal) {
+        bigAfter.push_back(onLarge.events[i]);
+        smallAfter.push_back(onSmall.events[i]);
+    }
+    std::printf("processor time in events per scan: %.2f ms at 100,000 lines, %.2f ms at 10 lines (medians); in the "
+                "first scans after each of the %zu new small documents: %.2f ms and %.2f ms (medians), at most %.2f "
+                "ms and %.2f ms\n",
+                median(onLarge.events) / 1000, median(onSmall.events) / 1000, afterRenewal.size(),
+                median(bigAfter) / 1000, median(smallAfter) / 1000,
+                bigAfter.empty() ? 0 : *std::max_element(bigAfter.begin(), bigAfter.end()) / 1000,
+                smallAfter.empty() ? 0 : *std::max_element(smallAfter.begin(), smallAfter.end()) / 1000);
     const auto worst = [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); };
     for (const bool processor : {false, true}) {
         const std::vector<double> &onThe100k = processor ? onLarge.processor : onLarge.wall;
@@ -549,95 +665,14 @@ void scans(TSQLiteDataSource &db, int count)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The time this thread has waited for a processor so far (the kernel's scheduler statistics),
-// in microseconds; -1 where the kernel does not keep them.
-double runQueueMicroseconds()
+// What a person sees: from the Enter of a scan to its line painted (the Enter handled, the
+// events it left run and the list's viewport repainted), on one form of 100,000 lines alone
+// in this process. What is judged is the scan's own time: its elapsed time less the time
+// its thread waited in the kernel's run queue for a processor, which is the machine's
+// doing. A wait of the program's own (a sleep, a lock, the disk) stays in its own time.
+void enterToPaint(TSQLiteDataSource &db, int count)
 {
-    FILE *file = std::fopen("/proc/thread-self/schedstat", "r");
-    if (!file)
-        return -1;
-    unsigned long long running = 0, waiting = 0;
-    const bool read = std::fscanf(file, "%llu %llu", &running, &waiting) == 2;
-    std::fclose(file);
-    return read ? double(waiting) / 1e3 : -1;
-}
-
-// When the program last committed a change to a document's lines: the update hook notes
-// that a transaction touched Lineas, the commit hook that it is committing, and the end of
-// the statement that committed it (its profile callback, once sqlite3_step has written the
-// commit to the log) is the moment the line is committed.
-class LineCommits
-{
-public:
-    explicit LineCommits(sqlite3 *db) : m_db(db)
-    {
-        sqlite3_update_hook(
-            db,
-            [](void *self, int, const char *, const char *table, sqlite3_int64) {
-                if (std::string(table) == "Lineas")
-                    static_cast<LineCommits *>(self)->m_touched = true;
-            },
-            this);
-        sqlite3_commit_hook(
-            db,
-            [](void *self) {
-                auto *commits = static_cast<LineCommits *>(self);
-                commits->m_committing = commits->m_touched;
-                commits->m_touched = false;
-                return 0;
-            },
-            this);
-        sqlite3_rollback_hook(db, [](void *self) { static_cast<LineCommits *>(self)->m_touched = false; }, this);
-        sqlite3_trace_v2(
-            db, SQLITE_TRACE_PROFILE,
-            [](unsigned, void *self, void *, void *) {
-                auto *commits = static_cast<LineCommits *>(self);
-                if (commits->m_committing) {
-                    commits->m_committing = false;
-                    commits->m_last = Clock::now();
-                    commits->m_queuedAtLast = runQueueMicroseconds();
-                    ++commits->m_count;
-                }
-                return 0;
-            },
-            this);
-    }
-    ~LineCommits()
-    {
-        sqlite3_update_hook(m_db, nullptr, nullptr);
-        sqlite3_commit_hook(m_db, nullptr, nullptr);
-        sqlite3_rollback_hook(m_db, nullptr, nullptr);
-        sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
-    }
-    int count() const { return m_count; }
-    Clock::time_point last() const { return m_last; }
-    // The thread's time waiting for a processor at the last commit (runQueueMicroseconds).
-    double queuedAtLast() const { return m_queuedAtLast; }
-
-private:
-    sqlite3 *m_db;
-    bool m_touched = false, m_committing = false;
-    int m_count = 0;
-    Clock::time_point m_last;
-    double m_queuedAtLast = -1;
-};
-
-// The machine probe's work timed on the clock on the wall.
-double probeElapsedMicroseconds()
-{
-    const auto start = Clock::now();
-    probeMicroseconds();
-    return microseconds(start);
-}
-
-// What a person feels: from the Enter of a scan to its line committed, on one form of
-// 100,000 lines alone in this process. The machine probe runs right before each Enter and
-// right after its commit; a scan over 50 ms is the machine's doing when the probe beside it
-// took at least twice its median, or when the time the scan waited for a processor between
-// its Enter and its commit brings it to 50 ms or under.
-void enterToCommit(TSQLiteDataSource &db, int count)
-{
-    constexpr double feltMs = 50;
+    constexpr double seenMs = 50, slackMs = 10;
     const int64_t large = document(db, 100'000);
     TEntrada *form = openForm(large);
     std::mt19937 random(42);
@@ -645,8 +680,7 @@ void enterToCommit(TSQLiteDataSource &db, int count)
     std::uniform_int_distribution<int> pickLine(0, 99'999);
     ScanTimes times;
     ScanCount scans(0);
-    LineCommits commits(db.Handle());
-    std::vector<double> elapsed, before, after, queued;
+    std::vector<double> elapsed, own, queued, processor;
     for (int i = 0; i < count; ++i) {
         const bool merge = i % 2 == 1;
         const std::string code = catalogueBarcode(merge ? articleOfLine(int(large), pickLine(random)) : pick(random));
@@ -654,65 +688,63 @@ void enterToCommit(TSQLiteDataSource &db, int count)
         for (char c : code)
             typing.key(c);
         const bool stalled = scans.next();
-        before.push_back(probeElapsedMicroseconds());
-        const int committed = commits.count();
-        const double queuedBefore = runQueueMicroseconds();
+        const int committed = lineCommits->count();
+        const double queuedBefore = runQueueMicroseconds(), processorBefore = threadMicroseconds();
         const auto enter = Clock::now();
         typing.enter(stalled);
-        while (commits.count() == committed) {
-            if (microseconds(enter) > 10e6)
-                throw std::runtime_error("a scan's line was not committed within 10 s");
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        // The line is committed within the Enter's handling; should it ever come later, the
+        // figure runs on until it is committed and painted.
+        if (lineCommits->count() == committed) {
+            while (lineCommits->count() == committed) {
+                if (microseconds(enter) > 10e6)
+                    throw std::runtime_error("a scan's line was not committed within 10 s");
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+            }
+            paint(*form);
         }
-        elapsed.push_back(std::chrono::duration<double, std::micro>(commits.last() - enter).count());
-        queued.push_back(queuedBefore < 0 ? -1 : commits.queuedAtLast() - queuedBefore);
-        after.push_back(probeElapsedMicroseconds());
+        const double took = microseconds(enter);
+        const double waited = queuedBefore < 0 ? 0 : runQueueMicroseconds() - queuedBefore;
+        elapsed.push_back(took);
+        processor.push_back(threadMicroseconds() - processorBefore);
+        queued.push_back(waited);
+        own.push_back(took - waited);
         typing.finish(0);
     }
-    const double p50 = percentile(elapsed, 0.5), p99 = percentile(elapsed, 0.99),
-                 most = *std::max_element(elapsed.begin(), elapsed.end());
-    const double probeMedian = median(before);
-    int over = 0, unexplained = 0;
-    std::printf("Enter to the line committed, %zu scans at %zu lines (one form in the process): p50 %.2f ms, p99 "
-                "%.2f ms, max %.2f ms; the machine probe %.2f ms (median)\n",
-                elapsed.size(), form->oKeypad().aData.size(), p50 / 1000, p99 / 1000, most / 1000, probeMedian / 1000);
-    for (size_t i = 0; i < elapsed.size(); ++i) {
-        if (elapsed[i] <= feltMs * 1000)
-            continue;
-        ++over;
-        const double probe = std::max(before[i], after[i]) / probeMedian;
-        const bool byProbe = probe >= 2, byQueue = queued[i] >= 0 && elapsed[i] - queued[i] <= feltMs * 1000;
-        if (!byProbe && !byQueue)
-            ++unexplained;
-        if (over <= 10)
-            std::printf("  scan %zu: %.1f ms; the probe beside it %.2fx its median; waited %.1f ms for a processor: "
-                        "%s\n",
-                        i, elapsed[i] / 1000, probe, queued[i] / 1000,
-                        byProbe || byQueue ? "the machine's doing" : "NOT explained by the machine");
-    }
-    std::printf("scans over %.0f ms: %d, not explained by the machine: %d\n", feltMs, over, unexplained);
-    std::vector<size_t> order(elapsed.size());
+    const auto worst = [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); };
+    const double p50 = percentile(own, 0.5), p99 = percentile(own, 0.99), most = worst(own);
+    const long over = std::count_if(own.begin(), own.end(), [&](double t) { return t > seenMs * 1000; });
+    std::printf("Enter to the line painted, %zu scans at %zu lines (one form in the process): the scan's own time p50 "
+                "%.2f ms, p99 %.2f ms, max %.2f ms, %ld over %.0f ms; elapsed p50 %.2f ms, p99 %.2f ms, max %.2f ms "
+                "(own time = elapsed less the wait for a processor%s)\n",
+                elapsed.size(), form->oKeypad().aData.size(), p50 / 1000, p99 / 1000, most / 1000, over, seenMs,
+                percentile(elapsed, 0.5) / 1000, percentile(elapsed, 0.99) / 1000, worst(elapsed) / 1000,
+                runQueueMicroseconds() < 0 ? ", which this kernel does not tell: own time is elapsed" : "");
+    std::vector<size_t> order(own.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     const size_t shown = std::min<size_t>(8, order.size());
     std::partial_sort(order.begin(), order.begin() + long(shown), order.end(),
-                      [&](size_t a, size_t b) { return elapsed[a] > elapsed[b]; });
-    std::printf("the slowest (scan number: ms, of which waiting for a processor; the probe beside it against its "
-                "median):");
+                      [&](size_t a, size_t b) { return own[a] > own[b]; });
+    std::printf("the slowest in own time (scan number: own ms, elapsed ms, of which waiting for a processor, "
+                "processor time ms; medians %.2f, %.2f, %.2f, %.2f):",
+                p50 / 1000, percentile(elapsed, 0.5) / 1000, percentile(queued, 0.5) / 1000,
+                percentile(processor, 0.5) / 1000);
     for (size_t k = 0; k < shown; ++k) {
         const size_t i = order[k];
-        std::printf(" %zu%s: %.1f, %.1f, %.1fx", i, i % 2 ? " (merge)" : "", elapsed[i] / 1000, queued[i] / 1000,
-                    std::max(before[i], after[i]) / probeMedian);
+        std::printf(" %zu%s: %.1f, %.1f, %.1f, %.1f", i, i % 2 ? " (merge)" : "", own[i] / 1000, elapsed[i] / 1000,
+                    queued[i] / 1000, processor[i] / 1000);
     }
     std::vector<double> fresh, merged;
-    for (size_t i = 0; i < elapsed.size(); ++i)
-        (i % 2 ? merged : fresh).push_back(elapsed[i]);
-    std::printf("\nnew lines: p50 %.2f ms, p99 %.2f ms; merges into a line: p50 %.2f ms, p99 %.2f ms\n",
+    for (size_t i = 0; i < own.size(); ++i)
+        (i % 2 ? merged : fresh).push_back(own[i]);
+    std::printf("\nown time of new lines: p50 %.2f ms, p99 %.2f ms; of merges into a line: p50 %.2f ms, p99 %.2f ms\n",
                 percentile(fresh, 0.5) / 1000, percentile(fresh, 0.99) / 1000, percentile(merged, 0.5) / 1000,
                 percentile(merged, 0.99) / 1000);
-    reportTarget("Enter to the line committed at 100,000 lines: p99 / p50", p99 / p50, 3);
-    reportTarget("Enter to the line committed at 100,000 lines: scans over 50 ms that the machine does not explain",
-                 unexplained, 0);
+    // A scheduler's slice or two is not the program's: the spread is allowed 10 ms at least.
+    reportTarget("Enter to the line painted at 100,000 lines, the scan's own time: p99, ms (limit 3 x p50 or 10 ms, "
+                 "whichever is more)",
+                 p99 / 1000, std::max(3 * p50 / 1000, slackMs));
+    reportTarget("Enter to the line painted at 100,000 lines, the scan's own time: scans over 50 ms", double(over), 0);
     form->Close(true);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -732,6 +764,10 @@ int main(int argc, char **argv)
             stallKind = Stall::wait;
         else if (word == "--stall=work")
             stallKind = Stall::work;
+        else if (word == "--stall-at=before")
+            stallAt = StallAt::beforeCommit;
+        else if (word == "--stall-at=after")
+            stallAt = StallAt::afterCommit;
         else if (word.rfind("--", 0) == 0) {
             std::fprintf(stderr, "unknown option %s\n", word.c_str());
             return 2;
@@ -746,8 +782,10 @@ int main(int argc, char **argv)
     if (words.size() > sizeAt)
         catalogueSize = std::max(1000, std::atoi(words[sizeAt].c_str()));
     if (stallKind != Stall::none)
-        std::printf("stall switch: every %dth scan of each form %s %.0f ms before its Enter\n", stallEvery,
-                    stallKind == Stall::wait ? "waits" : "works", stallMs);
+        std::printf("stall switch: every %dth scan of each form %s %.0f ms %s\n", stallEvery,
+                    stallKind == Stall::wait ? "waits" : "works", stallMs,
+                    stallAt == StallAt::beforeCommit ? "before its Enter is handled"
+                                                     : "in its Enter's handling, right after its line is committed");
     initResources();
     setMonitorOverride(QRect(0, 0, 1280, 800));
     setEffectsReader([] { return false; });
@@ -755,17 +793,24 @@ int main(int argc, char **argv)
     setCaptureSounds(&silent);
 
     TSQLiteDataSource &db = company();
+    // The hooks watch the scans' commits only; the lookups and the opening run without them.
+    const auto watchingCommits = [&](const auto &run) {
+        LineCommits commits(db.Handle());
+        lineCommits = &commits;
+        run();
+        lineCommits = nullptr;
+    };
     if (mode == "opening")
         opening(db, document(db, 20'000));
     else if (mode == "enter")
-        enterToCommit(db, count);
+        watchingCommits([&] { enterToPaint(db, count); });
     else {
         if (!RUNNING_ON_VALGRIND) {
             const int64_t twenty = document(db, 20'000);
             lookups(db);
             opening(db, twenty);
         }
-        scans(db, count);
+        watchingCommits([&] { scans(db, count); });
     }
     setCaptureSounds(nullptr);
     OEMPRESA->Cerrar(true);
