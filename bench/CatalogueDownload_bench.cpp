@@ -2,6 +2,7 @@
 // insert of rows of the same shape into plain SQLite with prepared statements, in one run.
 //
 //   catalogue_bench [articles=100000]
+//   catalogue_bench loop          (only the event loop during the downloads and reloads)
 //
 // Under callgrind (--instr-atstart=no --separate-threads=yes) only one download and one bulk
 // insert of the catalogue are counted, each on its own ("download", "bulk insert"), after a
@@ -14,13 +15,16 @@
 // (the gateway and MariaDB run in other processes); the bulk insert time; and the peak
 // memory after a quarter-size and a full-size download (after a first download that pays
 // once for the helper thread and the answer buffers). Last, the event loop of the calling
-// thread during a download of 20,000 articles into an empty company and a full reload of them
-// ordered by the server: the longest it went without a turn, elapsed (what a scanner's keys
-// wait) and in the thread's own processor time.
+// thread during a download of 20,000 and of 200,000 articles into an empty company as the
+// program opens it, and a full reload of each ordered by the server: the longest it went
+// without a turn: elapsed (what a scanner's keys wait), less the thread's wait for a
+// processor (the program's own, against 60 ms), and in the thread's processor time.
 #include "TestGateway.h"
 #include "TempDir.h"
 #include "bench/BenchTargets.h"
 #include "bench/Callgrind.h"
+#include "bench/CatalogueCompany.h"
+#include "bench/RunQueue.h"
 #include "common/AnsiLiteral.h"
 #include "common/MemoryArenas.h"
 #include "data/MurvexModule.h"
@@ -37,6 +41,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -74,6 +79,15 @@ double peakMiB()
 double seconds(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// 200000 as "200,000".
+std::string thousands(int number)
+{
+    std::string digits = std::to_string(number);
+    for (int at = int(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(size_t(at), ",");
+    return digits;
 }
 
 void check(bool ok, const std::string &what)
@@ -256,11 +270,13 @@ DownloadFigures bulkInsert(const std::string &file, int articles)
 }
 
 // The calling thread's event loop while work runs on it: a timer that fires as often as it
-// can notes the longest gap between two of its turns, on the clock and in the thread's own
+// can notes the longest gap between two of its turns: on the clock; less the time the thread
+// waited in the run queue for a processor meanwhile (the gap of the program's own, which the
+// target judges: a busy machine's waits are not the program's); and in the thread's own
 // processor time.
 struct LoopStall
 {
-    double elapsedMs = 0, processorMs = 0;
+    double elapsedMs = 0, ownMs = 0, processorMs = 0;
     int turns = 0;
 };
 
@@ -268,17 +284,19 @@ LoopStall stallDuring(const std::function<void()> &work)
 {
     LoopStall stall;
     auto lastElapsed = std::chrono::steady_clock::now();
-    double lastProcessor = threadCpuSeconds();
+    double lastProcessor = threadCpuSeconds(), lastQueued = runQueueMicroseconds();
     QTimer tick;
     tick.setInterval(1);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const auto now = std::chrono::steady_clock::now();
-        const double processor = threadCpuSeconds();
-        stall.elapsedMs =
-            std::max(stall.elapsedMs, std::chrono::duration<double, std::milli>(now - lastElapsed).count());
+        const double processor = threadCpuSeconds(), queued = runQueueMicroseconds();
+        const double gapMs = std::chrono::duration<double, std::milli>(now - lastElapsed).count();
+        stall.elapsedMs = std::max(stall.elapsedMs, gapMs);
+        stall.ownMs = std::max(stall.ownMs, queued < 0 ? gapMs : gapMs - (queued - lastQueued) / 1e3);
         stall.processorMs = std::max(stall.processorMs, (processor - lastProcessor) * 1e3);
         lastElapsed = now;
         lastProcessor = processor;
+        lastQueued = queued;
         ++stall.turns;
     });
     tick.start();
@@ -287,28 +305,36 @@ LoopStall stallDuring(const std::function<void()> &work)
 }
 
 // The figure that bounds how long a scanner's key can wait while the catalogue comes down:
-// a first download of 20,000 articles, then a full reload of them (the server's marker row
-// first, every row sent again).
-void loopDuringDownloads(TMurvexDataSource &client, XWebDataSource &plain, const std::string &file)
+// a first download of a catalogue of that many articles, then a full reload of it (the
+// server's marker row first, every row sent again), into a company database as the program
+// opens it (encrypted, with its write-ahead log).
+void loopDuringDownloads(TMurvexDataSource &client, XWebDataSource &plain, const std::filesystem::path &folder,
+                         int articles)
 {
-    constexpr int articles = 20000;
     seedServer(plain, articles);
-    auto local = localCompany(file);
-    const LoopStall first = stallDuring([&] { GetUpdate(client, *local); });
+    TSQLiteDataSource &local = makeCatalogueCompany(folder, 0);
+    const LoopStall first = stallDuring([&] { GetUpdate(client, local); });
     check(plain.Execute("INSERT INTO MvxArticulos (IdUser, Codigo, Nombre) VALUES (42, '', '')"), "reload marker");
     for (const char *table : {"MvxArticulos", "MvxCodBarras", "MvxVariaciones"})
         check(plain.Execute(std::string("UPDATE ") + table + " SET LastUpdate = NOW() + INTERVAL 1 SECOND"),
               "rows sent again");
-    const LoopStall reload = stallDuring([&] { GetUpdate(client, *local); });
+    const LoopStall reload = stallDuring([&] { GetUpdate(client, local); });
     check(plain.Execute("DELETE FROM MvxArticulos WHERE Codigo = ''"), "reload marker gone");
-    check(local->QueryValue("SELECT COUNT(*) FROM Articulos").number() == articles, "articles after the reload");
-    check(local->QueryValue("SELECT COUNT(*) FROM CodBarras").number() == articles, "barcodes after the reload");
-    for (const auto &[what, stall] : {std::pair{"first download", first}, std::pair{"full reload", reload}})
-        std::printf("event loop during the %s of %d articles: longest stall %.1f ms elapsed, %.1f ms of the thread's "
-                    "processor time; %d turns\n",
-                    what, articles, stall.elapsedMs, stall.processorMs, stall.turns);
-    reportTarget("catalogue download of 20,000 articles and full reload, longest event-loop stall, ms (elapsed)",
-                 std::max(first.elapsedMs, reload.elapsedMs), 60);
+    check(local.QueryValue("SELECT COUNT(*) FROM Articulos").number() == articles, "articles after the reload");
+    check(local.QueryValue("SELECT COUNT(*) FROM CodBarras").number() == articles, "barcodes after the reload");
+    OEMPRESA->Cerrar(true);
+    OEMPRESA.reset();
+    const std::string size = thousands(articles);
+    for (const auto &[what, stall] : {std::pair{"first download", first}, std::pair{"full reload", reload}}) {
+        std::printf("event loop during the %s of %s articles: longest gap %.1f ms of its own (%.1f ms elapsed, "
+                    "%.1f ms of the thread's processor time; its own = elapsed less the wait for a processor); %d "
+                    "turns\n",
+                    what, size.c_str(), stall.ownMs, stall.elapsedMs, stall.processorMs, stall.turns);
+        reportTarget(("catalogue " + std::string(what) + " of " + size +
+                      " articles, longest event-loop gap of its own, ms")
+                         .c_str(),
+                     stall.ownMs, 60);
+    }
 }
 
 }  // namespace
@@ -317,7 +343,8 @@ int main(int argc, char **argv)
 {
     useOneMemoryArena();  // as the program runs
     QCoreApplication application(argc, argv);
-    const int articles = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const bool loopOnly = argc > 1 && std::string(argv[1]) == "loop";
+    const int articles = argc > 1 && !loopOnly ? std::atoi(argv[1]) : 100000;
     TempDir folder;
     const std::string stateDir = folder.file("gateway-run");
     qputenv("MURVEX_GATEWAY_STATE_DIR", QByteArray::fromStdString(stateDir));
@@ -352,6 +379,14 @@ int main(int argc, char **argv)
             bulkInsert(folder.file("bulk.db"), articles);
             CALLGRIND_STOP_INSTRUMENTATION;
             CALLGRIND_DUMP_STATS_AT("bulk insert");
+            return 0;
+        }
+        const auto loops = [&] {
+            for (const int size : {20'000, 200'000})
+                loopDuringDownloads(*client, *plain, folder.file("company-" + std::to_string(size)), size);
+        };
+        if (loopOnly) {
+            loops();
             return 0;
         }
 
@@ -415,7 +450,7 @@ int main(int argc, char **argv)
         reportTarget("catalogue download, peak memory growth from a quarter to the whole catalogue, % of the "
                      "quarter's peak",
                      100.0 * (peakFull - peakQuarter) / peakQuarter, 10);
-        loopDuringDownloads(*client, *plain, folder.file("loop.db"));
+        loops();
     }
     return 0;
 }

@@ -470,12 +470,6 @@ private:
         return !rows.empty();
     }
 
-    void localExecute(const std::string &sql)
-    {
-        if (!m_db.Execute(sql))
-            throw ErrorObject("SQLITE", 0, m_db.cLastError, sql);
-    }
-
     // Pending window messages, looked at every few milliseconds rather than at every row:
     // the window answers just as soon, and the rows do not wait on the event loop (a pass
     // of it costs more than storing a row).
@@ -484,19 +478,41 @@ private:
         const auto now = std::chrono::steady_clock::now();
         if (m_eventsProcessed && now - *m_eventsProcessed < EventInterval)
             return;
-        m_eventsProcessed = now;
+        turnEventLoop();
+    }
+
+    void turnEventLoop()
+    {
+        m_eventsProcessed = std::chrono::steady_clock::now();
         if (QCoreApplication::instance())
             QCoreApplication::processEvents();
     }
 
     // The old catalogue is emptied inside the download's transaction: it stays in place
-    // until the new one is complete and committed.
+    // until the new one is complete and committed. It goes a slice of rows at a time, with
+    // the window's events handled before each slice: one statement over a whole table
+    // would hold the window for as long as the catalogue is large. A slice that takes
+    // longer than SliceAim is halved, one far quicker grows back, up to ClearSliceRows
+    // (a row costs more the larger the catalogue and the slower the disk). A cancel stops
+    // it; the download then rolls the reload back.
     void fullReload()
     {
-        localExecute("DELETE FROM Articulos");
-        localExecute("DELETE FROM CodBarras");
-        localExecute("DELETE FROM Variaciones");
         m_fullReload = true;
+        int rows = CatalogueUpdate::ClearSliceRows;
+        for (const char *localTable : {"Articulos", "CodBarras", "Variaciones"}) {
+            LocalStatement slice(m_db, std::string("DELETE FROM ") + localTable + " WHERE rowid IN (SELECT rowid FROM " +
+                                           localTable + " ORDER BY rowid LIMIT ?)");
+            while (windowOpen() && hasRows(localTable)) {
+                turnEventLoop();
+                const auto start = std::chrono::steady_clock::now();
+                slice.run({Value(double(rows))});
+                const auto took = std::chrono::steady_clock::now() - start;
+                if (took > SliceAim)
+                    rows = std::max(1, rows / 2);
+                else if (took < SliceAim / 4)
+                    rows = std::min(CatalogueUpdate::ClearSliceRows, rows * 2);
+            }
+        }
     }
 
     void articles(const std::string &tienda, const std::string &bound)
@@ -631,6 +647,7 @@ private:
     }
 
     static constexpr std::chrono::milliseconds EventInterval{10};
+    static constexpr std::chrono::milliseconds SliceAim{10};
 
     TMurvexDataSource &m_client;
     TDataSource &m_db;

@@ -23,6 +23,9 @@ inline constexpr const char *WaitWindowFunction = "METROMSGNOWAIT";
 // Rows per server page. Articles, barcodes, variations and cards all come in pages of
 // this size, so memory does not grow with the catalogue.
 inline constexpr int PageRows = 10000;
+// At most this many rows of the old catalogue are deleted by one statement when the server
+// orders a full reload; the window's events are handled between two such slices.
+inline constexpr int ClearSliceRows = 500;
 }  // namespace CatalogueUpdate
 
 // The wait window of the download: open until the user cancels it or Close is called.

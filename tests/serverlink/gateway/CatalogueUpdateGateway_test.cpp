@@ -7,7 +7,11 @@
 #include "serverlink/CatalogueUpdate.h"
 #include "serverlink/DocumentUpload.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -366,4 +370,134 @@ TEST(CatalogueUpdateGateway, FullReloadKeepsTheOldCatalogueUntilItIsComplete)
     EXPECT_EQ(count(f, "Articulos"), CatalogueUpdate::PageRows);
     EXPECT_EQ(count(f, "CodBarras"), 0);
     EXPECT_NE(storedBound(f), bound);
+}
+
+namespace {
+
+const char *const catalogueTables[] = {"Articulos", "CodBarras", "Variaciones"};
+// A few slices' worth of rows in each catalogue table, for a full reload to empty.
+constexpr int oldRows = 3 * CatalogueUpdate::ClearSliceRows + 7;
+
+void seedOldCatalogue(CatalogueFixture &f)
+{
+    const std::string numbers =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(oldRows) + ") ";
+    ASSERT_TRUE(f.local->Execute(numbers + "INSERT INTO Articulos (Codigo, CBarras, Nombre, Precio1, Stock) "
+                                           "SELECT 'OLD' || i, '84' || i, 'viejo ' || i, i / 4.0, i % 7 FROM n"));
+    ASSERT_TRUE(f.local->Execute(numbers + "INSERT INTO CodBarras (Articulo, NLinea, CBarras) "
+                                           "SELECT 'OLD' || i, 1, '99' || i FROM n"));
+    ASSERT_TRUE(f.local->Execute(numbers + "INSERT INTO Variaciones (Articulo, NLinea, Variacion, Nombre, Precio) "
+                                           "SELECT 'OLD' || i, 1, 'XL', 'grande', i FROM n"));
+    ASSERT_TRUE(f.local->Execute("UPDATE Config SET MurvexUpdate = '2000-01-01 00:00:00'"));
+}
+
+// Every row of the local catalogue, and its bound.
+Rows catalogueSnapshot(CatalogueFixture &f)
+{
+    Rows all;
+    for (const char *table : catalogueTables)
+        for (Row &row : localRows(f, std::string("SELECT * FROM ") + table + " ORDER BY rowid"))
+            all.push_back(std::move(row));
+    all.push_back({Value(storedBound(f))});
+    return all;
+}
+
+std::vector<double> catalogueCounts(CatalogueFixture &f)
+{
+    std::vector<double> counts;
+    for (const char *table : catalogueTables)
+        counts.push_back(count(f, table));
+    return counts;
+}
+
+// Runs its work at every turn of the event loop while it lives.
+class EveryTurn
+{
+public:
+    explicit EveryTurn(std::function<void()> work)
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, std::move(work));
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};
+
+}  // namespace
+
+// The window's thread comes back to its event loop while a full reload empties the old
+// catalogue, not only once each table is empty: a turn of the loop sees each table half gone.
+TEST(CatalogueUpdateGateway, AFullReloadTurnsTheEventLoopWhileItEmptiesTheOldCatalogue)
+{
+    CatalogueFixture f;
+    seedOldCatalogue(f);
+    f.server(article("", ""));
+    std::vector<std::vector<double>> seen;
+    {
+        const EveryTurn look([&] { seen.push_back(catalogueCounts(f)); });
+        GetUpdate(*f.client, *f.local);
+    }
+    for (size_t t = 0; t < std::size(catalogueTables); ++t) {
+        SCOPED_TRACE(catalogueTables[t]);
+        const auto partly = std::count_if(seen.begin(), seen.end(),
+                                          [&](const std::vector<double> &counts) {
+                                              return counts[t] > 0 && counts[t] < oldRows;
+                                          });
+        EXPECT_GE(partly, 2) << "turns of the event loop that saw the table partly emptied";
+        EXPECT_EQ(count(f, catalogueTables[t]), 0);
+    }
+}
+
+// A full reload stopped while it empties the old catalogue (the user closes the wait
+// window, or the local database fails) leaves every old row as it was, and the next
+// download reloads the catalogue.
+TEST(CatalogueUpdateGateway, AFullReloadBrokenHalfwayLeavesEveryOldRow)
+{
+    enum class Break { cancel, localError };
+    const struct
+    {
+        const char *what;
+        size_t table;  // the table being emptied when it breaks
+        Break how;
+    } cases[] = {
+        {"cancelled while the articles are deleted", 0, Break::cancel},
+        {"a local error while the articles are deleted", 0, Break::localError},
+        {"a local error while the barcodes are deleted", 1, Break::localError},
+        {"cancelled while the variations are deleted", 2, Break::cancel},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CatalogueFixture f;
+        WindowGuard guard;
+        seedOldCatalogue(f);
+        f.server(article("", ""));
+        const Rows before = catalogueSnapshot(f);
+        bool broken = false;
+        {
+            const EveryTurn look([&] {
+                const double left = count(f, catalogueTables[c.table]);
+                if (broken || left == 0 || left == oldRows)
+                    return;
+                broken = true;
+                if (c.how == Break::cancel)
+                    guard.window->Close();
+                else
+                    ASSERT_TRUE(f.local->Execute(std::string("CREATE TEMP TRIGGER broken BEFORE DELETE ON main.") +
+                                                 catalogueTables[c.table] +
+                                                 " BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"));
+            });
+            if (c.how == Break::cancel)
+                EXPECT_NO_THROW(GetUpdate(*f.client, *f.local));
+            else
+                EXPECT_THROW(GetUpdate(*f.client, *f.local), ErrorObject);
+        }
+        ASSERT_TRUE(broken);
+        EXPECT_TRUE(catalogueSnapshot(f) == before) << "the old catalogue changed";
+
+        GetUpdate(*f.client, *f.local);
+        EXPECT_EQ(catalogueCounts(f), (std::vector<double>{0, 0, 0}));
+        EXPECT_NE(storedBound(f), before.back()[0].text());
+    }
 }
