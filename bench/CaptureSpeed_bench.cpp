@@ -726,13 +726,15 @@ void enterToPaint(TSQLiteDataSource &db, int count)
     std::partial_sort(order.begin(), order.begin() + long(shown), order.end(),
                       [&](size_t a, size_t b) { return own[a] > own[b]; });
     std::printf("the slowest in own time (scan number: own ms, elapsed ms, of which waiting for a processor, "
-                "processor time ms; medians %.2f, %.2f, %.2f, %.2f):",
+                "processor time ms; the whole scan's kernel ms and pages faulted in; medians %.2f, %.2f, %.2f, %.2f, "
+                "%.2f, %.0f):",
                 p50 / 1000, percentile(elapsed, 0.5) / 1000, percentile(queued, 0.5) / 1000,
-                percentile(processor, 0.5) / 1000);
+                percentile(processor, 0.5) / 1000, median(times.kernel) / 1000, median(times.faults));
     for (size_t k = 0; k < shown; ++k) {
         const size_t i = order[k];
-        std::printf(" %zu%s: %.1f, %.1f, %.1f, %.1f", i, i % 2 ? " (merge)" : "", own[i] / 1000, elapsed[i] / 1000,
-                    queued[i] / 1000, processor[i] / 1000);
+        std::printf(" %zu%s: %.1f, %.1f, %.1f, %.1f; %.1f, %.0f", i, i % 2 ? " (merge)" : "", own[i] / 1000,
+                    elapsed[i] / 1000, queued[i] / 1000, processor[i] / 1000, times.kernel[i] / 1000,
+                    times.faults[i]);
     }
     std::vector<double> fresh, merged;
     for (size_t i = 0; i < own.size(); ++i)
