@@ -108,8 +108,46 @@ void TSQLiteDataSource::applyWriteAheadLog()
     sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
 }
 
+bool TSQLiteDataSource::CommitTransCopyingAside()
+{
+    if (!m_db || !lWriteAheadLog)
+        return CommitTrans();
+    int pages = 1000;
+    sqlite3_stmt *setting = nullptr;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA wal_autocheckpoint", -1, &setting, nullptr) == SQLITE_OK &&
+        sqlite3_step(setting) == SQLITE_ROW)
+        pages = sqlite3_column_int(setting, 0);
+    sqlite3_finalize(setting);
+    sqlite3_wal_autocheckpoint(m_db, 0);
+    const bool committed = CommitTrans();
+    sqlite3_wal_autocheckpoint(m_db, pages);
+    if (!committed || !sqlite3_get_autocommit(m_db))
+        return committed;
+    WaitForCopyAside();
+    // Passive: it copies what no reader still needs, waits for nobody, and gives up quietly
+    // when the database is busy; the next automatic checkpoint copies the rest.
+    m_copyAside = std::thread([file = cConnect, password = cPassword] {
+        sqlite3 *db = nullptr;
+        if (EncVfsRegister(file, &db) != SQLITE_OK)
+            return;
+        // A connection finds the file's log at its first read.
+        if ((password.empty() || EncSetKey(db, password.data(), int(password.size()))) &&
+            sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK)
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        EncVfsClose(db);
+    });
+    return true;
+}
+
+void TSQLiteDataSource::WaitForCopyAside()
+{
+    if (m_copyAside.joinable())
+        m_copyAside.join();
+}
+
 bool TSQLiteDataSource::Disconnect()
 {
+    WaitForCopyAside();
     if (!m_db)
         return false;
     // Statements left open would keep the file open; they end with the connection.
@@ -136,6 +174,7 @@ bool TSQLiteDataSource::SetPassword(const std::string &password)
 
 bool TSQLiteDataSource::Encrypt(const std::string &newPassword)
 {
+    WaitForCopyAside();
     if (!m_db)
         return false;
     if (!EncRekey(m_db, newPassword.data(), int(newPassword.size())))

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -48,7 +49,16 @@ public:
     bool lWriteAheadLog = false;
 
     bool Connect() override;
+    // Waits for a copy of the log made aside (CommitTransCopyingAside) first.
     bool Disconnect() override;
+    // As CommitTrans, but with a write-ahead log the commit does not copy the log back into
+    // the file: that copy (SQLite's automatic checkpoint) takes as long as the log is large,
+    // and after a large transaction (a catalogue download) would hold the caller's thread,
+    // the window's, in one stretch. A connection of its own copies it on a helper thread;
+    // readers and writers of this connection go on meanwhile.
+    bool CommitTransCopyingAside();
+    // Waits until a copy of the log started aside is done.
+    void WaitForCopyAside();
     // Remembers the file password and applies it when connected; false when the open
     // file does not read under it.
     bool SetPassword(const std::string &password);
@@ -123,6 +133,7 @@ private:
 
     std::string cPassword;
     sqlite3 *m_db = nullptr;
+    std::thread m_copyAside;
     int m_statementDepth = 0;
     std::unordered_map<std::string, sqlite3_stmt *> m_kept;  // by their SQL text
 };

@@ -455,9 +455,12 @@ private:
         m_localOpen = true;
     }
 
+    // The log of a download holds every page it changed: on a SQLite database it is copied
+    // back into the file aside, not by the commit on the window's thread.
     void commitLocal()
     {
-        if (!m_db.CommitTrans())
+        auto *sqlite = dynamic_cast<TSQLiteDataSource *>(&m_db);
+        if (!(sqlite ? sqlite->CommitTransCopyingAside() : m_db.CommitTrans()))
             throw ErrorObject("SQLITE", 0, m_db.cLastError, "COMMIT");
         m_localOpen = false;
     }

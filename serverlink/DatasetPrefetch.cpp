@@ -3,6 +3,8 @@
 #include "serverlink/HttpTransport.h"
 #include "serverlink/NetworkWait.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QNetworkReply>
 #include <QScopeGuard>
 #include <QThread>
@@ -44,7 +46,14 @@ DatasetPrefetch::~DatasetPrefetch()
     }
     m_abort = true;
     m_wake.notify_all();
-    m_thread->wait();
+    // The helper ends its connection to the server, which may take a round trip: on the
+    // window's thread its events go on meanwhile.
+    const QCoreApplication *application = QCoreApplication::instance();
+    const bool windowThread = application && QThread::currentThread() == application->thread();
+    if (!windowThread)
+        m_thread->wait();
+    while (!m_thread->wait(QDeadlineTimer(5)))
+        QCoreApplication::processEvents();
 #ifdef __GLIBC__
     // The pages were made on the helper thread, in its own heap arena, and freed here: the
     // memory they held goes back to the system now rather than staying with an arena that

@@ -164,3 +164,39 @@ TEST_F(CompanyTest, ARebuildLeavesADatabaseWhoseLogIsInUseWhereItIs)
     EXPECT_EQ(company->oDb->QueryValue("SELECT Count(*) FROM Articulos WHERE Codigo IN ('B2','C3')").number(), 2);
     EXPECT_EQ(company->oDb->QueryValue("PRAGMA integrity_check").text(), "ok");
 }
+
+// A large commit leaves the copy of its log into the file to a connection of its own on a
+// helper thread: the copy puts every page in the file under its key, the connection's own
+// automatic copy is as it was afterwards, and a close right after the commit waits for the
+// copy and leaves a whole database.
+TEST(WriteAheadLog, ACommitCopiedAsideLeavesEveryPageInTheFile)
+{
+    TempDir dir;
+    const std::string path = dir.file("aside.db");
+    TSQLiteDataSource db(path, "Clave-Aparte");
+    db.lWriteAheadLog = true;
+    ASSERT_TRUE(db.Connect());
+    ASSERT_TRUE(db.Execute("PRAGMA wal_autocheckpoint=20000"));
+    ASSERT_TRUE(db.Execute("CREATE TABLE Filas(n INTEGER, texto TEXT)"));
+    db.QueryArray("PRAGMA wal_checkpoint(TRUNCATE)");
+    const auto before = std::filesystem::file_size(path);
+    const auto rewrite = [&](const std::string &sql) {
+        ASSERT_TRUE(db.BeginTrans());
+        ASSERT_TRUE(db.Execute(sql));
+        ASSERT_TRUE(db.CommitTransCopyingAside());
+    };
+    rewrite("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+            "INSERT INTO Filas SELECT i, 'fila ' || i || ' de la prueba' FROM n");
+    EXPECT_EQ(db.QueryValue("PRAGMA wal_autocheckpoint").number(), 20000);
+    db.WaitForCopyAside();
+    EXPECT_GT(std::filesystem::file_size(path), before + 20000 * 20) << "the log's pages are not in the file";
+    EXPECT_EQ(db.QueryValue("SELECT COUNT(*) FROM Filas").number(), 20000);
+
+    rewrite("UPDATE Filas SET texto = 'cambiada' WHERE n % 2 = 0");
+    ASSERT_TRUE(db.Disconnect());
+    TSQLiteDataSource again(path, "Clave-Aparte");
+    again.lWriteAheadLog = true;
+    ASSERT_TRUE(again.Connect());
+    EXPECT_EQ(again.QueryValue("SELECT COUNT(*) FROM Filas WHERE texto = 'cambiada'").number(), 10000);
+    EXPECT_EQ(again.QueryValue("PRAGMA integrity_check").text(), "ok");
+}
