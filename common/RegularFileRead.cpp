@@ -28,7 +28,7 @@ RegularFileRead notRegular(const std::string &path)
 
 RegularFileRead tooLarge(const std::string &path, size_t limit)
 {
-    return refused("El archivo \"" + path + "\" es demasiado grande: no se leen archivos de más de " +
+    return refused("El archivo \"" + path + "\" es demasiado grande: no se leen archivos de más de "_ansi +
                    std::to_string(limit / 1024) + " KB.");
 }
 

@@ -1,22 +1,21 @@
 #include "data/BaseModule.h"
 
-#include "common/Ansi.h"
+#include "common/AnsiLiteral.h"
 #include "data/DataSource.h"
 
 #include <cstdio>
 
 namespace {
 
-// Texts of this file are written in UTF-8 and stored in the program's code page.
-ColumnDef note(const char *utf8)
+ColumnDef note(const char *text)
 {
-    return ColumnDef::note(utf8ToAnsi(utf8));
+    return ColumnDef::note(text);
 }
 
 // Document number masks; the literal is split so that "??/" is not read as a trigraph.
 const std::string documentMask = std::string("??????") + "/@@";
-const char *const sellerNote = "Código del vendedor, relacionado con la tabla vendedores por el campo codigo";
-const char *const openNote = "Si es NULL o 0000-00-00 es que no está cerrado";
+const char *const sellerNote = "Código del vendedor, relacionado con la tabla vendedores por el campo codigo"_ansi;
+const char *const openNote = "Si es NULL o 0000-00-00 es que no está cerrado"_ansi;
 
 TableDef registroDatos()
 {
@@ -24,7 +23,7 @@ TableDef registroDatos()
             {note("Registro de alteraciones de datos (altas, modificaciones y borrado de registros)"),
              column("Fecha", "T*", 8, 3, "CURRENT_TIMESTAMP"), column("Tienda", "C*", 1), column("Usuario", "C", 40),
              column("Dispositivo", "C", 20), column("Origen", "C", 15), column("Op", "C", 3),
-             note("New=Alta, Del=Borrado, Upd=Modificación"), column("Tabla", "C", 32),
+             note("New=Alta, Del=Borrado, Upd=Modificación"_ansi), column("Tabla", "C", 32),
              column("Registro", "C", 40), column("Info", "M", 10)},
             {{"RegistroDatos_Registro", {"Tabla", "Registro"}}}};
 }
@@ -254,7 +253,7 @@ TableList baseTables()
           column("Vendedor", "C", 6), note(sellerNote), column("Tienda", "C", 1),
           column("Prioridad", "C", 1, 0, "M"), column("Cliente", "C", 6),
           note("Código del cliente, relacionado con la tabla clientes por el campo codigo. Si esta vacio se usa el "
-               "campo nombre"),
+               "campo nombre"_ansi),
           column("Nombre", "C", 60), column("Telefono", "C", 25), column("Movil", "C", 25), column("Email", "C", 100),
           column("Provincia", "C", 20), column("Asunto", "M", 10), column("Observa", "M", 10),
           column("Label", "I", 4, 0, 0)},
@@ -272,9 +271,9 @@ TableList baseTables()
           column("Hora", "C", 5), column("FechaVto", "D", 8), column("HoraVto", "C", 5), column("FechaCierre", "D", 8),
           note(openNote), column("HoraCierre", "C", 5), column("Nombre", "C", 60), column("Vendedor", "C", 6),
           note(sellerNote), column("Cliente", "C", 6),
-          note("Código del cliente, relacionado con la tabla clientes por el campo codigo"),
+          note("Código del cliente, relacionado con la tabla clientes por el campo codigo"_ansi),
           column("Proveedor", "C", 6),
-          note("Código del proveedor, relacionado con la tabla proveedores por el campo codigo"),
+          note("Código del proveedor, relacionado con la tabla proveedores por el campo codigo"_ansi),
           column("Destinatario", "C", 6), column("Prioridad", "I", 1, 0, 0), note("0=Baja, 1=Alta, 2=Urgente"),
           column("TipoDoc", "C", 3), column("NumDoc", "C", 20), column("Estado", "C", 1), column("Observa", "M", 10),
           column("Label", "I", 4, 0, 0)},
@@ -320,7 +319,7 @@ TableList baseTables()
 PermissionList basePermissions()
 {
     auto p = [](const char *name, const char *description, std::vector<std::optional<int>> levels) {
-        return permission(name, utf8ToAnsi(description), std::move(levels));
+        return permission(name, description, std::move(levels));
     };
     return {
         PermissionEntry::group("General"),
@@ -329,10 +328,10 @@ PermissionList basePermissions()
         p("TEmpresa:Crear", "Crear empresa", {2}),
         p("TEmpresa:Borrar", "Borrar empresa", {0}),
         p("TEmpresa:Compactar", "Compactar", {2}),
-        p("TEmpresa:Cambiar", "Cambiar código de empresa", {0}),
-        p("TEmpresa:Config", "Configuración general", {2}),
-        p("TEmpresa:ConfigLocal", "Configuración del puesto", {2}),
-        p("TEmpresa:Usuarios", "Configuración de usuarios", {0}),
+        p("TEmpresa:Cambiar", "Cambiar código de empresa"_ansi, {0}),
+        p("TEmpresa:Config", "Configuración general"_ansi, {2}),
+        p("TEmpresa:ConfigLocal", "Configuración del puesto"_ansi, {2}),
+        p("TEmpresa:Usuarios", "Configuración de usuarios"_ansi, {0}),
         p("TScripts", "Ejecutar scripts", {0}),
         p("TCopiaSeg", "Copias de Seguridad", {0}),
         PermissionEntry::group("Utilidades"),

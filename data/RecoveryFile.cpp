@@ -1,5 +1,6 @@
 #include "data/RecoveryFile.h"
 
+#include "common/AnsiLiteral.h"
 #include "common/CallByName.h"
 #include "common/ErrorObject.h"
 #include "common/KeyFile.h"
@@ -185,7 +186,7 @@ std::shared_ptr<TSQLiteDataSource> openRecoveryStore(const std::string &path)
     db->lAllowProcessMessages = false;
     db->lAbortOnErrors = true;
     if (!db->Connect())
-        throw ErrorObject("SQLITE", 0, "No se puede abrir el archivo de recuperación de documentos.", "openRecoveryStore");
+        throw ErrorObject("SQLITE", 0, "No se puede abrir el archivo de recuperación de documentos."_ansi, "openRecoveryStore");
     // Every change reaches the disk before the call returns: the store is for crashes.
     db->Execute("PRAGMA synchronous=FULL");
     if (db->GetTables().empty())

@@ -67,7 +67,7 @@ PendingDocumentSend SendPendingDocument(TMurvexDataSource &client, TDataSource &
             break;
         }
         result.nDoc = *moved;
-        debugLog("El servidor ya tiene otro documento con ese número: se envía como el " +
+        debugLog("El servidor ya tiene otro documento con ese número: se envía como el "_ansi +
                  std::to_string(result.nDoc));
     }
     return result;

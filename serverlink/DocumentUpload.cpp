@@ -1,5 +1,6 @@
 #include "serverlink/DocumentUpload.h"
 
+#include "common/AnsiLiteral.h"
 #include "common/Dates.h"
 #include "data/DataSource.h"
 #include "data/MurvexModule.h"
@@ -151,7 +152,7 @@ std::string serverNumber(double value)
 {
     // The server's SQL has no word for what is not a number.
     if (!std::isfinite(value))
-        throw ErrorObject("WEBDB", 0, "Un valor infinito o indefinido no se puede enviar al servidor como número.",
+        throw ErrorObject("WEBDB", 0, "Un valor infinito o indefinido no se puede enviar al servidor como número."_ansi,
                           "serverNumber");
     return numberToText(value);
 }

@@ -1,5 +1,7 @@
 #include "grid/core/CdxIndex.h"
 
+#include "common/AnsiLiteral.h"
+
 #include <algorithm>
 #include <set>
 #include <strings.h>
@@ -55,7 +57,7 @@ std::vector<uint32_t> CdxIndex::Order(const std::string &tag, uint32_t maxRecord
         std::vector<uint32_t> records;
         for (const Entry &entry : walk(tree, maxRecord)) {
             if (entry.value < 1 || entry.value > maxRecord)
-                m_file.damaged("número de registro " + std::to_string(entry.value) + " fuera de la tabla");
+                m_file.damaged("número de registro "_ansi + std::to_string(entry.value) + " fuera de la tabla");
             records.push_back(entry.value);
         }
         if (tree.descending)
@@ -75,9 +77,9 @@ std::vector<CdxIndex::Entry> CdxIndex::walk(const TagTree &tree, size_t limit)
     uint32_t node = tree.root;
     for (int depth = 0;; ++depth) {
         if (depth > maxDepth)
-            m_file.damaged("árbol del índice demasiado profundo");
+            m_file.damaged("árbol del índice demasiado profundo"_ansi);
         if (!seen.insert(node).second)
-            m_file.damaged("el árbol del índice forma un ciclo");
+            m_file.damaged("el árbol del índice forma un ciclo"_ansi);
         std::vector<Entry> nodeEntries;
         readNode(node, tree.keyLength, leaf, nodeEntries, right);
         if (leaf) {
@@ -85,22 +87,22 @@ std::vector<CdxIndex::Entry> CdxIndex::walk(const TagTree &tree, size_t limit)
             break;
         }
         if (nodeEntries.empty())
-            m_file.damaged("nodo interior vacío");
+            m_file.damaged("nodo interior vacío"_ansi);
         node = nodeEntries.front().value;
     }
     while (right != noNode) {
         if (!seen.insert(right).second)
-            m_file.damaged("las hojas del índice forman un ciclo");
+            m_file.damaged("las hojas del índice forman un ciclo"_ansi);
         std::vector<Entry> nodeEntries;
         readNode(right, tree.keyLength, leaf, nodeEntries, right);
         if (!leaf)
             m_file.damaged("una hoja enlaza con un nodo interior");
         entries.insert(entries.end(), nodeEntries.begin(), nodeEntries.end());
         if (entries.size() > limit)
-            m_file.damaged("más claves que registros");
+            m_file.damaged("más claves que registros"_ansi);
     }
     if (entries.size() > limit)
-        m_file.damaged("más claves que registros");
+        m_file.damaged("más claves que registros"_ansi);
     return entries;
 }
 
@@ -109,7 +111,7 @@ void CdxIndex::readNode(uint32_t offset, uint32_t keyLength, bool &leaf, std::ve
 {
     if (offset % nodeSize != 0)
         m_file.damaged("nodo fuera de su sitio");
-    const std::string node = m_file.read(offset, nodeSize, "nodo del índice");
+    const std::string node = m_file.read(offset, nodeSize, "nodo del índice"_ansi);
     const uint16_t attributes = littleEndian16(node, 0);
     const uint32_t count = littleEndian16(node, 2);
     rightSibling = littleEndian32(node, 8);
@@ -140,7 +142,7 @@ void CdxIndex::readNode(uint32_t offset, uint32_t keyLength, bool &leaf, std::ve
     auto maskOf = [](unsigned bits) { return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1; };
     if (recordMask != maskOf(recordBits) || duplicateMask != maskOf(duplicateBits) ||
         trailingMask != maskOf(trailingBits))
-        m_file.damaged("máscaras de hoja incoherentes");
+        m_file.damaged("máscaras de hoja incoherentes"_ansi);
     if (24 + uint64_t(count) * entryBytes > nodeSize)
         m_file.damaged("demasiadas claves en una hoja");
 

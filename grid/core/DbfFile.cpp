@@ -1,5 +1,6 @@
 #include "grid/core/DbfFile.h"
 
+#include "common/AnsiLiteral.h"
 #include "common/TextProcs.h"
 #include "grid/core/FptFile.h"
 
@@ -52,7 +53,7 @@ DbfFile::DbfFile(const std::string &fileName, const std::string &memoFileName) :
     if (m_headerLength < descriptorSize + 1 || m_recordLength < 2)
         m_file.damaged("cabecera incoherente");
     const std::string descriptors =
-        m_file.read(descriptorSize, m_headerLength - descriptorSize, "descripción de los campos");
+        m_file.read(descriptorSize, m_headerLength - descriptorSize, "descripción de los campos"_ansi);
     uint32_t offset = 1;  // after the deletion mark
     bool hasMemo = false;
     for (size_t at = 0; at + descriptorSize <= descriptors.size() && descriptors[at] != '\x0D';

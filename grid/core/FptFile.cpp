@@ -1,5 +1,7 @@
 #include "grid/core/FptFile.h"
 
+#include "common/AnsiLiteral.h"
+
 namespace {
 constexpr uint32_t headerSize = 512;
 }
@@ -9,7 +11,7 @@ FptFile::FptFile(const std::string &fileName) : m_file(fileName)
     const std::string header = m_file.read(0, headerSize, "cabecera del archivo de memos");
     m_blockSize = bigEndian16(header, 6);
     if (m_blockSize == 0)
-        m_file.damaged("tamaño de bloque 0");
+        m_file.damaged("tamaño de bloque 0"_ansi);
 }
 
 std::string FptFile::Memo(uint32_t block)

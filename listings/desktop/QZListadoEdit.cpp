@@ -135,7 +135,7 @@ void rowCaptions(QWidget *page, std::initializer_list<const char *> captions)
 {
     int y = 20;
     for (const char *caption : captions) {
-        place(new QLabel(QString::fromUtf8(caption), page), 12, y - 4 + 4, 78, 18);
+        place(new QLabel(toQt(caption), page), 12, y - 4 + 4, 78, 18);
         y += 20;
     }
 }
@@ -144,7 +144,7 @@ QToolButton *flatButton(QWidget *page, int x, const char *pictureName, const cha
 {
     auto *button = place(new QToolButton(page), x, 180, 25, 25);
     setButtonPicture(button, pictureName);
-    button->setToolTip(QString::fromUtf8(toolTip));
+    button->setToolTip(toQt(toolTip));
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
@@ -247,14 +247,15 @@ QZListadoEdit::QZListadoEdit(QZListado &listing, QWidget *parent) : QDialog(pare
     auto *groupsPage = new QWidget;
     oFolder1->addTab(columnsPage, toQt("Columnas"));
     oFolder1->addTab(groupsPage, toQt("Grupos"));
-    rowCaptions(columnsPage, {"Contenido", "Encabezado", "Tamaño", "Formato", "Alineación", "Multilínea", "Agrupar", "Totalizar"});
-    oBtnAdd1 = flatButton(columnsPage, 8, "BMP_INSERT", "Añadir columna  (Insert)");
+    rowCaptions(columnsPage, {"Contenido", "Encabezado", "Tamaño"_ansi, "Formato", "Alineación"_ansi, "Multilínea"_ansi,
+                              "Agrupar", "Totalizar"});
+    oBtnAdd1 = flatButton(columnsPage, 8, "BMP_INSERT", "Añadir columna  (Insert)"_ansi);
     oBtnDel1 = flatButton(columnsPage, 34, "BMP_DELETE", "Eliminar columna  (Supr)");
     oBtnEdit1 = flatButton(columnsPage, 60, "BMP_EDIT", "Modificar columna  (Enter)");
     oColumnas = transposedGrid(columnsPage, 8, 120);
     oColumnas->drawCell = [](XEditBrwCol &, CellDrawing &drawing) { return ColumnasDrawCell(drawing); };
-    rowCaptions(groupsPage, {"Expresión", "Contenido", "Texto totales", "Saltar página"});
-    oBtnAdd2 = flatButton(groupsPage, 8, "BMP_INSERT", "Añadir grupo  (Insert)");
+    rowCaptions(groupsPage, {"Expresión"_ansi, "Contenido", "Texto totales", "Saltar página"_ansi});
+    oBtnAdd2 = flatButton(groupsPage, 8, "BMP_INSERT", "Añadir grupo  (Insert)"_ansi);
     oBtnDel2 = flatButton(groupsPage, 34, "BMP_DELETE", "Eliminar grupo  (Supr)");
     oBtnEdit2 = flatButton(groupsPage, 60, "BMP_EDIT", "Modificar grupo  (Enter)");
     oGrupos = transposedGrid(groupsPage, 4, 200);

@@ -71,10 +71,10 @@ QZListadoEditCol::QZListadoEditCol(const QZListado &listing, int columns, QWidge
         const char *text;
         int x, y;
     };
-    for (const Caption &c : {Caption{"Contenido", 16, 32}, Caption{"Encabezado", 16, 60}, Caption{"Tamaño", 16, 88},
-                             Caption{"Decimales", 166, 88}, Caption{"Formato", 288, 88}, Caption{"Alineación", 16, 116},
+    for (const Caption &c : {Caption{"Contenido", 16, 32}, Caption{"Encabezado", 16, 60}, Caption{"Tamaño"_ansi, 16, 88},
+                             Caption{"Decimales", 166, 88}, Caption{"Formato", 288, 88}, Caption{"Alineación"_ansi, 16, 116},
                              Caption{"Agrupar", 16, 144}, Caption{"Suma", 144, 174}, Caption{"Total", 144, 198}})
-        place(new QLabel(QString::fromUtf8(c.text), group), c.x, c.y - 4, c.x == 166 ? 66 : 82, 18);
+        place(new QLabel(toQt(c.text), group), c.x, c.y - 4, c.x == 166 ? 66 : 82, 18);
     oContenido = place(new QLineEdit(group), 100, 28, 420, 20);
     oContenido->setMaxLength(1024);
     oContenidoBtn = place(new QToolButton(group), 522, 28, 20, 20);

@@ -213,7 +213,8 @@ TEST(ServerNumber, AnyBitPatternGivesTheNumberTextOrARefusal)
             try {
                 ADD_FAILURE() << serverNumber(value);
             } catch (const ErrorObject &error) {
-                ASSERT_NE(error.description.find("no se puede enviar al servidor"), std::string::npos);
+                ASSERT_EQ(error.description,
+                          "Un valor infinito o indefinido no se puede enviar al servidor como número."_ansi);
             }
         }
     }
