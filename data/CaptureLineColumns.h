@@ -6,7 +6,8 @@
 // reading its answer can never disagree.
 //
 // A new column of the line: add it to LineColumn and to lineColumnDefs (the order of the two
-// is checked while compiling), then to the choices that carry it.
+// is checked while compiling), then to the choices that carry it; CONTRIBUTING.md lists every
+// place a column touches.
 #include "data/TableDefinition.h"
 
 #include <array>
@@ -120,6 +121,22 @@ struct LineColumns
         }
         return list;
     }
+    // "Name=?" for each column, separated by commas: the assignments of an UPDATE.
+    std::string assignments() const
+    {
+        std::string list;
+        for (LineColumn column : columns)
+            list += (list.empty() ? "" : ",") + std::string(lineColumnName(column)) + "=?";
+        return list;
+    }
+    // As many "?" as columns, separated by commas: the values of an INSERT.
+    static std::string marks()
+    {
+        std::string list;
+        for (size_t i = 0; i < N; ++i)
+            list += i == 0 ? "?" : ",?";
+        return list;
+    }
     // The names quoted for the server's SQL, separated by commas.
     std::string serverNames() const
     {
@@ -131,3 +148,23 @@ struct LineColumns
 };
 template <typename... Columns>
 LineColumns(Columns...) -> LineColumns<sizeof...(Columns)>;
+
+namespace CaptureLine {
+consteval size_t storedCount()
+{
+    size_t count = 0;
+    for (const LineColumnDef &def : lineColumnDefs)
+        count += def.catalogue ? 0 : 1;
+    return count;
+}
+}  // namespace CaptureLine
+
+// Every stored column, in the table's order: what a new line of Lineas is given.
+inline constexpr LineColumns<CaptureLine::storedCount()> storedLineColumns = [] {
+    std::array<LineColumn, CaptureLine::storedCount()> stored{};
+    size_t i = 0;
+    for (const LineColumnDef &def : lineColumnDefs)
+        if (!def.catalogue)
+            stored[i++] = def.id;
+    return LineColumns<CaptureLine::storedCount()>(stored);
+}();

@@ -47,6 +47,47 @@ std::string trimLeft(std::string text)
     return text;
 }
 
+// What a line stores in a column of Lineas when it is saved (number: its line number; day
+// and hour: now).
+Value storedValue(LineColumn column, const LineaEntrada &line, int64_t document, int number, Date day,
+                  const std::string &hour)
+{
+    switch (column) {
+    case LineColumn::Numero:
+        return document;
+    case LineColumn::NLinea:
+        return number;
+    case LineColumn::Fecha:
+    case LineColumn::FechaIni:
+        return day;
+    case LineColumn::Hora:
+    case LineColumn::HoraIni:
+        return hour;
+    case LineColumn::Articulo:
+        return line.Articulo;
+    case LineColumn::CBarras:
+        return line.CBarras;
+    case LineColumn::Cantidad:
+        return line.Cantidad;
+    case LineColumn::Precio:
+        return line.Precio;
+    case LineColumn::Importe:
+        return line.Importe;
+    case LineColumn::Estado:
+        return line.Estado;
+    case LineColumn::Variacion:
+        return line.Variacion;
+    case LineColumn::StockIni:
+        return line.Stock;
+    // Read from the catalogue beside the line, never stored.
+    case LineColumn::Stock:
+    case LineColumn::Nombre:
+    case LineColumn::Baja:
+        break;
+    }
+    return Value();
+}
+
 }  // namespace
 
 std::string europeanAmount(double amount)
@@ -205,23 +246,35 @@ void TCaptureDocument::ReadCatalogue(LineaEntrada &line)
 
 void TCaptureDocument::SaveLinea(LineaEntrada &line)
 {
+    // An edited line keeps when and with what stock it was first read.
+    static constexpr LineColumns edited{LineColumn::Fecha,    LineColumn::Hora,    LineColumn::Articulo,
+                                        LineColumn::CBarras,  LineColumn::Cantidad, LineColumn::Precio,
+                                        LineColumn::Importe,  LineColumn::Estado,  LineColumn::Variacion};
+    static const std::string insert =
+        "INSERT INTO Lineas(" + storedLineColumns.select() + ") VALUES(" + storedLineColumns.marks() + ")";
+    static const std::string update =
+        "UPDATE Lineas SET " + edited.assignments() + " WHERE Numero=? AND NLinea=?";
     ReadCatalogue(line);
     const Date day = today();
     const std::string hour = hourMinute();
+    const auto values = [&](const auto &chosen, int number) {
+        Params params;
+        params.reserve(chosen.size() + 2);
+        for (LineColumn column : chosen.columns)
+            params.push_back(storedValue(column, line, nDoc, number, day, hour));
+        return params;
+    };
     if (line.NLinea == 0) {
         const int number =
             int(m_db.QueryValue("SELECT ifnull(max(NLinea),0) FROM Lineas WHERE Numero=?", 0, {nDoc}).number()) + 1;
-        m_db.Execute("INSERT INTO Lineas(Numero,NLinea,Fecha,Hora,Articulo,CBarras,Cantidad,Precio,Importe,Estado,"
-                     "Variacion,FechaIni,HoraIni,StockIni) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                     {nDoc, number, day, hour, line.Articulo, line.CBarras, line.Cantidad, line.Precio, line.Importe,
-                      line.Estado, line.Variacion, day, hour, line.Stock});
+        m_db.Execute(insert, values(storedLineColumns, number));
         // Numbered only once the row is in: a failed insert leaves the line to be saved again.
         line.NLinea = number;
     } else {
-        m_db.Execute("UPDATE Lineas SET Fecha=?,Hora=?,Articulo=?,CBarras=?,Cantidad=?,Precio=?,Importe=?,Estado=?,"
-                     "Variacion=? WHERE Numero=? AND NLinea=?",
-                     {day, hour, line.Articulo, line.CBarras, line.Cantidad, line.Precio, line.Importe, line.Estado,
-                      line.Variacion, nDoc, line.NLinea});
+        Params params = values(edited, line.NLinea);
+        params.push_back(nDoc);
+        params.push_back(line.NLinea);
+        m_db.Execute(update, params);
     }
     if (cTipo != "LR") {
         if (line.Articulo != cUltimo) {

@@ -88,8 +88,10 @@ std::string amount(const Value &value)
     return STR(value.number(), 10, 2);
 }
 
-// Fields of a line of a document file (lineText): the thirteen values of a sent line as the
-// file format has them, whatever the upload sends besides.
+// Fields of a line of a document file (lineText, LoadOldDocument): the thirteen values of a
+// sent line as the file format has them, whatever the upload sends besides. The format is
+// fixed on purpose, so that the copies already written stay readable: a new column of the
+// line is not written to them, and a line read back from a copy has it empty.
 constexpr size_t oldDocumentFields = 13;
 
 std::string lineText(const Row &line)
@@ -301,8 +303,22 @@ Rows LoadOldDocument(const std::string &file)
         const std::vector<std::string> f = splitFields(line);
         if (f.size() != oldDocumentFields)
             continue;
-        rows.push_back({VAL(f[0]), CTOD(f[1]), f[2], f[3], f[4], VAL(f[5]), VAL(f[6]), VAL(f[7]), f[8], f[9],
-                        CTOD(f[10]), f[11], VAL(f[12])});
+        // The file's fields in lineText's order; a column the file does not hold stays empty.
+        Row row(LineFieldCount);
+        row[LineNLinea] = VAL(f[0]);
+        row[LineFecha] = CTOD(f[1]);
+        row[LineHora] = f[2];
+        row[LineArticulo] = f[3];
+        row[LineCBarras] = f[4];
+        row[LineCantidad] = VAL(f[5]);
+        row[LinePrecio] = VAL(f[6]);
+        row[LineImporte] = VAL(f[7]);
+        row[LineEstado] = f[8];
+        row[LineVariacion] = f[9];
+        row[LineFechaIni] = CTOD(f[10]);
+        row[LineHoraIni] = f[11];
+        row[LineStockIni] = VAL(f[12]);
+        rows.push_back(std::move(row));
     }
     return rows;
 }
@@ -354,9 +370,8 @@ Rows GetDocument(TMurvexDataSource &client, const std::string &type, const Docum
         bool whole = false;
         for (int read = 0; read < W::reads && !whole; ++read) {
             lines.clear();
-            for (Row row : client.QueryArray("SELECT `NLinea`, `Fecha`, `Hora`, `Articulo`, `CBarras`, `Cantidad`, "
-                                             "`Precio`, `Importe`, `Estado`, `Variacion`, `FechaIni`, `HoraIni`, "
-                                             "`StockIni` FROM " +
+            // The columns the upload sends, in its order: the rows are read by DocumentLineField.
+            for (Row row : client.QueryArray("SELECT " + sentLineColumns.serverNames() + " FROM " +
                                              table(ServerSchema::Lines) + " WHERE " + key + " ORDER BY `NLinea`")) {
                 for (Value &value : row)
                     value = fromServerText(value);

@@ -240,6 +240,52 @@ TEST_F(CaptureData, AWriteLockHeldByAnotherProgramLeavesTheScreenAsTheDatabase)
     EXPECT_EQ(screen(), rowsText(*db, lines));
 }
 
+// The insert and the update name their columns from the line's column definitions: each value
+// of the line lands in its own column.
+TEST_F(CaptureData, SaveLineaStoresEachValueInItsOwnColumn)
+{
+    TCaptureDocument document(*db);
+    document.New("IN");
+    LineaEntrada line = makeLine("C1", "VARR", 3, 6, "Camisa roja");
+    line.Precio = 21;
+    line.Importe = 63;
+    line.Estado = "Roto";
+    line.Variacion = "R";
+    document.SaveLinea(line);
+    const auto stored = [&](LineColumn column) {
+        return db->QueryValue("SELECT " + std::string(lineColumnName(column)) + " FROM Lineas WHERE Numero=? AND "
+                              "NLinea=1", Value(), {document.nDoc}).toString();
+    };
+    const std::pair<LineColumn, std::string> inserted[] = {
+        {LineColumn::Numero, std::to_string(document.nDoc)}, {LineColumn::NLinea, "1"}, {LineColumn::Articulo, "C1"},
+        {LineColumn::CBarras, "VARR"}, {LineColumn::Cantidad, "3"},   {LineColumn::Precio, "21"},
+        {LineColumn::Importe, "63"},   {LineColumn::Estado, "Roto"},  {LineColumn::Variacion, "R"},
+        {LineColumn::StockIni, "6"},
+    };
+    for (const auto &[column, value] : inserted)
+        EXPECT_EQ(stored(column), value) << lineColumnName(column);
+    EXPECT_EQ(stored(LineColumn::Fecha), stored(LineColumn::FechaIni));
+    EXPECT_EQ(stored(LineColumn::Hora), stored(LineColumn::HoraIni));
+    EXPECT_EQ(stored(LineColumn::Hora).size(), 5u);
+
+    db->Execute("UPDATE Lineas SET Hora='antes',HoraIni='01:02',StockIni=7 WHERE Numero=?", {document.nDoc});
+    line.CBarras = "8420002";
+    line.Cantidad = 4;
+    line.Precio = 20;
+    line.Importe = 80;
+    line.Estado = "Bien";
+    line.Variacion = "B";
+    document.SaveLinea(line);
+    const std::pair<LineColumn, std::string> updated[] = {
+        {LineColumn::NLinea, "1"},     {LineColumn::CBarras, "8420002"}, {LineColumn::Cantidad, "4"},
+        {LineColumn::Precio, "20"},    {LineColumn::Importe, "80"},      {LineColumn::Estado, "Bien"},
+        {LineColumn::Variacion, "B"},  {LineColumn::StockIni, "7"},      {LineColumn::HoraIni, "01:02"},
+    };
+    for (const auto &[column, value] : updated)
+        EXPECT_EQ(stored(column), value) << lineColumnName(column);
+    EXPECT_NE(stored(LineColumn::Hora), "antes");
+}
+
 TEST_F(CaptureData, SaveLineaNumbersPerDocumentAndKeepsTheFirstSave)
 {
     TCaptureDocument other(*db);

@@ -37,12 +37,34 @@ public:
     size_t shown = 0;
 };
 
-Rows capturedLines()
+// A sent line by its fields' names; a column the upload sends besides stays empty.
+Row capturedLine(double number, const std::string &hour, const std::string &article, const std::string &barcode,
+                 double quantity, double price, double amount, const std::string &state, const std::string &variation,
+                 double stock)
 {
     const Date day = makeDate(2024, 3, 15);
+    Row line(LineFieldCount);
+    line[LineNLinea] = number;
+    line[LineFecha] = day;
+    line[LineHora] = hour;
+    line[LineArticulo] = article;
+    line[LineCBarras] = barcode;
+    line[LineCantidad] = quantity;
+    line[LinePrecio] = price;
+    line[LineImporte] = amount;
+    line[LineEstado] = state;
+    line[LineVariacion] = variation;
+    line[LineFechaIni] = day;
+    line[LineHoraIni] = "10:30";
+    line[LineStockIni] = stock;
+    return line;
+}
+
+Rows capturedLines()
+{
     return {
-        {1, day, "10:31", "A1", "8400001", 2, 1.5, 3, "Bien", "", day, "10:30", 4},
-        {2, day, "10:32", "O'Neil ñ"_ansi, "8400002", -1, 12.25, -12.25, "Roto", "Rojo", day, "10:30", 0},
+        capturedLine(1, "10:31", "A1", "8400001", 2, 1.5, 3, "Bien", "", 4),
+        capturedLine(2, "10:32", "O'Neil ñ"_ansi, "8400002", -1, 12.25, -12.25, "Roto", "Rojo", 0),
     };
 }
 
