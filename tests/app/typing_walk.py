@@ -25,7 +25,9 @@ MURVEX_TYPING_WALK names the parts to walk (all by default), to look at one alon
 import os
 import random
 import re
+import subprocess
 import sys
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -75,6 +77,44 @@ def hand_typed_code(rng, code):
     """A code typed by hand: 90-250 ms a key, then Enter."""
     keys = [*code, "Return"]
     return person_typing(keys, [rng.randint(90, 250) for _ in keys])
+
+
+class KeyStamps:
+    """The presses the window holding the keyboard gets, with the X server's stamps (xev beside
+    the program), to tell the gaps a sequence really had on this run."""
+
+    def __init__(self, kiosk, keys):
+        self.kiosk, self.keys, self.output = kiosk, keys, []
+
+    def __enter__(self):
+        self.xev = subprocess.Popen(["stdbuf", "-oL", "xev", "-id", self.kiosk.focused(), "-event", "keyboard"],
+                                    env=self.kiosk.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        threading.Thread(target=lambda: self.output.extend(self.xev.stdout), daemon=True).start()
+        # Connected to the X server, xev chooses its events at once; a press before that would be
+        # missed, and the record then says it is short.
+        self.kiosk.wait(lambda: any(os.readlink(f"/proc/{self.xev.pid}/fd/{fd}").startswith("socket:")
+                                    for fd in os.listdir(f"/proc/{self.xev.pid}/fd")), "xev connected")
+        return self
+
+    def __exit__(self, *exc):
+        deadline = time.monotonic() + 5
+        while len(self.presses()) < self.keys and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.xev.terminate()
+        self.xev.wait(10)
+        return False
+
+    def presses(self):
+        """(X time in ms, key name) of each press, in order."""
+        found = re.findall(r"KeyPress event.*?time (\d+),.*?keysym 0x[0-9a-f]+, ([^)]+)\)", "".join(self.output), re.S)
+        return [(int(stamp), name) for stamp, name in found]
+
+    def said(self):
+        """The gaps between the presses as X stamped them, or why they are unknown."""
+        presses = self.presses()[:self.keys]
+        if len(presses) < self.keys:
+            return f"{len(presses)} of {self.keys} presses recorded"
+        return " ".join(f"{name}+{stamp - before}" for (before, _), (stamp, name) in zip(presses, presses[1:]))
 
 
 # -- what the program shows and stores
@@ -202,15 +242,20 @@ def quantities_with_scans(kiosk, server, rng):
                      *person_typing([second, "Return"], [rng.randint(150, 300), 100])]
         else:
             steps = scan_keys(b, key_ms)
-        xdotool(kiosk, *steps)
+        with KeyStamps(kiosk, 3 if first else 2) as stamps:
+            xdotool(kiosk, *steps)
+        kiosk.say(f"  {what}; as X stamped the first presses: {stamps.said()}")
         kiosk.wait_still(what)
         kiosk.shot(f"{name}-{number + 1}-{first or 'none'}-scan-{key_ms}-ms-{second or 'none'}")
         quantities[a] = int(first + second) if first else 1
         into_quantity.append(b)
         refused += answer_refusal_if_shown(kiosk, f"{name}: {what}", since, [b])
     kiosk.say(f"  scans refused aloud: {len(refused)} of {len(into_quantity)}")
+    since = Mark(kiosk)
     send_document(kiosk, name)
-    check_sent(server, before, "quantities typed beside scans", quantities, refused, into_quantity)
+    late = since.refused_since()
+    check_sent(server, before, "quantities typed beside scans" + (f" (refused after the send: {late})" if late else ""),
+               quantities, refused, into_quantity)
 
 
 def stray_key_on_the_question(kiosk, server, rng):
@@ -235,7 +280,9 @@ def stray_key_on_the_question(kiosk, server, rng):
         kiosk.keys("BackSpace")  # "¿Desea eliminar esta entrada?"
         question = kiosk.wait_top("TMetroMsg")
         kiosk.wait_still("the question shown")
-        xdotool(kiosk, *press("5", to_answer), *press(answer, to_code), *hand_typed_code(rng, typed))
+        with KeyStamps(kiosk, 2) as stamps:
+            xdotool(kiosk, *press("5", to_answer), *press(answer, to_code), *hand_typed_code(rng, typed))
+        kiosk.say(f"  {what}; as X stamped the first presses: {stamps.said()}")
         kiosk.wait(lambda: not [window for window in kiosk.windows() if window[0] == question[0]],
                    f"the question answered by {answer} {to_answer} ms after a stray 5")
         kiosk.wait_still(what)
@@ -268,7 +315,9 @@ def address_with_a_roll_over(kiosk, road, rng):
         steps = person_typing(head, [rng.randint(40, 80) for _ in head])
         steps += roll_over(keys[rolled_at], keys[rolled_at + 1], rolled_ms, rng.randint(40, 80))
         steps += person_typing(tail, [rng.randint(40, 80) for _ in tail])
-        xdotool(kiosk, *steps)
+        with KeyStamps(kiosk, len(keys)) as stamps:
+            xdotool(kiosk, *steps)
+        kiosk.say(f"  {what}; as X stamped the presses: {stamps.said()}")
         kiosk.wait_still(what)
         kiosk.shot(f"{name}-typed-{keys[rolled_at]}-{keys[rolled_at + 1]}-rolled-over-{rolled_ms}-ms")
         expect(not kiosk.is_titled(kiosk.top(), "TMetroMsg"),
@@ -293,7 +342,9 @@ def scans_right_after_the_answer(kiosk, server, rng):
     kiosk.say("n on the question, then a scan 25-35 ms after it")
     before = document_numbers(server, "IN")
     open_new_inventory(kiosk)
-    cases = [(25, 2), (28, 20), (31, 5), (35, 45), (33, 1)]  # the n's lead on the scan, the scanner's ms a key
+    # The n's lead on the scan and the scanner's ms a key; leads under 25 ms too, as a loaded
+    # machine stretches them (the X server's stamps of each case are said).
+    cases = [(25, 2), (28, 20), (31, 5), (35, 45), (33, 1), (18, 3), (22, 10)]
     codes = [barcode(n) for n in rng.sample(range(ARTICLES), len(cases) + 1)]
     since = Mark(kiosk)
     kiosk.scan(codes[0])
@@ -302,7 +353,9 @@ def scans_right_after_the_answer(kiosk, server, rng):
         kiosk.keys("BackSpace")  # "¿Desea eliminar esta entrada?"
         question = kiosk.wait_top("TMetroMsg")
         kiosk.wait_still("the question shown")
-        xdotool(kiosk, *press("n", lead_ms, hold_ms=min(lead_ms - 5, 15)), *scan_keys(code, key_ms))
+        with KeyStamps(kiosk, 3) as stamps:
+            xdotool(kiosk, *press("n", lead_ms, hold_ms=min(lead_ms - 5, 15)), *scan_keys(code, key_ms))
+        kiosk.say(f"  n {lead_ms} ms before a scan at {key_ms} ms a key; as X stamped the presses: {stamps.said()}")
         kiosk.wait(lambda: not [window for window in kiosk.windows() if window[0] == question[0]],
                    f"the question answered by the n {lead_ms} ms before a scan at {key_ms} ms a key")
         kiosk.wait_top("Entrada")
