@@ -34,11 +34,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.join(HERE, "..", "gateway"))
 from contract import Contract  # noqa: E402
-from kiosk_walk import card_count, expect  # noqa: E402
-from keys_walk import (document_numbers, last_refusal_message, open_new_inventory, refused_in_log,  # noqa: E402
-                       scan_keys, xdotool)
+from kiosk_walk import STEP_LIMIT, card_count, expect  # noqa: E402
+from keys_walk import (document_numbers, open_new_inventory, refused_in_log, scan_keys, xdotool)  # noqa: E402
 from server_walk import (walk_the_road, ARTICLES, DOWNLOAD_LIMIT, SCANNER, USER_ID, answered_since,  # noqa: E402
-                         article_code, barcode, first_start, requests_so_far, send_document, settings)
+                         SEND_BUTTON_Y, article_code, barcode, first_start, requests_so_far, send_document,
+                         settings)
 
 CONTRACT = Contract()
 PARTS = ("quantity", "stray", "address", "answer", "update")
@@ -126,7 +126,7 @@ def refusal_text_since(kiosk, earlier_notices):
 
 def refusal_notices(text):
     """The texts of refusal boxes in the program's debug output, one a line."""
-    return re.findall(r"No se ha(?:n)? anotado [^\n]*", text)
+    return re.findall(r"No se ha(?:n)? [^\n]*", text)
 
 
 def notice_count(kiosk):
@@ -252,10 +252,35 @@ def quantities_with_scans(kiosk, server, rng):
         refused += answer_refusal_if_shown(kiosk, f"{name}: {what}", since, [b])
     kiosk.say(f"  scans refused aloud: {len(refused)} of {len(into_quantity)}")
     since = Mark(kiosk)
-    send_document(kiosk, name)
+    send_telling_late_refusals(kiosk, name)
     late = since.refused_since()
     check_sent(server, before, "quantities typed beside scans" + (f" (refused after the send: {late})" if late else ""),
                quantities, refused, into_quantity)
+
+
+def send_telling_late_refusals(kiosk, name):
+    """As send_document, and boxes that come after the send's own (a refusal of keys kept until
+    the form went) read and answered, for the check to tell which codes they refused."""
+    kiosk.keys("Escape")
+    kiosk.wait(lambda: kiosk.top() and kiosk.top()[4] == 390, "the capture form's side menu")
+    kiosk.settle(0.6)  # the slide in
+    kiosk.tap(178, SEND_BUTTON_Y)  # "Enviar"
+    kiosk.wait_top("TMetroMsg")
+    kiosk.wait_still("the send's question")
+    kiosk.shot(name + "-send-question")
+    question = kiosk.top()[0]
+    kiosk.keys("Return")  # "Sí"
+    kiosk.wait(lambda: kiosk.is_titled(kiosk.top(), "TMetroMsg") and kiosk.top()[0] != question,
+               "the confirmation of the send", 30)
+    deadline = time.monotonic() + STEP_LIMIT
+    while not (kiosk.is_titled(kiosk.top(), "Murvex") and not kiosk.titled("TMetroMsg")):
+        expect(time.monotonic() < deadline, f"{name}: the boxes after the send answered: {kiosk.windows()}")
+        kiosk.wait_still(name + ": a box after the send")
+        top = kiosk.top()
+        if kiosk.is_titled(top, "TMetroMsg") and kiosk.focused() == top[0]:
+            kiosk.shot(name + "-after-the-send")
+            kiosk.keys("Return")
+            kiosk.wait(lambda: not [window for window in kiosk.windows() if window[0] == top[0]], "the box answered")
 
 
 def stray_key_on_the_question(kiosk, server, rng):
