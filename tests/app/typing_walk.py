@@ -34,7 +34,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.join(HERE, "..", "gateway"))
 from contract import Contract  # noqa: E402
-from kiosk_walk import STEP_LIMIT, card_count, expect  # noqa: E402
+from kiosk_walk import STEP_LIMIT, WIDTH, card_count, expect  # noqa: E402
 from keys_walk import (document_numbers, open_new_inventory, refused_in_log, scan_keys, xdotool)  # noqa: E402
 from server_walk import (walk_the_road, ARTICLES, DOWNLOAD_LIMIT, SCANNER, USER_ID, answered_since,  # noqa: E402
                          SEND_BUTTON_Y, article_code, barcode, first_start, requests_so_far, send_document,
@@ -43,7 +43,9 @@ from server_walk import (walk_the_road, ARTICLES, DOWNLOAD_LIMIT, SCANNER, USER_
 CONTRACT = Contract()
 PARTS = ("quantity", "stray", "address", "answer", "update")
 QUANTITY_KEY_PANE = (0, 64, 128)
-UPDATE_DELAY_MS = 1200  # each request's way while the catalogue updates: it outlasts the scans
+CARET_WIDTH, CARET_HEIGHT = 4, 60  # at most what a text field's blinking caret changes, in pixels
+ANSWER_BUTTON_BELOW = 47  # a box's "Aceptar": its centre this far above the box's bottom edge
+UPDATE_DELAY_MS = 2500  # each request's way while the catalogue updates: it outlasts the scans
 UPDATE_BUTTON_Y = 695  # "Actualizar datos", third from the bottom of the main window's side menu
 
 
@@ -77,6 +79,35 @@ def hand_typed_code(rng, code):
     """A code typed by hand: 90-250 ms a key, then Enter."""
     keys = [*code, "Return"]
     return person_typing(keys, [rng.randint(90, 250) for _ in keys])
+
+
+def wait_still_but_a_caret(kiosk, what, looks=3):
+    """As Kiosk.wait_still, where a text field's caret blinks: looks that differ only in a
+    strip as narrow and short as a caret count as the same."""
+    row = WIDTH * 3
+    seen = {"last": None, "same": 0}
+
+    def only_a_caret(before, now):
+        if len(before) != len(now):
+            return False
+        lefts, rights, rows = [], [], 0
+        for start in range(0, len(now), row):
+            old, new = before[start:start + row], now[start:start + row]
+            if old == new:
+                continue
+            rows += 1
+            lefts.append(next(i for i in range(row) if old[i] != new[i]))
+            rights.append(next(i for i in range(row - 1, -1, -1) if old[i] != new[i]))
+        return rows <= CARET_HEIGHT and (not rows or (max(rights) - min(lefts)) // 3 <= CARET_WIDTH)
+
+    def still():
+        now = kiosk.screen()
+        last = seen["last"]
+        seen["same"] = seen["same"] + 1 if last is not None and only_a_caret(last, now) else 0
+        seen["last"] = now
+        return seen["same"] >= looks - 1
+
+    kiosk.wait(still, what)
 
 
 class KeyStamps:
@@ -333,9 +364,9 @@ def address_with_a_roll_over(kiosk, road, rng):
         since = Mark(kiosk)
         kiosk.open_server_settings()
         kiosk.tap_window("Ajustes", 687, 118)  # the server's edit
-        kiosk.wait_still("the server's edit chosen")
+        wait_still_but_a_caret(kiosk, "the server's edit chosen")
         kiosk.keys("ctrl+a", "BackSpace")
-        kiosk.wait_still("the server's edit emptied")
+        wait_still_but_a_caret(kiosk, "the server's edit emptied")
         head, tail = keys[:rolled_at], keys[rolled_at + 2:]
         steps = person_typing(head, [rng.randint(40, 80) for _ in head])
         steps += roll_over(keys[rolled_at], keys[rolled_at + 1], rolled_ms, rng.randint(40, 80))
@@ -343,7 +374,7 @@ def address_with_a_roll_over(kiosk, road, rng):
         with KeyStamps(kiosk, len(keys)) as stamps:
             xdotool(kiosk, *steps)
         kiosk.say(f"  {what}; as X stamped the presses: {stamps.said()}")
-        kiosk.wait_still(what)
+        wait_still_but_a_caret(kiosk, what)
         kiosk.shot(f"{name}-typed-{keys[rolled_at]}-{keys[rolled_at + 1]}-rolled-over-{rolled_ms}-ms")
         expect(not kiosk.is_titled(kiosk.top(), "TMetroMsg"),
                f"{what}: a box over the settings: {since.notices_since()}")
@@ -391,6 +422,12 @@ def scans_right_after_the_answer(kiosk, server, rng):
     check_sent(server, before, "scans right after the n", {code: 1 for code in codes})
 
 
+def downloads_ended(kiosk):
+    """Catalogue downloads the program has said were over (its debug output)."""
+    with open(os.path.join(kiosk.artefacts, "program.log"), encoding="utf-8", errors="replace") as log:
+        return log.read().count("descarga terminada")
+
+
 def wait_for_the_server_to_rest(kiosk, road, what, rest=2.0):
     """Until the program has sent the server no request for rest seconds and the screen is still."""
     seen = {"requests": None, "since": time.monotonic()}
@@ -425,16 +462,15 @@ def scans_during_the_update(kiosk, road, server, rng):
     steps = []
     for code in codes:
         steps += [*scan_keys(code, rng.randint(2, 30)), "sleep", f"{rng.uniform(0.2, 0.9):.3f}"]
+    downloads = downloads_ended(kiosk)
     xdotool(kiosk, *steps)
-    at_the_last_scan = answered_since(road, requests)
+    still_running = downloads_ended(kiosk) == downloads
     kiosk.shot(name + "-scanned-during-the-update")
     road.gateway_control(action="set", db=CONTRACT.database, fault="delay_ms", value=0)
+    expect(still_running, f"{name}: the update was over before the last scan")
     wait_for_the_server_to_rest(kiosk, road, "the update's end")
-    downloaded = answered_since(road, requests)
     boxes = kiosk.titled("TMetroMsg")
-    kiosk.say(f"  {at_the_last_scan / 1e6:.1f} MB of the update answered at the last scan, {downloaded / 1e6:.1f} MB "
-              f"in all; {len(boxes)} boxes at the end")
-    expect(at_the_last_scan < downloaded, f"{name}: the update was over before the last scan")
+    kiosk.say(f"  {answered_since(road, requests) / 1e6:.1f} MB downloaded; {len(boxes)} boxes at the end")
     # Every box answered as a person reads them, one at a time, until the main window is alone:
     # the update's own and the refusal, which must still be there.
     answered = 0
@@ -442,10 +478,14 @@ def scans_during_the_update(kiosk, road, server, rng):
     while not (kiosk.is_titled(kiosk.top(), "Murvex") and not kiosk.titled("TMetroMsg")):
         expect(time.monotonic() < deadline, f"{name}: the boxes answered within {DOWNLOAD_LIMIT} s: {kiosk.windows()}")
         top = kiosk.top()
-        if kiosk.is_titled(top, "TMetroMsg") and kiosk.focused() == top[0]:
+        if kiosk.is_titled(top, "TMetroMsg"):
+            # The person reads the box on top and taps its "Aceptar", centred above its bottom edge.
             answered += 1
             kiosk.shot(f"{name}-box-{answered}")
-            kiosk.keys("Return")
+            if kiosk.focused() != top[0]:
+                kiosk.say(f"  the box on top ({top[0]}) does not hold the keyboard ({kiosk.focused()}): tapped")
+            _, _, x, y, width, height = top
+            kiosk.tap(x + width // 2, y + height - ANSWER_BUTTON_BELOW)
             kiosk.wait(lambda: not [window for window in kiosk.windows() if window[0] == top[0]], "the box answered")
         kiosk.wait_still(name + ": the screen still")
     kiosk.shot(name + "-boxes-answered")
