@@ -100,6 +100,20 @@ ArticleFound TArticleLookup::Find(const std::string &code)
     return found;
 }
 
+bool TArticleLookup::Knows(const std::string &code)
+{
+    if (code.empty())
+        return false;
+    if (!firstRow(m_company, variationByBarcode, {code}).empty() || !articleByAnyCode(code, code).empty())
+        return true;
+    if (Row alias = firstRow(m_company, aliasByBarcode, {code}); !alias.empty() && !articleByAnyCode(alias.at(0).text(), code).empty())
+        return true;
+    if (!m_priceList || !m_priceList->Connected())
+        return false;
+    const Row entry = firstRow(*m_priceList, priceListEntry, {code, code});
+    return !entry.empty() && !entry.at(1).text().empty();
+}
+
 ArticleFound TArticleLookup::fromPriceList(const std::string &scanned)
 {
     std::string code = scanned;

@@ -14,6 +14,8 @@ public:
     TArticleLookup(TDataSource &company, TDataSource *priceList);
 
     ArticleFound Find(const std::string &code) override;
+    // Whether Find would find an article for the code, without adding one from the price list.
+    bool Knows(const std::string &code);
     std::vector<VariationRow> Variations(const std::string &article) override;
     double CatalogPrice(const std::string &article) override;
 

@@ -341,6 +341,16 @@ bool TEntrada::scanUnderWay() const
     return keeper.target() == this && keeper.scanUnderWay();
 }
 
+KeyRouting::Form TEntrada::keypadState() const
+{
+    switch (m_keypad->nState) {
+    case stCODE: return KeyRouting::Form::Code;
+    case stQUANTITY: return KeyRouting::Form::Quantity;
+    case stPRICE: return KeyRouting::Form::Price;
+    default: return KeyRouting::Form::Idle;
+    }
+}
+
 TEntrada::~TEntrada() = default;
 
 void TEntrada::CreateForm()
@@ -1053,9 +1063,44 @@ void TEntrada::Timer1Timer()
     activateWindow();
 }
 
+namespace {
+
+// A code as the capture form would take it from the keys that typed it, or none when a line
+// could not hold it.
+std::optional<std::string> codeAsTyped(const QString &typed)
+{
+    const TParametros *preferences = scannerPreferences();
+    std::string code;
+    for (const uint character : typed.toUcs4()) {
+        if (character >= 'a' && character <= 'z')
+            code += char(character - 'a' + 'A');
+        else if (character >= 'A' && character <= 'Z')
+            code += char(character);
+        else if (const std::optional<std::string> key =
+                     keyFromChar(char32_t(character), preferences ? preferences->ScannerIngles : true))
+            code += *key;
+        else
+            return std::nullopt;
+    }
+    return code;
+}
+
+}  // namespace
+
 void installCaptureForms()
 {
     ScanKeeper::instance().onRefused = refuseScans;
+    // The catalogue tells a person's key from a scan's first key where timing cannot.
+    ScanKeeper::instance().isArticle = [](const QString &typed) {
+        const std::optional<std::string> code = codeAsTyped(typed);
+        // Keys may come while a statement is still under way on the database (a long read lets
+        // the window's events through): the catalogue cannot be asked then.
+        if (!code || !ODB || ODB->nBusy() > 0 || (OTARIFAS && OTARIFAS->nBusy() > 0))
+            return false;
+        bool known = false;
+        silentBlock([&] { known = TArticleLookup(*ODB, OTARIFAS.get()).Knows(*code); });
+        return known;
+    };
     mainWindowForms().newDocument = [](QWidget *parent, const std::string &type) { openCaptureForm(parent, 0, type); };
     mainWindowForms().openPending = [](QWidget *parent) { (new TEntradas(parent))->Show(0); };
     TEntradas::openCaptureForm() = [](int64_t document) {

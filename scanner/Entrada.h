@@ -7,6 +7,7 @@
 #include "common/AnsiLiteral.h"
 #include "common/Value.h"
 #include "scanner/CaptureDocument.h"
+#include "scanner/ScanKeeper.h"
 #include "scanner/Tecla.h"
 #include "touch/TMetroForm.h"
 
@@ -59,7 +60,7 @@ std::string captureHeader(const std::string &tipo, int64_t numero, Date fecha, c
 // window.
 bool captureFormMayRaise(const QWidget *form, const QWidget *active);
 
-class TEntrada : public TMetroForm
+class TEntrada : public TMetroForm, public ScanTarget
 {
 public:
     // db: the company database; ODB when none is given.
@@ -134,6 +135,8 @@ public:
     bool takesKeys() const;
     // A code is being typed into the form, or scans are kept for it.
     bool scanUnderWay() const;
+    // Nothing typed, a code, a quantity or a price being typed: where a scan may go.
+    KeyRouting::Form keypadState() const override;
 
 protected:
     bool WMClose() override;

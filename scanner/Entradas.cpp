@@ -118,6 +118,23 @@ void TEntradas::CreateForm()
     OnInitialize = [this](TForm *) { FormInitialize(); };
 }
 
+bool TEntradas::usesKey(int vk) const
+{
+    switch (vk) {
+    case Vk::Return:
+    case Vk::Escape:
+    case Vk::Up:
+    case Vk::Down:
+    case Vk::Prior:
+    case Vk::Next:
+    case Vk::Home:
+    case Vk::End:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TEntradas::FormInitialize()
 {
     // Sized as the capture form.

@@ -2,6 +2,7 @@
 // The list of pending documents: "Abrir" reopens the chosen one in a new capture form.
 #include "common/AnsiLiteral.h"
 #include "data/DataSource.h"
+#include "touch/KeyUse.h"
 #include "touch/TMetroForm.h"
 
 #include <cstdint>
@@ -21,10 +22,12 @@ inline constexpr const char *nothingToOpen =
 // without lines is left out: there is nothing in it to go on with.
 Rows pendingDocuments(TDataSource &db);
 
-class TEntradas : public TMetroForm
+class TEntradas : public TMetroForm, public KeyUse
 {
 public:
     explicit TEntradas(QWidget *parentForm, TDataSource *db = nullptr);
+    // Enter, Esc and the keys that move in the list; a typed character means nothing here.
+    bool usesKey(int vk) const override;
 
     TBevel *oBevel1 = nullptr;
     TCardList *oLineas = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
-// Where each key typed on the program goes, decided without windows or an event loop (the
-// model the scan keeper is to route by). Keys come in with the window system's timestamps; the screen is asked, at the
+// Where each key typed on the program goes: the scan keeper's decision, without windows or an
+// event loop. Keys come in with the window system's timestamps; the screen is asked, at the
 // moment of each decision, which window holds the keyboard and what it can take. The answers
 // come out one at a time (Router::next), and the caller hands each on before asking again.
 //
@@ -58,7 +58,7 @@ namespace KeyRouting {
 inline constexpr uint64_t paceMs = 60;
 inline constexpr uint64_t rollMs = 40;
 inline constexpr uint64_t fastestPersonMs = 15;
-inline constexpr uint64_t pauseMs = 600;
+inline constexpr uint64_t pauseMs = 1000;
 inline constexpr size_t scannerPieceKeys = 5;
 
 struct Key

@@ -1,5 +1,7 @@
 #include "scanner/Principal.h"
 
+#include "kit/VirtualKeys.h"
+
 #include "scanner/ScanKeeper.h"
 
 #include "common/ErrorObject.h"
@@ -162,6 +164,11 @@ void TPrincipal::BtnAbrirClick()
         mainWindowForms().openPending(this);
     else
         METROMSGBUSY(true);
+}
+
+bool TPrincipal::usesKey(int vk) const
+{
+    return vk == Vk::Escape;
 }
 
 bool TPrincipal::FormKeyDown(int key, Qt::KeyboardModifiers)

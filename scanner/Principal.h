@@ -3,6 +3,7 @@
 // reopen a pending one, and a side menu (settings, Wi-Fi renewal, catalogue update).
 // Closing it closes the company database and ends the program.
 #include "common/AnsiLiteral.h"
+#include "touch/KeyUse.h"
 #include "touch/TMetroForm.h"
 
 #include <QPointer>
@@ -13,10 +14,12 @@ class TBevel;
 class TButtonEx;
 class TMenuLateral;
 
-class TPrincipal : public TMetroForm
+class TPrincipal : public TMetroForm, public KeyUse
 {
 public:
     explicit TPrincipal(QWidget *parentForm = nullptr);
+    // Esc opens the menu; a typed character means nothing here.
+    bool usesKey(int vk) const override;
 
     // Shown maximised: the whole monitor.
     bool Show(int mode) override;

@@ -15,15 +15,14 @@
 
 #include <algorithm>
 
+using KeyRouting::Action;
+using KeyRouting::Form;
+using KeyRouting::Key;
+
 namespace {
 
-// How late the quiet check may come and still show that the event loop was free meanwhile.
+// How late the wake-up may come and still show that the event loop was free meanwhile.
 constexpr int lateToleranceMs = 25;
-
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
 
 bool isTextField(const QWidget *widget)
 {
@@ -36,7 +35,7 @@ constexpr const char *refusesScansProperty = "murvexRefusesScans";
 
 bool refusesScans(const QWidget *receiver)
 {
-    const QWidget *window = receiver->window();
+    const QWidget *window = receiver ? receiver->window() : nullptr;
     return window && window->property(refusesScansProperty).toBool();
 }
 
@@ -61,14 +60,6 @@ bool isModifierKey(int key)
     default:
         return false;
     }
-}
-
-// Keys a scanner types: printable characters and the closing Enter.
-bool scannerKey(int key, Qt::KeyboardModifiers modifiers, const QString &text)
-{
-    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
-    return isEnter(key) || (!text.isEmpty() && text.at(0).isPrint());
 }
 
 QWidget *widgetOf(const QWindow *window)
@@ -107,21 +98,6 @@ QWidget *handOverReceiver(const QPointer<QWidget> &meant)
     return meant;  // no window of the program shows
 }
 
-// A gap after the first key many times the run's usual gap (the median of the later ones):
-// a person's key, then a scanner's. Needs two later gaps to know the usual one.
-bool firstKeyStandsApart(std::vector<qulonglong> stamps, qulonglong leadFactor, qulonglong leadMs)
-{
-    if (stamps.size() < 4)
-        return false;
-    const qulonglong first = stamps[1] - stamps[0];
-    std::vector<qulonglong> later;
-    for (size_t i = 2; i < stamps.size(); ++i)
-        later.push_back(stamps[i] - stamps[i - 1]);
-    std::nth_element(later.begin(), later.begin() + std::ptrdiff_t(later.size() / 2), later.end());
-    const qulonglong usual = std::max<qulonglong>(later[later.size() / 2], 1);
-    return first >= leadMs && first >= leadFactor * usual;
-}
-
 // The events the keeper types itself, which it lets pass.
 std::vector<const QEvent *> &ownEvents()
 {
@@ -129,7 +105,81 @@ std::vector<const QEvent *> &ownEvents()
     return events;
 }
 
-} // namespace
+}  // namespace
+
+// The screen as the model asks about it: the capture form, and the window that the newest key
+// (or a person's key being handed on) would reach.
+class ScanKeeper::Screen : public KeyRouting::Screen
+{
+public:
+    explicit Screen(ScanKeeper &keeper) : m_keeper(keeper) {}
+
+    Form form() const override
+    {
+        const ScanKeeper &k = m_keeper;
+        if (!k.m_target)
+            return k.m_expecting ? Form::Expected : Form::None;
+        if (k.m_delivering || !formHolds())
+            return Form::Busy;
+        if (const auto *target = dynamic_cast<const ScanTarget *>(k.m_target.data()))
+            return target->keypadState();
+        return Form::Idle;
+    }
+    // The form has the keyboard to itself, or the keys are typed on it while no box of the
+    // program stands in their way.
+    bool formHolds() const override
+    {
+        const ScanKeeper &k = m_keeper;
+        if (!k.m_target)
+            return false;
+        if (k.m_takesKeys && k.m_takesKeys())
+            return true;
+        return last && last->window() == k.m_target && k.m_target->isVisible() && takesKeysNow(k.m_target);
+    }
+    bool takesScansAsTyping() const override
+    {
+        const QWidget *receiver = lastReceiver();
+        return receiver && isTextField(receiver) && !refusesScans(receiver);
+    }
+    bool expectsNoCode() const override { return refusesScans(lastReceiver()); }
+    bool uses(const Key &key) const override
+    {
+        if (!key.printable())
+            return true;
+        const auto stroke = m_keeper.m_strokes.find(key.id);
+        if (stroke == m_keeper.m_strokes.end())
+            return false;
+        const QWidget *receiver = handOverReceiver(stroke->second.meant);
+        if (!receiver)
+            return false;
+        if ((m_keeper.m_target && receiver->window() == m_keeper.m_target) || isTextField(receiver))
+            return true;
+        return windowUsesKey(receiver, vkFromQtKey(stroke->second.key, stroke->second.modifiers));
+    }
+    bool answers(const Key &key) const override
+    {
+        const auto stroke = m_keeper.m_strokes.find(key.id);
+        if (stroke == m_keeper.m_strokes.end())
+            return false;
+        return windowSaysItUsesKey(handOverReceiver(stroke->second.meant),
+                                   vkFromQtKey(stroke->second.key, stroke->second.modifiers));
+    }
+    bool isArticle(const std::u32string &code) const override
+    {
+        if (!m_keeper.isArticle)
+            return false;
+        return m_keeper.isArticle(QString::fromUcs4(code.data(), qsizetype(code.size())));
+    }
+
+    QPointer<QWidget> last;  // the window the newest key was typed on
+
+private:
+    const QWidget *lastReceiver() const
+    {
+        return last ? handOverReceiver(last) : nullptr;
+    }
+    ScanKeeper &m_keeper;
+};
 
 ScanKeeper &ScanKeeper::instance()
 {
@@ -137,22 +187,25 @@ ScanKeeper &ScanKeeper::instance()
     return *keeper;
 }
 
-ScanKeeper::ScanKeeper(QObject *parent) : QObject(parent)
+ScanKeeper::ScanKeeper(QObject *parent)
+    : QObject(parent), m_screen(std::make_unique<Screen>(*this)),
+      m_router(std::make_unique<KeyRouting::Router>(*m_screen))
 {
     m_clock.start();
-    m_quiet.setSingleShot(true);
-    connect(&m_quiet, &QTimer::timeout, this, [this] { checkQuiet(); });
-    m_openScan.setSingleShot(true);
-    connect(&m_openScan, &QTimer::timeout, this, [this] { checkOpenScan(); });
+    m_wake.setSingleShot(true);
+    connect(&m_wake, &QTimer::timeout, this, [this] { wake(); });
     // The form takes the keys again when the last box in its way has gone, whatever order
     // the activation and the closing come in: look again now and then while scans wait.
     m_retry.setInterval(100);
-    connect(&m_retry, &QTimer::timeout, this, [this] { deliverWhenFree(); });
+    connect(&m_retry, &QTimer::timeout, this, [this] { pump(); });
     // A person's next key once the event loop has turned after the one before (the box it
     // answered has closed, its wait is over).
-    m_nextPersonsKey.setSingleShot(true);
-    m_nextPersonsKey.setInterval(0);
-    connect(&m_nextPersonsKey, &QTimer::timeout, this, [this] { handOverNext(); });
+    m_nextKey.setSingleShot(true);
+    m_nextKey.setInterval(0);
+    connect(&m_nextKey, &QTimer::timeout, this, [this] {
+        m_typed = false;
+        pump();
+    });
     m_tellRefused.setSingleShot(true);
     m_tellRefused.setInterval(0);
     connect(&m_tellRefused, &QTimer::timeout, this, [this] { tellRefused(); });
@@ -168,13 +221,12 @@ void ScanKeeper::setTarget(QWidget *form, std::function<bool()> takesKeys)
     const bool expected = m_expecting;
     m_expecting = false;
     if (!(expected && form))
-        targetGone();  // scans kept for an earlier form, or for one that did not come
+        m_router->dropScans();  // scans kept for an earlier form, or for one that did not come
     m_target = form;
     m_takesKeys = std::move(takesKeys);
-    if (form) {
+    if (form)
         m_targetGone = connect(form, &QObject::destroyed, this, [this] { targetGone(); });
-        deliverWhenFree();
-    }
+    pump();
 }
 
 void ScanKeeper::expectTarget()
@@ -188,24 +240,35 @@ void ScanKeeper::endExpecting()
         return;
     m_expecting = false;
     if (!m_target)
-        targetGone();
+        m_router->dropScans();
+    pump();
 }
 
 int ScanKeeper::keptScans() const
 {
-    return int(m_kept.size()) + (m_run.size() > 1 ? 1 : 0);
+    return m_router->keptScans();
 }
 
 bool ScanKeeper::scanUnderWay() const
 {
-    return !m_run.empty() || !m_kept.empty() || !m_persons.empty();
+    return m_router->underWay();
+}
+
+void ScanKeeper::refuseScansIn(QWidget *window)
+{
+    window->setProperty(refusesScansProperty, true);
+}
+
+void ScanKeeper::deliverWhenFree()
+{
+    pump();
 }
 
 bool ScanKeeper::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if (type == QEvent::WindowActivate && watched == m_target) {
-        QTimer::singleShot(0, this, [this] { deliverWhenFree(); });
+        QTimer::singleShot(0, this, [this] { pump(); });
         return false;
     }
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType())
@@ -225,298 +288,202 @@ bool ScanKeeper::eventFilter(QObject *watched, QEvent *event)
     return keyPress(static_cast<QWidget *>(watched), key);
 }
 
-void ScanKeeper::refuseScansIn(QWidget *window)
-{
-    window->setProperty(refusesScansProperty, true);
-}
-
-bool ScanKeeper::onTarget(const QWidget *receiver) const
-{
-    return m_target && receiver && receiver->window() == m_target;
-}
-
-// Keys that go where they were sent: typing in a text field, keys on the capture form when
-// nothing kept for it waits, and an Enter on its own, which closes no scan (unless a scan kept
-// without its Enter is waiting for it).
-bool ScanKeeper::takenAsTyping(QWidget *receiver) const
-{
-    return isTextField(receiver) && !refusesScans(receiver);
-}
-
-bool ScanKeeper::passesAsItCame(QWidget *receiver, int key) const
-{
-    if (takenAsTyping(receiver))
-        return true;
-    if (onTarget(receiver))
-        return m_kept.empty();
-    return isEnter(key) && !m_scanOpen;
-}
-
 bool ScanKeeper::keyPress(QWidget *receiver, const QKeyEvent &event)
 {
-    const int key = event.key();
-    if (isModifierKey(key))
+    const int code = event.key();
+    if (isModifierKey(code))
         return false;
     // Not from the window system: the on-screen keyboard typing into the field.
     if (!event.spontaneous() && refusesScans(receiver))
         return false;
-    const Stroke stroke{key, event.modifiers(), event.text(), event.timestamp()};
-    if (!scannerKey(key, event.modifiers(), event.text())) {
-        // A person's key: what was typed before it comes first.
-        endRun();
-        if (m_persons.empty())
-            return false;
-        handOver({stroke}, receiver);
-        m_swallowed.push_back(key);
-        return true;
-    }
-    const bool follows = !m_run.empty() && stroke.stamp >= m_run.back().stamp &&
-                         stroke.stamp - m_run.back().stamp <= qulonglong(quietMs());
-    if (!follows)
-        endRun();
-    if (m_run.empty()) {
-        if (onTarget(receiver) && !m_kept.empty())
-            deliverWhenFree();
-        if (passesAsItCame(receiver, key)) {
-            if (isEnter(key)) {
-                m_scanOpen = false;
-                m_openScan.stop();
-            }
-            if (m_persons.empty())
-                return false;
-            // Behind the person's keys still to be handed on.
-            handOver({stroke}, receiver);
-            m_swallowed.push_back(key);
-            return true;
-        }
-        m_runReceiver = receiver;
-    }
-    m_run.push_back(stroke);
-    m_swallowed.push_back(key);
+    Key key;
+    key.key = code;
+    key.enter = code == Qt::Key_Return || code == Qt::Key_Enter;
+    const QString text = event.text();
+    const bool withCommand = event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!key.enter && !withCommand && !text.isEmpty() && text.at(0).isPrint())
+        key.character = text.toUcs4().value(0);
+    key.stamp = event.timestamp();
+    m_screen->last = receiver;
+    // With nothing held, keys that need no judging go as they came: typing in a field that
+    // takes scans as typing, and keys no scanner types.
+    if (!m_router->underWay() && (!key.scannerKey() || m_screen->takesScansAsTyping()))
+        return false;
+    key.id = m_nextId++;
+    m_strokes[key.id] = Stroke{code, event.modifiers(), text, receiver};
+    m_lastStamp = key.stamp;
+    m_safeNow = key.stamp;
     m_lastSeenMs = m_clock.elapsed();
     m_deferralsSeen = DeferredInput::ended();
     m_confirming = false;
-    if (m_scanOpen) {
-        m_openDeferrals = m_deferralsSeen;
-        m_openScan.start(openScanMs);
+    m_swallowed.push_back(code);
+    if (m_deciding) {
+        // Come while the model was deciding (asking the catalogue let the events through):
+        // it takes the key once it has decided.
+        m_later.push_back(key);
+        return true;
     }
-    if (isEnter(key)) {
-        m_quiet.stop();
-        std::vector<Stroke> run = std::move(m_run);
-        m_run.clear();
-        const QPointer<QWidget> runReceiver = m_runReceiver;
-        m_runReceiver = nullptr;
-        settleRun(std::move(run), runReceiver);
-    } else {
-        m_quiet.start(quietMs());
-    }
+    feed(key);
+    pump();
     return true;
 }
 
-// No key followed the run for quietMs(); but the keys of a scan are delivered late when the
-// window's thread was busy or an event loop left the input queued, and they may be waiting
-// now. The run is over only once the event loop has turned freely, with the input
-// delivered, for quietMs() since its last key, and once more after that.
-void ScanKeeper::checkQuiet()
+void ScanKeeper::feed(const Key &key)
 {
-    if (m_run.empty())
+    m_deciding = true;
+    m_router->key(key);
+    m_deciding = false;
+    while (!m_later.empty()) {
+        const Key later = m_later.front();
+        m_later.erase(m_later.begin());
+        m_deciding = true;
+        m_router->key(later);
+        m_deciding = false;
+    }
+}
+
+uint64_t ScanKeeper::now() const
+{
+    return m_lastStamp + uint64_t(std::max<qint64>(0, m_clock.elapsed() - m_lastSeenMs));
+}
+
+void ScanKeeper::pump()
+{
+    if (m_deciding)
         return;
-    const qint64 now = m_clock.elapsed();
-    const bool late = now - m_lastSeenMs > quietMs() + lateToleranceMs;
+    for (;;) {
+        m_deciding = true;
+        const std::optional<Action> action = m_router->next(m_safeNow, !m_typed);
+        m_deciding = false;
+        if (!m_later.empty()) {
+            const Key first = m_later.front();
+            m_later.erase(m_later.begin());
+            feed(first);
+        }
+        if (!action)
+            break;
+        act(*action);
+    }
+    // Scans wait for the form, or a person's key for the loop to turn.
+    const bool waiting = m_router->underWay() && !m_router->holdsKeys();
+    if (waiting && m_target) {
+        if (!m_retry.isActive())
+            m_retry.start();
+    } else {
+        m_retry.stop();
+    }
+    armWake();
+}
+
+void ScanKeeper::act(const Action &action)
+{
+    switch (action.kind) {
+    case Action::Type: {
+        const auto stroke = m_strokes.find(action.keys.front().id);
+        if (stroke != m_strokes.end()) {
+            const Stroke typed = stroke->second;
+            m_strokes.erase(stroke);
+            m_typed = true;
+            m_nextKey.start();
+            if (QWidget *receiver = handOverReceiver(typed.meant))
+                typeInto(receiver, typed);
+        }
+        break;
+    }
+    case Action::Line: typeLine(action.keys); break;
+    case Action::Refuse:
+        if (const QString code = codeOf(action.keys); !code.isEmpty()) {
+            m_refused.push_back(code);
+            m_tellRefused.start();
+        }
+        forget(action.keys);
+        break;
+    }
+}
+
+void ScanKeeper::typeLine(const std::vector<Key> &keys)
+{
+    // A scan typed now may open a dialog of the form (the variation picker) whose loop comes
+    // back here: the scans after it wait until it is over (the form is busy meanwhile).
+    m_delivering = true;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (!m_target) {
+            // The form went while the scan was typed: the rest is not in it.
+            const std::vector<Key> rest(keys.begin() + std::ptrdiff_t(i), keys.end());
+            if (const QString code = codeOf(rest); !code.isEmpty()) {
+                m_refused.push_back(code);
+                m_tellRefused.start();
+            }
+            forget(rest);
+            break;
+        }
+        const auto stroke = m_strokes.find(keys[i].id);
+        if (stroke == m_strokes.end())
+            continue;
+        const Stroke typed = stroke->second;
+        m_strokes.erase(stroke);
+        QWidget *receiver = m_target->focusWidget() ? m_target->focusWidget() : m_target.data();
+        typeInto(receiver, typed);
+    }
+    m_delivering = false;
+}
+
+QString ScanKeeper::codeOf(const std::vector<Key> &keys) const
+{
+    QString code;
+    for (const Key &key : keys)
+        if (key.printable()) {
+            const auto stroke = m_strokes.find(key.id);
+            code += stroke != m_strokes.end() ? stroke->second.text : QString::fromUcs4(&key.character, 1);
+        }
+    return code;
+}
+
+void ScanKeeper::forget(const std::vector<Key> &keys)
+{
+    for (const Key &key : keys)
+        m_strokes.erase(key.id);
+}
+
+void ScanKeeper::armWake()
+{
+    const std::optional<uint64_t> at = m_router->wakeAt();
+    if (!at) {
+        m_wake.stop();
+        return;
+    }
+    const uint64_t current = std::max(now(), m_safeNow);
+    m_armedAtMs = m_clock.elapsed();
+    m_armedForMs = int(std::min<uint64_t>(*at > current ? *at - current : 0, uint64_t(longestHoldMs))) + 1;
+    m_wake.start(m_armedForMs);
+}
+
+// A hold is over; but the keys of a scan are delivered late when the window's thread was busy
+// or an event loop left the input queued, and they may be waiting now. The keys' clock moves
+// on only while the event loop turns freely with the input delivered, and the decision is
+// taken once more after that.
+void ScanKeeper::wake()
+{
+    const qint64 elapsed = m_clock.elapsed();
+    const bool late = elapsed - m_armedAtMs > m_armedForMs + lateToleranceMs;
     if (late || DeferredInput::active() || DeferredInput::ended() != m_deferralsSeen) {
-        m_lastSeenMs = now;
+        // The wait did not count: what is queued may still follow.
+        m_lastSeenMs += elapsed - m_armedAtMs;
         m_deferralsSeen = DeferredInput::ended();
         m_confirming = false;
-        m_quiet.start(quietMs());
+        armWake();
         return;
     }
     if (!m_confirming) {
         m_confirming = true;
-        m_lastSeenMs = now - quietMs();
-        m_quiet.start(1);
+        m_armedAtMs = elapsed;
+        m_armedForMs = 1;
+        m_wake.start(1);
         return;
     }
-    endRun();
-}
-
-int ScanKeeper::quietMs() const
-{
-    return m_run.size() == 1 ? firstKeyGapMs : scanGapMs;
-}
-
-void ScanKeeper::endRun()
-{
-    m_quiet.stop();
     m_confirming = false;
-    if (m_run.empty())
-        return;
-    std::vector<Stroke> run = std::move(m_run);
-    m_run.clear();
-    const QPointer<QWidget> receiver = m_runReceiver;
-    m_runReceiver = nullptr;
-    settleRun(std::move(run), receiver);
-}
-
-void ScanKeeper::settleRun(std::vector<Stroke> run, const QPointer<QWidget> &receiver)
-{
-    const bool closed = isEnter(run.back().key);
-    const bool slowSecond = run.size() >= 2 && run[1].stamp - run[0].stamp > qulonglong(scanGapMs);
-    if (!m_scanOpen && (run.size() == 1 || (run.size() == 2 && slowSecond))) {
-        if (m_persons.empty() && !usedWhereItGoes(run.front(), receiver)) {
-            // Of no use where it would go: the start of a scan whose next keys are late.
-            keep(std::move(run), !closed);
-            return;
-        }
-        handOver(run, receiver);
-        return;
-    }
-    if (!m_scanOpen && receiver) {
-        std::vector<qulonglong> stamps;
-        for (const Stroke &stroke : run)
-            stamps.push_back(stroke.stamp);
-        const Stroke &first = run.front();
-        if (firstKeyStandsApart(stamps, personsLeadFactor, personsLeadMs) &&
-            windowSaysItUsesKey(receiver, vkFromQtKey(first.key, first.modifiers))) {
-            // A person's answer to the box, and a scan right behind it.
-            handOver({first}, receiver);
-            run.erase(run.begin());
-        }
-    }
-    // A scan, or a piece of one cut by a pause of the scanner (its Enter is owed).
-    keep(std::move(run), !closed);
-}
-
-bool ScanKeeper::usedWhereItGoes(const Stroke &stroke, const QPointer<QWidget> &meant) const
-{
-    const QWidget *receiver = handOverReceiver(meant);
-    if (!receiver)
-        return false;
-    if (onTarget(receiver) || isTextField(receiver) || !scannerKey(stroke.key, stroke.modifiers, stroke.text))
-        return true;
-    return windowUsesKey(receiver, vkFromQtKey(stroke.key, stroke.modifiers));
-}
-
-void ScanKeeper::handOver(const std::vector<Stroke> &keys, const QPointer<QWidget> &meant)
-{
-    for (const Stroke &stroke : keys)
-        m_persons.push_back(PersonsKey{stroke, meant});
-    if (!m_handingOver)
-        m_nextPersonsKey.start();
-}
-
-// A person's key, once the one before it has been handled: to the form's way when the form
-// holds the keyboard (after what was kept for it), kept as the start of a scan where it is
-// of no use, else to the window that holds the keyboard.
-void ScanKeeper::handOverNext()
-{
-    if (m_handingOver || m_persons.empty())
-        return;
-    const PersonsKey next = m_persons.front();
-    m_persons.erase(m_persons.begin());
-    m_handingOver = true;
-    QWidget *receiver = handOverReceiver(next.meant);
-    if (receiver && onTarget(receiver) && !isTextField(receiver)) {
-        if (m_kept.empty() && !m_delivering && m_takesKeys && m_takesKeys())
-            typeInto(receiver, next.stroke);
-        else
-            m_kept.push_back(Kept{{next.stroke}, false});
-    } else if (!usedWhereItGoes(next.stroke, next.meant)) {
-        keep({next.stroke}, !isEnter(next.stroke.key));
-    } else {
-        typeInto(receiver, next.stroke);
-    }
-    m_handingOver = false;
-    if (!m_persons.empty())
-        m_nextPersonsKey.start();
-    else
-        deliverWhenFree();
-}
-
-void ScanKeeper::keep(std::vector<Stroke> keys, bool open)
-{
-    if (m_scanOpen && !m_kept.empty() && m_kept.back().open) {
-        m_kept.back().keys.insert(m_kept.back().keys.end(), keys.begin(), keys.end());
-        m_kept.back().open = open;
-    } else {
-        m_kept.push_back(Kept{std::move(keys), open});
-    }
-    m_scanOpen = open;
-    if (open) {
-        m_openDeferrals = DeferredInput::ended();
-        m_openScan.start(openScanMs);
-    } else {
-        m_openScan.stop();
-    }
-    if (!m_target && !m_expecting)
-        refuseClosedScans();
-    else
-        deliverWhenFree();
-}
-
-// No capture form to take them: whole scans are refused; a scan still open waits for the rest
-// of its code, so that it is refused whole.
-void ScanKeeper::refuseClosedScans()
-{
-    std::vector<Kept> closed;
-    std::vector<Kept> open;
-    for (Kept &kept : m_kept)
-        (kept.open ? open : closed).push_back(std::move(kept));
-    m_kept = std::move(open);
-    if (!closed.empty())
-        refuse(closed);
-}
-
-// An open scan that got no key for openScanMs, the event loop free meanwhile: no more of it
-// comes, and what is left of it here is refused.
-void ScanKeeper::checkOpenScan()
-{
-    if (!m_scanOpen)
-        return;
-    if (!m_run.empty() || DeferredInput::active() || DeferredInput::ended() != m_openDeferrals) {
-        m_openDeferrals = DeferredInput::ended();
-        m_openScan.start(openScanMs);
-        return;
-    }
-    m_scanOpen = false;
-    if (!m_kept.empty() && m_kept.back().open) {
-        const Kept piece = std::move(m_kept.back());
-        m_kept.pop_back();
-        refuse({piece});
-    }
-}
-
-void ScanKeeper::deliverWhenFree()
-{
-    if (m_kept.empty() || !m_target) {
-        m_retry.stop();
-        return;
-    }
-    // A scan typed now may open a dialog of the form (the variation picker) whose loop comes
-    // back here: the scans after it wait until it is over. A person's keys handed on first.
-    if (m_delivering || !m_persons.empty() || !m_takesKeys || !m_takesKeys()) {
-        if (!m_retry.isActive())
-            m_retry.start();
-        return;
-    }
-    m_retry.stop();
-    m_delivering = true;
-    std::vector<Kept> kept = std::move(m_kept);
-    m_kept.clear();
-    for (size_t i = 0; i < kept.size(); ++i) {
-        for (const Stroke &stroke : kept[i].keys) {
-            if (!m_target) {
-                // The form went while the scans were typed: the rest are not in it.
-                refuse(std::vector<Kept>(kept.begin() + std::ptrdiff_t(i), kept.end()));
-                m_delivering = false;
-                return;
-            }
-            QWidget *receiver = m_target->focusWidget() ? m_target->focusWidget() : m_target.data();
-            typeInto(receiver, stroke);
-        }
-    }
-    m_delivering = false;
-    if (!m_kept.empty())
-        deliverWhenFree();
+    m_safeNow = std::max(m_safeNow, now());
+    pump();
 }
 
 void ScanKeeper::typeInto(QWidget *receiver, const Stroke &stroke)
@@ -541,21 +508,8 @@ void ScanKeeper::targetGone()
     m_target = nullptr;
     m_takesKeys = nullptr;
     if (!m_expecting)
-        refuseClosedScans();
-}
-
-void ScanKeeper::refuse(const std::vector<Kept> &scans)
-{
-    for (const Kept &scan : scans) {
-        QString code;
-        for (const Stroke &stroke : scan.keys)
-            if (!isEnter(stroke.key) && !stroke.text.isEmpty() && stroke.text.at(0).isPrint())
-                code += stroke.text;
-        if (!code.isEmpty())  // a lone Enter, a person's Esc
-            m_refused.push_back(code);
-    }
-    if (!m_refused.empty())
-        m_tellRefused.start();
+        m_router->dropScans();
+    QTimer::singleShot(0, this, [this] { pump(); });
 }
 
 // Told once the key that completed them has been handled: the message's own waiting loop

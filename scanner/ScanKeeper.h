@@ -1,40 +1,51 @@
 #pragma once
-// Keeps a barcode scanner's keys for the capture form while something else has the keyboard
-// (a question, a wait box, a picker, the form still loading, no form at all), and hands a
-// person's keys on one at a time. The rules:
+// Routes every key typed on the program as the keyboard's model decides (KeyRouting): a
+// barcode scanner's codes are kept whole and typed into the capture form as lines, or refused
+// aloud; a person's keys go, one at a time and in order, to the window holding the keyboard.
+// The rules, which are KeyRouting's:
 //
-// - Runs. A keyboard-wedge scanner types a whole code a few milliseconds a key (some 30 ms)
-//   and closes it with Enter. Keys whose timestamps (the window system's, taken as they were
-//   typed) follow each other within scanGapMs are one run (within firstKeyGapMs after its
-//   first key). How late the keys are delivered does not matter: a busy window thread or an
-//   event loop that leaves the input queued neither cuts nor glues runs.
-// - Scans. A run closed by its Enter is a scan. It never reaches the window in the way (its
-//   Enter never answers a question): it is kept and typed into the capture form, in order,
-//   once the form takes the keys again. Keys typed on the form itself while scans kept for
-//   it wait go behind them.
-// - Open scans. A run cut by a pause of the scanner before its Enter keeps the scan open:
-//   every scanner key after it, a lone key or a lone Enter too, belongs to it up to its Enter.
-//   When no key comes for openScanMs the scan is over: what was kept of it and not typed into
-//   the form is refused aloud.
-// - A person's keys. A lone key, or two keys with the second after the first key's longer gap,
-//   are a person's. They are handed on one at a time, each once the one before has been
-//   handled, to the window that holds the keyboard then (the window they were typed on while
-//   it still takes keys): the `n` that closes a question and the digit after it reach the
-//   question and then the form. On the capture form they go behind the scans kept for it.
-//   Keys typed while a person's keys wait to be handed on go behind them.
-// - A key nobody has a use for. A person's key that the window it would reach cannot use (a
-//   wait box has only its button, KeyUse) is never dropped: it is taken as the first key of a
-//   scan whose next keys are late, and refused aloud if no scan follows.
-// - A key before a scan. A run whose first gap is many times the gaps after it, on a box that
-//   has a use for its first key, is a person's key followed by a scan: the key goes to the
-//   box, the rest is a scan.
-// - Refusals. Scans that no capture form can take are refused aloud (onRefused) with their
-//   whole codes: an open scan waits for the rest of its code first. They are told after the
-//   key that completed them has been handled, never from inside it.
+// - Pieces. A keyboard-wedge scanner types a code 1-60 ms a key, now and then with a pause
+//   inside the code (up to a second on a busy machine), and closes it with Enter. A person types
+//   40-600 ms a key, with roll-overs of 15-40 ms. Keys whose timestamps (the window system's,
+//   taken as they were typed) are all within 60 ms of each other are one piece. How late the
+//   keys are delivered does not matter: a busy window thread or an event loop that leaves the
+//   input queued neither cuts nor glues pieces.
+// - A scanner's shape. A piece is a scanner's when no person types so: five keys or more, two
+//   gaps under 40 ms, or a gap under 15 ms; or when it starts within 60 ms of a scan's Enter
+//   (codes scanned back to back). Other pieces are person-shaped.
+// - Scans. A piece closed by Enter is a scan, with the scanner's pieces right before it (cut
+//   by its pauses, a lone key between two of them too), when any of them is a scanner's. In a field that expects no code (the
+//   settings) only one closed scanner's piece is a scan.
+// - The code decides where timing cannot. A person's key right before a scan looks like its
+//   first key; a scanner pausing after its first key looks like a person's key and a scan.
+//   Within a piece only the catalogue splits the first key off (the code without it an
+//   article, the whole none). Across a pause the scan is read from the person-shaped piece
+//   before it, from that piece's second key, or from its own first key, whichever is the
+//   better code (an article, then an EAN-8/UPC-A/EAN-13 with its right check digit), without
+//   that piece when two read as well or none is a code. The keys before the scan are a
+//   person's, never part of its code. A person-shaped closed piece alone is a person's keys
+//   and Enter, whatever they spell.
+// - Holding. Keys are held until what they are is known: a piece until the gap after it; a
+//   scanner's piece without its Enter up to the pause (then it is a cut scan, refused aloud);
+//   a person-shaped piece as long as a scanner may pause after its first key, unless the
+//   window is a box that takes its keys as an answer (then only until it is whole). A person-shaped piece followed by
+//   another is a person's at once; a key no scanner types (Esc, Backspace) ends every piece.
+// - Where things go. A scan is typed into the capture form as one line when the form holds the
+//   keyboard with nothing typed; it never enters a quantity or price being typed, nor a code
+//   typed by hand, and waits whole until they are confirmed. A person's keys go one at a time,
+//   each once the one before has been handled, to the window holding the keyboard then (the
+//   one they were typed on while it still takes keys); a printable key that window has no use
+//   for (a wait box, a list, a digit on a question) is refused aloud as a code of its own,
+//   never dropped. On the capture form a person's keys go behind the scans kept for it.
+// - Refusals. Scans that no capture form will take (none open, none on its way) are refused
+//   aloud (onRefused) with their whole codes, after the key that completed them has been
+//   handled, never from inside it.
 //
-// Windows whose focus is a text field (the article search, one-line inputs) receive scans as
-// typing, unless their fields expect no code (the settings): there a scan is kept or refused
-// as on any other window.
+// Fields that take scans as typing (the article search, one-line inputs) get every key as it
+// comes; in a window whose fields expect no code (the settings) every key that is no scan is
+// typing, and the keys the program types itself (the on-screen keyboard) always are.
+#include "scanner/KeyRouting.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -44,23 +55,28 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 class QKeyEvent;
 
+// A capture form tells the keeper how its keypad stands (nothing typed, a code, a quantity or a
+// price being typed).
+class ScanTarget
+{
+public:
+    virtual ~ScanTarget() = default;
+    virtual KeyRouting::Form keypadState() const = 0;
+};
+
 class ScanKeeper : public QObject
 {
 public:
-    static constexpr int scanGapMs = 40;
-    // A scanner slowed down after its first key (the window system busy as the scan began)
-    // may leave a longer gap there; a person's lone key waits this long for a second.
-    static constexpr int firstKeyGapMs = 3 * scanGapMs;
-    // An open scan that gets no key for this long is over.
-    static constexpr int openScanMs = 1000;
-    // A run's first key is a person's when the gap after it is at least this many times the
-    // run's usual gap, and at least personsLeadMs.
-    static constexpr int personsLeadFactor = 5;
-    static constexpr int personsLeadMs = 20;
+    // A scanner's longest gap between the keys of a code.
+    static constexpr int scanGapMs = int(KeyRouting::paceMs);
+    // The longest a key is held before it is known what it is.
+    static constexpr int longestHoldMs = int(KeyRouting::paceMs + KeyRouting::pauseMs);
 
     // The keeper of the program, installed on the application at first use.
     static ScanKeeper &instance();
@@ -85,11 +101,14 @@ public:
     void deliverWhenFree();
     // Codes kept and not yet typed (a scan still being typed counts).
     int keptScans() const;
-    // Whether keys of a scan are being typed or kept: keys waiting to be told apart, a scan
-    // without its Enter yet, scans kept for the form, or a person's keys not yet handed on.
+    // Whether keys are held or kept: keys not yet told apart, scans kept for the form, or a
+    // person's keys not yet handed on.
     bool scanUnderWay() const;
-    // Called with the codes (as the keys typed them) of scans that no capture form could take.
+    // Called with the codes (as the keys typed them) of scans that no capture form could take,
+    // and of a person's keys that the window holding the keyboard had no use for.
     std::function<void(const std::vector<QString> &)> onRefused;
+    // Whether a code (as typed) is an article of the catalogue; none: no catalogue.
+    std::function<bool(const QString &)> isArticle;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -100,70 +119,53 @@ private:
         int key;
         Qt::KeyboardModifiers modifiers;
         QString text;
-        qulonglong stamp = 0;
-    };
-    // Keys kept for the form: a whole scan, a person's key, or a scan still open (its Enter owed).
-    struct Kept
-    {
-        std::vector<Stroke> keys;
-        bool open = false;
-    };
-    struct PersonsKey
-    {
-        Stroke stroke;
         QPointer<QWidget> meant;  // the window it was typed on
     };
+    class Screen;
     explicit ScanKeeper(QObject *parent);
-    bool onTarget(const QWidget *receiver) const;
-    bool takenAsTyping(QWidget *receiver) const;
-    bool passesAsItCame(QWidget *receiver, int key) const;
     bool keyPress(QWidget *receiver, const QKeyEvent &event);
-    // The keys collected so far are all there is of them.
-    void endRun();
-    // What a run is, once it has its Enter or has ended without one.
-    void settleRun(std::vector<Stroke> run, const QPointer<QWidget> &receiver);
-    bool usedWhereItGoes(const Stroke &stroke, const QPointer<QWidget> &meant) const;
-    // Keeps keys for the form (open: a piece of a scan whose Enter is owed), or refuses whole
-    // scans when no form is there to take them.
-    void keep(std::vector<Stroke> keys, bool open);
-    void refuseClosedScans();
-    void checkQuiet();
-    void checkOpenScan();
-    // How long the run waits for its next key: longer after its first.
-    int quietMs() const;
-    void handOver(const std::vector<Stroke> &keys, const QPointer<QWidget> &meant);
-    void handOverNext();
+    // Does what the model says is due, as far as it can now.
+    void pump();
+    // Gives the model a key, and the keys that came while it decided.
+    void feed(const KeyRouting::Key &key);
+    void act(const KeyRouting::Action &action);
+    void typeLine(const std::vector<KeyRouting::Key> &keys);
+    void armWake();
+    void wake();
+    uint64_t now() const;
     void typeInto(QWidget *receiver, const Stroke &stroke);
     void targetGone();
-    void refuse(const std::vector<Kept> &scans);
     void tellRefused();
+    QString codeOf(const std::vector<KeyRouting::Key> &keys) const;
+    void forget(const std::vector<KeyRouting::Key> &keys);
 
     QPointer<QWidget> m_target;
     std::function<bool()> m_takesKeys;
     QMetaObject::Connection m_targetGone;
     bool m_expecting = false;
-    // The keys of the run being typed and the window the first of them was meant for.
-    std::vector<Stroke> m_run;
-    QPointer<QWidget> m_runReceiver;
-    // When the last key was seen, on the event loop's clock, and the count of loops that left
-    // the input queued which had ended by then.
+    std::unique_ptr<Screen> m_screen;
+    std::unique_ptr<KeyRouting::Router> m_router;
+    std::map<uint64_t, Stroke> m_strokes;  // the keys the model holds, by their id
+    uint64_t m_nextId = 1;
+    // The keys' clock: the last stamp seen, and when it was seen on the event loop's clock.
+    uint64_t m_lastStamp = 0;
+    // The latest time the keys' clock is known to have reached with every key typed by then
+    // delivered: the stamp of the newest key, or a wake-up that found the input flowing.
+    uint64_t m_safeNow = 0;
     qint64 m_lastSeenMs = 0;
     uint64_t m_deferralsSeen = 0;
     bool m_confirming = false;
-    // Keys of a scan were kept without its Enter: every scanner key after them belongs to that
-    // scan up to its Enter, or until no key comes for openScanMs.
-    bool m_scanOpen = false;
+    qint64 m_armedAtMs = 0;  // when the wake-up was set, and for how long
+    int m_armedForMs = 0;
     QElapsedTimer m_clock;
-    uint64_t m_openDeferrals = 0;
-    std::vector<Kept> m_kept;                 // oldest first
-    std::vector<int> m_swallowed;             // keys whose press was kept: their release is too
-    std::vector<PersonsKey> m_persons;        // a person's keys still to be handed on, in order
-    bool m_handingOver = false;
-    std::vector<QString> m_refused;           // codes to be told as refused
-    QTimer m_quiet;
-    QTimer m_openScan;
+    std::vector<int> m_swallowed;  // keys whose press was kept: their release is too
+    bool m_delivering = false;     // a scan is being typed into the form
+    bool m_typed = false;          // a person's key was typed: the next waits for the loop
+    bool m_deciding = false;       // the model is deciding: keys that come wait for it
+    std::vector<KeyRouting::Key> m_later;
+    std::vector<QString> m_refused;  // codes to be told as refused
+    QTimer m_wake;
     QTimer m_retry;
-    QTimer m_nextPersonsKey;
+    QTimer m_nextKey;
     QTimer m_tellRefused;
-    bool m_delivering = false;
 };

@@ -159,6 +159,27 @@ protected:
         QTest::keyClick(form, Qt::Key_Return);
     }
 
+    // A person types on the keyboard, a key every 200 ms by the window system's clock ('\r'
+    // Enter, '\b' Backspace); returns once the keeper has handed every key on.
+    static void personTypes(QWidget *receiver, const QString &keys)
+    {
+        static qulonglong stamp = 50000000;
+        for (QChar character : keys) {
+            const int key = character == '\r'   ? int(Qt::Key_Return)
+                            : character == '\b' ? int(Qt::Key_Backspace)
+                            : character.isDigit() ? Qt::Key_0 + character.digitValue()
+                                                  : int(character.toUpper().unicode());
+            const QString text = character == '\b' ? QString() : QString(character);
+            stamp += 200;
+            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent event(type, key, Qt::NoModifier, text);
+                event.setTimestamp(stamp);
+                QApplication::sendEvent(receiver, &event);
+            }
+        }
+        EXPECT_TRUE(QTest::qWaitFor([] { return !ScanKeeper::instance().scanUnderWay(); }, hangGuardMs));
+    }
+
     TempDir m_dir;
     std::filesystem::path m_folder;
 
@@ -303,15 +324,13 @@ TEST_F(CaptureForm, KeysTypedAsAScannerSaveLines)
 
     // Quantity: "*" only comes from the keypad; typed digits then replace the quantity.
     QTest::mouseClick(form->oTeclaCant, Qt::LeftButton);
-    QTest::keyClicks(form, "12");
+    personTypes(form, "12");
     EXPECT_EQ(form->oKeypad().nState, stQUANTITY);
-    QTest::keyClick(form, Qt::Key_Return);
+    personTypes(form, "\r");
     EXPECT_EQ(rowsText(*db, "SELECT Cantidad FROM Lineas WHERE Numero=" + doc + " AND NLinea=3"), "12");
 
     // Backspace on an empty new code drops the line; nothing is saved.
-    QTest::keyClicks(form, "7");
-    QTest::keyClick(form, Qt::Key_Backspace);
-    QTest::keyClick(form, Qt::Key_Backspace);
+    personTypes(form, "7\b\b");
     EXPECT_EQ(form->oKeypad().aData.size(), 3u);
     EXPECT_EQ(rowsText(*db, "SELECT count(*) FROM Lineas WHERE Numero=" + doc), "3");
 }
@@ -414,8 +433,7 @@ TEST_F(CaptureForm, AnOpenedDocumentShowsItsLinesAsScanned)
     EXPECT_EQ(opened->oLineas->aData, scanned);
     opened->oLineas->setIndex(2);
     QTest::mouseClick(opened->oTeclaCant, Qt::LeftButton);
-    QTest::keyClicks(opened, "3");
-    QTest::keyClick(opened, Qt::Key_Return);
+    personTypes(opened, "3\r");
     EXPECT_EQ(opened->oUltimo->cCaption(), "Paraguas viejo");
     opened->LineasContextMenu(opened->oLineas->cardRect(2).center());
     QTest::qWait(30);
@@ -460,12 +478,11 @@ TEST_F(CaptureForm, ACardTappedWhileACodeIsTypedDoesNotTakeTheCode)
     TEntrada *form = newForm("EN");
     scan(form, "8410001");
     scan(form, "8430003");
-    QTest::keyClicks(form, "844");
+    personTypes(form, "844");
     // The user taps the first card in the middle of the code: the new line stays current.
     form->oLineas->setIndex(1);
     EXPECT_EQ(form->oLineas->nIndex(), 3);
-    QTest::keyClicks(form, "0004");
-    QTest::keyClick(form, Qt::Key_Return);
+    personTypes(form, "0004\r");
     EXPECT_EQ(rowsText(*db, "SELECT NLinea,Articulo,CBarras FROM Lineas ORDER BY NLinea"),
               "1,A1,8410001|2,G1,8430003|3,Z9,8440004");
 }
@@ -578,13 +595,11 @@ TEST_F(CaptureForm, PicturesOfTheFormForAPerson)
     scan(form, "8420002");
     EXPECT_TRUE(pickerShot);
     EXPECT_EQ(cardText(form), "A1,8410001,2|?,999999,1|8499999,,1|Z9,8440004,1|C1,VARR,1");
-    QTest::keyClicks(form, "84");  // a code being typed: yellow
+    personTypes(form, "84");  // a code being typed: yellow
     QTest::qWait(30);
     const QImage in = form->grab().toImage();
     EXPECT_TRUE(in.save(picturePath("capture-in.png")));
-    QTest::keyClick(form, Qt::Key_Backspace);
-    QTest::keyClick(form, Qt::Key_Backspace);
-    QTest::keyClick(form, Qt::Key_Backspace);
+    personTypes(form, "\b\b\b");
     // The price-list line's name is blue, the discontinued one's red.
     const QRect blueCard = form->oLineas->cardRect(3);
     const QRect redCard = form->oLineas->cardRect(4);
@@ -612,12 +627,12 @@ TEST_F(CaptureForm, PicturesOfTheFormForAPerson)
     // Editing the price of the current line: 1, 2, "," and 5 make 12,5.
     QTest::mouseClick(list->oPrecio, Qt::LeftButton);
     EXPECT_EQ(list->oKeypad().nState, stPRICE);
-    QTest::keyClicks(list, "12");
+    personTypes(list, "12");
     QTest::mouseClick(list->oTeclaPunto, Qt::LeftButton);
-    QTest::keyClicks(list, "5");
+    personTypes(list, "5");
     QTest::qWait(30);
     EXPECT_TRUE(list->grab().toImage().save(picturePath("capture-lr.png")));
-    QTest::keyClick(list, Qt::Key_Return);
+    personTypes(list, "\r");
     EXPECT_EQ(list->oPrecio->cCaption(), "12,50");
     EXPECT_EQ(list->oTotal->cCaption(), "Total:  60,90");
     EXPECT_EQ(rowsText(*db, "SELECT Precio,Importe FROM Lineas WHERE Articulo='A1' AND Numero=" +
@@ -753,8 +768,7 @@ TEST_F(CaptureForm, SearchKeyStateAndLineDetail)
     const Value savedPictures = SETPICTURES();
     SETPICTURES(List{Value(List{Value("stock"), Value("@E 99,999.999")}), Value(List{Value("precio"), Value("@E 9,999.99")})});
     QTest::mouseClick(form->oTeclaCant, Qt::LeftButton);
-    QTest::keyClicks(form, "4");
-    QTest::keyClick(form, Qt::Key_Return);
+    personTypes(form, "4\r");
     form->LineasContextMenu(form->oLineas->cardRect(1).center());
     QTest::qWait(30);
     auto *detail = shownWindow<TDetalle>();
@@ -926,4 +940,177 @@ TEST_F(CaptureForm, ATapBesideTheFormDuringFastScansLosesNoScan)
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->oTexto->cCaption(), refusedScansText(refused, codes[49 % 3]));
     notice->Close(true);
+}
+
+namespace {
+
+// Keys as the window system sends them: in groups at given times from now (real and stamped
+// alike), each group's keys a fixed gap apart by their stamps, each key to the window that
+// holds the keyboard at that moment. '\r' is Enter, '\b' Backspace, '\x1b' Esc.
+struct KeyGroup
+{
+    int atMs;
+    QString keys;
+    int gapMs = 30;
+};
+
+void typeInTime(const std::vector<KeyGroup> &groups, QWidget *fallback)
+{
+    static qulonglong base = 90000000;
+    base += 100000;
+    const qulonglong start = base;
+    int sent = 0;
+    for (const KeyGroup &group : groups)
+        QTimer::singleShot(group.atMs, [group, start, fallback, &sent] {
+            qulonglong stamp = start + qulonglong(group.atMs);
+            for (QChar character : group.keys) {
+                const int key = character == '\r'     ? int(Qt::Key_Return)
+                                : character == '\b'   ? int(Qt::Key_Backspace)
+                                : character == '\x1b' ? int(Qt::Key_Escape)
+                                : character.isDigit() ? Qt::Key_0 + character.digitValue()
+                                                      : int(character.toUpper().unicode());
+                const QString text = character == '\b' || character == '\x1b' ? QString() : QString(character);
+                // A box on top holds the keyboard, as the window system would have it.
+                QWidget *receiver = shownWindow<TMetroMsg>();
+                if (!receiver)
+                    receiver = QApplication::activeModalWidget();
+                if (!receiver)
+                    receiver = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+                if (!receiver)
+                    receiver = fallback;
+                for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                    QKeyEvent event(type, key, Qt::NoModifier, text);
+                    event.setTimestamp(stamp);
+                    QApplication::sendEvent(receiver, &event);
+                }
+                stamp += qulonglong(group.gapMs);
+            }
+            ++sent;
+        });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sent == int(groups.size()); }, hangGuardMs));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !ScanKeeper::instance().scanUnderWay(); }, hangGuardMs));
+}
+
+std::string linesOf(TDataSource &db, int64_t document)
+{
+    return rowsText(db, "SELECT CBarras,Cantidad,Precio FROM Lineas WHERE Numero=" + std::to_string(document) +
+                            " ORDER BY NLinea");
+}
+
+}  // namespace
+
+// A scan while "Cant." or the price is open never enters it: the scan waits whole and becomes
+// its own line once the person's Enter closes the input, and the quantity or price is exactly
+// the person's keys.
+TEST_F(CaptureForm, AScanNeverEntersAQuantityOrAPriceBeingTyped)
+{
+    AsCompanyDatabase company(db.get());
+    const struct
+    {
+        const char *what;
+        const char *type;
+        bool price;
+        std::vector<KeyGroup> keys;
+        const char *lines;
+    } cases[] = {
+        {"a scan after Cant.", "IN", false, {{0, "8430003\r", 30}, {600, "3"}, {900, "\r"}},
+         "8410001,3,1.5|8430003,1,35.9"},
+        {"a digit, a scan, a digit", "IN", false, {{0, "1"}, {300, "8430003\r", 30}, {900, "2"}, {1200, "\r"}},
+         "8410001,12,1.5|8430003,1,35.9"},
+        {"a scan at 60 ms a key while the quantity is typed", "EN", false,
+         {{0, "2"}, {250, "8440004\r", 60}, {1100, "\r"}}, "8410001,2,1.5|8440004,1,3"},
+        {"a scan while the price is typed", "LR", true, {{0, "5"}, {300, "8430003\r", 30}, {900, "\r"}},
+         "8410001,1,5|8430003,1,35.9"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        mainWindowForms().newDocument(nullptr, c.type);
+        QPointer<TEntrada> form = shownWindow<TEntrada>();
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->takesKeys(); }, hangGuardMs));
+        scan(form, "8410001");
+        if (c.price)
+            QTest::mouseClick(form->oPrecio, Qt::LeftButton);
+        else
+            QTest::mouseClick(form->oTeclaCant, Qt::LeftButton);
+        typeInTime(c.keys, form);
+        EXPECT_EQ(linesOf(*db, form->nDoc()), c.lines);
+        EXPECT_EQ(form->oKeypad().nState, stIDLE);
+        form->Close(true);
+        QTest::qWait(30);
+    }
+}
+
+// A stray key on the form's question is refused aloud by itself; the person's answer after it
+// answers the question, and the code typed or scanned next is a line of its own.
+TEST_F(CaptureForm, AStrayKeyOnAQuestionNeitherSwallowsTheAnswerNorJoinsACode)
+{
+    AsCompanyDatabase company(db.get());
+    std::vector<QString> refused;
+    ScanKeeper::instance().onRefused = [&](const std::vector<QString> &codes) {
+        refused.insert(refused.end(), codes.begin(), codes.end());
+    };
+    const struct
+    {
+        const char *what;
+        QString answer;
+        bool deletes;
+        KeyGroup next;
+    } cases[] = {
+        {"n, then a code by hand", "n", false, {900, "8440004\r", 150}},
+        {"s, then a code by hand", "s", true, {900, "8440004\r", 150}},
+        {"Esc, then a scan", "\x1b", false, {700, "8440004\r", 20}},
+        {"Enter, then a scan", "\r", true, {900, "8440004\r", 20}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        refused.clear();
+        mainWindowForms().newDocument(nullptr, "IN");
+        QPointer<TEntrada> form = shownWindow<TEntrada>();
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->takesKeys(); }, hangGuardMs));
+        scan(form, "8410001");
+        typeInTime({{0, "\b"}, {300, "5"}, {600, c.answer}, c.next}, form);
+        EXPECT_FALSE(shownWindow<TMetroMsg>()) << "the question was answered";
+        EXPECT_EQ(linesOf(*db, form->nDoc()), c.deletes ? "8440004,1,3" : "8410001,1,1.5|8440004,1,3");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !refused.empty(); }, hangGuardMs));
+        EXPECT_EQ(refused, std::vector<QString>{"5"});
+        form->Close(true);
+        QTest::qWait(30);
+    }
+    ScanKeeper::instance().onRefused = nullptr;
+}
+
+// `n` 25-35 ms before a scan answers the question and the scan stays whole; a person's key
+// 10-19 ms before a scan on the form is no part of its code.
+TEST_F(CaptureForm, APersonsKeyRightBeforeAScanIsNeverItsFirstKey)
+{
+    AsCompanyDatabase company(db.get());
+    for (int gap : {25, 30, 35}) {
+        SCOPED_TRACE(gap);
+        mainWindowForms().newDocument(nullptr, "IN");
+        QPointer<TEntrada> form = shownWindow<TEntrada>();
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->takesKeys(); }, hangGuardMs));
+        scan(form, "8410001");
+        typeInTime({{0, "\b"}, {400, "n"}, {400 + gap, "8430003\r", 30}}, form);
+        EXPECT_FALSE(shownWindow<TMetroMsg>()) << "the question was answered";
+        EXPECT_EQ(linesOf(*db, form->nDoc()), "8410001,1,1.5|8430003,1,35.9");
+        form->Close(true);
+        QTest::qWait(30);
+    }
+    for (int gap : {10, 15, 19}) {
+        SCOPED_TRACE(gap);
+        mainWindowForms().newDocument(nullptr, "IN");
+        QPointer<TEntrada> form = shownWindow<TEntrada>();
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->takesKeys(); }, hangGuardMs));
+        typeInTime({{0, "5"}, {gap, "8430003\r", 30}}, form);
+        EXPECT_EQ(linesOf(*db, form->nDoc()), "8430003,1,35.9");
+        // The person's key reached the form after the scan: a code of its own, being typed.
+        EXPECT_EQ(form->oKeypad().nState, stCODE);
+        EXPECT_EQ(form->oKeypad().cEntrada, "5");
+        form->Close(true);
+        QTest::qWait(30);
+    }
 }

@@ -97,6 +97,11 @@ struct Keeper : ::testing::Test
             refusedCodes.insert(refusedCodes.end(), codes.begin(), codes.end());
         };
         ScanKeeper::instance().setTarget(capture, [this] { return captureFree; });
+        // The catalogue of the capture form: the articles these tests scan.
+        ScanKeeper::instance().isArticle = [](const QString &code) {
+            return code == "8410000000001" || code == "8410000000002" || code == "8410000000003" ||
+                   code == "8410000004350";
+        };
     }
     // Three scans typed on the box while the form is busy, the second by typeSecond (which
     // answers the stamp after it): all three are kept whole, none reaches the box, and the
@@ -121,6 +126,7 @@ struct Keeper : ::testing::Test
     {
         ScanKeeper::instance().setTarget(nullptr, {});
         ScanKeeper::instance().onRefused = nullptr;
+        ScanKeeper::instance().isArticle = nullptr;
         delete capture.data();
     }
 };
@@ -143,9 +149,9 @@ TEST_F(Keeper, ScansWhileABoxAsksGoToTheCaptureFormAfterwardsInOrder)
     EXPECT_EQ(capture->typed, "8430003|12|");
     EXPECT_EQ(ScanKeeper::instance().keptScans(), 0);
 
-    // Keys typed on the form itself pass as they come.
+    // A key typed on the form itself reaches it once it is known to be no scan's first key.
     press(capture, Qt::Key_5, "5", stamp + 500);
-    EXPECT_EQ(capture->typed, "8430003|12|5");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return capture->typed == "8430003|12|5"; }, hangGuardMs)) << capture->typed.toStdString();
 }
 
 TEST_F(Keeper, APersonsKeysStillAnswerTheBox)
@@ -362,8 +368,9 @@ qulonglong typeWithGaps(QWidget *receiver, const QString &code, qulonglong stamp
 }
 
 // A slower scanner (30 ms a key) paused after its first keys while a wait box, which has no use
-// for a digit, holds the keyboard: those keys are the start of the scan, never the box's. A
-// digit with no scan after it is refused aloud.
+// for a digit, holds the keyboard: timing cannot tell those keys from a person's, the code can
+// (the whole is an article): they are the start of the scan, never the box's. A digit with no
+// scan after it is refused aloud.
 TEST_F(Keeper, KeysTheWindowCannotUseStayTheStartOfAScan)
 {
     Box wait({Vk::Escape});
@@ -425,8 +432,8 @@ TEST_F(Keeper, APersonsKeysGoOneAtATimeToTheWindowHoldingTheKeyboard)
     EXPECT_EQ(refused, 0);
 }
 
-// A person's `n` on the question and a scan 30-80 ms after it: the shape of the run (a first
-// gap many times the scanner's) gives the `n` to the question and the code to the form.
+// A person's `n` on the question and a scan 30-80 ms after it: the scan's code (an article,
+// which the code with the `n` is not) gives the `n` to the question and the code to the form.
 TEST_F(Keeper, APersonsKeyRightBeforeAScanAnswersTheBox)
 {
     qulonglong stamp = 90000;
@@ -464,4 +471,32 @@ TEST_F(Keeper, AScanCutIntoPiecesWithNoFormIsRefusedWhole)
     EXPECT_TRUE(QTest::qWaitFor([&] { return refusedCodes.size() >= 2; }, hangGuardMs));
     EXPECT_EQ(refusedCodes, (std::vector<QString>{"8410000000001", "8430003"}));
     EXPECT_EQ(box.typed.toStdString(), "");
+}
+
+// Over a list that has no use for a typed character (the documents to open), a scanner that
+// pauses after its first key: no key reaches the list and none is lost. An article's code is
+// refused whole; a code the catalogue cannot vouch for is told as the lone key and the rest.
+TEST_F(Keeper, AKeyOfNoUseIsNeverDroppedOverAList)
+{
+    ScanKeeper::instance().setTarget(nullptr, {});
+    Box list({Vk::Return, Vk::Escape, Vk::Up, Vk::Down});
+    const struct
+    {
+        const char *code;
+        std::vector<QString> told;
+    } cases[] = {
+        {"8410000000001", {"8410000000001"}},
+        {"5550001112229", {"5", "550001112229"}},
+    };
+    qulonglong stamp = 200000;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        refusedCodes.clear();
+        typeWithGaps(&list, c.code, stamp, {300, 30});
+        stamp += 5000;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return refusedCodes.size() == c.told.size(); }, hangGuardMs));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !ScanKeeper::instance().scanUnderWay(); }, hangGuardMs));
+        EXPECT_EQ(refusedCodes, c.told);
+        EXPECT_EQ(list.typed.toStdString(), "");
+    }
 }

@@ -379,3 +379,68 @@ TEST_F(SettingsTest, ATapOnAnAnswerWithTheKeyboardOpenIsTakenAtOnce)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
+
+// A person typing the server's address fast, with a pair of keys rolled over (the second 15-40
+// ms after the first): every key reaches the field, in order, and nothing is refused as a code.
+// Only a scanner's whole code with its Enter is refused there.
+TEST_F(SettingsTest, AnAddressTypedFastWithARollOverReachesTheField)
+{
+    ScanKeeper &keeper = ScanKeeper::instance();
+    keeper.setTarget(nullptr, {});
+    const auto previousRefusal = keeper.onRefused;
+    std::vector<std::string> refused;
+    keeper.onRefused = [&](const std::vector<QString> &codes) {
+        for (const QString &code : codes)
+            refused.push_back(code.toStdString());
+    };
+    const QString address = "servidor.tienda.test";
+    const struct
+    {
+        const char *what;
+        int rolledAt;  // the key that comes 15-40 ms after the one before it
+        int rollMs;
+        std::vector<int> gaps;  // a typist's gaps, in turn
+    } cases[] = {
+        {"a roll-over at the start", 1, 22, {45, 70, 55, 80, 40}},
+        {"a roll-over in the middle", 9, 25, {40, 60, 50, 80}},
+        {"a roll-over at the end", 19, 21, {60, 45, 75}},
+        {"two roll-overs, at a typist's fastest", 5, 15, {40, 41, 42}},
+    };
+    qulonglong stamp = 9500000;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        refused.clear();
+        QPointer<TAjustes> form = new TAjustes(nullptr);
+        form->Show();
+        form->oTabsFolder1->setOption(2);
+        form->oServer->setFocus();
+        form->oServer->setText(QString());
+        for (int i = 0; i < address.size(); ++i) {
+            if (i > 0)
+                stamp += qulonglong(i == c.rolledAt || (std::string(c.what).find("two") == 0 && i == c.rolledAt + 6)
+                                        ? c.rollMs
+                                        : c.gaps[size_t(i) % c.gaps.size()]);
+            const QChar character = address.at(i);
+            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent event(type, int(character.toUpper().unicode()), Qt::NoModifier, QString(character));
+                event.setTimestamp(stamp);
+                QSpontaneKeyEvent::setSpontaneous(&event);
+                QApplication::instance()->notify(form->oServer, &event);
+            }
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !keeper.scanUnderWay(); }, 30000));
+        EXPECT_EQ(form->oServer->text(), address);
+        EXPECT_TRUE(refused.empty());
+        // A scan at the end is still refused whole, and its Enter accepts nothing.
+        stamp += 500;
+        scanInto(form->oServer, "8410000008371", stamp);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !refused.empty(); }, 30000));
+        EXPECT_EQ(refused, std::vector<std::string>{"8410000008371"});
+        EXPECT_EQ(form->oServer->text(), address);
+        ASSERT_TRUE(form && form->isVisible());
+        form->BtnCancelClick();
+        QTest::qWait(20);
+        stamp += 5000;
+    }
+    keeper.onRefused = previousRefusal;
+}
