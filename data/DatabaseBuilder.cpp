@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace {
 
 BuildWindowFactory &windowFactory()
@@ -148,6 +150,24 @@ std::string freeOriginalName(const std::string &database)
     }
 }
 
+// The "original", "original2", ... that are the file itself under another name (a link).
+std::vector<std::string> secondNamesOf(const std::string &database)
+{
+    std::vector<std::string> names;
+    struct stat file {};
+    if (::stat(systemFileName(database).constData(), &file) != 0)
+        return names;
+    for (int n = 1;; ++n) {
+        const std::string name = NEWFILEEXT(database, n == 1 ? "original" : "original" + std::to_string(n));
+        struct stat other {};
+        if (::stat(systemFileName(name).constData(), &other) != 0)
+            break;
+        if (other.st_dev == file.st_dev && other.st_ino == file.st_ino)
+            names.push_back(name);
+    }
+    return names;
+}
+
 // A second name for the file that no build erases: a link, or a copy where the file
 // system has none.
 bool keepOriginal(const std::string &file, const std::string &database)
@@ -176,7 +196,8 @@ bool keepOriginal(const std::string &file, const std::string &database)
 // Builds one file: the new copy of files.database with the given tables (and views).
 // Returns whether every statement ran; allClean is cleared when a table lost rows.
 bool buildFile(const BuildFiles &files, const TableList &tables, const std::vector<NamedSql> &views,
-               BuildConsole &console, bool forced, bool &allClean, bool &ended)
+               BuildConsole &console, bool forced, bool &allClean, bool &ended,
+               const std::function<void(TDataSource &)> &finishCopy = {})
 {
     console.write(baseName(files.database) + "\r\n");
     eraseFile(files.newCopy);
@@ -254,6 +275,8 @@ bool buildFile(const BuildFiles &files, const TableList &tables, const std::vect
             [&] { newDb->Execute("INSERT INTO Logging(Fecha,Info) VALUES(local_timestamp(),?)", {info}); },
             [](const ErrorObject &error) { SQLERROR(error); });
     }
+    if (success && finishCopy)
+        success = protectedBlock([&] { finishCopy(*newDb); }, [](const ErrorObject &error) { SQLERROR(error); });
     newDb->Disconnect();
     if (oldDb)
         oldDb->Disconnect();
@@ -315,16 +338,27 @@ void setBuildSwapStepHook(std::function<void(const char *step, const std::string
 void completeInterruptedRebuild(const std::string &database)
 {
     const BuildFiles files = filesOf(database);
-    if (fileExists(files.database) || !fileExists(files.backup))
+    const std::string lockFile = NEWFILEEXT(database, "$$$");
+    const bool leftovers = fileExists(lockFile) || fileExists(files.newCopy) || fileExists(files.salvage) ||
+                           !secondNamesOf(database).empty();
+    if (!leftovers && (fileExists(files.database) || !fileExists(files.backup)))
         return;
     FileLock buildLock;
-    if (!buildLock.lockExclusive(NEWFILEEXT(database, "$$$"), true))
+    if (!buildLock.lockExclusive(lockFile, true))
         return;
     // The database goes to the backup only once its copy is finished and on the disk.
-    const std::string &restored = fileExists(files.newCopy) ? files.newCopy : files.backup;
-    if (!fileExists(files.database) &&
-        std::rename(systemFileName(restored).constData(), systemFileName(files.database).constData()) == 0)
-        syncPath(folderOf(database));
+    if (!fileExists(files.database) && fileExists(files.backup)) {
+        const std::string &restored = fileExists(files.newCopy) ? files.newCopy : files.backup;
+        if (std::rename(systemFileName(restored).constData(), systemFileName(files.database).constData()) == 0)
+            syncPath(folderOf(database));
+    }
+    if (fileExists(files.database)) {
+        eraseFile(files.newCopy);
+        eraseFile(files.salvage);
+        // Kept before a swap that never came: the database is still that very file.
+        for (const std::string &kept : secondNamesOf(files.database))
+            eraseFile(kept);
+    }
     buildLock.release(true);
 }
 
@@ -363,7 +397,8 @@ void setBuildRenameFunction(std::function<int(const char *, const char *)> renam
                               : [](const char *from, const char *to) { return std::rename(from, to); };
 }
 
-bool CREARTABLAS(const DatabaseFiles &files, bool buildMain, bool buildDocumentStore, bool autoClose, bool forceCopy)
+bool CREARTABLAS(const DatabaseFiles &files, bool buildMain, bool buildDocumentStore, bool autoClose, bool forceCopy,
+                 const RepairRequest &repair)
 {
     std::unique_ptr<BuildWindow> window =
         windowFactory() ? windowFactory()() : std::make_unique<HeadlessBuildWindow>();
@@ -371,14 +406,14 @@ bool CREARTABLAS(const DatabaseFiles &files, bool buildMain, bool buildDocumentS
     return window->run(
         [&](bool forced) {
             bool success = false;
-            CREARSQLITE(success, console, files, buildMain, buildDocumentStore, forced || forceCopy);
+            CREARSQLITE(success, console, files, buildMain, buildDocumentStore, forced || forceCopy, repair);
             return success;
         },
         autoClose);
 }
 
 void CREARSQLITE(bool &success, BuildConsole &console, const DatabaseFiles &files, bool buildMain,
-                 bool buildDocumentStore, bool forced)
+                 bool buildDocumentStore, bool forced, const RepairRequest &repair)
 {
     success = false;
     bool allClean = true;
@@ -405,7 +440,7 @@ void CREARSQLITE(bool &success, BuildConsole &console, const DatabaseFiles &file
     bool ended = false;
     bool builtMain = false, builtStore = false;
     if (buildMain) {
-        success = buildFile(mainFiles, BASETABLAS(), BASEVISTAS(), console, forced, allClean, ended);
+        success = buildFile(mainFiles, BASETABLAS(), BASEVISTAS(), console, forced, allClean, ended, repair.finishCopy);
         builtMain = true;
         if (ended) {
             buildLock.release(true);
@@ -423,7 +458,7 @@ void CREARSQLITE(bool &success, BuildConsole &console, const DatabaseFiles &file
         }
     }
 
-    if (success && !allClean) {
+    if (success && !allClean && !repair.partialCopyAccepted) {
         if (!console.askYesNo(BuildWords::firstQuestion) || !console.askYesNo(BuildWords::secondQuestion)) {
             success = false;
             console.message(BuildWords::keepOriginalText);

@@ -68,11 +68,20 @@ std::unique_ptr<TDataSource> openBuildDataSource(const std::string &file);
 
 // The build in the build window; true when it succeeded. The forced copy runs when the
 // user asks for it in the window or when forceCopy is set (the repair of a damaged file).
+// A repair the program offered: the user has already agreed to keep what can be read, so a
+// copy that lost rows is not asked about again; finishCopy (when given) completes the main
+// database's new copy before it takes the database's place, so that a stop right after the
+// swap leaves a file that needs nothing more.
+struct RepairRequest
+{
+    bool partialCopyAccepted = false;
+    std::function<void(TDataSource &copy)> finishCopy;
+};
 bool CREARTABLAS(const DatabaseFiles &files, bool buildMain = true, bool buildDocumentStore = true,
-                 bool autoClose = false, bool forceCopy = false);
+                 bool autoClose = false, bool forceCopy = false, const RepairRequest &repair = {});
 // The build itself.
 void CREARSQLITE(bool &success, BuildConsole &console, const DatabaseFiles &files, bool buildMain,
-                 bool buildDocumentStore, bool forced);
+                 bool buildDocumentStore, bool forced, const RepairRequest &repair = {});
 // Creates one table in the new database, copies its rows from the old one (attached as
 // DBOld to the new one) and reports to the log. True when no row was lost and no error
 // occurred.
@@ -120,7 +129,10 @@ void setBuildRenameFunction(std::function<int(const char *, const char *)> renam
 // "unlink", "rename", "link"), with the step's name and its file.
 void setBuildSwapStepHook(std::function<void(const char *step, const std::string &file)> hook);
 
-// A build stopped between its two renames leaves no database, its finished copy and the
-// backup: the copy takes the database's place (or, without a copy, the backup goes back).
-// Run before a database is looked for; does nothing while another build holds the lock.
+// What a build stopped at any moment (a kill, a power cut) leaves is dealt with before the
+// database is looked for: stopped between its two renames, there is no database but its
+// finished copy and the backup, and the copy takes the database's place (or, without a
+// copy, the backup goes back); the unfinished copy, the page-by-page copy, an "original"
+// that is only a second name of the database itself and the lock file go. Does nothing
+// while another build holds the lock.
 void completeInterruptedRebuild(const std::string &database);

@@ -49,6 +49,26 @@ inline constexpr const char *damagedDatabaseQuestion =
 inline constexpr const char *damagedDatabaseAlert =
     "La base de datos de la empresa está dañada y no se ha reparado. Cierre el programa y vuelva a abrirlo "_ansi
     "para repararla, o avise al servicio técnico."_ansi;
+// Damage elsewhere in the file, found by the integrity check at the open: the same repair.
+inline constexpr const char *damagedFileQuestion =
+    "La comprobación de la base de datos de la empresa ha encontrado errores.\r\n\r\n"_ansi
+    "¿Desea repararla ahora? Se recuperará todo lo que aún se pueda leer y la base de datos original se "_ansi
+    "conservará como copia."_ansi;
+// The repair asked for with the word REPARAR.
+inline constexpr const char *repairQuestion =
+    "Se va a reparar la base de datos de la empresa: todo lo que se pueda leer se copiará a una base de datos "_ansi
+    "nueva y la actual se conservará como copia.\r\n\r\n¿Desea repararla ahora?"_ansi;
+inline constexpr const char *repairFailedAlert =
+    "No se ha podido reparar la base de datos de la empresa: sigue como estaba. Avise al servicio técnico."_ansi;
+// A damaged file of which no table reads: there is nothing a repair could keep.
+inline constexpr const char *nothingToSalvageAlert =
+    "La base de datos de la empresa está dañada y no se ha podido recuperar nada de ella: no queda ninguna "_ansi
+    "tabla que se pueda leer. El archivo dañado se conserva sin cambios como %s. Avise al servicio técnico."_ansi;
+// A file that does not read under the key file's password and is not one of ours damaged.
+inline constexpr const char *keyFileMismatch =
+    "El archivo de claves %s no corresponde a la base de datos %s: con su contraseña la base de datos no se "_ansi
+    "puede leer (o el archivo no es una base de datos del programa). Restaure el archivo de claves de esta "_ansi
+    "instalación (o su copia de seguridad) o avise al servicio técnico."_ansi;
 // After a repair: documents and lines kept (pending, then sent) and the damaged file's copy.
 inline constexpr const char *repairedSummary =
     "Se ha reparado la base de datos. Se han salvado %s documentos pendientes con %s líneas y %s documentos "_ansi

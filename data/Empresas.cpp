@@ -6,6 +6,7 @@
 #include "common/DebugLog.h"
 #include "common/ErrorObject.h"
 #include "common/IniFile.h"
+#include "common/KeyFile.h"
 #include "common/PathProcs.h"
 #include "common/ProgramName.h"
 #include "common/RotatingLog.h"
@@ -318,13 +319,18 @@ void TEmpresa::encryptPlainFile()
     oDb->Connect();
 }
 
-// The whole-file check; anything but exactly one row "ok" is a failure.
-void TEmpresa::checkIntegrity()
+namespace {
+
+// What the integrity check of the table (all of the file when none) finds wrong, or "".
+std::string integrityProblem(TDataSource &db, const std::string &table = {})
 {
     std::string problem;
-    bool ok = protectedBlock(
+    protectedBlock(
         [&] {
-            Rows rows = oDb->QueryArray(EmpresaWords::integrityQuery);
+            if (!table.empty() && !db.File(table))
+                return;
+            const Rows rows = db.QueryArray(table.empty() ? std::string(EmpresaWords::integrityQuery)
+                                                          : "PRAGMA integrity_check(" + table + ")");
             if (integrityCheckPassed(rows))
                 return;
             for (const auto &row : rows) {
@@ -333,32 +339,6 @@ void TEmpresa::checkIntegrity()
             }
             if (problem.empty())
                 problem = EmpresaWords::integrityNoAnswer;
-            throw ErrorObject("EMPRESA", 11, problem, "PRAGMA integrity_check");
-        },
-        [&](const ErrorObject &error) { problem = error.description; });
-    if (ok)
-        return;
-    std::string text = EmpresaWords::integrityAlert;
-    if (!problem.empty())
-        text += EmpresaWords::integrityDetail + problem;
-    companyAlert(text);
-}
-
-namespace {
-
-// The first problem the integrity check of one table and its indexes reports, or "".
-std::string tableProblem(TDataSource &db, const std::string &table)
-{
-    std::string problem;
-    protectedBlock(
-        [&] {
-            if (!db.File(table))
-                return;
-            const Rows rows = db.QueryArray("PRAGMA integrity_check(" + table + ")");
-            if (integrityCheckPassed(rows))
-                return;
-            problem = rows.empty() || rows[0].empty() ? std::string(EmpresaWords::integrityNoAnswer)
-                                                      : rows[0][0].text();
         },
         [&](const ErrorObject &error) { problem = error.description; });
     return problem;
@@ -367,7 +347,7 @@ std::string tableProblem(TDataSource &db, const std::string &table)
 std::string documentTablesProblem(TDataSource &db)
 {
     for (const char *table : EmpresaWords::documentTables) {
-        std::string problem = tableProblem(db, table);
+        std::string problem = integrityProblem(db, table);
         if (!problem.empty())
             return std::string(table) + ": " + problem;
     }
@@ -376,23 +356,30 @@ std::string documentTablesProblem(TDataSource &db)
 
 }  // namespace
 
-// Damaged document tables are said at once, with the repair offered there and then (a
-// rebuild by copy that keeps the original).
-void TEmpresa::checkDocumentTables()
+// Checked at every open, whether the file has a name or not: the scanner's company has none,
+// and a damaged pending document must not open empty. Damage in the document tables is named
+// with them; damage elsewhere (the modules' versions, the event log, an index) is said too, as
+// it would otherwise surface later as an error of whatever reads it.
+void TEmpresa::checkFile()
 {
-    std::string problem = documentTablesProblem(*oDb);
+    std::string problem = integrityProblem(*oDb);
     if (problem.empty())
         return;
-    if (companyAskNoYes(std::string(EmpresaWords::damagedDocumentsQuestion) + EmpresaWords::integrityDetail + problem)) {
-        oDb->Disconnect();
-        repairFile();
-        if (!oDb->Connect())
-            throw ErrorObject("EMPRESA", 0, oDb->cLastError, "Open");
-        problem = documentTablesProblem(*oDb);
+    const std::string documents = documentTablesProblem(*oDb);
+    const bool inDocuments = !documents.empty();
+    const RepairOutcome outcome = offerRepair(
+        inDocuments ? EmpresaWords::damagedDocumentsQuestion : EmpresaWords::damagedFileQuestion,
+        inDocuments ? documents : problem);
+    if (outcome == RepairOutcome::Repaired) {
+        problem = integrityProblem(*oDb);
         if (problem.empty())
             return;
+    } else if (outcome != RepairOutcome::Declined) {
+        return;  // what became of the repair has been said
     }
-    companyAlert(std::string(EmpresaWords::damagedDocumentsAlert) + EmpresaWords::integrityDetail + problem);
+    const std::string remaining = documentTablesProblem(*oDb);
+    companyAlert(std::string(remaining.empty() ? EmpresaWords::integrityAlert : EmpresaWords::damagedDocumentsAlert) +
+                 EmpresaWords::integrityDetail + (remaining.empty() ? problem : remaining));
 }
 
 namespace {
@@ -407,13 +394,35 @@ std::string tableCountText(TDataSource &db, const char *table)
     return numberToText(count);
 }
 
+std::string fileNameOnly(const std::string &file)
+{
+    const size_t slash = file.find_last_of('/');
+    return slash == std::string::npos ? file : file.substr(slash + 1);
+}
+
 }  // namespace
 
-bool TEmpresa::repairFile()
+TEmpresa::RepairOutcome TEmpresa::repairFile()
 {
-    if (!CREARTABLAS({cFileName, lSGD ? cFileSGD : std::string()}, true, false, false, /*forceCopy=*/true))
-        return false;
-    // What was kept, in the shop's words: its documents and their lines.
+    // The question that led here already accepted a copy of what can be read: the damaged
+    // file is kept beside it.
+    // The repaired file is a build of this program's schema, recorded as one before it takes
+    // the file's place: no upgrade follows the repair and builds again over the damaged file's
+    // backup, even after a stop right after the swap.
+    RepairRequest request;
+    request.partialCopyAccepted = true;
+    request.finishCopy = [this](TDataSource &copy) { initializeBuilt(copy); };
+    if (!CREARTABLAS({cFileName, lSGD ? cFileSGD : std::string()}, true, false, /*autoClose=*/true,
+                     /*forceCopy=*/true, request)) {
+        if (fileExists(cFileName) && !salvageRecognises(cFileName) && fileState() != FileState::Sound) {
+            const std::string text = EmpresaWords::withValues(EmpresaWords::nothingToSalvageAlert, {fileNameOnly(cFileName)});
+            companyAlert(text);
+            SAVELOG(Value(text));
+            return RepairOutcome::NothingToSalvage;
+        }
+        SAVELOG(Value(std::string(EmpresaWords::repairFailedLog)));
+        return RepairOutcome::Failed;
+    }
     auto repaired = CrearDataSource();
     if (auto main = MAINMODULE())
         main->SetPassword(repaired.get());
@@ -421,6 +430,7 @@ bool TEmpresa::repairFile()
     silentBlock([&] {
         if (!repaired->Connect())
             return;
+        // What was kept, in the shop's words: its documents and their lines.
         summary = EmpresaWords::withValues(
             EmpresaWords::repairedSummary,
             {tableCountText(*repaired, "Documentos"), tableCountText(*repaired, "Lineas"),
@@ -431,41 +441,45 @@ bool TEmpresa::repairFile()
     if (!summary.empty())
         companyAlert(summary);
     SAVELOG(Value(summary.empty() ? std::string(EmpresaWords::repairedLog) : summary));
-    return true;
+    return RepairOutcome::Repaired;
 }
 
-bool TEmpresa::offerRepair(const std::string &problem)
+TEmpresa::RepairOutcome TEmpresa::offerRepair(const char *question, const std::string &problem)
 {
-    if (!companyAskNoYes(std::string(EmpresaWords::damagedDatabaseQuestion) + EmpresaWords::integrityDetail + problem)) {
-        companyAlert(EmpresaWords::damagedDatabaseAlert);
-        return false;
-    }
+    if (m_repairOutcome)
+        return *m_repairOutcome;
+    if (!companyAskNoYes(std::string(question) + EmpresaWords::integrityDetail + problem))
+        return RepairOutcome::Declined;
     oDb->Disconnect();
-    const bool repaired = repairFile();
+    const RepairOutcome outcome = repairFile();
     if (!oDb->Connect())
         throw ErrorObject("EMPRESA", 0, oDb->cLastError, "Open");
-    if (!repaired)
-        companyAlert(EmpresaWords::damagedDatabaseAlert);
-    return repaired;
+    if (outcome == RepairOutcome::Failed)
+        companyAlert(EmpresaWords::repairFailedAlert);
+    return outcome;
 }
 
-bool TEmpresa::schemaDamaged()
+TEmpresa::FileState TEmpresa::fileState()
 {
     auto probe = CrearDataSource();
-    if (auto main = MAINMODULE())
-        main->SetPassword(probe.get());
     std::optional<ErrorObject> failure;
+    std::string problem;
     protectedBlock(
         [&] {
+            if (auto main = MAINMODULE())
+                main->SetPassword(probe.get());
             if (!probe->Connect())
-                return;
+                throw ErrorObject("EMPRESA", 0, probe->cLastError, "Open");
             probe->QueryValue(EmpresaWords::probeQuery);
+            problem = integrityProblem(*probe);
         },
         [&](const ErrorObject &error) { failure = error; });
     silentBlock([&] { probe->Disconnect(); });
     if (!failure)
-        return false;
-    return isDamage(*failure) || (isNotADatabase(*failure) && salvageRecognises(cFileName));
+        return problem.empty() ? FileState::Sound : FileState::Damaged;
+    if (isDamage(*failure) || (isNotADatabase(*failure) && salvageRecognises(cFileName)))
+        return FileState::Damaged;
+    return FileState::Unreadable;
 }
 
 bool TEmpresa::Open(bool check, bool automatic)
@@ -511,28 +525,35 @@ bool TEmpresa::Open(bool check, bool automatic)
             // when its tables are still found in it, otherwise the key file does not match it.
             damaged = failure && isNotADatabase(*failure) && lSQLite && salvageRecognises(cFileName);
         }
-        // Damage found at the first look at the schema gets the same repair as damaged
-        // document tables.
+        // Damage found at the first look at the schema gets the same repair as damage found
+        // by the integrity check.
         if (failure && lSQLite && (damaged || isDamage(*failure))) {
-            if (!offerRepair(failure->description))
+            const RepairOutcome outcome = offerRepair(EmpresaWords::damagedDatabaseQuestion, failure->description);
+            if (outcome == RepairOutcome::Declined)
+                companyAlert(EmpresaWords::damagedDatabaseAlert);
+            if (outcome != RepairOutcome::Repaired)
                 return;
             readNameAgain();
+        }
+        // Not one of ours damaged: the key file does not open it. Said as a gap of the
+        // installation, with both files named, not as a fault of the program.
+        if (failure && lSQLite && isNotADatabase(*failure)) {
+            raiseToHandler(ErrorObject(InstallationKeys::errorSubsystem, 0,
+                                       EmpresaWords::withValues(EmpresaWords::keyFileMismatch,
+                                                                {KeyFile::inProgramFolder().path(), cFileName}),
+                                       "Open"));
+            return;
         }
         if (failure) {
             raiseToHandler(*failure);
             return;
         }
 
-        // The document tables are checked at every open: the scanner's company has no name,
-        // and a damaged pending document must not open empty.
-        // A file without any table has no documents to protect: it is simply built again.
+        // A file without any table has nothing to protect: it is simply built again.
         if (lSQLite && !debugMode() && tableCount() > 0)
-            checkDocumentTables();
-        if (!name.empty()) {
+            checkFile();
+        if (!name.empty())
             cNombre = name;
-            if (lSQLite && !debugMode())
-                checkIntegrity();
-        }
 
         if (check && !ChkCrear(automatic))
             return;
@@ -556,6 +577,7 @@ bool TEmpresa::Open(bool check, bool automatic)
         Refresh();
         result = automatic ? true : PedirUsuario();
     });
+    m_repairOutcome.reset();
     if (!result)
         Close();
     pleaseWait = Value();
@@ -649,20 +671,25 @@ bool TEmpresa::PreInicializar()
 
 void TEmpresa::Inicializar()
 {
-    if (oDb->QueryValue(EmpresaWords::configCountQuery, 0).number() == 0)
-        oDb->Execute("INSERT INTO Config(Nombre) VALUES(?)", {cNombre});
-    else if (!cNombre.empty())
-        oDb->Execute("UPDATE Config SET Nombre=?", {cNombre});
+    initializeBuilt(*oDb);
+    Refresh();
+}
 
-    if (oDb->File("IVA") && oDb->QueryValue("SELECT Count(*) FROM IVA", 0).number() == 0)
-        oDb->Execute(EmpresaWords::defaultIvaRow);
+void TEmpresa::initializeBuilt(TDataSource &db)
+{
+    if (db.QueryValue(EmpresaWords::configCountQuery, 0).number() == 0)
+        db.Execute("INSERT INTO Config(Nombre) VALUES(?)", {cNombre});
+    else if (!cNombre.empty())
+        db.Execute("UPDATE Config SET Nombre=?", {cNombre});
+
+    if (db.File("IVA") && db.QueryValue("SELECT Count(*) FROM IVA", 0).number() == 0)
+        db.Execute(EmpresaWords::defaultIvaRow);
 
     for (const auto &module : ALLMODULES()) {
-        module->InitDB(*oDb, storedVersion(module->cName));
-        oDb->Execute("INSERT OR REPLACE INTO VersionDB(Modulo,Version,VersionDB) VALUES(?,?,?)",
-                     {module->cName, APPVERSION(), module->nVersionDB});
+        module->InitDB(db, storedModuleVersion(db, module->cName));
+        db.Execute("INSERT OR REPLACE INTO VersionDB(Modulo,Version,VersionDB) VALUES(?,?,?)",
+                   {module->cName, APPVERSION(), module->nVersionDB});
     }
-    Refresh();
 }
 
 bool TEmpresa::Crear(const std::string &code, const std::string &name)
@@ -721,16 +748,30 @@ bool TEmpresa::Reparar()
         return false;
     if (cFileName.empty())
         SetFileName();
-    if (!fileExists(cFileName))
+    // What an interrupted build left is dealt with first (CanOpen).
+    if (!CanOpen(cCodigo))
         return false;
-    // The steps before a build read the file: a file whose schema does not read goes
-    // straight to the repair, which reads it page by page.
-    if (!(lSQLite && schemaDamaged()) && !PreInicializar())
+    // A file that does not read under the key file's password is no repair's business: the
+    // open that follows says what is wrong.
+    const FileState state = lSQLite ? fileState() : FileState::Sound;
+    if (state == FileState::Unreadable)
         return false;
+    // One question; the open that follows neither asks again nor repeats the outcome.
+    m_repairOutcome = RepairOutcome::Declined;
+    if (!companyAskNoYes(EmpresaWords::repairQuestion))
+        return false;
+    // The steps before a build read the file: only a sound file goes through them.
+    if (state == FileState::Sound && !PreInicializar()) {
+        m_repairOutcome = RepairOutcome::Failed;
+        companyAlert(EmpresaWords::repairFailedAlert);
+        return false;
+    }
     if (oDb && oDb->Connected())
         oDb->Disconnect();
-    // The build window shows the repair's log and asks before a partial copy is accepted.
-    return repairFile();
+    m_repairOutcome = repairFile();
+    if (m_repairOutcome == RepairOutcome::Failed)
+        companyAlert(EmpresaWords::repairFailedAlert);
+    return m_repairOutcome == RepairOutcome::Repaired;
 }
 
 void TEmpresa::ForceCache()

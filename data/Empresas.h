@@ -216,15 +216,25 @@ private:
     // query does on a file that does not read (an encrypted one before its password).
     int tableCount(const std::string &name = {}) const;
     void encryptPlainFile();
-    void checkIntegrity();
-    void checkDocumentTables();
+    // The integrity check of the whole file at the open; a damage is said, with the repair
+    // offered there and then.
+    void checkFile();
+
+    enum class RepairOutcome { Repaired, Declined, Failed, NothingToSalvage };
     // The repair of a damaged database: the rebuild by copy with the forced copy (page by
-    // page where the schema does not read), then a summary of what it kept.
-    bool repairFile();
-    // A damage found at the open: the repair is offered; true when the file was repaired.
-    bool offerRepair(const std::string &problem);
-    // Whether the company file's schema does not read for damage (not for a wrong key).
-    bool schemaDamaged();
+    // page where the schema does not read), recorded as a build of the modules' versions,
+    // then a summary of what it kept. A file of which nothing reads is said so here.
+    RepairOutcome repairFile();
+    // A damage found at the open: the repair is offered, unless the word REPARAR has just
+    // offered it (its outcome is then known).
+    RepairOutcome offerRepair(const char *question, const std::string &problem);
+    enum class FileState { Sound, Damaged, Unreadable };
+    // How the company file reads under the key file's password: Unreadable when it does
+    // not read and is not one of ours damaged (another key, a plain or a foreign file).
+    FileState fileState();
+    // Records the modules' versions, the configuration record and the module hooks in a
+    // file just built.
+    void initializeBuilt(TDataSource &db);
     int storedVersion(const std::string &module) const;
     bool showForm(const char *formName, const char *permission);
     void applyEngineSupport();
@@ -232,6 +242,8 @@ private:
                   const std::source_location &where);
 
     std::string m_dbPassword;
+    // The outcome of the repair the word REPARAR offered, for the open that follows it.
+    std::optional<RepairOutcome> m_repairOutcome;
     Timestamp m_lastRegister{};
     Timestamp m_lastUpdated{};
     // Whether the open database keeps change marks; none until SetUpdated asks after an open.

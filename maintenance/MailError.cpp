@@ -4,6 +4,8 @@
 #include "common/Dates.h"
 #include "common/ErrorInfo.h"
 #include "common/IniFile.h"
+#include "common/KeyFile.h"
+#include "common/RotatingLog.h"
 #include "maintenance/ErrorReport.h"
 #include "maintenance/LocalFiles.h"
 #include "maintenance/MaintenanceSettings.h"
@@ -112,6 +114,11 @@ void MAILERROR(const ErrorObject &error, int depth)
 {
     MailErrorState &mailError = state();
     depth = depth > 0 ? depth + 2 : 2;
+    // Whoever installs the scanner finds a gap of the key file in the program's log as well,
+    // written before the box waits for its answer.
+    const bool installationGap = error.subsystem == InstallationKeys::errorSubsystem;
+    if (installationGap)
+        SAVELOG(Value(error.description));
     bool gaveUp = true;
     try {
         const ChainedErrorHandler previous = mailError.previous ? mailError.previous : defaultErrorHandler;
@@ -122,6 +129,10 @@ void MAILERROR(const ErrorObject &error, int depth)
     // An error raised while a report is being prepared is only recorded: reporting it
     // again could loop for ever.
     if (!gaveUp || mailError.reporting)
+        return;
+    // A gap in the installation's key file is no fault of the program: no report goes to the
+    // maker (the box and the program's log said it).
+    if (installationGap)
         return;
     mailError.reporting = true;
     try {

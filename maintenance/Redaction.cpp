@@ -1,6 +1,7 @@
 #include "maintenance/Redaction.h"
 
 #include "common/Ansi.h"
+#include "common/ErrorObject.h"
 #include "common/KeyFile.h"
 
 #include <QRegularExpression>
@@ -22,16 +23,20 @@ SecretStore &store()
     return secrets;
 }
 
-// The values of the installation's key file.
+// The values of the installation's key file. A key file refused as unsafe to read gave the
+// program no value to leak; the error about it must still be written and shown.
 std::vector<std::string> installationSecrets()
 {
     std::vector<std::string> values;
     const KeyFile keys = KeyFile::inProgramFolder();
-    for (const char *name : {InstallationKeys::CompanyPassword, InstallationKeys::PriceListPassword,
-                             InstallationKeys::RecoveryPassword, InstallationKeys::ServerKey,
-                             InstallationKeys::HashKey, InstallationKeys::CipherKey}) {
-        if (auto value = keys.find(name))
-            values.push_back(std::move(*value));
+    try {
+        for (const char *name : {InstallationKeys::CompanyPassword, InstallationKeys::PriceListPassword,
+                                 InstallationKeys::RecoveryPassword, InstallationKeys::ServerKey,
+                                 InstallationKeys::HashKey, InstallationKeys::CipherKey}) {
+            if (auto value = keys.find(name))
+                values.push_back(std::move(*value));
+        }
+    } catch (const ErrorObject &) {
     }
     return values;
 }

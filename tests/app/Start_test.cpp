@@ -7,6 +7,10 @@
 #include "data/ModuleRegistry.h"
 #include "data/MurvexModule.h"
 #include "data/SQLDataset.h"
+#include "data/SQLiteDataSource.h"
+#include "common/AnsiLiteral.h"
+#include "kit/TLabel.h"
+#include "forms/MsgProgress.h"
 #include "scanner/Principal.h"
 #include "scanner/ScannerGlobals.h"
 #include "serverlink/MurvexConnection.h"
@@ -20,6 +24,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -233,4 +238,125 @@ TEST_F(StartTest, EveryEmptyEntryPointIsFoundByName)
         EXPECT_TRUE(FUNCEXECUTE(name).isNil()) << name;
     }
     EXPECT_TRUE(FUNCEXISTS("RECONECTAR"));
+}
+
+namespace {
+
+// Every window the start shows besides the main window, in order: a touch box by its text
+// (answered with its first button, "Sí" or "Aceptar"), any other window by its class and text
+// (closed). The build window and the please-wait window come and go by themselves.
+struct WindowsSeen
+{
+    std::vector<std::string> boxes, others;
+};
+
+WindowsSeen startWatched(const QStringList &words, bool &started)
+{
+    WindowsSeen seen;
+    // The program's own alert (a test before may have put a spy in its place).
+    registerFunction("METROMSGALERT", [](const Arguments &arguments) {
+        METROMSGALERT(arguments.empty() ? std::string() : arguments[0].text());
+        return Value();
+    });
+    // A window still closing when the next look comes is not a second one.
+    const auto firstLook = [](QWidget *window) {
+        if (window->property("seenByTest").toBool())
+            return false;
+        window->setProperty("seenByTest", true);
+        return true;
+    };
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible() || window == OPRINCIPAL.data())
+                continue;
+            if (auto *box = dynamic_cast<TMetroMsg *>(window)) {
+                if (!firstLook(window))
+                    continue;
+                seen.boxes.push_back(box->oTexto->cCaption());
+                box->BtnOkClick();
+            } else if (auto *message = qobject_cast<QMessageBox *>(window)) {
+                if (!firstLook(window))
+                    continue;
+                seen.others.push_back("QMessageBox: " + message->text().toStdString());
+                message->close();
+            } else if (auto *form = dynamic_cast<TForm *>(window);
+                       form && form->cClassName != "TCrearTablas" && form->cClassName != "TMsgNoWait") {
+                if (!firstLook(window))
+                    continue;
+                seen.others.push_back(form->cClassName);
+                form->Close(true);
+            }
+        }
+    });
+    answer.start(50);
+    started = START(words);
+    answer.stop();
+    return seen;
+}
+
+void zeroVersionPage(const std::string &file)
+{
+    int page = 0;
+    {
+        TSQLiteDataSource db(file, "Clave-Empresa-16");
+        ASSERT_TRUE(db.Connect());
+        page = int(db.QueryValue("SELECT rootpage FROM sqlite_master WHERE name='VersionDB'").number());
+    }
+    ASSERT_GT(page, 1);
+    std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
+    bytes.seekp(std::streamoff(page - 1) * 4096);
+    bytes.write(std::string(4096, '\0').data(), 4096);
+}
+
+std::string wholeFile(const std::string &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// A damaged page outside the document tables (the modules' versions) is found at the start
+// and the repair offered; started with REPARAR, the program asks once and says the outcome.
+// Neither start shows an error box or the error-report dialog for the damage it names, and
+// the backup named is the damaged file.
+TEST_F(StartTest, ADamagedFileIsOfferedTheRepairOnceAndItsOutcomeSaid)
+{
+    for (const QStringList &words : {QStringList{}, QStringList{"REPARAR"}}) {
+        SCOPED_TRACE(words.join(' ').toStdString());
+        for (const char *name : {"Murvex.db", "Murvex.bak", "Murvex.original"})
+            QFile::remove(QString::fromStdString(m_dir.file(name)));
+        ASSERT_TRUE(START(QStringList{}));
+        endProgram();
+        zeroVersionPage(m_dir.file("Murvex.db"));
+        const std::string damaged = wholeFile(m_dir.file("Murvex.db"));
+
+        bool started = false;
+        const WindowsSeen seen = startWatched(words, started);
+        EXPECT_TRUE(started);
+        EXPECT_TRUE(seen.others.empty()) << seen.others.front();
+        ASSERT_EQ(seen.boxes.size(), 2u);
+        EXPECT_NE(seen.boxes[0].find("¿Desea repararla ahora?"_ansi), std::string::npos) << seen.boxes[0];
+        EXPECT_NE(seen.boxes[1].find("Se ha reparado la base de datos"), std::string::npos) << seen.boxes[1];
+        EXPECT_NE(seen.boxes[1].find("Murvex.bak"), std::string::npos) << seen.boxes[1];
+        EXPECT_TRUE(wholeFile(m_dir.file("Murvex.bak")) == damaged) << "the backup is not the damaged file";
+        endProgram();
+    }
+}
+
+// Under REPARAR a key file that does not open the database is said as at any start, as the
+// key file's own message, with no repair offered and no error report.
+TEST_F(StartTest, UnderTheRepairWordAWrongKeyFileSaysItsOwnMessage)
+{
+    ASSERT_TRUE(START(QStringList{}));
+    endProgram();
+    std::ofstream(m_dir.file("Murvex.key")) << "CompanyPassword=Otra-Clave-16ch\nHashKey=0123456789ABCDEF\n";
+    bool started = true;
+    const WindowsSeen seen = startWatched(QStringList{"REPARAR"}, started);
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(seen.boxes.empty()) << seen.boxes.front();
+    ASSERT_EQ(seen.others.size(), 1u) << seen.others.back();
+    EXPECT_NE(seen.others[0].find("no corresponde a la base de datos"), std::string::npos) << seen.others[0];
+    EXPECT_FALSE(exists("Murvex.bak"));
 }

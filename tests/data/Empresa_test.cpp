@@ -329,16 +329,29 @@ TEST_F(CompanyTest, ProfileRoundTripsThroughTheIniFileWithAnEncipheredPassword)
     EXPECT_FALSE(loaded->lMySQL);
 }
 
+// The word REPARAR asks once; a No leaves the file as it was.
 TEST_F(CompanyTest, RepairRebuildsTheExistingDatabaseKeepingItsRows)
 {
     ASSERT_TRUE(company->Crear("", "Tienda"));
     company->oDb->Execute("INSERT INTO Articulos(Codigo,Nombre) VALUES('A1','Camisa')");
     ASSERT_TRUE(company->Cerrar());
-    ASSERT_TRUE(company->Reparar());
-    EXPECT_TRUE(exists("Murvex.bak"));
-    ASSERT_TRUE(company->Abrir());
-    EXPECT_EQ(company->oDb->QueryValue("SELECT Nombre FROM Articulos WHERE Codigo='A1'").text(), "Camisa");
-    EXPECT_EQ(rebuildsLogged(*company->oDb), 1);
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        int questions = 0;
+        registerFunction(EmpresaNames::askNoYes, [&](const Arguments &arguments) {
+            ++questions;
+            EXPECT_NE(arguments.at(0).text().find("¿Desea repararla ahora?"_ansi), std::string::npos);
+            return Value(yes);
+        });
+        EXPECT_EQ(company->Reparar(), yes);
+        EXPECT_EQ(exists("Murvex.bak"), yes);
+        ASSERT_TRUE(company->Abrir());
+        unregisterFunction(EmpresaNames::askNoYes);
+        EXPECT_EQ(questions, 1);
+        EXPECT_EQ(company->oDb->QueryValue("SELECT Nombre FROM Articulos WHERE Codigo='A1'").text(), "Camisa");
+        EXPECT_EQ(rebuildsLogged(*company->oDb), yes ? 1 : 0);
+        ASSERT_TRUE(company->Cerrar());
+    }
 }
 
 TEST(CompanyIntegrity, OnlyExactlyOneRowOkPasses)
@@ -672,10 +685,9 @@ TEST_F(CompanyTest, ADatabaseDamagedWhereItsSchemaLiesIsRepairedPageByPage)
         EXPECT_TRUE(repaired);
         ASSERT_TRUE(opened);
         EXPECT_EQ(errors, 0);
-        EXPECT_EQ(questions.size(), c.viaRepairWord ? 0u : 1u);
-        if (!c.viaRepairWord && !questions.empty()) {
-            EXPECT_NE(questions[0].find("¿Desea repararla ahora?"_ansi), std::string::npos) << questions[0];
-        }
+        // One question, the word's or the open's.
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_NE(questions[0].find("¿Desea repararla ahora?"_ansi), std::string::npos) << questions[0];
         const std::set<std::string> kept = linesKept(*ODB);
         for (const std::string &line : found)
             EXPECT_TRUE(kept.count(line)) << "lost: " << line;

@@ -4,6 +4,8 @@
 #include "common/IniFile.h"
 #include "maintenance/MailError.h"
 #include "maintenance/Redaction.h"
+#include "common/KeyFile.h"
+#include "common/ProgramFolder.h"
 
 #include "common/PrivateFolder.h"
 #include "common/RotatingLog.h"
@@ -284,4 +286,46 @@ TEST_F(MailErrorHandler, SecretsNeverReachTheLogTheFileOrTheReport)
         EXPECT_EQ(text.find("ClaveDeTarifas16"), std::string::npos) << text;
         EXPECT_EQ(text.find("0A1B2C3D4E5F"), std::string::npos) << text;
     }
+}
+
+// A key file that is not safe to read (a link to a device, a FIFO, a file far too large) is a
+// gap of the installation: the box names the file and what is wrong, the program's log gets
+// the same line, and no report about it goes to the maker. The redaction of secrets, which
+// reads the key file too, must not swallow the error on its way.
+TEST_F(MailErrorHandler, AKeyFileThatCannotBeReadIsShownAndLoggedNotReported)
+{
+    const std::string keyFile = file("Murvex.key");
+    const struct
+    {
+        const char *kind;
+        std::function<void()> plant;
+        const char *said;
+    } cases[] = {
+        {"link to /dev/zero", [&] { ASSERT_EQ(::symlink("/dev/zero", keyFile.c_str()), 0); }, "no es un archivo normal"},
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(keyFile.c_str(), 0600), 0); }, "no es un archivo normal"},
+        {"100 KB", [&] { writeFile(keyFile, "CompanyPassword=x\n" + std::string(100 * 1024, '#')); }, "demasiado grande"},
+    };
+    const std::string folderBefore = programFolder();
+    setProgramFolder(folder());
+    const std::string logBefore = SAVELOG(Value(), file("murvex.log"));
+    setConsent("S");
+    std::vector<std::string> boxes;
+    mailErrorHooks().showError = [&](const ErrorObject &error) { boxes.push_back(error.description); };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        ::unlink(keyFile.c_str());
+        c.plant();
+        boxes.clear();
+        asked = 0;
+        protectedBlock([] { KeyFile::inProgramFolder().find(InstallationKeys::CompanyPassword); });
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(keyFile), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find(c.said), std::string::npos) << boxes[0];
+        EXPECT_NE(readFile(file("murvex.log")).find(boxes[0]), std::string::npos);
+        EXPECT_NE(readFile(maintenanceSettings().errorLogPath()).find(c.said), std::string::npos);
+        EXPECT_EQ(asked, 0);
+    }
+    ::unlink(keyFile.c_str());
+    SAVELOG(Value(), logBefore.empty() ? defaultLogFileName() : logBefore);
+    setProgramFolder(folderBefore);
 }
