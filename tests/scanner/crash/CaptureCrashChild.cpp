@@ -42,6 +42,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <random>
@@ -76,7 +77,10 @@ void answerMessageBoxes()
         auto *box = dynamic_cast<TMetroMsg *>(window);
         if (!box || !box->isVisible())
             continue;
-        say("BOX " + ansiToUtf8(box->oTexto ? box->oTexto->cCaption() : std::string()));
+        // One line of the report, whatever line breaks the box's text has.
+        std::string text = ansiToUtf8(box->oTexto ? box->oTexto->cCaption() : std::string());
+        std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+        say("BOX " + text);
         box->BtnOkClick();
     }
 }
