@@ -53,10 +53,12 @@ TEST(RecoveryChild, HoldsAChangedDocumentUntilKilled)
     form->appendLine("ART3", 2, 10);
     form->oNotas->setPlainText(toQt(notes));
     form->SetModificado();
-    QFile ready(QString::fromUtf8(folder) + "/ready");
+    // Written aside and renamed: the parent never reads a "ready" that is still empty.
+    QFile ready(QString::fromUtf8(folder) + "/ready.part");
     ready.open(QIODevice::WriteOnly);
     ready.write(QByteArray::fromStdString(DB_TEMP()));
     ready.close();
+    ready.rename(QString::fromUtf8(folder) + "/ready");
     for (;;)
         QThread::msleep(100);
 }
