@@ -3,7 +3,7 @@
 #include "common/CallByName.h"
 #include "touch/MetroMsgProcedures.h"
 
-CatalogueWaitBox::CatalogueWaitBox(const std::string &text) : m_box(METROMSGNOWAIT(text)) {}
+CatalogueWaitBox::CatalogueWaitBox(const std::string &text) : m_hold(std::make_unique<WaitBoxHold>(text)) {}
 
 CatalogueWaitBox::~CatalogueWaitBox()
 {
@@ -12,13 +12,17 @@ CatalogueWaitBox::~CatalogueWaitBox()
 
 bool CatalogueWaitBox::IsOpen() const
 {
-    return isBoxOpen(m_box);
+    return m_hold && !m_hold->cancelled();
 }
 
 void CatalogueWaitBox::Close()
 {
-    if (isBoxOpen(m_box))
-        m_box->Close(true);
+    m_hold.reset();
+}
+
+TMetroMsg *CatalogueWaitBox::box() const
+{
+    return m_hold ? m_hold->box() : nullptr;
 }
 
 void registerCatalogueWaitBox()

@@ -2,12 +2,11 @@
 // The wait window of the catalogue download in the scanner program: the touch box with only
 // a cancel button. The download finds it by name (CatalogueUpdate::WaitWindowFunction),
 // polls IsOpen once per row and stops when the user has cancelled; it closes the box at
-// the end.
+// the end. The requests of the download wait in the same box (WaitBoxHold).
 #include "serverlink/CatalogueUpdate.h"
-#include "touch/TMetroMsg.h"
+#include "scanner/WaitBoxHold.h"
 
-#include <QPointer>
-
+#include <memory>
 #include <string>
 
 class CatalogueWaitBox : public CatalogueWaitWindow
@@ -18,10 +17,10 @@ public:
 
     bool IsOpen() const override;
     void Close() override;
-    TMetroMsg *box() const { return m_box.data(); }
+    TMetroMsg *box() const;
 
 private:
-    QPointer<TMetroMsg> m_box;
+    std::unique_ptr<WaitBoxHold> m_hold;
 };
 
 // Registers CatalogueUpdate::WaitWindowFunction: called with the window's text, it opens a

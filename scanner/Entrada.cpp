@@ -27,6 +27,7 @@
 #include "scanner/InputEstado.h"
 #include "scanner/MenuBar.h"
 #include "scanner/Principal.h"
+#include "scanner/RefusalContext.h"
 #include "scanner/RefusedScans.h"
 #include "scanner/ScanKeeper.h"
 #include "scanner/ScannerKeys.h"
@@ -39,6 +40,7 @@
 #include "serverlink/CatalogueUpdate.h"
 #include "serverlink/DocumentUpload.h"
 #include "serverlink/MurvexConnection.h"
+#include "serverlink/NetworkWait.h"
 #include "touch/MetroMsgProcedures.h"
 #include "touch/Monitor.h"
 #include "touch/TMenuLateral.h"
@@ -51,6 +53,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 using namespace CaptureFormWords;
 
@@ -161,6 +164,7 @@ void openCaptureForm(QWidget *parent, int64_t number, const std::string &type)
         delete form;
         return;
     }
+    RefusalContext::documentOpened({form->nDoc(), form->cTipo()});
     form->Show();
 }
 
@@ -203,6 +207,11 @@ bool captureFormMayRaise(const QWidget *form, const QWidget *active)
         if (window == form)
             return false;  // the form itself or a box, menu or dialog of its own
     if (active->isModal() || QApplication::activeModalWidget())
+        return false;
+    // A notice kept above every form (scans refused meanwhile) waits for its answer.
+    const std::vector<QWidget *> open = TouchStack::forms();
+    const auto place = std::find(open.begin(), open.end(), form);
+    if (place != open.end() && std::find(place + 1, open.end(), active) != open.end())
         return false;
     return true;
 }
@@ -680,6 +689,8 @@ void TEntrada::keyPressEvent(QKeyEvent *event)
 
 void TEntrada::FormClose()
 {
+    // After a send this changes nothing: the send has told what became of the document.
+    RefusalContext::documentClosed();
     oTimer1->Stop();
     m_checkpoint->Finish();
     if (OTARIFAS)
@@ -721,7 +732,8 @@ void TEntrada::Borrar()
     if (!confirmed)
         return;
     // A failed delete is reported and rolled back; the document then stays pending.
-    m_document->Delete();
+    const bool deleted = m_document->Delete();
+    RefusalContext::documentClosed(deleted);
     Close(true);
 }
 
@@ -747,15 +759,23 @@ void TEntrada::Enviar()
         return;
     }
     closeToNewLines();
+    // Scans refused from here on are told as refused while the document leaves, then by what
+    // became of it.
+    RefusalContext::sendStarted();
+    const auto sendOver = [this](bool sent) { RefusalContext::sendEnded({m_document->nDoc, cTipo()}, sent); };
     {
         std::shared_ptr<TMurvexDataSource> client;
         const MurvexClientCloser closer(client);
         ownDialog([&] {
             return protectedBlock([&] {
+                // The connection and the upload: one wait for the person, one box.
+                std::optional<NetworkWaitSpan> wait(std::in_place);
                 client = OPENMURVEX(true);
                 // The first connection after a rebuild may have moved this document's number.
                 m_document->nDoc = TMurvexModule::currentDocumentNumber(m_document->nDoc);
                 if (!client) {
+                    wait.reset();
+                    sendOver(false);
                     // The connection box has told why.
                     METROMSGINFO(ServerOutcomeWords::keptOnDevice);
                     return;
@@ -765,12 +785,15 @@ void TEntrada::Enviar()
                 const PendingDocumentSend sent =
                     SendPendingDocument(*client, *m_db, station, document.nDoc, document.cTipo, document.dFecha,
                                         document.cHora, document.cVendedor, lines);
+                wait.reset();
                 // Sent or not, the document may now carry a number above the server's.
                 document.nDoc = sent.nDoc;
                 if (sent.sent) {
                     document.Archive();
+                    sendOver(true);
                     METROMSGINFO(sentText(typeName(document.cTipo), document.nDoc, lines.size()));
                 } else {
+                    sendOver(false);
                     METROMSGINFO(notSentText(!sent.refusal.empty()     ? sent.refusal
                                              : client->aErrors.empty() ? std::string(ServerOutcomeWords::incompleteOnServer)
                                                                        : client->aErrors.back().description));
@@ -1061,6 +1084,8 @@ void TEntrada::Timer1Timer()
         return;
     raise();
     activateWindow();
+    // Back in front, under any notice kept above every form.
+    TouchStack::restack();
 }
 
 namespace {

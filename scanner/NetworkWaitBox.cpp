@@ -2,25 +2,23 @@
 
 #include "common/AnsiLiteral.h"
 #include "touch/MetroMsgProcedures.h"
+#include "scanner/WaitBoxHold.h"
 #include "touch/TMetroMsg.h"
 
 #include <QPointer>
 
 namespace {
 
+// A request's wait: the wait box on screen when there is one (the catalogue download's), else
+// a box of its own.
 class NetworkWaitBox : public NetworkWait
 {
 public:
-    explicit NetworkWaitBox(const std::string &text) : m_box(METROMSGNOWAIT(text, "Cancelar")) {}
-    ~NetworkWaitBox() override
-    {
-        if (m_box)
-            m_box->Close(true, false);
-    }
-    bool cancelled() const override { return !isBoxOpen(m_box); }
+    explicit NetworkWaitBox(const std::string &text) : m_hold(text, WaitBoxHold::Text::Joining) {}
+    bool cancelled() const override { return m_hold.cancelled(); }
 
 private:
-    QPointer<TMetroMsg> m_box;
+    WaitBoxHold m_hold;
 };
 
 } // namespace

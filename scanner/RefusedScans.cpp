@@ -1,10 +1,12 @@
 #include "scanner/RefusedScans.h"
 
 #include "common/Ansi.h"
-#include "common/AnsiLiteral.h"
 #include "common/DebugLog.h"
 #include "common/RotatingLog.h"
-#include "kit/TLabel.h"
+#include "kit/Application.h"
+#include "scanner/RefusalBox.h"
+#include "scanner/RefusalContext.h"
+#include "scanner/Tecla.h"
 #include "scanner/WaveSounds.h"
 #include "touch/MetroMsgProcedures.h"
 
@@ -14,10 +16,9 @@ namespace {
 
 struct Notice
 {
-    QPointer<TMetroMsg> box;
-    bool opening = false;  // the box is being shown (its show lets other events run)
-    int count = 0;         // codes told by the box on screen or being shown
-    std::string last;
+    QPointer<RefusalBox> box;
+    bool opening = false;  // the box is being shown (its show may let other events run)
+    std::vector<RefusalGroup> groups;  // what the box on screen tells
     int total = 0;
 };
 
@@ -27,16 +28,51 @@ Notice &notice()
     return state;
 }
 
-}  // namespace
-
-std::string refusedScansText(int count, const std::string &last)
+void debugTold(const RefusalNoticeText &text)
 {
-    if (count <= 1)
-        return "No se ha anotado el código leído \""_ansi + last +
-               "\": no hay ningún documento abierto donde anotarlo."_ansi;
-    return "No se han anotado "_ansi + std::to_string(count) + " códigos leídos (el último, \""_ansi + last +
-           "\"): no hay ningún documento abierto donde anotarlos."_ansi;
+    std::string line = text.heading;
+    for (const RefusalNoticeText::Row &row : text.rows)
+        line += (row.cause ? " | " : " ") + row.text;
+    debugLog(line);
 }
+
+bool boxUp()
+{
+    const Notice &state = notice();
+    return state.box && (state.opening || state.box->isVisible());
+}
+
+// The box tells the groups again: opened when none is up, the same box grown otherwise.
+void tellGroups()
+{
+    Notice &state = notice();
+    const RefusalNoticeText text = refusalNoticeText(state.groups);
+    debugTold(text);
+    if (boxUp()) {
+        state.box->tell(text);
+        return;
+    }
+    // The main window opens it: a box opened by a wait or a list would go with it.
+    auto *box = new RefusalBox(Application().mainForm());
+    box->SetStyle(2);
+    box->backdrop()->OnClick = nullptr;
+    box->tell(text);
+    state.box = box;
+    state.opening = true;
+    box->Show(0);
+    state.opening = false;
+}
+
+void settleBoxAfterSend(const RefusedDocument &document, bool sent)
+{
+    Notice &state = notice();
+    if (!boxUp())
+        return;
+    settleSend(state.groups, document, sent);
+    tellGroups();
+}
+
+}  // namespace
 
 void refuseScans(const std::vector<QString> &codes)
 {
@@ -44,35 +80,30 @@ void refuseScans(const std::vector<QString> &codes)
         return;
     logRefusedScans(codes);
     Notice &state = notice();
+    static const bool settles = (RefusalContext::setOnSendEnded(settleBoxAfterSend), true);
+    (void)settles;
     for (size_t i = 0; i < codes.size(); ++i)
         captureSounds().Play(KeypadWords::notFoundSound);
     state.total += int(codes.size());
-    const bool shown = state.opening || isBoxOpen(state.box);
-    state.count = (shown ? state.count : 0) + int(codes.size());
-    state.last = fromQt(codes.back());
-    if (state.opening)
-        return;  // the box being shown tells them once it is up
-    if (shown) {
-        state.box->oTexto->setCaption(refusedScansText(state.count, state.last));
-        debugLog(refusedScansText(state.count, state.last));
-        return;
-    }
-    // Codes refused while the box is being shown join it: one box, with the true count.
-    state.opening = true;
-    const int count = state.count;
-    state.box = METROMSGINFO(refusedScansText(count, state.last), "Aceptar", false);
-    state.opening = false;
-    if (state.count != count && isBoxOpen(state.box))
-        state.box->oTexto->setCaption(refusedScansText(state.count, state.last));
-    debugLog(refusedScansText(state.count, state.last));
+    if (!boxUp())
+        state.groups.clear();
+    const RefusedDocument document = RefusalContext::documentNow();
+    for (const QString &code : codes)
+        addRefused(state.groups, RefusalContext::causeNow(code), document, {fromQt(code)});
+    tellGroups();
 }
 
 void logRefusedScans(const std::vector<QString> &codes)
 {
-    std::string line = "Códigos leídos no anotados:"_ansi;
+    std::string line = RefusalWords::logLine;
     for (const QString &code : codes)
         line += " " + fromQt(code);
     SAVELOG(Value(line));
+}
+
+RefusalBox *refusalBox()
+{
+    return boxUp() ? notice().box.data() : nullptr;
 }
 
 int refusedScanCount()

@@ -1,21 +1,27 @@
 #pragma once
-// Scans that no capture form could take (none was open, or it closed before they were typed
-// into it): each one plays the error sound, and one message says how many codes were not
-// captured and which was the last, growing while it stays on screen. The program's log names
-// every code, so that none is lost once the message is gone.
+// Scans that no capture form could take: each one plays the error sound, and one box names
+// every code with why it was not captured and what to do (RefusalNotice), growing while it
+// stays on screen; its list scrolls. The box stays above the waits and lists that open after
+// it until a person answers it. The program's log names every code, so that none is lost
+// once the box is gone.
+#include "scanner/RefusalNotice.h"
+
 #include <QString>
 
 #include <string>
 #include <vector>
 
-// codes: as the scanner's keys typed them.
+class RefusalBox;
+
+// codes: as the scanner's keys typed them. Their cause is what the program is doing now
+// (RefusalContext).
 void refuseScans(const std::vector<QString> &codes);
 
 // One line of the program's log naming the codes.
 void logRefusedScans(const std::vector<QString> &codes);
 
-// The message's text for count codes, the last of them as read.
-std::string refusedScansText(int count, const std::string &last);
+// The box on screen, or none.
+RefusalBox *refusalBox();
 
 // Scans refused since the program started (tests count them).
 int refusedScanCount();

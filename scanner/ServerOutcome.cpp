@@ -6,7 +6,10 @@
 #include "serverlink/CatalogueUpdate.h"
 #include "serverlink/MurvexAlerts.h"
 #include "serverlink/MurvexConnection.h"
+#include "serverlink/NetworkWait.h"
 #include "touch/MetroMsgProcedures.h"
+
+#include <optional>
 
 namespace {
 
@@ -32,6 +35,8 @@ CatalogueOutcome refreshCatalogue(TDataSource &db, const std::function<void()> &
 {
     CatalogueOutcome outcome = CatalogueOutcome::NoConnection;
     protectedBlock([&] {
+        // The connection and the download: one wait for the person, one box.
+        std::optional<NetworkWaitSpan> wait(std::in_place);
         const std::shared_ptr<TMurvexDataSource> client = OPENMURVEX(true);
         // The connection is closed even when the download fails.
         const MurvexClientCloser closer(client);
@@ -44,12 +49,14 @@ CatalogueOutcome refreshCatalogue(TDataSource &db, const std::function<void()> &
             outcome = CatalogueOutcome::Failed;
             if (error.subsystem != "WEBDB")
                 throw;
+            wait.reset();
             murvexAlert(std::string(ServerOutcomeWords::catalogueFailed) + "\n" + userErrorText(error) + "\n\n" +
                           ServerOutcomeWords::catalogueKept);
             return;
         }
         // The download stores its server time only when it was not given up.
         outcome = lastDownload(db) == before ? CatalogueOutcome::Interrupted : CatalogueOutcome::Updated;
+        wait.reset();
         if (asConnectionTest)
             murvexUpdateCheck(*client);
         if (!confirm)

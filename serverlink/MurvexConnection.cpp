@@ -1,11 +1,15 @@
 #include "serverlink/MurvexConnection.h"
 
+#include "serverlink/NetworkWait.h"
+
 #include "common/CallByName.h"
 #include "common/KeyFile.h"
 #include "common/TextProcs.h"
 #include "serverlink/MurvexAlerts.h"
 #include "serverlink/ServerSchema.h"
 #include "serverlink/ServerTableBuild.h"
+
+#include <optional>
 
 namespace {
 
@@ -100,6 +104,8 @@ std::shared_ptr<TMurvexDataSource> OPENMURVEX(bool show, bool checkVersion)
     }
 
     std::shared_ptr<TMurvexDataSource> client;
+    // The connection, the schema and the login: one wait for the person.
+    std::optional<NetworkWaitSpan> wait(std::in_place);
     protectedBlock(
         [&] {
             client = std::make_shared<TMurvexDataSource>();
@@ -163,6 +169,7 @@ std::shared_ptr<TMurvexDataSource> OPENMURVEX(bool show, bool checkVersion)
             if (show)
                 murvexAlert(error.description.empty() ? MurvexAlerts::ConnectionError : error.description);
         });
+    wait.reset();
     if (!client)
         return nullptr;
 

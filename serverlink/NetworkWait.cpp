@@ -28,7 +28,31 @@ bool &givenUp()
     return flag;
 }
 
+struct Span
+{
+    int depth = 0;
+    std::unique_ptr<NetworkWait> window;  // opened by one of its requests, kept to its end
+};
+
+Span &span()
+{
+    static Span current;
+    return current;
+}
+
 } // namespace
+
+NetworkWaitSpan::NetworkWaitSpan()
+{
+    ++span().depth;
+}
+
+NetworkWaitSpan::~NetworkWaitSpan()
+{
+    Span &current = span();
+    if (--current.depth == 0)
+        current.window.reset();
+}
 
 NetworkWaitFactory setNetworkWaitFactory(NetworkWaitFactory factory)
 {
@@ -66,12 +90,23 @@ bool waitOnNetwork(const std::function<bool()> &done, const std::string &host)
     tick.start(50);
     QElapsedTimer clock;
     clock.start();
-    std::unique_ptr<NetworkWait> window;
+    std::unique_ptr<NetworkWait> ownWindow;
+    // A span's window that an earlier request opened is this wait's at once.
+    NetworkWait *window = span().window.get();
     // Until the wait window shows, the user's input stays queued; then it goes to the window.
-    std::optional<DeferredInput> heldBack(std::in_place);
+    std::optional<DeferredInput> heldBack;
+    if (!window)
+        heldBack.emplace();
     while (!done()) {
         if (!window && installedFactory() && clock.elapsed() >= networkWaitDelayMs) {
-            window = installedFactory()(networkWaitText(host));
+            std::unique_ptr<NetworkWait> opened = installedFactory()(networkWaitText(host));
+            if (span().depth > 0 && !span().window) {
+                span().window = std::move(opened);
+                window = span().window.get();
+            } else {
+                ownWindow = std::move(opened);
+                window = ownWindow.get();
+            }
             heldBack.reset();
         }
         if (window && window->cancelled()) {

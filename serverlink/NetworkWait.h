@@ -24,6 +24,19 @@ NetworkWaitFactory setNetworkWaitFactory(NetworkWaitFactory factory);
 // The text of the wait window for a request to the host (Windows-1252).
 std::string networkWaitText(const std::string &host);
 
+// The requests made while a span lives are one wait for the person (a connection and its
+// login, a download, a send): the window the first of them opens stays until the outermost
+// span ends, and the later ones wait in it, so that it never closes and opens again between
+// them. Spans nest; on the main thread only.
+class NetworkWaitSpan
+{
+public:
+    NetworkWaitSpan();
+    ~NetworkWaitSpan();
+    NetworkWaitSpan(const NetworkWaitSpan &) = delete;
+    NetworkWaitSpan &operator=(const NetworkWaitSpan &) = delete;
+};
+
 // Runs the event loop until done() holds; after networkWaitDelayMs with a factory installed a
 // wait window opens. Answers false when the user cancelled (done() may still be false then);
 // until the program is back in its event loop, later waits then give up at once.

@@ -86,7 +86,7 @@ bool TMetroForm::Show(int mode)
     } else if (!shown) {
         TForm::Show();
     }
-    TouchStack::push(this, m_backdrop.data(), !(mode & showNoActivateBit));
+    TouchStack::push(this, m_backdrop.data(), !(mode & showNoActivateBit), lKeptOnTop);
     if (mode & showNoActivateBit)
         keeper.restore();
     update();

@@ -25,6 +25,9 @@ public:
     int nSlideTime = 160;  // animation time in milliseconds
     int nOpacity = 160;    // alpha of the backdrop
     int nClrOpacity = 0;   // colour of the backdrop (RGB triple)
+    // Stays above every touch form shown after it (a notice that waits for its answer while
+    // the program goes on with waits and lists of its own).
+    bool lKeptOnTop = false;
     QPointer<QWidget> oParentForm;
     QPixmap hBackground;   // the darkened capture of the screen under the form
 

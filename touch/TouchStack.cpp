@@ -17,6 +17,7 @@ struct Entry
     QPointer<QWidget> form;
     QPointer<QWidget> backdrop;
     bool activates;
+    bool keptOnTop;
 };
 
 std::vector<Entry> &entries()
@@ -142,13 +143,17 @@ void repaintBackdrops()
 
 namespace TouchStack {
 
-void push(QWidget *form, QWidget *backdrop, bool activates)
+void push(QWidget *form, QWidget *backdrop, bool activates, bool keptOnTop)
 {
     keepTheKeyboard();
     auto &list = entries();
     list.erase(std::remove_if(list.begin(), list.end(), [form](const Entry &entry) { return entry.form == form; }),
                list.end());
-    list.push_back({form, backdrop, activates});
+    // The list stays in stacking order: a form goes above every other of its layer.
+    const auto place = keptOnTop ? list.end() : std::find_if(list.begin(), list.end(), [](const Entry &entry) {
+        return entry.keptOnTop;
+    });
+    list.insert(place, {form, backdrop, activates, keptOnTop});
     restack();
 }
 

@@ -189,8 +189,9 @@ def taps_between_scans(kiosk, server, rng):
     expect(sorted(refused) == sorted(codes[len(kept):]) and kept == codes[:len(kept)],
            f"{name}: the codes after the closing tap are refused whole, each once: refused {refused}, scanned {codes}")
     wanted = (f'No se ha anotado el código leído "{codes[-1]}"' if len(refused) == 1 else
-              f'No se han anotado {len(refused)} códigos leídos (el último, "{codes[-1]}")')
-    expect(notice is not None and notice.startswith(wanted), f"{name}: the message tells {wanted!r}: {notice!r}")
+              f'No se han anotado {len(refused)} códigos leídos')
+    expect(notice is not None and notice.startswith(wanted) and all(code in notice for code in refused),
+           f"{name}: the message tells {wanted!r} and names every refused code: {notice!r}")
     kiosk.keys("Return")  # "Aceptar"
     kiosk.wait_top("Murvex")
     reopen_and_send_last(kiosk, name)

@@ -9,6 +9,8 @@
 #include "scanner/InputArticulo.h"
 #include "scanner/InputEstado.h"
 #include "scanner/Principal.h"
+#include "scanner/RefusalBox.h"
+#include "scanner/RefusalContext.h"
 #include "scanner/RefusedScans.h"
 #include "scanner/ScanKeeper.h"
 #include "scanner/Tarifas.h"
@@ -129,6 +131,7 @@ protected:
             if (auto *form = dynamic_cast<TForm *>(widget); form && form->isVisible())
                 form->Close(true);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        RefusalContext::reset();
         OTARIFAS.reset();
         setCaptureSounds(nullptr);
         setEffectsReader({});
@@ -862,6 +865,15 @@ private:
     qulonglong m_stamp = 500000;
 };
 
+std::vector<std::string> listedCodes(const RefusalBox &box)
+{
+    std::vector<std::string> codes;
+    for (const RefusalNoticeText::Row &row : box.told().rows)
+        if (!row.cause)
+            codes.push_back(row.text);
+    return codes;
+}
+
 }  // namespace
 
 // Codes refused while their message is still being shown (its show lets other events run)
@@ -877,9 +889,10 @@ TEST_F(CaptureForm, RefusalsWhileTheirMessageOpensJoinIt)
         boxes += dynamic_cast<TMetroMsg *>(widget) && widget->isVisible() ? 1 : 0;
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(refusedScanCount() - before, 3);
-    TMetroMsg *notice = shownWindow<TMetroMsg>();
+    RefusalBox *notice = refusalBox();
     ASSERT_TRUE(notice);
-    EXPECT_EQ(notice->oTexto->cCaption(), refusedScansText(3, "8440004"));
+    EXPECT_EQ(notice->oTexto->cCaption().rfind("No se han anotado 3 códigos leídos:"_ansi, 0), 0u);
+    EXPECT_EQ(listedCodes(*notice), (std::vector<std::string>{"8410001", "8430003", "8440004"}));
     EXPECT_EQ(std::count(sounds.played.begin(), sounds.played.end(), "NOTFOUND"), 3);
 }
 
@@ -936,9 +949,13 @@ TEST_F(CaptureForm, ATapBesideTheFormDuringFastScansLosesNoScan)
     EXPECT_EQ(saved + refused, 50);
     EXPECT_EQ(std::count(sounds.played.begin(), sounds.played.end(), "FOUND"), saved);
     EXPECT_EQ(std::count(sounds.played.begin(), sounds.played.end(), "NOTFOUND"), refused);
-    TMetroMsg *notice = shownWindow<TMetroMsg>();
+    RefusalBox *notice = refusalBox();
     ASSERT_TRUE(notice);
-    EXPECT_EQ(notice->oTexto->cCaption(), refusedScansText(refused, codes[49 % 3]));
+    EXPECT_EQ(notice->oTexto->cCaption().rfind("No se han anotado " + std::to_string(refused) + " códigos leídos"_ansi, 0),
+              0u);
+    const std::vector<std::string> listed = listedCodes(*notice);
+    ASSERT_EQ(int(listed.size()), refused) << "every refused code named";
+    EXPECT_EQ(listed.back(), codes[49 % 3]);
     notice->Close(true);
 }
 
