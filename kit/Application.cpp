@@ -59,7 +59,7 @@ QWidget *XApplication::activeForm() const
     // moves the activation; a new window parented to it would die with it, so its opener
     // stands in for it.
     QWidget *active = QApplication::activeWindow();
-    while (active && !active->isVisible())
+    while (active && (!active->isVisible() || active->property(opensNoWindows).toBool()))
         active = active->parentWidget() ? active->parentWidget()->window() : nullptr;
     return active ? active : m_mainForm.data();
 }

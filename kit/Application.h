@@ -32,8 +32,11 @@ public:
 
     // The open forms: every top-level window of the program except pop-ups and tool tips.
     QList<QWidget *> aForms() const;
-    // The window that has the focus, or the main form.
+    // The window that opens a new one: the window that has the focus, or the main form. A
+    // window marked with opensNoWindows (a notice that waits for its answer above everything)
+    // stands aside for its own opener: a box opened meanwhile must not close with it.
     QWidget *activeForm() const;
+    static constexpr const char *opensNoWindows = "murvexOpensNoWindows";
 
 private:
     std::string m_description;

@@ -1,5 +1,6 @@
 #include "touch/TMetroForm.h"
 
+#include "kit/Application.h"
 #include "kit/Colour.h"
 #include "touch/ActivationKeeper.h"
 #include "touch/AnimationFlags.h"
@@ -86,6 +87,7 @@ bool TMetroForm::Show(int mode)
     } else if (!shown) {
         TForm::Show();
     }
+    setProperty(XApplication::opensNoWindows, lKeptOnTop);
     TouchStack::push(this, m_backdrop.data(), !(mode & showNoActivateBit), lKeptOnTop);
     if (mode & showNoActivateBit)
         keeper.restore();

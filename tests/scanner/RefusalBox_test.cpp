@@ -147,6 +147,25 @@ TEST_F(RefusalBoxTest, TheBoxStaysAboveWhatOpensAndClosesOverItUntilAnswered)
     }
 }
 
+// A box the program opens while the refusal box is up (the end of an update, a send's outcome)
+// is the program's, not the refusal box's: it is still there once the refusal is answered.
+TEST_F(RefusalBoxTest, ABoxOpenedUnderItOutlivesItsAnswer)
+{
+    refuseScans({"8410000000016"});
+    QPointer<RefusalBox> refusal = refusalBox();
+    ASSERT_TRUE(refusal);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == refusal.data(); }, hangGuardMs));
+    QPointer<TMetroMsg> told = METROMSGINFO("Catálogo actualizado con el servidor."_ansi, "Aceptar", false);
+    EXPECT_EQ(TouchStack::top(), refusal.data());
+    QTest::keyClick(refusal, Qt::Key_Return);
+    QTest::qWait(20);
+    EXPECT_FALSE(refusalBox());
+    ASSERT_TRUE(told) << "gone with the refusal box";
+    EXPECT_TRUE(told->isVisible());
+    EXPECT_EQ(TouchStack::top(), told.data());
+    told->Close(true, false);
+}
+
 // Every code is named, whole, in a list that grows while the box is up and scrolls once it
 // holds more than the monitor leaves room for.
 TEST_F(RefusalBoxTest, TheListNamesEveryCodeAndGrowsWhileUp)
