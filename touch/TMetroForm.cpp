@@ -62,6 +62,10 @@ void TMetroForm::SetStyle(int style)
 
 bool TMetroForm::Show(int mode)
 {
+    const bool activates = !(mode & showNoActivateBit);
+    // Under a notice kept on top the keyboard stays with the notice until it is answered.
+    if (!lKeptOnTop && TouchStack::keptOnTopOpen())
+        mode |= showNoActivateBit;
     const int flags = showAnimationFlags(nSlide, mode, effectsEnabled());
     createAndInitialize();
     if (lCentered)
@@ -88,7 +92,7 @@ bool TMetroForm::Show(int mode)
         TForm::Show();
     }
     setProperty(XApplication::opensNoWindows, lKeptOnTop);
-    TouchStack::push(this, m_backdrop.data(), !(mode & showNoActivateBit), lKeptOnTop);
+    TouchStack::push(this, m_backdrop.data(), activates, lKeptOnTop);
     if (mode & showNoActivateBit)
         keeper.restore();
     update();

@@ -196,6 +196,12 @@ std::vector<QWidget *> forms()
     return result;
 }
 
+bool keptOnTopOpen()
+{
+    dropGone();
+    return std::any_of(entries().begin(), entries().end(), [](const Entry &entry) { return entry.keptOnTop; });
+}
+
 QWidget *top()
 {
     dropGone();

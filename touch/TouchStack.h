@@ -21,6 +21,8 @@ void remove(QWidget *form);
 void restack();
 // The open forms, oldest first.
 std::vector<QWidget *> forms();
+// Whether a form kept on top is open: a form shown now goes under it without the keyboard.
+bool keptOnTopOpen();
 // The form on top, or nullptr.
 QWidget *top();
 

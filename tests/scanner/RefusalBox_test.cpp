@@ -156,13 +156,17 @@ TEST_F(RefusalBoxTest, ABoxOpenedUnderItOutlivesItsAnswer)
     ASSERT_TRUE(refusal);
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == refusal.data(); }, hangGuardMs));
     QPointer<TMetroMsg> told = METROMSGINFO("Catálogo actualizado con el servidor."_ansi, "Aceptar", false);
+    QTest::qWait(20);
     EXPECT_EQ(TouchStack::top(), refusal.data());
+    EXPECT_EQ(QApplication::activeWindow(), refusal.data()) << "the box under it took the keyboard";
     QTest::keyClick(refusal, Qt::Key_Return);
     QTest::qWait(20);
     EXPECT_FALSE(refusalBox());
     ASSERT_TRUE(told) << "gone with the refusal box";
     EXPECT_TRUE(told->isVisible());
     EXPECT_EQ(TouchStack::top(), told.data());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == told.data(); }, hangGuardMs))
+        << "the keyboard goes to it once the refusal is answered";
     told->Close(true, false);
 }
 

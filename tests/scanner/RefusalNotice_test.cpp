@@ -157,20 +157,25 @@ TEST(RefusalNotice, GeneratedRefusalsListEveryCodeOnceUnderItsCause)
             ++seen[row.text];
             const RefusalCause itsCause = settled(causeOf.at(row.text));
             const RefusalGroup alone{itsCause, inventory12, std::vector<std::string>(perCause[itsCause], "x")};
-            if (causeLines > 0)
+            if (causeLines > 0) {
                 EXPECT_EQ(cause, refusalReason(alone)) << "round " << round << ", code " << row.text;
-            else
+            } else {
                 EXPECT_NE(text.heading.find(refusalReason(alone).substr(1)), std::string::npos)
                     << "round " << round << ": " << text.heading;
+            }
         }
         EXPECT_EQ(seen.size(), causeOf.size()) << "round " << round;
         for (const auto &[code, count] : seen)
             EXPECT_EQ(count, 1) << "round " << round << ", code " << code;
         EXPECT_EQ(causeLines == 0, groups.size() == 1) << "round " << round;
-        for (const RefusalGroup &group : groups)
-            if (group.cause != RefusalCause::NoDocument)
-                for (const Row &row : text.rows)
-                    if (row.cause && row.text == refusalReason(group))
-                        EXPECT_EQ(row.text.find("ningún documento"_ansi), std::string::npos) << row.text;
+        for (const RefusalGroup &group : groups) {
+            if (group.cause == RefusalCause::NoDocument)
+                continue;
+            for (const Row &row : text.rows) {
+                if (row.cause && row.text == refusalReason(group)) {
+                    EXPECT_EQ(row.text.find("ningún documento"_ansi), std::string::npos) << row.text;
+                }
+            }
+        }
     }
 }
