@@ -16,10 +16,11 @@ void ActivationKeeper::restore()
     // Activation arrives from the window system after the show: let it come first.
     const DeferredInput deferred;
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (QApplication::activeWindow() != m_active) {
+    // The events let through may have closed and deleted the window meanwhile.
+    if (m_active && m_active->isVisible() && QApplication::activeWindow() != m_active) {
         m_active->activateWindow();
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
-    if (m_focus && m_focus->window() == m_active && m_focus->isVisible())
+    if (m_active && m_focus && m_focus->window() == m_active && m_focus->isVisible())
         m_focus->setFocus(Qt::OtherFocusReason);
 }
