@@ -8,6 +8,7 @@
 #include "data/CaptureLineColumns.h"
 #include "data/DataSource.h"
 #include "data/ModuleRegistry.h"
+#include "data/SendIdBinding.h"
 
 #include <QFile>
 
@@ -22,12 +23,21 @@ namespace {
 constexpr const char *numberingCheckColumn = "RevisarNumeracion";
 
 constexpr const char *sendIdColumn = "IdEnvio";
+static_assert(SendIdBindingWords::randomLength + 1 + SendIdBindingWords::bindingLength ==
+              size_t(TMurvexModule::sendIdLength));
 
-// Documents moved by the last raiseDocumentNumbering: old number -> new one.
+// Documents moved by the last raiseDocumentNumbering and by moves since: old number -> new one.
 std::map<int64_t, int64_t> &renumbered()
 {
     static std::map<int64_t, int64_t> moves;
     return moves;
+}
+
+// A number given to a document again (the numbering went round) names that document from now
+// on, no longer one that moved away from it.
+void numberGivenAgain(int64_t number)
+{
+    renumbered().erase(number);
 }
 
 std::function<std::string()> &passwordSource()
@@ -234,9 +244,12 @@ std::string TMurvexModule::documentSendId(TDataSource &source, int64_t number)
     if (row.empty())
         throw ErrorObject("MURVEX", 0, "El documento " + std::to_string(number) + " no está pendiente de envío."_ansi,
                           "documentSendId");
-    if (!row[0].text().empty())
+    // An id drawn in another folder or on another machine came with a copy of the data folder:
+    // the device it was drawn on may send the same document under it.
+    const std::string binding = sendIdBinding(source.cConnect);
+    if (isBoundTo(row[0].text(), binding))
         return row[0].text();
-    const std::string id = GENERARCLAVE(sendIdLength);
+    const std::string id = drawBoundSendId(binding);
     if (!source.Execute(std::string("UPDATE Documentos SET ") + sendIdColumn + "=? WHERE Numero=?",
                         {Value(id), Value(double(number))}) ||
         source.QueryValue(select, Value(""), {Value(double(number))}).text() != id)
@@ -246,31 +259,99 @@ std::string TMurvexModule::documentSendId(TDataSource &source, int64_t number)
     return id;
 }
 
-std::optional<int64_t> TMurvexModule::moveDocumentAbove(TDataSource &source, int64_t number, double above)
+std::optional<int64_t> TMurvexModule::nextFreeNumber(int64_t after, const std::vector<NumberPlace> &places,
+                                                     int64_t highest)
 {
-    if (above >= double(highestDocumentNumber))
+    // Every place asked in turn from the number the last one answered, until none moves it;
+    // a place that answers below what it was asked is taken at that number.
+    const auto firstFreeFrom = [&](int64_t number) {
+        for (int rounds = 0; rounds < 1000 && number <= highest; ++rounds) {
+            int64_t settled = number;
+            for (const NumberPlace &place : places)
+                settled = std::max(settled, place(settled));
+            if (settled == number)
+                return number;
+            number = settled;
+        }
+        return highest + 1;
+    };
+    const int64_t start = after >= 1 && after < highest ? after + 1 : 1;
+    if (const int64_t number = firstFreeFrom(start); number <= highest)
+        return number;
+    if (start > 1)
+        if (const int64_t number = firstFreeFrom(1); number < start)
+            return number;
+    return std::nullopt;
+}
+
+int64_t TMurvexModule::firstLocallyFree(TDataSource &source, int64_t from)
+{
+    static const char *const tables[] = {"Documentos", "Enviados", "Lineas", "EnviadosLineas"};
+    const std::string first = std::to_string(from);
+    std::string candidates = "SELECT " + first + " AS n", held;
+    for (const char *table : tables) {
+        candidates += std::string(" UNION SELECT Numero+1 FROM ") + table + " WHERE Numero>=" + first + " GROUP BY Numero";
+        held += std::string(" AND NOT EXISTS(SELECT 1 FROM ") + table + " WHERE Numero=c.n)";
+    }
+    const Value number = source.QueryValue("SELECT min(n) FROM (" + candidates + ") c WHERE 1" + held, Value());
+    if (!number.isNumber())
+        throw ErrorObject("MURVEX", 0, "No se ha podido numerar el documento."_ansi, "firstLocallyFree");
+    return int64_t(number.number());
+}
+
+std::optional<int64_t> TMurvexModule::insertDocument(TDataSource &source, const std::string &tipo, Date fecha,
+                                                     const std::string &hora, const std::string &vendedor)
+{
+    const double last = source
+                            .QueryValue("SELECT max(ifnull((SELECT seq FROM sqlite_sequence WHERE name='Documentos'),0),"
+                                        "ifnull((SELECT max(Numero) FROM Documentos),0))",
+                                        0)
+                            .number();
+    const std::optional<int64_t> number = nextFreeNumber(
+        int64_t(std::min(last, 9e18)), {[&source](int64_t from) { return firstLocallyFree(source, from); }});
+    if (!number)
+        return std::nullopt;
+    if (!source.Execute("INSERT INTO Documentos(Numero,Tipo,Fecha,Hora,Vendedor) VALUES(?,?,?,?,?)",
+                        {Value(double(*number)), Value(tipo), Value(fecha), Value(hora), Value(vendedor)}))
+        throw ErrorObject("MURVEX", 0, "No se ha podido crear el documento."_ansi, "insertDocument");
+    // The last number given, also when the numbering went round.
+    source.Execute("UPDATE sqlite_sequence SET seq=? WHERE name='Documentos'", {Value(double(*number))});
+    numberGivenAgain(*number);
+    return number;
+}
+
+std::optional<int64_t> TMurvexModule::moveToFreeNumber(TDataSource &source, int64_t number, double serverHighest,
+                                                       const NumberPlace &server)
+{
+    const double last = source
+                            .QueryValue("SELECT max(ifnull((SELECT seq FROM sqlite_sequence WHERE name='Documentos'),0),"
+                                        "ifnull((SELECT max(Numero) FROM Documentos),0),"
+                                        "ifnull((SELECT max(Numero) FROM Enviados),0))",
+                                        0)
+                            .number();
+    const std::optional<int64_t> next =
+        nextFreeNumber(int64_t(std::min(std::max(last, serverHighest), 9e18)),
+                       {[&source](int64_t from) { return firstLocallyFree(source, from); }, server});
+    if (!next)
         return std::nullopt;
     if (!source.BeginTrans())
-        throw ErrorObject("MURVEX", 0, renumberingFailed, "moveDocumentAbove");
-    int64_t next = 0;
+        throw ErrorObject("MURVEX", 0, renumberingFailed, "moveToFreeNumber");
     try {
-        next = raiseSequence(source, above) + 1;
-        if (next > highestDocumentNumber) {
-            source.RollBackTrans();
-            return std::nullopt;
-        }
-        moveDocument(source, number, next);
-        source.Execute("UPDATE sqlite_sequence SET seq=? WHERE name='Documentos'", {Value(double(next))});
+        moveDocument(source, number, *next);
+        source.Execute("INSERT INTO sqlite_sequence(name,seq) SELECT 'Documentos',0"
+                       " WHERE NOT EXISTS(SELECT 1 FROM sqlite_sequence WHERE name='Documentos')");
+        source.Execute("UPDATE sqlite_sequence SET seq=? WHERE name='Documentos'", {Value(double(*next))});
         if (!source.CommitTrans())
-            throw ErrorObject("MURVEX", 0, renumberingFailed, "moveDocumentAbove");
+            throw ErrorObject("MURVEX", 0, renumberingFailed, "moveToFreeNumber");
     } catch (...) {
         source.RollBackTrans();
         throw;
     }
+    numberGivenAgain(*next);
     for (auto &[from, to] : renumbered())
         if (to == number)
-            to = next;
-    renumbered()[number] = next;
+            to = *next;
+    renumbered()[number] = *next;
     return next;
 }
 

@@ -2,12 +2,14 @@
 // The scanner's own module and the main module of the program: the registered name,
 // the company database's name and password, the scanner's columns of Config, its
 // catalogue and document tables, and the library tables a scanner database does not keep.
+#include "common/Value.h"
 #include "data/Module.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class TMurvexModule : public TModule
 {
@@ -37,18 +39,37 @@ public:
     // stay. New documents follow them. Raises what it cannot do.
     static void raiseDocumentNumbering(TDataSource &source, double above);
     // The number a document carries after the last raiseDocumentNumbering (or
-    // moveDocumentAbove): a form holding one follows it after each connection.
+    // moveToFreeNumber): a form holding one follows it after each connection.
     static int64_t currentDocumentNumber(int64_t number);
 
     // The send id of a pending document (Documentos.IdEnvio): drawn at random and stored
     // before its first upload, so that a later upload knows the server's copy as its own
-    // even when the first one's answer was lost; the same id afterwards. Raises when the
-    // document is not pending or the id cannot be stored.
+    // even when the first one's answer was lost; the same id afterwards while the data folder
+    // stays where it was drawn (data/SendIdBinding.h), a new one after the folder was copied
+    // or moved. Raises when the document is not pending or the id cannot be stored.
     static std::string documentSendId(TDataSource &source, int64_t number);
-    // Moves a pending document with its lines above `above` and every local number, in one
-    // transaction; new documents follow it. Answers its new number; none, with nothing
-    // changed, when that number would be above highestDocumentNumber. Raises what it cannot do.
-    static std::optional<int64_t> moveDocumentAbove(TDataSource &source, int64_t number, double above);
+    // Document numbers run from 1 to highestDocumentNumber. A place that holds numbers answers
+    // the first number at or after the one it is asked that it does not hold (above
+    // highestDocumentNumber when it holds every one up to there).
+    using NumberPlace = std::function<int64_t(int64_t from)>;
+    // The first number after `after` that every place has free; past `highest` the search
+    // goes on from 1, so a number held near the end never stops the numbering. None when no
+    // number is free.
+    static std::optional<int64_t> nextFreeNumber(int64_t after, const std::vector<NumberPlace> &places,
+                                                 int64_t highest = highestDocumentNumber);
+    // The company database as a place: its pending documents and the sent copies it keeps.
+    static int64_t firstLocallyFree(TDataSource &source, int64_t from);
+    // Inserts a new pending document under the next number free here after the last one
+    // given; answers it, or none (nothing inserted) when no number is free. Raises what it
+    // cannot do.
+    static std::optional<int64_t> insertDocument(TDataSource &source, const std::string &tipo, Date fecha,
+                                                 const std::string &hora, const std::string &vendedor);
+    // Moves a pending document with its lines, in one transaction, to the next number free
+    // here and on the server (server: the server as a place) after the server's highest and
+    // every local number; new documents follow it. Answers its new number; none, with nothing
+    // changed, when no number is free. Raises what it cannot do (the server's errors too).
+    static std::optional<int64_t> moveToFreeNumber(TDataSource &source, int64_t number, double serverHighest,
+                                                   const NumberPlace &server);
 
     // The company database password comes from the installation's key file; a source
     // set here replaces it (tests use their own).

@@ -4,6 +4,7 @@
 #include "common/ErrorObject.h"
 #include "common/Transform.h"
 #include "data/DataSource.h"
+#include "data/MurvexModule.h"
 #include "data/SQLiteDataSource.h"
 #include "data/SqliteRows.h"
 #include "serverlink/DocumentUpload.h"
@@ -116,14 +117,17 @@ std::string hourMinute()
 
 TCaptureDocument::TCaptureDocument(TDataSource &db) : m_db(db) {}
 
-void TCaptureDocument::New(const std::string &tipo)
+bool TCaptureDocument::New(const std::string &tipo)
 {
     dFecha = today();
     cHora = hourMinute();
     cVendedor.clear();
-    m_db.Execute("INSERT INTO Documentos(Tipo,Fecha,Hora,Vendedor) VALUES(?,?,?,?)", {tipo, dFecha, cHora, cVendedor});
+    const std::optional<int64_t> number = TMurvexModule::insertDocument(m_db, tipo, dFecha, cHora, cVendedor);
+    if (!number)
+        return false;
     cTipo = tipo;
-    nDoc = m_db.LastInsertRowId();
+    nDoc = *number;
+    return true;
 }
 
 bool TCaptureDocument::Open(int64_t numero)

@@ -38,8 +38,9 @@ public:
     int nUltimo = 0;
     std::string cUltimoNombre;
 
-    // A new document of the type, dated now.
-    void New(const std::string &tipo);
+    // A new document of the type, dated now, under a number the server can hold; false, with
+    // nothing made, when no number is free.
+    bool New(const std::string &tipo);
     // Reads the header of an existing document; false when there is none.
     bool Open(int64_t numero);
     // The document's lines in line order; with filtrar only those whose quantity differs

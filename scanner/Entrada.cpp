@@ -825,8 +825,14 @@ void TEntrada::Load(int64_t numero, const std::string &tipo)
     if (numero != 0)
         protectedBlock([&] { document.Open(numero); });
     if (document.nDoc == 0) {
-        if (!protectedBlock([&] { document.New(type); }))
+        bool numbered = false;
+        if (!protectedBlock([&] { numbered = document.New(type); }))
             return;
+        if (!numbered) {
+            // Said before anything is captured into a document that could never be sent.
+            METROMSGINFO(noDocumentNumber);
+            return;
+        }
         TDataSource *db = m_db;
         // Its connection is the connection test as well.
         refreshCatalogue(

@@ -37,6 +37,10 @@ inline constexpr const char *emptyDocument = "El documento está vacio."_ansi;
 inline constexpr const char *noScannerNumber =
     "No se puede enviar: este lector no tiene número. Póngale uno en Ajustes (Nº lector); "
     "cada lector necesita el suyo."_ansi;
+// Every number that the server's document column holds is taken by a document of this device.
+inline constexpr const char *noDocumentNumber =
+    "No se puede crear el documento: no queda ningún número de documento libre. Envíe o borre "
+    "documentos pendientes, o avise al servicio técnico."_ansi;
 inline constexpr const char *deleteButton = "Borrar";
 inline constexpr const char *sendButton = "Enviar";
 inline constexpr const char *showUnbalanced = "Mostrar\rdescuadrados";

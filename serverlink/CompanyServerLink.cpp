@@ -9,21 +9,20 @@
 #include <optional>
 
 namespace {
-// Moves of one document above a number taken on the server, in one send.
+// Moves of one document to a number free on the server, in one send.
 constexpr int maximumMoves = 3;
 
-std::string outOfRange(int64_t nDoc)
-{
-    return "El documento " + std::to_string(nDoc) + " tiene un número que el servidor no admite (de 1 a "_ansi +
-           std::to_string(TMurvexModule::highestDocumentNumber) +
-           "): no se puede enviar. Avise al servicio técnico."_ansi;
-}
-
-std::string cannotMove(int64_t nDoc)
+std::string noFreeNumber(int64_t nDoc)
 {
     return "El servidor ya tiene otro documento con el número "_ansi + std::to_string(nDoc) +
-           ", y este no puede pasar a un número mayor: el servidor no admite números por encima de "_ansi +
+           " (o el servidor no admite ese número), y no queda ningún otro número libre para este: el servidor "
+           "admite números del 1 al "_ansi +
            std::to_string(TMurvexModule::highestDocumentNumber) + ". Avise al servicio técnico."_ansi;
+}
+
+bool withinServersColumn(int64_t nDoc)
+{
+    return nDoc >= 1 && nDoc <= TMurvexModule::highestDocumentNumber;
 }
 }  // namespace
 
@@ -43,32 +42,34 @@ PendingDocumentSend SendPendingDocument(TMurvexDataSource &client, TDataSource &
                                         const Rows &lines)
 {
     PendingDocumentSend result{false, nDoc, {}};
-    if (nDoc < 1 || nDoc > TMurvexModule::highestDocumentNumber) {
-        result.refusal = outOfRange(nDoc);
-        return result;
-    }
     const std::string sendId = TMurvexModule::documentSendId(companyDb, nDoc);
-    // Another device may take the new number meanwhile; a few moves, then it is given up.
+    // A number the server cannot store (an earlier version gave some) moves as a taken one
+    // does. Another device may take the new number meanwhile; a few moves, then it is given up.
     for (int moves = 0; moves <= maximumMoves; ++moves) {
-        const DocumentSend sent =
-            SendDocument(client, station, sendId, double(result.nDoc), cTipo, dFecha, cHora, cVendedor, lines);
-        if (sent.outcome != DocumentSend::NumberTaken) {
-            result.sent = bool(sent);
-            return result;
+        if (withinServersColumn(result.nDoc)) {
+            const DocumentSend sent =
+                SendDocument(client, station, sendId, double(result.nDoc), cTipo, dFecha, cHora, cVendedor, lines);
+            if (sent.outcome != DocumentSend::NumberTaken) {
+                result.sent = bool(sent);
+                return result;
+            }
+            if (moves == maximumMoves)
+                break;
         }
-        if (moves == maximumMoves)
+        std::optional<int64_t> moved;
+        if (!silentBlock([&] {
+                moved = TMurvexModule::moveToFreeNumber(
+                    companyDb, result.nDoc, highestServerDocument(client, station.idScanner),
+                    [&](int64_t from) { return firstFreeOnServer(client, station.idScanner, from); });
+            }))
             break;
-        double highest = 0;
-        if (!silentBlock([&] { highest = highestServerDocument(client, station.idScanner); }))
-            break;
-        const std::optional<int64_t> moved = TMurvexModule::moveDocumentAbove(companyDb, result.nDoc, highest);
         if (!moved) {
-            result.refusal = cannotMove(result.nDoc);
+            result.refusal = noFreeNumber(result.nDoc);
             break;
         }
+        debugLog("El documento " + std::to_string(result.nDoc) + " pasa al número "_ansi + std::to_string(*moved) +
+                 ", libre en el servidor");
         result.nDoc = *moved;
-        debugLog("El servidor ya tiene otro documento con ese número: se envía como el "_ansi +
-                 std::to_string(result.nDoc));
     }
     return result;
 }

@@ -110,10 +110,11 @@ std::string sentValues(TMurvexDataSource &client, const Row &line)
 }
 
 // Whether the server holds another document under this key: a header with another send id
-// (or none) that is not this document's upload from before send ids, or lines without a
-// header. A send of this document stores its header first and removes its lines first, so
-// lines alone were never its own. Such an older upload of its own is given its send id here,
-// in one statement, so that of two devices holding the same document one takes it over.
+// (or none) that is not this document's own ownerless upload (OlderOwnCopy.h), or lines
+// without a header. A send of this document stores its header first and removes its lines
+// first, so lines alone were never its own. Such an older upload of its own is given its send
+// id here, in one statement, so that of two devices holding the same document one takes it
+// over.
 bool heldByAnother(TMurvexDataSource &client, const std::string &key, const std::string &ownHeader,
                    const std::string &keyInShop, const std::string &sendId, const std::string &cTipo, Date dFecha,
                    const std::string &cHora, const Rows &lines)
@@ -131,7 +132,7 @@ bool heldByAnother(TMurvexDataSource &client, const std::string &key, const std:
     if (all - own != 1 || !isOlderOwnCopy(client, keyInShop, cTipo, dFecha, cHora, lines))
         return all > own;
     client.Execute("UPDATE " + headers + " SET `" + ServerSchema::SendId + "` = " + quoted(sendId) + " WHERE " +
-                   keyInShop + " AND IFNULL(`" + ServerSchema::SendId + "`, '') = ''");
+                   keyInShop + " AND " + ownerlessHeader());
     return false;
 }
 
@@ -309,4 +310,20 @@ double highestServerDocument(TMurvexDataSource &client, double idScanner)
                         "), 0), IFNULL((SELECT MAX(`Numero`) FROM " + table(ServerSchema::Lines) + where + "), 0))",
                     0)
         .number();
+}
+
+int64_t firstFreeOnServer(TMurvexDataSource &client, double idScanner, int64_t from)
+{
+    const std::string where = " WHERE `IdUser` = " + serverNumber(double(client.nIdUser)) +
+                              " AND `IdScanner` = " + serverNumber(idScanner);
+    const std::string first = std::to_string(from);
+    std::string candidates = "SELECT " + first + " AS n", held;
+    for (const char *name : {ServerSchema::Headers, ServerSchema::Lines}) {
+        candidates += " UNION SELECT `Numero` + 1 FROM " + table(name) + where + " AND `Numero` >= " + first;
+        held += " AND NOT EXISTS (SELECT 1 FROM " + table(name) + where + " AND `Numero` = c.n)";
+    }
+    const Value number = client.QueryValue("SELECT MIN(c.n) FROM (" + candidates + ") c WHERE 1" + held, Value());
+    if (!number.isNumber() || !(number.number() >= double(from)))
+        throw ErrorObject("WEBDB", 0, client.cLastError, "firstFreeOnServer");
+    return int64_t(number.number());
 }

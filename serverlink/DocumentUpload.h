@@ -114,11 +114,11 @@ DocumentSend SendDocument(TMurvexDataSource &client, const MurvexStation &statio
                           double nDoc, const std::string &cTipo, Date dFecha, const std::string &cHora,
                           const std::string &cVendedor, const Rows &lines);
 
-// A pending document of the company database, sent: with its send id, and moved above the
-// server's highest number for this user and scanner (and every local number) first when the
-// server holds another document under its number. nDoc: the number it carries afterwards.
-// refusal: why it was not sent when the cause is not the server link's (its number, or the
-// number it would move to, is above the server's range); the document stays as it was.
+// A pending document of the company database, sent: with its send id, and moved first to a
+// number free here and on the server (TMurvexModule::moveToFreeNumber) when the server holds
+// another document under its number or cannot store its number. nDoc: the number it carries
+// afterwards. refusal: why it was not sent when the cause is not the server link's (no number
+// is free for it); the document stays as it was.
 struct PendingDocumentSend
 {
     bool sent = false;
@@ -133,6 +133,11 @@ PendingDocumentSend SendPendingDocument(TMurvexDataSource &client, TDataSource &
 // The highest document number the server holds for the client's user and this scanner
 // (headers or lines); 0 when none.
 double highestServerDocument(TMurvexDataSource &client, double idScanner);
+
+// The first number at or after `from` under which the server holds nothing for the client's
+// user and this scanner (above the document column's end when it holds every one up to
+// there). Raises the server's errors.
+int64_t firstFreeOnServer(TMurvexDataSource &client, double idScanner, int64_t from);
 
 // At the first connection after the open company's database was made or rebuilt: raises
 // its document numbering above the server's highest for this user and scanner. Nothing

@@ -1,8 +1,11 @@
 #include "serverlink/OlderOwnCopy.h"
 
+#include "data/SendIdBinding.h"
 #include "serverlink/DocumentUpload.h"
 #include "serverlink/MurvexDataSource.h"
 #include "serverlink/ServerSchema.h"
+
+#include <map>
 
 namespace {
 
@@ -25,11 +28,16 @@ std::string trimmed(const Value &value)
 
 }  // namespace
 
+std::string ownerlessHeader()
+{
+    return std::string("IFNULL(`") + ServerSchema::SendId + "`, '') NOT LIKE '%" + SendIdBindingWords::mark + "%'";
+}
+
 bool isOlderOwnCopy(TMurvexDataSource &client, const std::string &keyInShop, const std::string &cTipo, Date dFecha,
                     const std::string &cHora, const Rows &lines)
 {
     const Rows headers = client.QueryArray("SELECT `Tipo`, `Fecha`, `Hora` FROM " + table(ServerSchema::Headers) +
-                                           " WHERE " + keyInShop + " AND IFNULL(`" + ServerSchema::SendId + "`, '') = ''");
+                                           " WHERE " + keyInShop + " AND " + ownerlessHeader());
     if (headers.size() != 1 || headers[0].size() < 3)
         return false;
     const Row &header = headers[0];
@@ -43,19 +51,24 @@ bool isOlderOwnCopy(TMurvexDataSource &client, const std::string &keyInShop, con
     if (!stored.empty() && stored.back().size() >= 3 && trimmed(stored.back()[1]).empty() &&
         trimmed(stored.back()[2]).empty())
         stored.pop_back();
-    if (stored.size() > lines.size())
-        return false;
-    for (size_t i = 0; i < stored.size(); ++i) {
-        const Row &server = stored[i];
-        const Row &local = lines[i];
-        if (server.size() < 5 || local.size() < size_t(LineFieldCount))
+    std::map<double, const Row *> local;
+    for (const Row &line : lines)
+        if (line.size() >= size_t(LineFieldCount))
+            local.emplace(line[LineNLinea].number(), &line);
+    size_t matched = 0;
+    for (const Row &server : stored) {
+        if (server.size() < 5)
             return false;
-        if (server[0].number() != local[LineNLinea].number() ||
-            trimmed(server[1]) != trimmed(storedServerText(local[LineArticulo].text(), 20)) ||
-            trimmed(server[2]) != trimmed(storedServerText(local[LineCBarras].text(), 20)) ||
-            client.DToSql(server[3]) != client.DToSql(local[LineFechaIni]) ||
-            trimmed(server[4]) != trimmed(storedServerText(local[LineHoraIni].text())))
+        const auto found = local.find(server[0].number());
+        if (found == local.end())
+            continue;
+        const Row &line = *found->second;
+        if (trimmed(server[1]) != trimmed(storedServerText(line[LineArticulo].text(), 20)) ||
+            trimmed(server[2]) != trimmed(storedServerText(line[LineCBarras].text(), 20)) ||
+            client.DToSql(server[3]) != client.DToSql(line[LineFechaIni]) ||
+            trimmed(server[4]) != trimmed(storedServerText(line[LineHoraIni].text())))
             return false;
+        ++matched;
     }
-    return true;
+    return stored.empty() || matched > 0;
 }

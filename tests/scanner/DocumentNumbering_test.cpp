@@ -3,6 +3,11 @@
 #include "ScannerDatabase.h"
 #include "tests/support/TempDir.h"
 
+#include "common/Dates.h"
+
+#include <random>
+#include <set>
+
 namespace {
 
 class DocumentNumbering : public ::testing::Test
@@ -24,8 +29,10 @@ protected:
 
     double newDocument()
     {
-        db->Execute("INSERT INTO Documentos(Tipo,Fecha,Hora,Vendedor) VALUES('IN','2026-12-14','10:00','')");
-        return double(db->LastInsertRowId());
+        const std::optional<int64_t> number =
+            TMurvexModule::insertDocument(*db, "IN", makeDate(2026, 12, 14), "10:00", "");
+        EXPECT_TRUE(number);
+        return number ? double(*number) : 0;
     }
     void addLine(double numero, int nLinea)
     {
@@ -106,4 +113,85 @@ TEST_F(DocumentNumbering, DocumentsKeptThroughARebuildKeepTheirNumbers)
     EXPECT_EQ(db->QueryArray("SELECT Numero FROM Documentos ORDER BY Numero"),
               (Rows{{Value(1.0)}, {Value(2.0)}, {Value(4.0)}}));
     EXPECT_EQ(linesOf(2), (Rows{{Value(1.0), Value("A1")}}));
+}
+
+// A new document takes the next number free here after the last one given, within the
+// server's column: past its end the numbering goes on from 1, passing over the numbers that
+// pending documents and kept sent copies hold.
+TEST_F(DocumentNumbering, NewDocumentsAreNumberedWithinTheServersColumn)
+{
+    const struct
+    {
+        const char *how;
+        double lastGiven;
+        std::vector<double> pending, sent;
+        std::vector<double> next;  // the next three new documents
+    } cases[] = {
+        {"the column's last number is free", 2147483646, {}, {}, {2147483647, 1, 2}},
+        {"the last number was given", 2147483647, {}, {2147483647}, {1, 2, 3}},
+        {"a number above the column was given (an earlier version)", 2147483648, {2147483648}, {}, {1, 2, 3}},
+        {"low numbers still held", 2147483647, {2, 5}, {1, 3, 2147483647}, {4, 6, 7}},
+        {"a sent copy ahead of the numbering", 10, {}, {11, 12}, {13, 14, 15}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        for (const char *table : {"Documentos", "Enviados", "Lineas"})
+            db->Execute(std::string("DELETE FROM ") + table);
+        for (double number : c.pending)
+            db->Execute("INSERT INTO Documentos(Numero,Tipo) VALUES(?,'IN')", {Value(number)});
+        for (double number : c.sent)
+            db->Execute("INSERT INTO Enviados(Numero,Tipo) VALUES(?,'IN')", {Value(number)});
+        db->Execute("UPDATE sqlite_sequence SET seq=? WHERE name='Documentos'", {Value(c.lastGiven)});
+        for (double expected : c.next)
+            EXPECT_EQ(newDocument(), expected);
+    }
+}
+
+// A form follows its document to the number it moved to; once the numbering has gone round
+// and gives the old number to a new document, that number names the new one.
+TEST_F(DocumentNumbering, ANumberGivenAgainNamesTheNewDocument)
+{
+    TMurvexModule::raiseDocumentNumbering(*db, 0);
+    ASSERT_EQ(newDocument(), 1);
+    const auto serverHoldsNothing = [](int64_t from) { return from; };
+    EXPECT_EQ(TMurvexModule::moveToFreeNumber(*db, 1, 2147483646, serverHoldsNothing), std::optional<int64_t>(2147483647));
+    EXPECT_EQ(TMurvexModule::currentDocumentNumber(1), 2147483647);
+    ASSERT_EQ(newDocument(), 1);
+    EXPECT_EQ(TMurvexModule::currentDocumentNumber(1), 1);
+    EXPECT_EQ(TMurvexModule::currentDocumentNumber(2147483647), 2147483647);
+    EXPECT_EQ(TMurvexModule::moveToFreeNumber(*db, 1, 0, serverHoldsNothing), std::optional<int64_t>(2));
+    EXPECT_EQ(TMurvexModule::currentDocumentNumber(1), 2);
+}
+
+// The next free number of places that hold numbers, on generated cases: the first number after
+// the last one given, round past the end, that no place holds; none when they hold them all.
+TEST(DocumentNumbers, NextFreeNumberGoesRoundPastTheEnd)
+{
+    std::mt19937 random(20261215);
+    constexpr int64_t highest = 12;
+    for (int round = 0; round < 2000; ++round) {
+        std::set<int64_t> held[2];
+        const int density = int(random() % 100);
+        for (std::set<int64_t> &place : held)
+            for (int64_t n = 1; n <= highest; ++n)
+                if (int(random() % 100) < density)
+                    place.insert(n);
+        const int64_t after = int64_t(random() % (highest + 3));
+        std::optional<int64_t> expected;
+        for (int64_t step = 1; step <= highest && !expected; ++step) {
+            const int64_t n = (after >= 1 && after < highest ? after : 0) + step;
+            const int64_t candidate = (n - 1) % highest + 1;
+            if (!held[0].count(candidate) && !held[1].count(candidate))
+                expected = candidate;
+        }
+        std::vector<TMurvexModule::NumberPlace> places;
+        for (const std::set<int64_t> &place : held)
+            places.push_back([&place](int64_t from) {
+                while (place.count(from))
+                    ++from;
+                return from;
+            });
+        EXPECT_EQ(TMurvexModule::nextFreeNumber(after, places, highest), expected)
+            << "after " << after << ", round " << round;
+    }
 }

@@ -948,38 +948,75 @@ TEST_F(CaptureGateway, ADocumentPendingAtTheUpdateIsOnceOnTheServerAfterItIsSent
     }
 }
 
-// The server holds another device's document under this one's number, and one under
-// 2147483647, the last number its column holds: "Enviar" says why the document cannot go and
-// that it stays on the device, and it stays pending under its number.
-TEST_F(CaptureGateway, ADocumentThatCannotMoveAboveTheServersLastNumberStaysPendingAndSaysWhy)
+// The server holds another device's document under this one's number, and another row near
+// the end of its document column (2147483646, or 2147483647, the last number it holds).
+// "Enviar" sends the document under a number free on the server within the column, and says
+// it was sent; "Nuevo" then numbers within the column as well, and that document is sent too.
+// Both are on the server beside the other device's rows.
+TEST_F(CaptureGateway, BesideARowNearTheEndOfTheServersColumnDocumentsAreNumberedAndSentWithinIt)
 {
-    DatabaseGuard server;
-    auto plain = startWithServer(server);
-    ASSERT_TRUE(OPRINCIPAL);
-    AnswerEveryBox boxes;
-    QTest::mouseClick(OPRINCIPAL->oBtnInventario, Qt::LeftButton);
-    QPointer<TEntrada> form = shownWindow<TEntrada>();
-    ASSERT_TRUE(form);
-    scan(form, "8410001");
-    const int64_t number = form->nDoc();
-    for (double taken : {double(number), 2147483647.0})
-        ASSERT_TRUE(plain->Execute("INSERT INTO MvxDocumentos (IdUser, IdScanner, Tienda, Numero, Hora, IdEnvio) "
-                                   "VALUES (7, 3, '1', ?, '09:00', 'OtroEnvio00000000000000X')",
-                                   {Value(taken)}));
-    form->Enviar();
-    for (int waited = 0; form && form->isVisible() && waited < 30000; waited += 50)
-        QTest::qWait(50);
-    ASSERT_FALSE(boxes.texts.empty());
-    const std::string told = boxes.texts.back();
-    EXPECT_EQ(told.rfind(ServerOutcomeWords::notSent, 0), 0u) << told;
-    EXPECT_NE(told.find("número "_ansi + std::to_string(number)), std::string::npos) << told;
-    EXPECT_NE(told.find("2147483647"), std::string::npos) << told;
-    EXPECT_NE(told.find(ServerOutcomeWords::keptOnDevice), std::string::npos) << told;
-    const std::string where = " WHERE Numero=" + std::to_string(number);
-    EXPECT_EQ(count("SELECT count(*) FROM Documentos" + where), 1);
-    EXPECT_EQ(count("SELECT count(*) FROM Lineas" + where), 1);
-    EXPECT_EQ(count("SELECT count(*) FROM Enviados"), 0);
-    EXPECT_EQ(plain->QueryValue("SELECT count(*) FROM MvxDocumentos").number(), 2);
+    for (const double foreign : {2147483646.0, 2147483647.0}) {
+        SCOPED_TRACE("another device's row at " + numberToText(foreign));
+        OwnProgramFolder kiosk;  // a device of its own for each case
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(m_dir.file("Murvex.key")),
+                                QString::fromStdString(kiosk.file("Murvex.key"))));
+        DatabaseGuard server;
+        auto plain = startWithServer(server);
+        ASSERT_TRUE(OPRINCIPAL);
+        const auto inColumn = [](double number) { return number >= 1 && number <= 2147483647.0; };
+        int64_t number = 0;
+        {
+            AnswerEveryBox boxes;
+            QTest::mouseClick(OPRINCIPAL->oBtnInventario, Qt::LeftButton);
+            QPointer<TEntrada> form = shownWindow<TEntrada>();
+            ASSERT_TRUE(form);
+            scan(form, "8410001");
+            number = form->nDoc();
+            for (double taken : {double(number), foreign})
+                ASSERT_TRUE(plain->Execute("INSERT INTO MvxDocumentos (IdUser, IdScanner, Tienda, Numero, Hora, IdEnvio) "
+                                           "VALUES (7, 3, '1', ?, '09:00', 'OtroEnvio00000000000000X')",
+                                           {Value(taken)}));
+            form->Enviar();
+            for (int waited = 0; form && form->isVisible() && waited < 30000; waited += 50)
+                QTest::qWait(50);
+            ASSERT_FALSE(boxes.texts.empty());
+            EXPECT_EQ(boxes.texts.back().rfind(ServerOutcomeWords::sent, 0), 0u) << boxes.texts.back();
+        }
+        EXPECT_EQ(count("SELECT count(*) FROM Documentos"), 0) << "sent and archived";
+        const double first = count("SELECT Numero FROM Enviados");
+        EXPECT_TRUE(inColumn(first)) << first;
+        EXPECT_NE(first, double(number));
+
+        {
+            AnswerEveryBox boxes;
+            QTest::mouseClick(OPRINCIPAL->oBtnInventario, Qt::LeftButton);
+            QPointer<TEntrada> form = shownWindow<TEntrada>();
+            ASSERT_TRUE(form);
+            EXPECT_TRUE(inColumn(double(form->nDoc()))) << form->nDoc();
+            scan(form, "8420002");
+            form->Enviar();
+            for (int waited = 0; form && form->isVisible() && waited < 30000; waited += 50)
+                QTest::qWait(50);
+            ASSERT_FALSE(boxes.texts.empty());
+            EXPECT_EQ(boxes.texts.back().rfind(ServerOutcomeWords::sent, 0), 0u) << boxes.texts.back();
+        }
+        EXPECT_EQ(count("SELECT count(*) FROM Documentos"), 0) << "sent and archived";
+        const Rows sent = ODB->QueryArray("SELECT e.Numero, l.NLinea, l.Articulo FROM Enviados e JOIN EnviadosLineas l"
+                                          " ON l.Numero = e.Numero ORDER BY l.Articulo");
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(sent[0][0].number(), first);
+        EXPECT_TRUE(inColumn(sent[1][0].number())) << sent[1][0].number();
+        for (const Row &document : sent)
+            EXPECT_EQ(plain->QueryArray("SELECT NLinea, Articulo FROM MvxLineas WHERE Numero = ? ORDER BY NLinea",
+                                        {document[0]}),
+                      (Rows{{Value(1.0), document[2]}, {Value(2.0), Value("")}}));
+        EXPECT_EQ(plain->QueryValue("SELECT count(*) FROM MvxDocumentos WHERE IdEnvio = 'OtroEnvio00000000000000X'")
+                      .number(),
+                  2)
+            << "the other device's rows stay";
+        EXPECT_EQ(plain->QueryValue("SELECT count(*) FROM MvxDocumentos").number(), 4);
+        endProgram();
+    }
 }
 
 // From "Sí" on the document takes no line: the lines there at the question are the ones that

@@ -1,5 +1,6 @@
 // The document upload and the grouped bulk execution against the test gateway and MariaDB.
 #include "CatalogueFixture.h"
+#include "common/Ansi.h"
 #include "common/AnsiLiteral.h"
 #include "common/Dates.h"
 #include "data/MurvexModule.h"
@@ -11,10 +12,16 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <iostream>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -191,11 +198,9 @@ void addDocumentTables(TDataSource &db)
             db.Execute(createTableSql(table.name, table.columns));
 }
 
-// A pending document with the lines; answers its number.
-int64_t pendingDocument(TDataSource &db, const Rows &lines)
+// Lines of the document in Lineas.
+void addLines(TDataSource &db, int64_t number, const Rows &lines)
 {
-    db.Execute("INSERT INTO Documentos(Tipo,Fecha,Hora,Vendedor) VALUES('IN','2026-03-04','10:20','')");
-    const int64_t number = db.LastInsertRowId();
     std::string marks = "?";
     for (size_t i = 0; i < sentLineColumns.size(); ++i)
         marks += ",?";
@@ -205,6 +210,14 @@ int64_t pendingDocument(TDataSource &db, const Rows &lines)
         params.insert(params.end(), values.begin(), values.end());
         db.Execute(insert, params);
     }
+}
+
+// A pending document with the lines; answers its number.
+int64_t pendingDocument(TDataSource &db, const Rows &lines)
+{
+    db.Execute("INSERT INTO Documentos(Tipo,Fecha,Hora,Vendedor) VALUES('IN','2026-03-04','10:20','')");
+    const int64_t number = db.LastInsertRowId();
+    addLines(db, number, lines);
     return number;
 }
 
@@ -334,38 +347,92 @@ std::string serverDocument(TDataSource &plain, double number)
     return rows;
 }
 
+// What serverDocument gives for the document sent from here (user 42, scanner 7, shop 1, its
+// time 10:20) under the number: its header with the send id, its lines and the closing line.
+std::string sentDocument(int64_t nDoc, const std::string &sendId, const Rows &lines)
+{
+    std::string rows = "[42:7:1:" + std::to_string(nDoc) + ":10:20:" + sendId + "]";
+    Rows sentValues = lines;
+    sentValues.push_back(line(lines.empty() ? 1 : lines.back()[LineNLinea].number() + 1, "", 0));
+    for (const Row &values : sentValues) {
+        char quantity[32];
+        std::snprintf(quantity, sizeof quantity, "%.4f", values[LineCantidad].number());
+        rows += "[42:7:" + std::to_string(nDoc) + ":" + values[LineNLinea].toString() + ":" +
+                ansiToUtf8(values[LineArticulo].text()) + ":" + quantity + "]";
+    }
+    return rows;
+}
+
 const char *const anotherDevicesHeader =
     "INSERT INTO MvxDocumentos (IdUser, IdScanner, Tienda, Numero, Hora, IdEnvio) VALUES (42, 7, '1', ?, '09:00',"
     " 'OtroEnvio00000000000000X')";
 
 }  // namespace
 
-// The version before send ids sent the document (its header has none, as the local document
-// has none after the update), and the answer was lost or the send broke half way: the copy is
-// this document's own and is replaced, the document stays under its number and the server
-// holds it once. A document without a send id that differs is another device's, and stays.
-TEST(DocumentUploadGateway, AnUploadFromBeforeSendIdsIsReplacedAndAnotherDevicesIsKept)
+// An upload whose owner its send id cannot tell: the version before send ids sent the document
+// (its header has none, as the local document has none after the update), or the version
+// before ids were bound to the device (an id without the binding's mark, which a copy of the
+// data folder carries as well). The answer was lost or the send broke half way, and lines
+// may have been deleted here since. Such a copy of this document is replaced, the document
+// stays under its number and the server holds it once; a document that differs is another
+// device's, and stays.
+TEST(DocumentUploadGateway, AnOwnerlessUploadOfThisDocumentIsReplacedAndAnotherDevicesIsKept)
 {
     CatalogueFixture f;
     addDocumentTables(*f.local);
-    const Rows lines = {line(1, "PIÑA"_ansi, 3), line(2, "B", 1), line(3, "C", 2)};
+    // The document's lines by letter (A, B, C, and D, one deleted before the case starts); X:
+    // another document's line.
+    const auto lineOf = [](char letter, double number) {
+        switch (letter) {
+        case 'A':
+            return line(number, "PIÑA"_ansi, 3);
+        case 'B':
+            return line(number, "B", 1);
+        case 'C':
+            return line(number, "C", 2);
+        case 'D':
+            return line(number, "D", 1);
+        default:
+            return line(number, "OTRO", 5);
+        }
+    };
+    // Letters of lines numbered from 1; a blank leaves a number out (a line deleted).
+    const auto linesOf = [&](const std::string &letters) {
+        Rows rows;
+        for (size_t i = 0; i < letters.size(); ++i)
+            if (letters[i] != ' ')
+                rows.push_back(lineOf(letters[i], double(i + 1)));
+        return rows;
+    };
+    const std::string beforeBinding = "PruebaEnvio0000000000001";
     struct Case
     {
         const char *held;
-        int linesOnServer;   // the document's first lines that reached the server, -1: none of its
-        bool closingLine;    // the whole upload, with its closing line
-        const char *hora;    // of the server's header
-        const char *tienda;  // of the server's header
+        const char *onServer;  // the server copy's lines
+        bool closingLine;      // the whole upload, with its closing line
+        const char *here;      // the pending document's lines
+        const char *hora;      // of the server's header
+        const char *tienda;    // of the server's header
+        std::string sendId;    // of the server's header, and of the document here
         bool own;
     };
     const Case cases[] = {
-        {"the whole upload", 3, true, "10:20", "1", true},
-        {"the upload broken after the first line", 1, false, "10:20", "1", true},
-        {"the upload broken after the header", 0, false, "10:20", "1", true},
-        {"another device's document, other lines", -1, true, "10:20", "1", false},
-        {"another device's document, same lines, another time", 3, true, "09:00", "1", false},
-        {"another device's document, more lines than this one", 3, true, "10:20", "1", false},
-        {"the same lines under another shop", 3, true, "10:20", "2", false},
+        {"the whole upload", "ABC", true, "ABC", "10:20", "1", "", true},
+        {"the upload broken after the first line", "A", false, "ABC", "10:20", "1", "", true},
+        {"the upload broken after the header", "", false, "ABC", "10:20", "1", "", true},
+        {"the whole upload, its last line deleted here since", "ABC", true, "AB", "10:20", "1", "", true},
+        {"the whole upload, a line in the middle deleted here since", "ABC", true, "A C", "10:20", "1", "", true},
+        {"the whole upload, two lines deleted here since", "ABCD", true, "A C", "10:20", "1", "", true},
+        {"the whole upload of the version before bound ids", "ABC", true, "ABC", "10:20", "1", beforeBinding, true},
+        {"that upload, its last line deleted here since", "ABC", true, "AB", "10:20", "1", beforeBinding, true},
+        {"another device's document, other lines", "X", true, "ABC", "10:20", "1", "", false},
+        {"another device's document, same lines, another time", "ABC", true, "ABC", "09:00", "1", "", false},
+        {"another device's document, another line under a number of this one", "ABX", true, "ABC", "10:20", "1", "",
+         false},
+        {"another device's document, only lines this one never had", " X", true, "A", "10:20", "1", "", false},
+        {"the same lines under another shop", "ABC", true, "ABC", "10:20", "2", "", false},
+        {"another device's copy of the folder, drawn there", "ABC", true, "ABC", "10:20", "1",
+         "PruebaEnvioAjen-Otro1234", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.held);
@@ -373,20 +440,16 @@ TEST(DocumentUploadGateway, AnUploadFromBeforeSendIdsIsReplacedAndAnotherDevices
         f.server("DELETE FROM MvxLineas");
         f.local->Execute("DELETE FROM Documentos");
         f.local->Execute("DELETE FROM Lineas");
+        const Rows lines = linesOf(c.here);
         const int64_t number = pendingDocument(*f.local, lines);
-        // The older version's upload: the header without a send id, then its lines.
-        f.server(std::string("INSERT INTO MvxDocumentos (IdUser, IdScanner, Tienda, Numero, Tipo, Fecha, Hora, Vendedor)"
-                             " VALUES (42, 7, '") + c.tienda + "', " + std::to_string(number) + ", 'IN', '2026-03-04', '" +
-                 c.hora + "', '')");
-        Rows held;
-        if (c.linesOnServer < 0)
-            held = {line(1, "OTRO", 5)};
-        else
-            held.assign(lines.begin(), lines.begin() + c.linesOnServer);
-        if (std::string(c.held).find("more lines") != std::string::npos)
-            held.push_back(line(4, "D", 1));
+        f.local->Execute("UPDATE Documentos SET IdEnvio=?", {Value(c.sendId)});
+        // The earlier upload: the header, then its lines.
+        f.server(std::string("INSERT INTO MvxDocumentos (IdUser, IdScanner, Tienda, Numero, Tipo, Fecha, Hora, Vendedor,"
+                             " IdEnvio) VALUES (42, 7, '") + c.tienda + "', " + std::to_string(number) +
+                 ", 'IN', '2026-03-04', '" + c.hora + "', '', '" + c.sendId + "')");
+        Rows held = linesOf(c.onServer);
         if (c.closingLine)
-            held.push_back(line(double(held.size() + 1), "", 0));
+            held.push_back(line(double(std::strlen(c.onServer) + 1), "", 0));
         for (Row &values : held) {
             if (values[LineArticulo].text().empty())
                 values[LineCBarras] = "";
@@ -403,19 +466,13 @@ TEST(DocumentUploadGateway, AnUploadFromBeforeSendIdsIsReplacedAndAnotherDevices
                                                              makeDate(2026, 3, 4), "10:20", "", lines);
         ASSERT_TRUE(sent.sent);
         const std::string sendId = f.local->QueryValue("SELECT IdEnvio FROM Documentos").text();
-        const std::string sentRows = "[42:7:1:" + std::to_string(sent.nDoc) + ":10:20:" + sendId + "]";
-        std::string sentLines;
-        for (int n = 1; n <= 4; ++n)
-            sentLines += "[42:7:" + std::to_string(sent.nDoc) + ":" + std::to_string(n) + ":" +
-                         (n == 1 ? "PI\xC3\x91" "A" : n == 2 ? "B" : n == 3 ? "C" : "") + ":" +
-                         (n == 1 ? "3.0000" : n == 2 ? "1.0000" : n == 3 ? "2.0000" : "0.0000") + "]";
         if (c.own) {
             EXPECT_EQ(sent.nDoc, number);
-            EXPECT_EQ(serverRows(*f.plain), sentRows + sentLines) << "once, under its own number";
+            EXPECT_EQ(serverRows(*f.plain), sentDocument(sent.nDoc, sendId, lines)) << "once, under its own number";
         } else {
             EXPECT_GT(sent.nDoc, number);
             EXPECT_EQ(serverDocument(*f.plain, double(number)), heldRows) << "the other document stays";
-            EXPECT_EQ(serverDocument(*f.plain, double(sent.nDoc)), sentRows + sentLines);
+            EXPECT_EQ(serverDocument(*f.plain, double(sent.nDoc)), sentDocument(sent.nDoc, sendId, lines));
         }
     }
 }
@@ -449,59 +506,73 @@ TEST(DocumentUploadGateway, ATakenDocumentMovesAboveEveryLocalNumberToo)
               (Rows{{Value(20.0)}, {Value(22.0)}, {Value(32.0)}}));
 }
 
-// The server's document column ends at 2147483647: a move that would leave it is refused
-// with a Spanish reason and the document stays pending as it was; a document numbered above
-// it (moved there by an earlier version) is refused before anything reaches the server; a
-// move to the last number that fits is made.
+// The server's document column ends at 2147483647, and a row of another device may stand at its
+// end. A document whose number is taken moves to the next number free here and on the server,
+// on from 1 past the end; a new document is numbered within the column, however far the
+// numbering had come; one numbered above the column by an earlier version is moved into it at
+// its send. Each is then on the server exactly, beside the other device's rows.
 TEST(DocumentUploadGateway, DocumentNumbersStayWithinTheServersColumn)
 {
     CatalogueFixture f;
     addDocumentTables(*f.local);
-    const Rows lines = {line(1, "A", 1), line(2, "B", 2)};
-    const int64_t number = pendingDocument(*f.local, lines);
-    const auto send = [&](int64_t nDoc) {
-        return SendPendingDocument(*f.client, *f.local, station, nDoc, "IN", makeDate(2026, 3, 4), "10:20", "",
-                                   lines);
+    const auto sendIdOf = [&](int64_t nDoc) {
+        return f.local->QueryValue("SELECT IdEnvio FROM Documentos WHERE Numero=?", Value(), {Value(double(nDoc))}).text();
     };
-    const auto localState = [&] {
-        return f.local->QueryArray("SELECT d.Numero, count(l.NLinea), (SELECT seq FROM sqlite_sequence WHERE "
-                                   "name='Documentos') FROM Documentos d LEFT JOIN Lineas l ON l.Numero=d.Numero "
-                                   "GROUP BY d.Numero ORDER BY d.Numero");
-    };
-    for (double taken : {double(number), 2147483647.0})
-        ASSERT_TRUE(f.plain->Execute(anotherDevicesHeader, {Value(taken)})) << f.plain->cLastError;
-    const Rows before = localState();
-    const std::string server = serverRows(*f.plain);
+    const auto inColumn = [](int64_t nDoc) { return nDoc >= 1 && nDoc <= TMurvexModule::highestDocumentNumber; };
+    const struct
+    {
+        double foreign;      // another device's row besides one under the first document's number
+        int64_t firstMoved;  // the number the first document moves to
+    } cases[] = {{2147483646, 2147483647}, {2147483647, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE("another device's row at " + numberToText(c.foreign));
+        for (const char *sql : {"DELETE FROM Documentos", "DELETE FROM Lineas",
+                                "UPDATE sqlite_sequence SET seq=0 WHERE name='Documentos'"})
+            f.local->Execute(sql);
+        f.server("DELETE FROM MvxDocumentos");
+        f.server("DELETE FROM MvxLineas");
+        const Rows lines = {line(1, "A", 1), line(2, "B", 2)};
+        const int64_t number = pendingDocument(*f.local, lines);
+        for (double taken : {double(number), c.foreign})
+            ASSERT_TRUE(f.plain->Execute(anotherDevicesHeader, {Value(taken)})) << f.plain->cLastError;
+        const std::string foreignRows = serverDocument(*f.plain, double(number)) + serverDocument(*f.plain, c.foreign);
+        const auto send = [&](int64_t nDoc, const Rows &documentLines) {
+            const PendingDocumentSend sent = SendPendingDocument(*f.client, *f.local, station, nDoc, "IN",
+                                                                 makeDate(2026, 3, 4), "10:20", "", documentLines);
+            EXPECT_TRUE(sent.sent) << sent.refusal;
+            EXPECT_TRUE(inColumn(sent.nDoc)) << sent.nDoc;
+            EXPECT_EQ(serverDocument(*f.plain, double(sent.nDoc)), sentDocument(sent.nDoc, sendIdOf(sent.nDoc),
+                                                                                documentLines));
+            return sent.nDoc;
+        };
 
-    const PendingDocumentSend refused = send(number);
-    EXPECT_FALSE(refused.sent);
-    EXPECT_EQ(refused.nDoc, number);
-    EXPECT_NE(refused.refusal.find("2147483647"), std::string::npos) << refused.refusal;
-    EXPECT_NE(refused.refusal.find("número"_ansi), std::string::npos) << refused.refusal;
-    EXPECT_EQ(localState(), before) << "nothing moved";
-    EXPECT_EQ(serverRows(*f.plain), server);
+        EXPECT_EQ(send(number, lines), c.firstMoved);
 
-    // Left above the column by an earlier version: refused without a request.
-    ASSERT_TRUE(f.local->Execute("UPDATE Documentos SET Numero=2147483648 WHERE Numero=?", {Value(double(number))}));
-    ASSERT_TRUE(f.local->Execute("UPDATE Lineas SET Numero=2147483648 WHERE Numero=?", {Value(double(number))}));
-    const int requests = TestGateway::instance().requestCount(f.database.name());
-    const PendingDocumentSend above = send(2147483648);
-    EXPECT_FALSE(above.sent);
-    EXPECT_EQ(above.nDoc, 2147483648);
-    EXPECT_NE(above.refusal.find("2147483647"), std::string::npos) << above.refusal;
-    EXPECT_EQ(TestGateway::instance().requestCount(f.database.name()), requests);
-    EXPECT_EQ(serverRows(*f.plain), server);
-    ASSERT_TRUE(f.local->Execute("UPDATE Documentos SET Numero=? WHERE Numero=2147483648", {Value(double(number))}));
-    ASSERT_TRUE(f.local->Execute("UPDATE Lineas SET Numero=? WHERE Numero=2147483648", {Value(double(number))}));
-    ASSERT_TRUE(f.local->Execute("UPDATE sqlite_sequence SET seq=? WHERE name='Documentos'", {Value(double(number))}));
+        // A new document after that one, captured and sent.
+        const std::optional<int64_t> next =
+            TMurvexModule::insertDocument(*f.local, "IN", makeDate(2026, 3, 4), "10:20", "");
+        ASSERT_TRUE(next);
+        EXPECT_TRUE(inColumn(*next)) << *next;
+        const Rows nextLines = {line(1, "C", 3)};
+        addLines(*f.local, *next, nextLines);
+        const int64_t nextSent = send(*next, nextLines);
 
-    // Room for one more: the document takes the last number.
-    f.server("UPDATE MvxDocumentos SET Numero = 2147483646 WHERE Numero = 2147483647");
-    const PendingDocumentSend last = send(number);
-    EXPECT_TRUE(last.sent);
-    EXPECT_EQ(last.nDoc, 2147483647);
-    EXPECT_TRUE(last.refusal.empty());
-    EXPECT_EQ(f.plain->QueryValue("SELECT count(*) FROM MvxLineas WHERE Numero = 2147483647").number(), 3);
+        // Left above the column by an earlier version, the numbering gone on from it.
+        const int64_t above = 2147483648;
+        ASSERT_TRUE(f.local->Execute("INSERT INTO Documentos(Numero,Tipo,Fecha,Hora,Vendedor) "
+                                     "VALUES(?,'IN','2026-03-04','10:20','')", {Value(double(above))}));
+        const Rows aboveLines = {line(1, "D", 4), line(2, "E", 5)};
+        addLines(*f.local, above, aboveLines);
+        const int64_t aboveSent = send(above, aboveLines);
+        EXPECT_EQ(f.local->QueryValue("SELECT count(*) FROM Lineas WHERE Numero=?", Value(), {Value(double(above))})
+                      .number(),
+                  0);
+
+        EXPECT_EQ(serverDocument(*f.plain, double(number)) + serverDocument(*f.plain, c.foreign), foreignRows)
+            << "the other device's rows stay";
+        EXPECT_EQ(f.plain->QueryValue("SELECT count(*) FROM MvxDocumentos").number(), 5);
+        EXPECT_EQ(std::set<int64_t>({c.firstMoved, nextSent, aboveSent, number, int64_t(c.foreign)}).size(), 5u);
+    }
 }
 
 namespace {
@@ -519,6 +590,49 @@ Rows clonedKioskLines(int kiosk, int round)
         lines.push_back(line(n, "K" + std::to_string(kiosk) + "R" + std::to_string(round) + "L" + std::to_string(n),
                              kiosk * 10 + n));
     return lines;
+}
+
+// The child's next line that begins with what is awaited (its test output aside); empty when
+// it ended or the hang guard ran out first.
+std::string awaitLine(QProcess &child, const std::string &awaited)
+{
+    QElapsedTimer guard;
+    guard.start();
+    while (guard.elapsed() < 120000) {
+        while (child.canReadLine()) {
+            const std::string text = child.readLine().trimmed().toStdString();
+            if (text.rfind(awaited, 0) == 0)
+                return text;
+        }
+        if (!child.waitForReadyRead(1000) && child.state() == QProcess::NotRunning)
+            break;
+    }
+    return {};
+}
+
+// Two kiosk programs started as children of the test: variable set to "kiosk|database|...",
+// each running the test `child` (the test program's own, as a filter).
+void startKiosks(QProcess (&children)[2], const char *variable, const CatalogueFixture &f,
+                 const std::function<QString(int kiosk)> &rest, const char *child)
+{
+    for (int kiosk = 1; kiosk <= 2; ++kiosk) {
+        QProcess &process = children[kiosk - 1];
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(variable, QString::number(kiosk) + "|" + QString::fromStdString(f.database.name()) + "|" +
+                                         rest(kiosk));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QCoreApplication::applicationFilePath(), {QString("--gtest_filter=") + child});
+    }
+}
+
+// Each child told the line.
+void tellKiosks(QProcess (&children)[2], const std::string &line)
+{
+    for (QProcess &child : children) {
+        child.write((line + "\n").c_str());
+        child.waitForBytesWritten(10000);
+    }
 }
 
 }  // namespace
@@ -560,45 +674,17 @@ TEST(DocumentUploadGateway, TwoClonedKiosksSendingOneNumberTogetherKeepBothDocum
     CatalogueFixture f;
     TempDir folders[2];
     QProcess children[2];
-    for (int kiosk = 1; kiosk <= 2; ++kiosk) {
-        QProcess &child = children[kiosk - 1];
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(clonedKioskVariable, QString::number(kiosk) + "|" + QString::fromStdString(f.database.name()) +
-                                                    "|" + QString::fromStdString(folders[kiosk - 1].path()));
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ClonedKioskChild.*"});
+    startKiosks(children, clonedKioskVariable, f,
+                [&](int kiosk) { return QString::fromStdString(folders[kiosk - 1].path()); }, "ClonedKioskChild.*");
+    for (QProcess &child : children)
         ASSERT_TRUE(child.waitForStarted(30000));
-    }
-    // The child's next line that begins with what is awaited (its test output aside).
-    const auto awaitLine = [](QProcess &child, const std::string &awaited) -> std::string {
-        QElapsedTimer guard;
-        guard.start();
-        while (guard.elapsed() < 120000) {
-            while (child.canReadLine()) {
-                const std::string text = child.readLine().trimmed().toStdString();
-                if (text.rfind(awaited, 0) == 0)
-                    return text;
-            }
-            if (!child.waitForReadyRead(1000) && child.state() == QProcess::NotRunning)
-                break;
-        }
-        return {};
-    };
-
     int failedRounds = 0;
     std::string firstFailure;
     for (int round = 1; round <= clonedKioskRounds; ++round) {
-        for (QProcess &child : children) {
-            child.write((std::to_string(round) + "\n").c_str());
-            child.waitForBytesWritten(10000);
-        }
+        tellKiosks(children, std::to_string(round));
         for (QProcess &child : children)
             ASSERT_FALSE(awaitLine(child, "ready " + std::to_string(round)).empty()) << "round " << round;
-        for (QProcess &child : children) {
-            child.write("go\n");
-            child.waitForBytesWritten(10000);
-        }
+        tellKiosks(children, "go");
         std::string outcome;
         for (int kiosk = 1; kiosk <= 2; ++kiosk) {
             std::istringstream done(awaitLine(children[kiosk - 1], "done " + std::to_string(round)));
@@ -632,10 +718,139 @@ TEST(DocumentUploadGateway, TwoClonedKiosksSendingOneNumberTogetherKeepBothDocum
         if (!outcome.empty() && failedRounds++ == 0)
             firstFailure = "round " + std::to_string(round) + ":" + outcome;
     }
-    for (QProcess &child : children) {
-        child.write("end\n");
-        child.waitForBytesWritten(10000);
+    tellKiosks(children, "end");
+    for (QProcess &child : children)
         EXPECT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(failedRounds, 0) << "first: " << firstFailure;
+}
+
+namespace {
+
+// Set for the two child programs of the copied-folder test: "kiosk|database|folder of the
+// rounds".
+constexpr const char *copiedKioskVariable = "MURVEX_COPIED_KIOSK";
+constexpr int copiedKioskRounds = 50;
+
+// The folder of a round's kiosk: the one where the document was made (kiosk 1) or its copy.
+std::string copiedKioskFolder(const std::string &rounds, int round, int kiosk)
+{
+    return rounds + "/round" + std::to_string(round) + (kiosk == 1 ? "/kiosco" : "/copia");
+}
+
+// The line both kiosks have from before the copy, and those each captured afterwards.
+Rows copiedKioskLines(int kiosk, int round)
+{
+    Rows lines = {line(1, "R" + std::to_string(round) + "ANTES", 1)};
+    for (int n = 2; n <= 2 + (round + kiosk) % 3; ++n)
+        lines.push_back(line(n, "K" + std::to_string(kiosk) + "R" + std::to_string(round) + "L" + std::to_string(n),
+                             kiosk * 10 + n));
+    return lines;
+}
+
+}  // namespace
+
+// Run by the child programs only: a kiosk that, for each round the test names, opens its data
+// folder, captures its own lines into the pending document, says it is ready and sends the
+// document at "go".
+TEST(CopiedKioskChild, SendsItsDocumentAtEachSignal)
+{
+    const QByteArray setting = qgetenv(copiedKioskVariable);
+    if (setting.isEmpty())
+        GTEST_SKIP() << "only run as a child of the copied-folder test";
+    const QList<QByteArray> parts = setting.split('|');
+    ASSERT_EQ(parts.size(), 3);
+    const int kiosk = parts[0].toInt();
+    auto client = TestGateway::instance().murvexSource(parts[1].toStdString());
+    ASSERT_TRUE(client->Connect()) << client->cLastError;
+    std::string command;
+    while (std::getline(std::cin, command) && command != "end") {
+        const int round = std::stoi(command);
+        TSQLiteDataSource local(copiedKioskFolder(parts[2].toStdString(), round, kiosk) + "/Murvex.db");
+        ASSERT_TRUE(local.Connect());
+        const int64_t number = int64_t(local.QueryValue("SELECT Numero FROM Documentos", Value(0)).number());
+        const Rows lines = copiedKioskLines(kiosk, round);
+        addLines(local, number, Rows(lines.begin() + 1, lines.end()));
+        client->nIdUser = 2000 + round;
+        std::cout << "ready " << round << std::endl;
+        std::getline(std::cin, command);
+        const PendingDocumentSend sent = SendPendingDocument(*client, local, clonedStation, number, "IN",
+                                                             makeDate(2026, 3, 4), "10:20", "", lines);
+        std::cout << "done " << round << " " << sent.sent << " " << sent.nDoc << std::endl;
     }
+}
+
+// A send of a document fails (its answer lost at a request that changes from round to round,
+// so the server holds anything from nothing to the whole document under the document's send
+// id), then the data folder is copied to a second kiosk. Both kiosks capture lines of their own
+// into the document and send it at the same moment, 50 times: every time both documents are
+// on the server, each exactly, one under the number and the other moved to another.
+TEST(DocumentUploadGateway, TwoKiosksFromOneFolderCopiedAfterAFailedSendKeepBothDocuments)
+{
+    CatalogueFixture f;
+    TempDir rounds;
+    QProcess children[2];
+    startKiosks(children, copiedKioskVariable, f, [&](int) { return QString::fromStdString(rounds.path()); },
+                "CopiedKioskChild.*");
+    for (QProcess &child : children)
+        ASSERT_TRUE(child.waitForStarted(30000));
+    int failedRounds = 0;
+    std::string firstFailure;
+    for (int round = 1; round <= copiedKioskRounds; ++round) {
+        const double user = 2000.0 + round;
+        {
+            const std::string folder = copiedKioskFolder(rounds.path(), round, 1);
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+            TSQLiteDataSource local(folder + "/Murvex.db");
+            ASSERT_TRUE(local.Connect());
+            addDocumentTables(local);
+            const Rows before = {copiedKioskLines(1, round).front()};
+            const int64_t number = pendingDocument(local, before);
+            f.client->nIdUser = int64_t(user);
+            TestGateway::instance().setFault(f.database.name(), "error_after", 1 + round % 7);
+            ASSERT_FALSE(SendPendingDocument(*f.client, local, clonedStation, number, "IN", makeDate(2026, 3, 4),
+                                             "10:20", "", before)
+                             .sent);
+            TestGateway::instance().setFault(f.database.name(), "error_after", 0);
+            ASSERT_FALSE(local.QueryValue("SELECT IdEnvio FROM Documentos", Value("")).text().empty());
+        }
+        const std::string copy = copiedKioskFolder(rounds.path(), round, 2);
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(copy)));
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(copiedKioskFolder(rounds.path(), round, 1) + "/Murvex.db"),
+                                QString::fromStdString(copy + "/Murvex.db")));
+
+        tellKiosks(children, std::to_string(round));
+        for (QProcess &child : children)
+            ASSERT_FALSE(awaitLine(child, "ready " + std::to_string(round)).empty()) << "round " << round;
+        tellKiosks(children, "go");
+        std::string outcome;
+        for (int kiosk = 1; kiosk <= 2; ++kiosk) {
+            std::istringstream done(awaitLine(children[kiosk - 1], "done " + std::to_string(round)));
+            std::string word;
+            int doneRound = 0, sent = 0;
+            long long number = 0;
+            if (!(done >> word >> doneRound >> sent >> number))
+                FAIL() << "kiosk " << kiosk << " did not finish round " << round;
+            Rows expected;
+            for (const Row &values : copiedKioskLines(kiosk, round))
+                expected.push_back({values[LineNLinea], values[LineArticulo], values[LineCantidad]});
+            expected.push_back({Value(double(expected.size() + 1)), Value(""), Value(0.0)});
+            const Rows onServer = f.plain->QueryArray(
+                "SELECT NLinea, Articulo, Cantidad FROM MvxLineas WHERE IdUser = ? AND Numero = ? ORDER BY NLinea",
+                {Value(user), Value(double(number))});
+            if (!sent || onServer != expected)
+                outcome += " kiosk " + std::to_string(kiosk) + (sent ? " sent" : " not sent") + " as " +
+                           std::to_string(number) + ", the server holding " + std::to_string(onServer.size()) +
+                           " lines of " + std::to_string(expected.size()) + " under it;";
+        }
+        const double headers =
+            f.plain->QueryValue("SELECT count(*) FROM MvxDocumentos WHERE IdUser = ?", Value(), {Value(user)}).number();
+        if (headers != 2)
+            outcome += " " + std::to_string(int(headers)) + " headers on the server;";
+        if (!outcome.empty() && failedRounds++ == 0)
+            firstFailure = "round " + std::to_string(round) + ":" + outcome;
+    }
+    tellKiosks(children, "end");
+    for (QProcess &child : children)
+        EXPECT_TRUE(child.waitForFinished(60000));
     EXPECT_EQ(failedRounds, 0) << "first: " << firstFailure;
 }
