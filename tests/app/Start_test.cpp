@@ -15,6 +15,7 @@
 #include "scanner/ScannerGlobals.h"
 #include "serverlink/MurvexConnection.h"
 #include "tests/support/OwnProgramFolder.h"
+#include "kit/TButtonEx.h"
 #include "touch/TMetroMsg.h"
 #include "tests/app/ScannerStart.h"
 
@@ -271,6 +272,9 @@ WindowsSeen startWatched(const QStringList &words, bool &started)
             if (!window->isVisible() || window == OPRINCIPAL.data())
                 continue;
             if (auto *box = dynamic_cast<TMetroMsg *>(window)) {
+                // The shared wait box has no button: a busy machine shows it, nobody answers it.
+                if (!box->oBtnOk->isVisibleTo(box) && !box->oBtnCancel->isVisibleTo(box))
+                    continue;
                 if (!firstLook(window))
                     continue;
                 seen.boxes.push_back(box->oTexto->cCaption());
