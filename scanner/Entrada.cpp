@@ -707,6 +707,10 @@ bool TEntrada::WMClose()
 
 void TEntrada::BtnMenuClick()
 {
+    // The person leaves the keypad: an input opened and left untouched closes as it was, and
+    // the scans that waited for it become lines while the document is still in front.
+    if (m_keypad->CloseUntouchedInput())
+        ScanKeeper::instance().deliverWhenFree();
     oLineas->setFocus();
     oTimer1->Stop();
     oSideMenu = new TMenuLateral(this);

@@ -6,11 +6,13 @@
 #include "kit/Application.h"
 #include "scanner/RefusalBox.h"
 #include "scanner/RefusalContext.h"
+#include "scanner/ScanKeeper.h"
 #include "scanner/Tecla.h"
 #include "scanner/WaveSounds.h"
 #include "touch/MetroMsgProcedures.h"
 
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -18,6 +20,9 @@ struct Notice
 {
     QPointer<RefusalBox> box;
     bool opening = false;  // the box is being shown (its show may let other events run)
+    // Codes refused while someone typed: the box opens once the keyboard is still, so that it
+    // takes none of the keys being typed.
+    QTimer *untilStill = nullptr;
     std::vector<RefusalGroup> groups;  // what the box on screen tells
     int total = 0;
 };
@@ -42,16 +47,52 @@ bool boxUp()
     return state.box && (state.opening || state.box->isVisible());
 }
 
+bool waitingForStill()
+{
+    const Notice &state = notice();
+    return state.untilStill && state.untilStill->isActive();
+}
+
+// Codes are being told: the box is up, or opens once the keyboard is still.
+bool telling()
+{
+    return boxUp() || waitingForStill();
+}
+
+void tellGroups();
+
+void openWhenStill()
+{
+    Notice &state = notice();
+    if (!state.untilStill) {
+        state.untilStill = new QTimer;
+        state.untilStill->setInterval(100);
+        QObject::connect(state.untilStill, &QTimer::timeout, [] {
+            if (!ScanKeeper::instance().keyboardStill())
+                return;
+            notice().untilStill->stop();
+            tellGroups();
+        });
+    }
+    if (!state.untilStill->isActive())
+        state.untilStill->start();
+}
+
 // The box tells the groups again: opened when none is up, the same box grown otherwise.
 void tellGroups()
 {
     Notice &state = notice();
     const RefusalNoticeText text = refusalNoticeText(state.groups);
-    debugTold(text);
     if (boxUp()) {
+        debugTold(text);
         state.box->tell(text);
         return;
     }
+    if (!ScanKeeper::instance().keyboardStill()) {
+        openWhenStill();
+        return;
+    }
+    debugTold(text);
     // The main window opens it: a box opened by a wait or a list would go with it.
     auto *box = new RefusalBox(Application().mainForm());
     box->SetStyle(2);
@@ -66,7 +107,7 @@ void tellGroups()
 void settleBoxAfterSend(const RefusedDocument &document, bool sent)
 {
     Notice &state = notice();
-    if (!boxUp())
+    if (!telling())
         return;
     settleSend(state.groups, document, sent);
     tellGroups();
@@ -85,7 +126,7 @@ void refuseScans(const std::vector<QString> &codes)
     for (size_t i = 0; i < codes.size(); ++i)
         captureSounds().Play(KeypadWords::notFoundSound);
     state.total += int(codes.size());
-    if (!boxUp())
+    if (!telling())
         state.groups.clear();
     const RefusedDocument document = RefusalContext::documentNow();
     for (const QString &code : codes)

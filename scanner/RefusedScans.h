@@ -2,7 +2,8 @@
 // Scans that no capture form could take: each one plays the error sound, and one box names
 // every code with why it was not captured and what to do (RefusalNotice), growing while it
 // stays on screen; its list scrolls. The box stays above the waits and lists that open after
-// it until a person answers it. The program's log names every code, so that none is lost
+// it until a person answers it. It takes the keyboard, so it opens only once the keyboard is
+// still (ScanKeeper::keyboardStill): it never comes up under anyone's typing. The program's log names every code, so that none is lost
 // once the box is gone.
 #include "scanner/RefusalNotice.h"
 

@@ -254,6 +254,13 @@ bool ScanKeeper::scanUnderWay() const
     return m_router->underWay();
 }
 
+bool ScanKeeper::keyboardStill() const
+{
+    if (m_router->holdsKeys())
+        return false;
+    return !m_lastKeyMs || m_clock.elapsed() - *m_lastKeyMs >= qint64(KeyRouting::pauseMs);
+}
+
 void ScanKeeper::refuseScansIn(QWidget *window)
 {
     window->setProperty(refusesScansProperty, true);
@@ -293,6 +300,7 @@ bool ScanKeeper::keyPress(QWidget *receiver, const QKeyEvent &event)
     const int code = event.key();
     if (isModifierKey(code))
         return false;
+    m_lastKeyMs = m_clock.elapsed();
     // Not from the window system: the on-screen keyboard typing into the field.
     if (!event.spontaneous() && refusesScans(receiver))
         return false;

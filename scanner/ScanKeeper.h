@@ -56,6 +56,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -104,6 +105,9 @@ public:
     // Whether keys are held or kept: keys not yet told apart, scans kept for the form, or a
     // person's keys not yet handed on.
     bool scanUnderWay() const;
+    // No key held and none typed for as long as a scanner may pause or a person may think
+    // between two keys: a window opened now takes nobody's typing.
+    bool keyboardStill() const;
     // Called with the codes (as the keys typed them) of scans that no capture form could take,
     // and of a person's keys that the window holding the keyboard had no use for.
     std::function<void(const std::vector<QString> &)> onRefused;
@@ -153,6 +157,7 @@ private:
     // delivered: the stamp of the newest key, or a wake-up that found the input flowing.
     uint64_t m_safeNow = 0;
     qint64 m_lastSeenMs = 0;
+    std::optional<qint64> m_lastKeyMs;  // when the last key came, on m_clock
     uint64_t m_deferralsSeen = 0;
     bool m_confirming = false;
     qint64 m_armedAtMs = 0;  // when the wake-up was set, and for how long

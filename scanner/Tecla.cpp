@@ -328,6 +328,22 @@ void TCaptureKeypad::PrecioClick()
     m_store.ShowPriceEdit(cEntrada);
 }
 
+bool TCaptureKeypad::CloseUntouchedInput()
+{
+    if ((nState == stQUANTITY || nState == stPRICE) && lErase) {
+        if (nState == stQUANTITY) {
+            if (LineaEntrada *line = current())
+                line->Cantidad = nOldValue;
+        } else {
+            m_store.EndPriceEdit();
+        }
+        cEntrada.clear();
+        nState = stIDLE;
+        m_store.Redraw();
+    }
+    return nState == stIDLE;
+}
+
 void TCaptureKeypad::SavePrecio(std::optional<double> price)
 {
     m_store.EndPriceEdit();

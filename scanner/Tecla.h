@@ -130,6 +130,9 @@ public:
     void Unstorable(const std::string &asRead);
     // The price label was clicked.
     void PrecioClick();
+    // "Cant." or the price opened and nothing typed into it yet: closed as it was. True when
+    // the keypad is idle after it.
+    bool CloseUntouchedInput();
     void SavePrecio(std::optional<double> price = std::nullopt);
 
     LineaEntrada *current();

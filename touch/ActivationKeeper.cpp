@@ -24,3 +24,12 @@ void ActivationKeeper::restore()
     if (m_active && m_focus && m_focus->window() == m_active && m_focus->isVisible())
         m_focus->setFocus(Qt::OtherFocusReason);
 }
+
+void ActivationKeeper::restoreTo(QWidget *window)
+{
+    if (window != m_active) {
+        m_active = window;
+        m_focus = window ? window->focusWidget() : nullptr;
+    }
+    restore();
+}

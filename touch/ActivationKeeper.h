@@ -10,6 +10,9 @@ public:
     ActivationKeeper();
     // Gives the activation and the focus back when the shown window took them.
     void restore();
+    // Gives the activation to window instead (a notice kept on top, whose own activation may
+    // not have come yet when the keeper was made).
+    void restoreTo(QWidget *window);
 
 private:
     QPointer<QWidget> m_active;

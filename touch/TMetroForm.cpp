@@ -64,7 +64,8 @@ bool TMetroForm::Show(int mode)
 {
     const bool activates = !(mode & showNoActivateBit);
     // Under a notice kept on top the keyboard stays with the notice until it is answered.
-    if (!lKeptOnTop && TouchStack::keptOnTopOpen())
+    const bool underNotice = !lKeptOnTop && TouchStack::keptOnTopOpen();
+    if (underNotice)
         mode |= showNoActivateBit;
     const int flags = showAnimationFlags(nSlide, mode, effectsEnabled());
     createAndInitialize();
@@ -93,7 +94,11 @@ bool TMetroForm::Show(int mode)
     }
     setProperty(XApplication::opensNoWindows, lKeptOnTop);
     TouchStack::push(this, m_backdrop.data(), activates, lKeptOnTop);
-    if (mode & showNoActivateBit)
+    // Under a notice the keyboard goes back to the notice, not to the window active before:
+    // that may be an older one, whose activation the notice's own was on its way to replace.
+    if (underNotice)
+        keeper.restoreTo(TouchStack::top());
+    else if (mode & showNoActivateBit)
         keeper.restore();
     update();
     return true;

@@ -27,7 +27,22 @@ class WalkFailed(Exception):
     pass
 
 
+def hardware_timed(command):
+    """A scanner's keys are timed by its hardware, whatever the load of the machine: xdotool,
+    which plays the scanner (and the person), and the X server, which stamps its keys, run at
+    a real-time priority where the machine allows it, so that a busy machine slows the program
+    under test and not the keys it is given."""
+    if hardware_timed.allowed is None:
+        hardware_timed.allowed = subprocess.run(["chrt", "-f", "20", "true"], capture_output=True).returncode == 0
+    return ["chrt", "-f", "20", *command] if hardware_timed.allowed else list(command)
+
+
+hardware_timed.allowed = None
+
+
 def run(*command, env=None, timeout=10):
+    if command and command[0] == "xdotool":
+        command = hardware_timed(command)
     return subprocess.run(command, env=env, capture_output=True, text=True, timeout=timeout)
 
 
@@ -52,8 +67,8 @@ def start_xvfb(private=False):
     servers whose processes this namespace cannot see, are left alone."""
     read_end, write_end = os.pipe()
     xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-nolisten", "tcp", "-noreset",
-         *(["-nolock"] if private else [])],
+        hardware_timed(["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-nolisten", "tcp",
+                        "-noreset", *(["-nolock"] if private else [])]),
         pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
     os.close(write_end)
     number = b""

@@ -149,6 +149,7 @@ def scans_during_the_update(kiosk, road):
     kiosk.wait_top("TMetroMsg")
     kiosk.keys("Return")  # the update's answer
     kiosk.wait_top("Murvex")
+    kiosk.wait_still(name + ": the update over")
 
 
 def scans_while_the_list_opens(kiosk):
@@ -161,8 +162,9 @@ def scans_while_the_list_opens(kiosk):
     kiosk.wait(lambda: any(all(code in text for code in codes) for text in refusal_messages(kiosk)),
                "the three codes in the refusal box", LIMIT)
     kiosk.wait(lambda: kiosk.titled("Entradas"), "the list of pending documents", LIMIT)
+    # The box opens once the keyboard has been still for a second: over the list, or before it.
+    kiosk.wait(lambda: top_box(kiosk), f"{name}: the refusal box on top of the list", LIMIT)
     refusal = top_box(kiosk)
-    expect(refusal, f"{name}: the refusal box on top of the list: {kiosk.windows()[:3]}")
     kiosk.settle(2.0)
     kiosk.shot(name + "-refusal-over-the-list")
     expect(top_box(kiosk) == refusal, f"{name}: the refusal box stays on top: {kiosk.windows()[:3]}")

@@ -215,7 +215,8 @@ class Mark:
 def answer_refusal_if_shown(kiosk, what, since, codes, over="Entrada"):
     """Once the screen is still: a refusal box on top, if any, read and answered. Answers the
     codes refused since the Mark since; each must be one of codes, named whole in the log (once)
-    and in the box."""
+    and in the box. The box opens once the keyboard has been still for a second."""
+    time.sleep(1.2)
     kiosk.wait_still(what + ": the screen still")
     if kiosk.is_titled(kiosk.top(), "TMetroMsg"):
         kiosk.shot(re.sub(r"\W+", "-", what)[:40] + "-refusal-box")

@@ -56,6 +56,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -949,6 +950,8 @@ TEST_F(CaptureForm, ATapBesideTheFormDuringFastScansLosesNoScan)
     EXPECT_EQ(saved + refused, 50);
     EXPECT_EQ(std::count(sounds.played.begin(), sounds.played.end(), "FOUND"), saved);
     EXPECT_EQ(std::count(sounds.played.begin(), sounds.played.end(), "NOTFOUND"), refused);
+    // The box opens once the keyboard is still.
+    EXPECT_TRUE(QTest::qWaitFor([] { return refusalBox() != nullptr; }, hangGuardMs));
     RefusalBox *notice = refusalBox();
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->oTexto->cCaption().rfind("No se han anotado " + std::to_string(refused) + " códigos leídos"_ansi, 0),
@@ -963,48 +966,71 @@ namespace {
 
 // Keys as the window system sends them: in groups at given times from now (real and stamped
 // alike), each group's keys a fixed gap apart by their stamps, each key to the window that
-// holds the keyboard at that moment. '\r' is Enter, '\b' Backspace, '\x1b' Esc.
+// holds the keyboard at that moment. '\r' is Enter, '\b' Backspace, '\x1b' Esc. A group that
+// is meant for a box waits until a box is up (a busy machine may show it late), and the groups
+// after it move by as much.
 struct KeyGroup
 {
     int atMs;
     QString keys;
     int gapMs = 30;
+    bool onBox = false;
 };
+
+void sendGroup(const KeyGroup &group, qulonglong stamp, QWidget *fallback)
+{
+    for (QChar character : group.keys) {
+        const int key = character == '\r'     ? int(Qt::Key_Return)
+                        : character == '\b'   ? int(Qt::Key_Backspace)
+                        : character == '\x1b' ? int(Qt::Key_Escape)
+                        : character.isDigit() ? Qt::Key_0 + character.digitValue()
+                                              : int(character.toUpper().unicode());
+        const QString text = character == '\b' || character == '\x1b' ? QString() : QString(character);
+        // A box on top holds the keyboard, as the window system would have it.
+        QWidget *receiver = shownWindow<TMetroMsg>();
+        if (!receiver)
+            receiver = QApplication::activeModalWidget();
+        if (!receiver)
+            receiver = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        if (!receiver)
+            receiver = fallback;
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, key, Qt::NoModifier, text);
+            event.setTimestamp(stamp);
+            QApplication::sendEvent(receiver, &event);
+        }
+        stamp += qulonglong(group.gapMs);
+    }
+}
 
 void typeInTime(const std::vector<KeyGroup> &groups, QWidget *fallback)
 {
     static qulonglong base = 90000000;
     base += 100000;
-    const qulonglong start = base;
-    int sent = 0;
-    for (const KeyGroup &group : groups)
-        QTimer::singleShot(group.atMs, [group, start, fallback, &sent] {
-            qulonglong stamp = start + qulonglong(group.atMs);
-            for (QChar character : group.keys) {
-                const int key = character == '\r'     ? int(Qt::Key_Return)
-                                : character == '\b'   ? int(Qt::Key_Backspace)
-                                : character == '\x1b' ? int(Qt::Key_Escape)
-                                : character.isDigit() ? Qt::Key_0 + character.digitValue()
-                                                      : int(character.toUpper().unicode());
-                const QString text = character == '\b' || character == '\x1b' ? QString() : QString(character);
-                // A box on top holds the keyboard, as the window system would have it.
-                QWidget *receiver = shownWindow<TMetroMsg>();
-                if (!receiver)
-                    receiver = QApplication::activeModalWidget();
-                if (!receiver)
-                    receiver = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-                if (!receiver)
-                    receiver = fallback;
-                for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-                    QKeyEvent event(type, key, Qt::NoModifier, text);
-                    event.setTimestamp(stamp);
-                    QApplication::sendEvent(receiver, &event);
-                }
-                stamp += qulonglong(group.gapMs);
-            }
-            ++sent;
-        });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sent == int(groups.size()); }, hangGuardMs));
+    QElapsedTimer clock;
+    clock.start();
+    // Each group from a timer of its own, never from inside another key's handling (a box's
+    // own loop may be running then).
+    QObject context;  // a group not yet due when the wait gives up is never sent
+    size_t sent = 0, done = 0;
+    qint64 late = 0;  // how long the groups waited for their boxes
+    std::function<void()> sendNext = [&] {
+        const KeyGroup &group = groups[sent];
+        if (group.onBox && !shownWindow<TMetroMsg>()) {
+            late += 5;
+            QTimer::singleShot(5, &context, sendNext);
+            return;
+        }
+        // The next group is due even while this one's keys are inside a box's loop.
+        const size_t now = sent++;
+        if (sent < groups.size())
+            QTimer::singleShot(int(std::max<qint64>(0, groups[sent].atMs + late - clock.elapsed())), &context, sendNext);
+        sendGroup(group, base + qulonglong(groups[now].atMs + late), fallback);
+        ++done;
+    };
+    if (!groups.empty())
+        QTimer::singleShot(groups.front().atMs, &context, sendNext);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done == groups.size(); }, hangGuardMs));
     EXPECT_TRUE(QTest::qWaitFor([] { return !ScanKeeper::instance().scanUnderWay(); }, hangGuardMs));
 }
 
@@ -1038,6 +1064,12 @@ TEST_F(CaptureForm, AScanNeverEntersAQuantityOrAPriceBeingTyped)
          {{0, "2"}, {250, "8440004\r", 60}, {1100, "\r"}}, "8410001,2,1.5|8440004,1,3"},
         {"a scan while the price is typed", "LR", true, {{0, "5"}, {300, "8430003\r", 30}, {900, "\r"}},
          "8410001,1,5|8430003,1,35.9"},
+        // Nothing typed, and the person leaves the keypad: the scan is a line before the side
+        // menu opens, while the document is still in front.
+        {"a scan after Cant., then Esc", "IN", false, {{0, "8430003\r", 30}, {600, "\x1b"}},
+         "8410001,1,1.5|8430003,1,35.9"},
+        {"a scan after the price label, then Esc", "LR", true, {{0, "8430003\r", 30}, {600, "\x1b"}},
+         "8410001,1,1.5|8430003,1,35.9"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -1087,7 +1119,7 @@ TEST_F(CaptureForm, AStrayKeyOnAQuestionNeitherSwallowsTheAnswerNorJoinsACode)
         ASSERT_TRUE(form);
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->takesKeys(); }, hangGuardMs));
         scan(form, "8410001");
-        typeInTime({{0, "\b"}, {300, "5"}, {600, c.answer}, c.next}, form);
+        typeInTime({{0, "\b"}, {300, "5", 30, true}, {600, c.answer}, c.next}, form);
         EXPECT_FALSE(shownWindow<TMetroMsg>()) << "the question was answered";
         EXPECT_EQ(linesOf(*db, form->nDoc()), c.deletes ? "8440004,1,3" : "8410001,1,1.5|8440004,1,3");
         EXPECT_TRUE(QTest::qWaitFor([&] { return !refused.empty(); }, hangGuardMs));
@@ -1096,6 +1128,27 @@ TEST_F(CaptureForm, AStrayKeyOnAQuestionNeitherSwallowsTheAnswerNorJoinsACode)
         QTest::qWait(30);
     }
     ScanKeeper::instance().onRefused = nullptr;
+}
+
+// The box that tells a refused key takes the keyboard: it opens only once the keyboard is
+// still, never under the code the person types by hand right after answering the question.
+TEST_F(CaptureForm, TheRefusalOfAStrayKeyWaitsUntilThePersonStopsTyping)
+{
+    AsCompanyDatabase company(db.get());
+    mainWindowForms().newDocument(nullptr, "IN");
+    QPointer<TEntrada> form = shownWindow<TEntrada>();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->takesKeys(); }, hangGuardMs));
+    scan(form, "8410001");
+    const int before = refusedScanCount();
+    typeInTime({{0, "\b"}, {300, "5", 30, true}, {450, "n", 30, true}, {850, "8440004\r", 150}}, form);
+    EXPECT_EQ(linesOf(*db, form->nDoc()), "8410001,1,1.5|8440004,1,3") << "the code typed by hand is a line";
+    EXPECT_EQ(refusedScanCount() - before, 1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return refusalBox() != nullptr; }, hangGuardMs));
+    EXPECT_EQ(listedCodes(*refusalBox()), std::vector<std::string>{"5"});
+    refusalBox()->Close(true);
+    form->Close(true);
+    QTest::qWait(30);
 }
 
 // `n` 25-35 ms before a scan answers the question and the scan stays whole; a person's key
@@ -1110,7 +1163,7 @@ TEST_F(CaptureForm, APersonsKeyRightBeforeAScanIsNeverItsFirstKey)
         ASSERT_TRUE(form);
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->takesKeys(); }, hangGuardMs));
         scan(form, "8410001");
-        typeInTime({{0, "\b"}, {400, "n"}, {400 + gap, "8430003\r", 30}}, form);
+        typeInTime({{0, "\b"}, {400, "n", 30, true}, {400 + gap, "8430003\r", 30}}, form);
         EXPECT_FALSE(shownWindow<TMetroMsg>()) << "the question was answered";
         EXPECT_EQ(linesOf(*db, form->nDoc()), "8410001,1,1.5|8430003,1,35.9");
         form->Close(true);

@@ -72,6 +72,13 @@ protected:
         setCaptureSounds(nullptr);
     }
 
+    // The box of codes just refused: it opens once the keyboard is still (the key that
+    // answered the box before counts).
+    static RefusalBox *shownBox()
+    {
+        return QTest::qWaitFor([] { return refusalBox() != nullptr; }, hangGuardMs) ? refusalBox() : nullptr;
+    }
+
     static std::vector<std::string> listed(const RefusalBox &box)
     {
         std::vector<std::string> codes;
@@ -124,7 +131,7 @@ TEST_F(RefusalBoxTest, TheBoxStaysAboveWhatOpensAndClosesOverItUntilAnswered)
             if (openedFirst)
                 covering = cover.open();  // the active window when the codes are refused
             refuseScans({"8410000000016", "8410000000023"});
-            QPointer<RefusalBox> box = refusalBox();
+            QPointer<RefusalBox> box = shownBox();
             ASSERT_TRUE(box) << name;
             if (!openedFirst)
                 covering = cover.open();
@@ -152,7 +159,7 @@ TEST_F(RefusalBoxTest, TheBoxStaysAboveWhatOpensAndClosesOverItUntilAnswered)
 TEST_F(RefusalBoxTest, ABoxOpenedUnderItOutlivesItsAnswer)
 {
     refuseScans({"8410000000016"});
-    QPointer<RefusalBox> refusal = refusalBox();
+    QPointer<RefusalBox> refusal = shownBox();
     ASSERT_TRUE(refusal);
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == refusal.data(); }, hangGuardMs));
     QPointer<TMetroMsg> told = METROMSGINFO("Catálogo actualizado con el servidor."_ansi, "Aceptar", false);
@@ -175,7 +182,7 @@ TEST_F(RefusalBoxTest, ABoxOpenedUnderItOutlivesItsAnswer)
 TEST_F(RefusalBoxTest, TheListNamesEveryCodeAndGrowsWhileUp)
 {
     refuseScans({"8410000000016", "8410000000023", "8410000000030"});
-    RefusalBox *box = refusalBox();
+    RefusalBox *box = shownBox();
     ASSERT_TRUE(box);
     const int firstHeight = box->height();
     refuseScans({"8410000000047", "8410000000054"});
@@ -291,7 +298,7 @@ TEST_F(RefusalBoxTest, CodesRefusedDuringASendAreToldByItsOutcome)
         RefusalContext::documentOpened({12, "IN"});
         RefusalContext::sendStarted();
         refuseScans({"8410000000016", "8410000000023"});
-        RefusalBox *box = refusalBox();
+        RefusalBox *box = shownBox();
         ASSERT_TRUE(box);
         EXPECT_NE(box->oTexto->cCaption().find("se estaba enviando. Cuando termine el envío"_ansi), std::string::npos)
             << box->oTexto->cCaption();
