@@ -25,6 +25,28 @@ constexpr int keyEscape = 0x01000000;
 constexpr int keyBackspace = 0x01000003;
 constexpr int keyDown = 0x01000015;
 
+// The keys' world as the shop has it, told apart from the router's own constants so that a
+// router that misjudges it fails: a scanner types 1-60 ms a key and may pause up to a second
+// inside a code; a person types 40-600 ms a key and rolls over one pair at a time (15-40 ms).
+constexpr uint64_t scannerSlowestGapMs = 60;
+constexpr uint64_t scannerLongestPauseMs = 1000;
+
+// Keys within a scanner's gap of each other that no person types so: five or more, two
+// roll-overs, or a gap under the fastest roll-over.
+bool noPersonTypesSo(const std::vector<Key> &run)
+{
+    if (run.size() >= 5)
+        return true;
+    int rolls = 0;
+    for (size_t i = 1; i < run.size(); ++i) {
+        const uint64_t gap = run[i].stamp - run[i - 1].stamp;
+        if (gap < 15)
+            return true;
+        rolls += gap < 40 ? 1 : 0;
+    }
+    return rolls >= 2;
+}
+
 std::u32string u32(const std::string &text)
 {
     return std::u32string(text.begin(), text.end());
@@ -318,6 +340,10 @@ public:
             for (int i = 0; i < length; ++i)
                 personKey(int(address[size_t(i)]), char32_t(address[size_t(i)]));
             s.personsPlan = "types a text";
+            if (s.start == Place::Settings && chance(0.5)) {
+                personKey(keyEnter, 0, true);  // "Aceptar"
+                s.personsPlan += " and accepts it";
+            }
             break;
         }
         }
@@ -345,9 +371,9 @@ public:
             for (size_t i = 0; i <= scan.code.size(); ++i) {
                 if (i > 0) {
                     if (int(i) == pauseAfter)
-                        at += uint64_t(pick(int(paceMs) + 1, int(pauseMs)));
+                        at += uint64_t(pick(int(scannerSlowestGapMs) + 1, int(scannerLongestPauseMs)));
                     else
-                        at += uint64_t(std::clamp(pace + pick(-jitter, jitter), 1, int(paceMs)));
+                        at += uint64_t(std::clamp(pace + pick(-jitter, jitter), 1, int(scannerSlowestGapMs)));
                 }
                 Typed typed;
                 typed.scan = n;
@@ -503,8 +529,8 @@ World run(const Stream &s, const std::set<std::string> &catalogue)
     world.formOpen = false;
     if (world.place == Place::Capture || world.place == Place::Wait)
         world.place = Place::Main;
-    drain(now + 10 * (pauseMs + paceMs));
-    drain(now + 20 * (pauseMs + paceMs));
+    drain(now + 10 * (scannerLongestPauseMs + scannerSlowestGapMs));
+    drain(now + 20 * (scannerLongestPauseMs + scannerSlowestGapMs));
     return world;
 }
 
@@ -524,16 +550,16 @@ std::string ambiguity(const Stream &s, const std::set<std::string> &catalogue)
     for (size_t n = 0; n < s.scans.size(); ++n) {
         const Scan &scan = s.scans[n];
         const int codeScore = score(scan.code, catalogue);
-        // Its keys in the pieces they make (keys within paceMs of each other).
+        // Its keys in the pieces they make (keys within scannerSlowestGapMs of each other).
         std::vector<std::vector<Key>> pieces;
         for (const Typed &typed : s.keys) {
             if (typed.scan != int(n))
                 continue;
-            if (pieces.empty() || typed.key.stamp - pieces.back().back().stamp > paceMs)
+            if (pieces.empty() || typed.key.stamp - pieces.back().back().stamp > scannerSlowestGapMs)
                 pieces.emplace_back();
             pieces.back().push_back(typed.key);
         }
-        if (std::none_of(pieces.begin(), pieces.end(), [](const std::vector<Key> &piece) { return scannerMade(piece); }))
+        if (std::none_of(pieces.begin(), pieces.end(), [](const std::vector<Key> &piece) { return noPersonTypesSo(piece); }))
             return "a scan typed as slowly as a person types: a short code at 40-60 ms a key";
         for (size_t i = 0; i < s.keys.size(); ++i) {
             const Typed &typed = s.keys[i];
@@ -542,27 +568,27 @@ std::string ambiguity(const Stream &s, const std::set<std::string> &catalogue)
             const uint64_t stamp = typed.key.stamp;
             if (stamp >= scan.first && stamp <= scan.enter)
                 return "a person's key typed while a scanner types a code";
-            if (stamp > scan.enter && stamp - scan.enter <= paceMs)
+            if (stamp > scan.enter && stamp - scan.enter <= scannerSlowestGapMs)
                 return "a person's key right after a scan's Enter, at the scanner's pace";
-            if (stamp >= scan.first || scan.first - stamp > pauseMs + paceMs)
+            if (stamp >= scan.first || scan.first - stamp > scannerLongestPauseMs + scannerSlowestGapMs)
                 continue;
             if (codeScore == 0)
                 return "a person's key before a scan of a code that is no code";
             const std::string withKey = std::string(1, char(typed.key.character)) + scan.code;
             if (typed.key.printable() && score(withKey, catalogue) >= codeScore)
                 return "a person's key before a scan reads with it as a code as well";
-            if (scan.first - stamp <= paceMs) {
+            if (scan.first - stamp <= scannerSlowestGapMs) {
                 // Glued to the scan: only the catalogue tells them apart.
                 if (typed.key.printable() && !(codeScore == 2 && score(withKey, catalogue) < 2))
                     return "a person's key glued to a scan of no article";
                 for (size_t j = 0; j < i; ++j)
-                    if (s.keys[j].scan < 0 && stamp - s.keys[j].key.stamp <= paceMs)
+                    if (s.keys[j].scan < 0 && stamp - s.keys[j].key.stamp <= scannerSlowestGapMs)
                         return "two of a person's keys glued to a scan";
             }
         }
         if (codeScore < 2 && score(scan.code.substr(1), catalogue) == 2)
             return "a code that is no article, whose tail without its first key is one";
-        const bool pausedEarly = pieces.size() > 1 && !scannerMade(pieces.front());
+        const bool pausedEarly = pieces.size() > 1 && !noPersonTypesSo(pieces.front());
         if (pausedEarly && (codeScore == 0 || score(scan.code.substr(pieces.front().size()), catalogue) >= codeScore ||
                                  score(scan.code.substr(1), catalogue) >= codeScore))
             return "a scanner pausing after its first keys, the code reading as well without them";
@@ -574,9 +600,9 @@ std::string ambiguity(const Stream &s, const std::set<std::string> &catalogue)
         for (uint64_t stamp : s.person) {
             if (stamp >= *s.quantityOpens)
                 continue;
-            bool held = *s.quantityOpens - stamp <= pauseMs + paceMs + 1;
+            bool held = *s.quantityOpens - stamp <= scannerLongestPauseMs + scannerSlowestGapMs + 1;
             for (const Scan &scan : s.scans)
-                held = held || (scan.first > stamp && scan.first - stamp <= pauseMs + paceMs && scan.enter >= *s.quantityOpens);
+                held = held || (scan.first > stamp && scan.first - stamp <= scannerLongestPauseMs + scannerSlowestGapMs && scan.enter >= *s.quantityOpens);
             if (held)
                 return "a person's key held on the form when the person taps \"Cant.\"";
         }
@@ -585,10 +611,10 @@ std::string ambiguity(const Stream &s, const std::set<std::string> &catalogue)
     for (const Typed &typed : s.keys) {
         if (typed.scan >= 0)
             continue;
-        if (!run.empty() && (typed.key.stamp - run.back().stamp > paceMs || run.back().enter))
+        if (!run.empty() && (typed.key.stamp - run.back().stamp > scannerSlowestGapMs || run.back().enter))
             run.clear();
         run.push_back(typed.key);
-        if (typed.key.scannerKey() && scannerMade(run))
+        if (typed.key.scannerKey() && noPersonTypesSo(run))
             return "a person typing as fast and as even as a scanner";
         if (!typed.key.scannerKey())
             run.clear();
