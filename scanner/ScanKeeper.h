@@ -32,14 +32,17 @@
 //   another is a person's at once; a key no scanner types (Esc, Backspace) ends every piece.
 // - Where things go. A scan is typed into the capture form as one line when the form holds the
 //   keyboard with nothing typed; it never enters a quantity or price being typed, nor a code
-//   typed by hand, and waits whole until they are confirmed. A person's keys go one at a time,
+//   typed by hand, and waits whole until they are confirmed (the form closes an input left
+//   untouched when the person leaves the keypad for its side menu, and the scan becomes a
+//   line then). A person's keys go one at a time,
 //   each once the one before has been handled, to the window holding the keyboard then (the
 //   one they were typed on while it still takes keys); a printable key that window has no use
 //   for (a wait box, a list, a digit on a question) is refused aloud as a code of its own,
 //   never dropped. On the capture form a person's keys go behind the scans kept for it.
 // - Refusals. Scans that no capture form will take (none open, none on its way) are refused
 //   aloud (onRefused) with their whole codes, after the key that completed them has been
-//   handled, never from inside it.
+//   handled, never from inside it. The box that tells them takes the keyboard, so it opens
+//   once the keyboard is still (keyboardStill): never under anyone's typing.
 //
 // Fields that take scans as typing (the article search, one-line inputs) get every key as it
 // comes; in a window whose fields expect no code (the settings) every key that is no scan is
