@@ -3,6 +3,7 @@
 // the name the box gives, and nothing left behind that the next start stumbles on.
 #include "data/Empresas.h"
 
+#include "AcceptingWindow.h"
 #include "CompanyFixture.h"
 #include "DataTestSupport.h"
 #include "common/AnsiLiteral.h"
@@ -23,17 +24,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The build window of a user who accepts a partial copy.
-class AcceptingWindow : public BuildWindow
-{
-public:
-    void write(const std::string &) override {}
-    bool askYesNo(const std::string &) override { return true; }
-    void message(const std::string &) override {}
-    bool forcedCopyRequested() override { return false; }
-    bool run(const std::function<bool(bool)> &build, bool) override { return build(false); }
-};
 
 // What the user is asked and told, and what reaches the error handler, while it is in force;
 // every question is answered with `answer`.

@@ -1,5 +1,6 @@
 #include "data/Empresas.h"
 
+#include "AcceptingWindow.h"
 #include "CompanyFixture.h"
 #include "DataTestSupport.h"
 #include "common/AnsiLiteral.h"
@@ -419,21 +420,6 @@ TEST_F(CompanyTest, AKeyFileWithoutTheDatabasesPasswordIsSaidNotToMatch)
     EXPECT_TRUE(company->Abrir());
     EXPECT_EQ(company->cNombre, "Tienda");
 }
-
-namespace {
-
-// The build window of a user who accepts a partial copy.
-class AcceptingWindow : public BuildWindow
-{
-public:
-    void write(const std::string &) override {}
-    bool askYesNo(const std::string &) override { return true; }
-    void message(const std::string &) override {}
-    bool forcedCopyRequested() override { return false; }
-    bool run(const std::function<bool(bool)> &build, bool) override { return build(false); }
-};
-
-}  // namespace
 
 TEST_F(CompanyTest, ADamagedDocumentTableIsSaidAtOpenAndTheRepairOffered)
 {
