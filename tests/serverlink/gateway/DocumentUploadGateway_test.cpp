@@ -21,6 +21,7 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -610,40 +611,25 @@ std::string awaitLine(QProcess &child, const std::string &awaited)
     return {};
 }
 
-// Two kiosk programs started as children of the test: variable set to "kiosk|database|...",
-// each running the test `child` (the test program's own, as a filter).
-void startKiosks(QProcess (&children)[2], const char *variable, const CatalogueFixture &f,
-                 const std::function<QString(int kiosk)> &rest, const char *child)
+// What a kiosk child has ready to send in a round: its open company database, the pending
+// document's number and all the document's lines.
+struct KioskDocument
 {
-    for (int kiosk = 1; kiosk <= 2; ++kiosk) {
-        QProcess &process = children[kiosk - 1];
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(variable, QString::number(kiosk) + "|" + QString::fromStdString(f.database.name()) + "|" +
-                                         rest(kiosk));
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QCoreApplication::applicationFilePath(), {QString("--gtest_filter=") + child});
-    }
-}
+    std::unique_ptr<TSQLiteDataSource> local;
+    int64_t number = 0;
+    Rows lines;
+};
 
-// Each child told the line.
-void tellKiosks(QProcess (&children)[2], const std::string &line)
+// Run by a kiosk child: variable holds "kiosk|database|rest". For each round the test names,
+// `prepare` readies the kiosk's document (from the kiosk, the round and rest); the child says
+// it is ready, sends the document as user firstUser + round at "go" and says what became of it.
+void serveKioskRounds(
+    const char *variable, int firstUser,
+    const std::function<void(int kiosk, int round, const std::string &rest, KioskDocument &)> &prepare)
 {
-    for (QProcess &child : children) {
-        child.write((line + "\n").c_str());
-        child.waitForBytesWritten(10000);
-    }
-}
-
-}  // namespace
-
-// Run by the child programs only: a kiosk that, for each round the test names, makes a data
-// folder with its pending document 1, says it is ready, and sends the document at "go".
-TEST(ClonedKioskChild, SendsItsDocumentAtEachSignal)
-{
-    const QByteArray setting = qgetenv(clonedKioskVariable);
+    const QByteArray setting = qgetenv(variable);
     if (setting.isEmpty())
-        GTEST_SKIP() << "only run as a child of the cloned-kiosk test";
+        GTEST_SKIP() << "only run as a child of a two-kiosk test";
     const QList<QByteArray> parts = setting.split('|');
     ASSERT_EQ(parts.size(), 3);
     const int kiosk = parts[0].toInt();
@@ -652,18 +638,117 @@ TEST(ClonedKioskChild, SendsItsDocumentAtEachSignal)
     std::string command;
     while (std::getline(std::cin, command) && command != "end") {
         const int round = std::stoi(command);
-        TSQLiteDataSource local(parts[2].toStdString() + "/round" + std::to_string(round) + ".db");
-        ASSERT_TRUE(local.Connect());
-        addDocumentTables(local);
-        const Rows lines = clonedKioskLines(kiosk, round);
-        const int64_t number = pendingDocument(local, lines);
-        client->nIdUser = 1000 + round;
+        KioskDocument document;
+        prepare(kiosk, round, parts[2].toStdString(), document);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        client->nIdUser = firstUser + round;
         std::cout << "ready " << round << std::endl;
         std::getline(std::cin, command);
-        const PendingDocumentSend sent = SendPendingDocument(*client, local, clonedStation, number, "IN",
-                                                             makeDate(2026, 3, 4), "10:20", "", lines);
+        const PendingDocumentSend sent = SendPendingDocument(*client, *document.local, clonedStation, document.number,
+                                                             "IN", makeDate(2026, 3, 4), "10:20", "", document.lines);
         std::cout << "done " << round << " " << sent.sent << " " << sent.nDoc << std::endl;
     }
+}
+
+// Two kiosk programs started as children of the test and told in step: at each round both
+// make their document ready, then send it at the same moment.
+class KioskPair
+{
+public:
+    // Starts the children: variable set to "kiosk|database|rest(kiosk)", each running the test
+    // `child` (the test program's own, as a filter).
+    void start(const char *variable, const CatalogueFixture &f, const std::function<QString(int kiosk)> &rest,
+               const char *child)
+    {
+        for (int kiosk = 1; kiosk <= 2; ++kiosk) {
+            QProcess &process = m_children[kiosk - 1];
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(variable, QString::number(kiosk) + "|" + QString::fromStdString(f.database.name()) +
+                                             "|" + rest(kiosk));
+            process.setProcessEnvironment(environment);
+            process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            process.start(QCoreApplication::applicationFilePath(), {QString("--gtest_filter=") + child});
+        }
+        for (QProcess &process : m_children)
+            ASSERT_TRUE(process.waitForStarted(30000));
+    }
+
+    // Plays a round: both kiosks send at once. Adds to outcome each kiosk that did not send or
+    // whose lines (linesOf) the server does not hold exactly under user and the number it took.
+    void playRound(int round, const CatalogueFixture &f, double user, const std::function<Rows(int kiosk)> &linesOf,
+                   std::string &outcome)
+    {
+        tell(std::to_string(round));
+        for (QProcess &child : m_children)
+            ASSERT_FALSE(awaitLine(child, "ready " + std::to_string(round)).empty()) << "round " << round;
+        tell("go");
+        for (int kiosk = 1; kiosk <= 2; ++kiosk) {
+            std::istringstream done(awaitLine(m_children[kiosk - 1], "done " + std::to_string(round)));
+            std::string word;
+            int doneRound = 0, sent = 0;
+            long long number = 0;
+            if (!(done >> word >> doneRound >> sent >> number))
+                FAIL() << "kiosk " << kiosk << " did not finish round " << round;
+            Rows expected;
+            for (const Row &values : linesOf(kiosk))
+                expected.push_back({values[LineNLinea], values[LineArticulo], values[LineCantidad]});
+            expected.push_back({Value(double(expected.size() + 1)), Value(""), Value(0.0)});
+            const Rows onServer = f.plain->QueryArray(
+                "SELECT NLinea, Articulo, Cantidad FROM MvxLineas WHERE IdUser = ? AND Numero = ? ORDER BY NLinea",
+                {Value(user), Value(double(number))});
+            if (!sent || onServer != expected)
+                outcome += " kiosk " + std::to_string(kiosk) + (sent ? " sent" : " not sent") + " as " +
+                           std::to_string(number) + ", the server holding " + std::to_string(onServer.size()) +
+                           " lines of " + std::to_string(expected.size()) + " under it;";
+        }
+    }
+
+    // Counts a round that went wrong (a non-empty outcome), keeping the first one's words.
+    void judge(int round, const std::string &outcome)
+    {
+        if (!outcome.empty() && failedRounds++ == 0)
+            firstFailure = "round " + std::to_string(round) + ":" + outcome;
+    }
+
+    // Tells the children to end and waits for them.
+    void finish()
+    {
+        tell("end");
+        for (QProcess &child : m_children)
+            EXPECT_TRUE(child.waitForFinished(60000));
+    }
+
+    int failedRounds = 0;
+    std::string firstFailure;
+
+private:
+    // Each child told the line.
+    void tell(const std::string &line)
+    {
+        for (QProcess &child : m_children) {
+            child.write((line + "\n").c_str());
+            child.waitForBytesWritten(10000);
+        }
+    }
+
+    QProcess m_children[2];
+};
+
+}  // namespace
+
+// Run by the child programs only: a kiosk that, for each round the test names, makes a data
+// folder with its pending document 1, says it is ready, and sends the document at "go".
+TEST(ClonedKioskChild, SendsItsDocumentAtEachSignal)
+{
+    serveKioskRounds(
+        clonedKioskVariable, 1000, [](int kiosk, int round, const std::string &folder, KioskDocument &document) {
+            document.local = std::make_unique<TSQLiteDataSource>(folder + "/round" + std::to_string(round) + ".db");
+            ASSERT_TRUE(document.local->Connect());
+            addDocumentTables(*document.local);
+            document.lines = clonedKioskLines(kiosk, round);
+            document.number = pendingDocument(*document.local, document.lines);
+        });
 }
 
 // Two kiosks cloned from one data folder (same user, scanner, shop and document number, each
@@ -673,38 +758,18 @@ TEST(DocumentUploadGateway, TwoClonedKiosksSendingOneNumberTogetherKeepBothDocum
 {
     CatalogueFixture f;
     TempDir folders[2];
-    QProcess children[2];
-    startKiosks(children, clonedKioskVariable, f,
-                [&](int kiosk) { return QString::fromStdString(folders[kiosk - 1].path()); }, "ClonedKioskChild.*");
-    for (QProcess &child : children)
-        ASSERT_TRUE(child.waitForStarted(30000));
-    int failedRounds = 0;
-    std::string firstFailure;
+    KioskPair kiosks;
+    kiosks.start(
+        clonedKioskVariable, f, [&](int kiosk) { return QString::fromStdString(folders[kiosk - 1].path()); },
+        "ClonedKioskChild.*");
+    if (HasFatalFailure())
+        return;
     for (int round = 1; round <= clonedKioskRounds; ++round) {
-        tellKiosks(children, std::to_string(round));
-        for (QProcess &child : children)
-            ASSERT_FALSE(awaitLine(child, "ready " + std::to_string(round)).empty()) << "round " << round;
-        tellKiosks(children, "go");
         std::string outcome;
-        for (int kiosk = 1; kiosk <= 2; ++kiosk) {
-            std::istringstream done(awaitLine(children[kiosk - 1], "done " + std::to_string(round)));
-            std::string word;
-            int doneRound = 0, sent = 0;
-            long long number = 0;
-            if (!(done >> word >> doneRound >> sent >> number))
-                FAIL() << "kiosk " << kiosk << " did not finish round " << round;
-            Rows expected;
-            for (const Row &values : clonedKioskLines(kiosk, round))
-                expected.push_back({values[LineNLinea], values[LineArticulo], values[LineCantidad]});
-            expected.push_back({Value(double(expected.size() + 1)), Value(""), Value(0.0)});
-            const Rows onServer = f.plain->QueryArray(
-                "SELECT NLinea, Articulo, Cantidad FROM MvxLineas WHERE IdUser = ? AND Numero = ? ORDER BY NLinea",
-                {Value(1000.0 + round), Value(double(number))});
-            if (!sent || onServer != expected)
-                outcome += " kiosk " + std::to_string(kiosk) + (sent ? " sent" : " not sent") + " as " +
-                           std::to_string(number) + ", the server holding " + std::to_string(onServer.size()) +
-                           " lines of " + std::to_string(expected.size()) + " under it;";
-        }
+        kiosks.playRound(
+            round, f, 1000.0 + round, [&](int kiosk) { return clonedKioskLines(kiosk, round); }, outcome);
+        if (HasFatalFailure())
+            return;
         const double headers =
             f.plain->QueryValue("SELECT count(*) FROM MvxDocumentos WHERE IdUser = ?", Value(), {Value(1000.0 + round)})
                 .number();
@@ -715,13 +780,10 @@ TEST(DocumentUploadGateway, TwoClonedKiosksSendingOneNumberTogetherKeepBothDocum
         if (headers != 2 || lines != expectedLines)
             outcome += " " + std::to_string(int(headers)) + " headers and " + std::to_string(int(lines)) +
                        " lines on the server;";
-        if (!outcome.empty() && failedRounds++ == 0)
-            firstFailure = "round " + std::to_string(round) + ":" + outcome;
+        kiosks.judge(round, outcome);
     }
-    tellKiosks(children, "end");
-    for (QProcess &child : children)
-        EXPECT_TRUE(child.waitForFinished(60000));
-    EXPECT_EQ(failedRounds, 0) << "first: " << firstFailure;
+    kiosks.finish();
+    EXPECT_EQ(kiosks.failedRounds, 0) << "first: " << kiosks.firstFailure;
 }
 
 namespace {
@@ -754,29 +816,15 @@ Rows copiedKioskLines(int kiosk, int round)
 // document at "go".
 TEST(CopiedKioskChild, SendsItsDocumentAtEachSignal)
 {
-    const QByteArray setting = qgetenv(copiedKioskVariable);
-    if (setting.isEmpty())
-        GTEST_SKIP() << "only run as a child of the copied-folder test";
-    const QList<QByteArray> parts = setting.split('|');
-    ASSERT_EQ(parts.size(), 3);
-    const int kiosk = parts[0].toInt();
-    auto client = TestGateway::instance().murvexSource(parts[1].toStdString());
-    ASSERT_TRUE(client->Connect()) << client->cLastError;
-    std::string command;
-    while (std::getline(std::cin, command) && command != "end") {
-        const int round = std::stoi(command);
-        TSQLiteDataSource local(copiedKioskFolder(parts[2].toStdString(), round, kiosk) + "/Murvex.db");
-        ASSERT_TRUE(local.Connect());
-        const int64_t number = int64_t(local.QueryValue("SELECT Numero FROM Documentos", Value(0)).number());
-        const Rows lines = copiedKioskLines(kiosk, round);
-        addLines(local, number, Rows(lines.begin() + 1, lines.end()));
-        client->nIdUser = 2000 + round;
-        std::cout << "ready " << round << std::endl;
-        std::getline(std::cin, command);
-        const PendingDocumentSend sent = SendPendingDocument(*client, local, clonedStation, number, "IN",
-                                                             makeDate(2026, 3, 4), "10:20", "", lines);
-        std::cout << "done " << round << " " << sent.sent << " " << sent.nDoc << std::endl;
-    }
+    serveKioskRounds(
+        copiedKioskVariable, 2000, [](int kiosk, int round, const std::string &rounds, KioskDocument &document) {
+            document.local =
+                std::make_unique<TSQLiteDataSource>(copiedKioskFolder(rounds, round, kiosk) + "/Murvex.db");
+            ASSERT_TRUE(document.local->Connect());
+            document.number = int64_t(document.local->QueryValue("SELECT Numero FROM Documentos", Value(0)).number());
+            document.lines = copiedKioskLines(kiosk, round);
+            addLines(*document.local, document.number, Rows(document.lines.begin() + 1, document.lines.end()));
+        });
 }
 
 // A send of a document fails (its answer lost at a request that changes from round to round,
@@ -788,13 +836,11 @@ TEST(DocumentUploadGateway, TwoKiosksFromOneFolderCopiedAfterAFailedSendKeepBoth
 {
     CatalogueFixture f;
     TempDir rounds;
-    QProcess children[2];
-    startKiosks(children, copiedKioskVariable, f, [&](int) { return QString::fromStdString(rounds.path()); },
-                "CopiedKioskChild.*");
-    for (QProcess &child : children)
-        ASSERT_TRUE(child.waitForStarted(30000));
-    int failedRounds = 0;
-    std::string firstFailure;
+    KioskPair kiosks;
+    kiosks.start(
+        copiedKioskVariable, f, [&](int) { return QString::fromStdString(rounds.path()); }, "CopiedKioskChild.*");
+    if (HasFatalFailure())
+        return;
     for (int round = 1; round <= copiedKioskRounds; ++round) {
         const double user = 2000.0 + round;
         {
@@ -818,39 +864,17 @@ TEST(DocumentUploadGateway, TwoKiosksFromOneFolderCopiedAfterAFailedSendKeepBoth
         ASSERT_TRUE(QFile::copy(QString::fromStdString(copiedKioskFolder(rounds.path(), round, 1) + "/Murvex.db"),
                                 QString::fromStdString(copy + "/Murvex.db")));
 
-        tellKiosks(children, std::to_string(round));
-        for (QProcess &child : children)
-            ASSERT_FALSE(awaitLine(child, "ready " + std::to_string(round)).empty()) << "round " << round;
-        tellKiosks(children, "go");
         std::string outcome;
-        for (int kiosk = 1; kiosk <= 2; ++kiosk) {
-            std::istringstream done(awaitLine(children[kiosk - 1], "done " + std::to_string(round)));
-            std::string word;
-            int doneRound = 0, sent = 0;
-            long long number = 0;
-            if (!(done >> word >> doneRound >> sent >> number))
-                FAIL() << "kiosk " << kiosk << " did not finish round " << round;
-            Rows expected;
-            for (const Row &values : copiedKioskLines(kiosk, round))
-                expected.push_back({values[LineNLinea], values[LineArticulo], values[LineCantidad]});
-            expected.push_back({Value(double(expected.size() + 1)), Value(""), Value(0.0)});
-            const Rows onServer = f.plain->QueryArray(
-                "SELECT NLinea, Articulo, Cantidad FROM MvxLineas WHERE IdUser = ? AND Numero = ? ORDER BY NLinea",
-                {Value(user), Value(double(number))});
-            if (!sent || onServer != expected)
-                outcome += " kiosk " + std::to_string(kiosk) + (sent ? " sent" : " not sent") + " as " +
-                           std::to_string(number) + ", the server holding " + std::to_string(onServer.size()) +
-                           " lines of " + std::to_string(expected.size()) + " under it;";
-        }
+        kiosks.playRound(
+            round, f, user, [&](int kiosk) { return copiedKioskLines(kiosk, round); }, outcome);
+        if (HasFatalFailure())
+            return;
         const double headers =
             f.plain->QueryValue("SELECT count(*) FROM MvxDocumentos WHERE IdUser = ?", Value(), {Value(user)}).number();
         if (headers != 2)
             outcome += " " + std::to_string(int(headers)) + " headers on the server;";
-        if (!outcome.empty() && failedRounds++ == 0)
-            firstFailure = "round " + std::to_string(round) + ":" + outcome;
+        kiosks.judge(round, outcome);
     }
-    tellKiosks(children, "end");
-    for (QProcess &child : children)
-        EXPECT_TRUE(child.waitForFinished(60000));
-    EXPECT_EQ(failedRounds, 0) << "first: " << firstFailure;
+    kiosks.finish();
+    EXPECT_EQ(kiosks.failedRounds, 0) << "first: " << kiosks.firstFailure;
 }
