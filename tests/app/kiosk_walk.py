@@ -546,17 +546,18 @@ def walk_hung_server(kiosk):
         hung.close()
 
 
-def main():
+def walk_the_kiosk(usage, steps):
+    """Runs steps(kiosk) on a kiosk of its own: arguments EXECUTABLE ARTEFACTS, the screenshots
+    kept in the artefact folder. Answers the walk's exit status."""
     if len(sys.argv) != 3:
-        print(__doc__)
+        print(usage)
         return 2
     executable, artefacts = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     shutil.rmtree(artefacts, ignore_errors=True)
     os.makedirs(artefacts)
     try:
         with Kiosk(executable, artefacts) as kiosk:
-            walk(kiosk)
-            walk_hung_server(kiosk)
+            steps(kiosk)
     except (WalkFailed, subprocess.SubprocessError, OSError) as failure:
         print(f"FAILED: {failure}", flush=True)
         return 1
@@ -564,5 +565,10 @@ def main():
     return 0
 
 
+def walk_everything(kiosk):
+    walk(kiosk)
+    walk_hung_server(kiosk)
+
+
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(walk_the_kiosk(__doc__, walk_everything))

@@ -15,7 +15,6 @@ Screenshots of every step stay in the artefact folder.
 """
 import json
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -23,7 +22,7 @@ import time
 sys.dont_write_bytecode = True  # nothing written into the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from kiosk_walk import Kiosk, WalkFailed, expect  # noqa: E402
+from kiosk_walk import WalkFailed, expect, walk_the_kiosk  # noqa: E402
 
 PAGE_SCAN = os.path.join(HERE, "..", "data", "page_scan.py")
 BOX = "TMetroMsg"
@@ -135,25 +134,12 @@ def unreadable_key_file(kiosk):
     os.replace(key_file + ".kept", key_file)
 
 
-def main():
-    if len(sys.argv) != 3:
-        print(__doc__)
-        return 2
-    executable, artefacts = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    shutil.rmtree(artefacts, ignore_errors=True)
-    os.makedirs(artefacts)
-    try:
-        with Kiosk(executable, artefacts) as kiosk:
-            first_start(kiosk)
-            repaired_start(kiosk, "start")
-            repaired_start(kiosk, "repair-word", "REPARAR")
-            unreadable_key_file(kiosk)
-    except (WalkFailed, subprocess.SubprocessError, OSError) as failure:
-        print(f"FAILED: {failure}", flush=True)
-        return 1
-    print(f"walk done; screenshots in {artefacts}")
-    return 0
+def walk(kiosk):
+    first_start(kiosk)
+    repaired_start(kiosk, "start")
+    repaired_start(kiosk, "repair-word", "REPARAR")
+    unreadable_key_file(kiosk)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(walk_the_kiosk(__doc__, walk))
