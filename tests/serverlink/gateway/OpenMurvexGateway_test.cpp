@@ -56,6 +56,27 @@ struct Recorder
     std::vector<std::string> alerts;
 };
 
+// A server with its schema and the user tienda7, reached through the program's connection
+// settings; plain is a connection of the test's own to the same database.
+struct SeededServer
+{
+    SeededServer()
+    {
+        gateway.useForOpenMurvex(db.name(), settingsFor());
+        OPENMURVEX(false);
+        plain = gateway.plainSource(db.name());
+        seedUser(*plain);
+    }
+    // The program's connection settings from now on.
+    void use(const MurvexSettings &settings) { gateway.useForOpenMurvex(db.name(), settings); }
+    int requests() { return gateway.requestCount(db.name()); }
+
+    Recorder recorder;
+    DatabaseGuard db;
+    TestGateway &gateway = TestGateway::instance();
+    std::unique_ptr<XWebDataSource> plain;
+};
+
 std::vector<std::string> columnsOf(XWebDataSource &plain, const std::string &table)
 {
     std::vector<std::string> names;
@@ -117,13 +138,7 @@ TEST(OpenMurvexGateway, EmptyServerGetsTheSchemaAndTheUserLogsIn)
 
 TEST(OpenMurvexGateway, OlderSchemaIsReconciledCurrentOneIsLeftAlone)
 {
-    Recorder recorder;
-    DatabaseGuard db;
-    TestGateway &gateway = TestGateway::instance();
-    gateway.useForOpenMurvex(db.name(), settingsFor());
-    OPENMURVEX(false);
-    auto plain = gateway.plainSource(db.name());
-    seedUser(*plain);
+    SeededServer server;
 
     struct Case
     {
@@ -131,46 +146,41 @@ TEST(OpenMurvexGateway, OlderSchemaIsReconciledCurrentOneIsLeftAlone)
         bool columnBack;
     };
     for (const Case c : {Case{ServerSchema::Version, false}, Case{ServerSchema::Version - 1, true}}) {
-        ASSERT_TRUE(plain->Execute("ALTER TABLE MvxArticulos DROP COLUMN RefProveedor"));
-        ASSERT_TRUE(plain->Execute("UPDATE MvxVersion SET Version = ?", {Value(c.version)}));
+        ASSERT_TRUE(server.plain->Execute("ALTER TABLE MvxArticulos DROP COLUMN RefProveedor"));
+        ASSERT_TRUE(server.plain->Execute("UPDATE MvxVersion SET Version = ?", {Value(c.version)}));
         auto client = OPENMURVEX(false);
         ASSERT_TRUE(client) << c.version;
         CLOSEMURVEX(client);
-        EXPECT_EQ(hasColumn(*plain, ServerSchema::Articles, "RefProveedor"), c.columnBack) << c.version;
-        EXPECT_EQ(plain->QueryValue("SELECT Version FROM MvxVersion"), Value(double(ServerSchema::Version)));
+        EXPECT_EQ(hasColumn(*server.plain, ServerSchema::Articles, "RefProveedor"), c.columnBack) << c.version;
+        EXPECT_EQ(server.plain->QueryValue("SELECT Version FROM MvxVersion"), Value(double(ServerSchema::Version)));
         if (!c.columnBack) {
-            ASSERT_TRUE(plain->Execute("ALTER TABLE MvxArticulos ADD COLUMN RefProveedor VARCHAR(30) DEFAULT ''"));
+            ASSERT_TRUE(
+                server.plain->Execute("ALTER TABLE MvxArticulos ADD COLUMN RefProveedor VARCHAR(30) DEFAULT ''"));
         }
     }
     // The column came back in its place, after Proveedor.
-    const auto names = columnsOf(*plain, ServerSchema::Articles);
+    const auto names = columnsOf(*server.plain, ServerSchema::Articles);
     ASSERT_EQ(names.size(), 36u);
     EXPECT_EQ(names[33], "RefProveedor");
     // The user's row survived the reconciliation of its table.
-    EXPECT_EQ(plain->QueryValue("SELECT IdUser FROM MvxUsuarios WHERE Usuario = 'tienda7'"), Value(7.0));
+    EXPECT_EQ(server.plain->QueryValue("SELECT IdUser FROM MvxUsuarios WHERE Usuario = 'tienda7'"), Value(7.0));
 }
 
 // A server of the version before the document send id: the first connection adds the
 // column to the headers it holds (empty for those), and they stay.
 TEST(OpenMurvexGateway, HeadersOfTheVersionBeforeGainTheSendId)
 {
-    Recorder recorder;
-    DatabaseGuard db;
-    TestGateway &gateway = TestGateway::instance();
-    gateway.useForOpenMurvex(db.name(), settingsFor());
-    OPENMURVEX(false);
-    auto plain = gateway.plainSource(db.name());
-    seedUser(*plain);
-    ASSERT_TRUE(plain->Execute(std::string("ALTER TABLE MvxDocumentos DROP COLUMN ") + ServerSchema::SendId));
-    ASSERT_TRUE(plain->Execute("UPDATE MvxVersion SET Version = 9"));
-    ASSERT_TRUE(plain->Execute("INSERT INTO MvxDocumentos (IdUser, IdScanner, Tienda, Numero, Tipo) "
-                               "VALUES (7, 3, '1', 12, 'IN')"));
+    SeededServer server;
+    ASSERT_TRUE(server.plain->Execute(std::string("ALTER TABLE MvxDocumentos DROP COLUMN ") + ServerSchema::SendId));
+    ASSERT_TRUE(server.plain->Execute("UPDATE MvxVersion SET Version = 9"));
+    ASSERT_TRUE(server.plain->Execute("INSERT INTO MvxDocumentos (IdUser, IdScanner, Tienda, Numero, Tipo) "
+                                      "VALUES (7, 3, '1', 12, 'IN')"));
 
     auto client = OPENMURVEX(false);
     ASSERT_TRUE(client);
     CLOSEMURVEX(client);
-    EXPECT_EQ(columnsOf(*plain, ServerSchema::Headers).back(), ServerSchema::SendId);
-    EXPECT_EQ(plain->QueryArray("SELECT Numero, Tipo, IdEnvio FROM MvxDocumentos"),
+    EXPECT_EQ(columnsOf(*server.plain, ServerSchema::Headers).back(), ServerSchema::SendId);
+    EXPECT_EQ(server.plain->QueryArray("SELECT Numero, Tipo, IdEnvio FROM MvxDocumentos"),
               (Rows{{Value(12.0), Value("IN"), Value("")}}));
 }
 
@@ -212,52 +222,40 @@ TEST(OpenMurvexGateway, TablesAreReconciledColumnByColumn)
 
 TEST(OpenMurvexGateway, WrongPasswordAndMissingSettings)
 {
-    Recorder recorder;
-    DatabaseGuard db;
-    TestGateway &gateway = TestGateway::instance();
-    gateway.useForOpenMurvex(db.name(), settingsFor());
-    OPENMURVEX(false);
-    auto plain = gateway.plainSource(db.name());
-    seedUser(*plain);
+    SeededServer server;
 
-    gateway.useForOpenMurvex(db.name(), settingsFor("tienda7", "00FF00FF" + std::string(40, 'B')));
+    server.use(settingsFor("tienda7", "00FF00FF" + std::string(40, 'B')));
     EXPECT_FALSE(OPENMURVEX(true));
-    EXPECT_EQ(recorder.alerts, (std::vector<std::string>{MurvexAlerts::LoginRefused}));
+    EXPECT_EQ(server.recorder.alerts, (std::vector<std::string>{MurvexAlerts::LoginRefused}));
 
-    recorder.alerts.clear();
-    const int requests = gateway.requestCount(db.name());
-    gateway.useForOpenMurvex(db.name(), settingsFor(""));
+    server.recorder.alerts.clear();
+    const int requests = server.requests();
+    server.use(settingsFor(""));
     EXPECT_FALSE(OPENMURVEX(true));
-    EXPECT_EQ(recorder.alerts, (std::vector<std::string>{MurvexAlerts::NotConfigured}));
+    EXPECT_EQ(server.recorder.alerts, (std::vector<std::string>{MurvexAlerts::NotConfigured}));
     EXPECT_FALSE(OPENMURVEX(false));
-    EXPECT_EQ(recorder.alerts.size(), 1u);
-    EXPECT_EQ(gateway.requestCount(db.name()), requests);
+    EXPECT_EQ(server.recorder.alerts.size(), 1u);
+    EXPECT_EQ(server.requests(), requests);
 }
 
 TEST(OpenMurvexGateway, TestRemembersItsSettings)
 {
-    Recorder recorder;
-    DatabaseGuard db;
-    TestGateway &gateway = TestGateway::instance();
-    gateway.useForOpenMurvex(db.name(), settingsFor());
-    OPENMURVEX(false);
-    auto plain = gateway.plainSource(db.name());
-    seedUser(*plain);
+    SeededServer server;
 
     EXPECT_TRUE(TESTMURVEX());
-    const int requests = gateway.requestCount(db.name());
+    const int requests = server.requests();
     EXPECT_TRUE(TESTMURVEX());  // same settings, not forced: no request
-    EXPECT_EQ(gateway.requestCount(db.name()), requests);
+    EXPECT_EQ(server.requests(), requests);
     EXPECT_TRUE(TESTMURVEX(false, true));  // forced
-    EXPECT_GT(gateway.requestCount(db.name()), requests);
+    EXPECT_GT(server.requests(), requests);
 
     // New settings are tested; an empty user name gives the remembered result untested.
-    gateway.useForOpenMurvex(db.name(), settingsFor("tienda7", "00FF00FF" + std::string(40, 'C')));
+    server.use(settingsFor("tienda7", "00FF00FF" + std::string(40, 'C')));
     EXPECT_FALSE(TESTMURVEX());
-    gateway.useForOpenMurvex(db.name(), settingsFor(""));
-    const int untested = gateway.requestCount(db.name());
+    server.use(settingsFor(""));
+    const int untested = server.requests();
     EXPECT_FALSE(TESTMURVEX(false, true));
-    EXPECT_EQ(gateway.requestCount(db.name()), untested);
+    EXPECT_EQ(server.requests(), untested);
 }
 
 TEST(OpenMurvexGateway, ClosedPortRenewsTheConnectionOnceThenAlerts)
