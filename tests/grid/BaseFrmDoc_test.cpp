@@ -2,6 +2,7 @@
 // transaction with the stock engine, two stations on one document, a document emptied of
 // its lines, the change register's text, a save that fails, the check of a computed number,
 // a form without a window and the focused control after a save.
+#include "CountingEdit.h"
 #include "DocumentFixture.h"
 
 #include "common/Dates.h"
@@ -387,19 +388,6 @@ TEST_F(BaseFrmDoc, ANewDocumentNeedsTheFormsWindow)
     form.NewRecord();
     EXPECT_EQ(form.started, 1);
 }
-
-// An edit that counts how often its editing starts.
-class CountingEdit : public TEdit
-{
-public:
-    using TEdit::TEdit;
-    int started = 0;
-    void GotFocus() override
-    {
-        ++started;
-        TEdit::GotFocus();
-    }
-};
 
 TEST_F(BaseFrmDoc, AfterASaveTheFocusedControlStartsItsEditingAfresh)
 {

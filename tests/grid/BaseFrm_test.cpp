@@ -1,12 +1,12 @@
 // The record form: a numbered key on save (with another station taking the number), the
 // change register, the close question, the status bar and the permission to edit.
+#include "CountingEdit.h"
 #include "DocumentFixture.h"
 
 #include "data/Empresas.h"
 #include "data/SQLDataset.h"
 #include "data/SQLiteDataSource.h"
 #include "forms/CloseQuestion.h"
-#include "forms/TEdit.h"
 #include "forms/TBtnBmp.h"
 #include "kit/Layout.h"
 #include "tests/kit/ScaleGuard.h"
@@ -270,19 +270,6 @@ TEST_F(BaseFrm, TheClockShowsOnlyWhenTheChangeHistoryCanBeShown)
     unregisterFunction("VerRegistroDatos");
     unregisterFunction("RegistroDatos");
 }
-
-// An edit that counts how often its editing starts.
-class CountingEdit : public TEdit
-{
-public:
-    using TEdit::TEdit;
-    int started = 0;
-    void GotFocus() override
-    {
-        ++started;
-        TEdit::GotFocus();
-    }
-};
 
 TEST_F(BaseFrm, AfterASaveTheFocusedControlStartsItsEditingAfresh)
 {
