@@ -14,6 +14,7 @@
 #include <QFontMetrics>
 
 #include <cctype>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -29,6 +30,30 @@ std::string squeezed(const std::string &text)
         if (c != ' ' || out.empty() || out.back() != ' ')
             out += c;
     return out;
+}
+
+// The rows of a printed listing: each line's words after its first, under that first word.
+// A total's cells are on the line after its label (a line isTotalLabel tells), under the label.
+std::map<std::string, std::string> printedRows(const std::string &pdf,
+                                               const std::function<bool(const std::string &line)> &isTotalLabel)
+{
+    std::istringstream text(pdfText(pdf));
+    std::map<std::string, std::string> rows;
+    std::string previous;
+    for (std::string line; std::getline(text, line);) {
+        std::string words = squeezed(line);
+        if (!words.empty() && words.front() == ' ')
+            words.erase(0, 1);
+        if (words.empty())
+            continue;
+        const size_t blank = words.find(' ');
+        if (isTotalLabel(previous))
+            rows[previous] = words;
+        else if (blank != std::string::npos)
+            rows[words.substr(0, blank)] = words.substr(blank + 1);
+        previous = words;
+    }
+    return rows;
 }
 
 std::string printListing(const std::string &pdf, int columns, int rows, int fromPage = 1, int toPage = 999999)
@@ -214,24 +239,7 @@ TEST(ListingPrint, NumberCellsAreTheNumberRoutinesTextWithTheColumnsDecimals)
         listing.AddTotal("Total", total);
         listing.End();
     }
-    // Each line as its words, the first word naming it; the total's cells are on the line
-    // after its label.
-    std::istringstream text(pdfText(pdf));
-    std::map<std::string, std::string> rows;
-    std::string previous;
-    for (std::string line; std::getline(text, line);) {
-        std::string words = squeezed(line);
-        if (!words.empty() && words.front() == ' ')
-            words.erase(0, 1);
-        if (words.empty())
-            continue;
-        const size_t blank = words.find(' ');
-        if (previous == "Total")
-            rows["Total"] = words;
-        else if (blank != std::string::npos)
-            rows[words.substr(0, blank)] = words.substr(blank + 1);
-        previous = words;
-    }
+    std::map<std::string, std::string> rows = printedRows(pdf, [](const std::string &line) { return line == "Total"; });
     int n = 0;
     for (const auto &c : cases) {
         const std::string row = "f" + std::to_string(++n);
@@ -279,23 +287,9 @@ TEST(ListingPrint, ATotalTooWideForItsColumnIsWrittenAsItsCellsAre)
         }
         listing.End();
     }
-    // Each row's words after its first; a total's cells are on the line after its label.
-    std::istringstream text(pdfText(pdf));
-    std::map<std::string, std::string> rows;
-    std::string previous;
-    for (std::string line; std::getline(text, line);) {
-        std::string words = squeezed(line);
-        if (!words.empty() && words.front() == ' ')
-            words.erase(0, 1);
-        if (words.empty())
-            continue;
-        const size_t blank = words.find(' ');
-        if (previous.size() > 1 && previous[0] == 'T' && std::isdigit(static_cast<unsigned char>(previous[1])))
-            rows[previous] = words;
-        else if (blank != std::string::npos)
-            rows[words.substr(0, blank)] = words.substr(blank + 1);
-        previous = words;
-    }
+    std::map<std::string, std::string> rows = printedRows(pdf, [](const std::string &line) {
+        return line.size() > 1 && line[0] == 'T' && std::isdigit(static_cast<unsigned char>(line[1]));
+    });
     int n = 0;
     for (const auto &c : cases) {
         const std::string number = std::to_string(++n);
