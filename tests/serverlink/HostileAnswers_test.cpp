@@ -133,7 +133,8 @@ std::vector<Hostile> hostileAnswers(int port)
     };
 }
 
-std::unique_ptr<TMurvexDataSource> clientOf(const ScriptedServer &server)
+// A client set up for the scripted server, not yet connected.
+std::unique_ptr<TMurvexDataSource> clientSetFor(const ScriptedServer &server)
 {
     auto client = std::make_unique<TMurvexDataSource>();
     client->cConnect = "127.0.0.1";
@@ -141,6 +142,12 @@ std::unique_ptr<TMurvexDataSource> clientOf(const ScriptedServer &server)
     client->cCryptKey = key;
     client->cDatabase = ServerWords::Database;
     client->cPhpModule = ServerWords::ScriptPath;
+    return client;
+}
+
+std::unique_ptr<TMurvexDataSource> clientOf(const ScriptedServer &server)
+{
+    auto client = clientSetFor(server);
     EXPECT_TRUE(client->ConnectWithoutCheck());
     client->oConnection()->setTimeout(700);
     return client;
@@ -255,12 +262,7 @@ namespace {
 
 std::unique_ptr<TMurvexDataSource> unconnectedClientOf(const ScriptedServer &server)
 {
-    auto client = std::make_unique<TMurvexDataSource>();
-    client->cConnect = "127.0.0.1";
-    client->nPort = server.port();
-    client->cCryptKey = key;
-    client->cDatabase = ServerWords::Database;
-    client->cPhpModule = ServerWords::ScriptPath;
+    auto client = clientSetFor(server);
     client->nTimeOut = 5;
     return client;
 }
