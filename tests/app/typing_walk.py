@@ -123,9 +123,19 @@ class KeyStamps:
         threading.Thread(target=lambda: self.output.extend(self.xev.stdout), daemon=True).start()
         # Connected to the X server, xev chooses its events at once; a press before that would be
         # missed, and the record then says it is short.
-        self.kiosk.wait(lambda: any(os.readlink(f"/proc/{self.xev.pid}/fd/{fd}").startswith("socket:")
-                                    for fd in os.listdir(f"/proc/{self.xev.pid}/fd")), "xev connected")
+        self.kiosk.wait(self.connected, "xev connected")
         return self
+
+    def connected(self):
+        """xev holds its socket to the X server; one that has ended (its window gone) counts too:
+        its record then says it is short."""
+        if self.xev.poll() is not None:
+            return True
+        try:
+            return any(os.readlink(f"/proc/{self.xev.pid}/fd/{fd}").startswith("socket:")
+                       for fd in os.listdir(f"/proc/{self.xev.pid}/fd"))
+        except OSError:  # an fd closed while listed, or xev ending meanwhile
+            return False
 
     def __exit__(self, *exc):
         deadline = time.monotonic() + 5
