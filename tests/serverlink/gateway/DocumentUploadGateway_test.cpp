@@ -635,6 +635,7 @@ void serveKioskRounds(
     const int kiosk = parts[0].toInt();
     auto client = TestGateway::instance().murvexSource(parts[1].toStdString());
     ASSERT_TRUE(client->Connect()) << client->cLastError;
+    std::cout << "connected" << std::endl;
     std::string command;
     while (std::getline(std::cin, command) && command != "end") {
         const int round = std::stoi(command);
@@ -670,8 +671,12 @@ public:
             process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             process.start(QCoreApplication::applicationFilePath(), {QString("--gtest_filter=") + child});
         }
-        for (QProcess &process : m_children)
+        // Connected before the test sets a fault on the server, whose count their requests
+        // would take their part of.
+        for (QProcess &process : m_children) {
             ASSERT_TRUE(process.waitForStarted(30000));
+            ASSERT_FALSE(awaitLine(process, "connected").empty());
+        }
     }
 
     // Plays a round: both kiosks send at once. Adds to outcome each kiosk that did not send or
