@@ -1,5 +1,7 @@
 #include "scanner/Ajustes.h"
 
+#include "CaughtRefusals.h"
+
 #include "common/AnsiLiteral.h"
 #include "common/Parametros.h"
 #include "common/ProgramName.h"
@@ -299,12 +301,8 @@ TEST_F(SettingsTest, AScanIntoAnEditIsRefusedWhileTheOnScreenKeyboardStillTypes)
     setConfig("MurvexServer", std::string("servidor.tienda"));
     ScanKeeper &keeper = ScanKeeper::instance();
     keeper.setTarget(nullptr, {});
-    const auto previousRefusal = keeper.onRefused;
-    std::vector<std::string> refused;
-    keeper.onRefused = [&](const std::vector<QString> &codes) {
-        for (const QString &code : codes)
-            refused.push_back(code.toStdString());
-    };
+    CaughtRefusals caught;
+    std::vector<std::string> &refused = caught.codes;
     // An accepted scan would test the connection and say so.
     std::vector<std::string> boxes;
     QTimer answerBoxes;
@@ -342,7 +340,6 @@ TEST_F(SettingsTest, AScanIntoAnEditIsRefusedWhileTheOnScreenKeyboardStillTypes)
     QTest::qWait(10);
     EXPECT_EQ(codeField.text(), "8410000008371");
     EXPECT_EQ(refused.size(), 1u);
-    keeper.onRefused = previousRefusal;
 }
 
 // With the docked keyboard open, a tap on "Aceptar" or "Cancelar" first moves the focus out
@@ -387,12 +384,8 @@ TEST_F(SettingsTest, AnAddressTypedFastWithARollOverReachesTheField)
 {
     ScanKeeper &keeper = ScanKeeper::instance();
     keeper.setTarget(nullptr, {});
-    const auto previousRefusal = keeper.onRefused;
-    std::vector<std::string> refused;
-    keeper.onRefused = [&](const std::vector<QString> &codes) {
-        for (const QString &code : codes)
-            refused.push_back(code.toStdString());
-    };
+    CaughtRefusals caught;
+    std::vector<std::string> &refused = caught.codes;
     const QString address = "servidor.tienda.test";
     const struct
     {
@@ -442,5 +435,4 @@ TEST_F(SettingsTest, AnAddressTypedFastWithARollOverReachesTheField)
         QTest::qWait(20);
         stamp += 5000;
     }
-    keeper.onRefused = previousRefusal;
 }

@@ -1,6 +1,7 @@
 // One document from the main window to the server: the program starts in a folder of its
 // own, the server goes into the company's configuration, a new inventory downloads the
 // catalogue, a scanner types three codes and the document is sent.
+#include "../CaughtRefusals.h"
 #include "TestGateway.h"
 
 #include "common/AnsiLiteral.h"
@@ -53,6 +54,13 @@
 #include <fstream>
 
 namespace {
+
+// Waits until the form has gone (its send answered, or its closing done), within the hang guard.
+void waitUntilClosed(const QPointer<TEntrada> &form)
+{
+    for (int waited = 0; form && form->isVisible() && waited < 30000; waited += 50)
+        QTest::qWait(50);
+}
 
 const std::string digest = "00FF00FF" + std::string(40, 'A');
 
@@ -184,8 +192,7 @@ protected:
         scan(form, code);
         const int64_t number = form->nDoc();
         form->Enviar();
-        for (int waited = 0; form && form->isVisible() && waited < 30000; waited += 50)
-            QTest::qWait(50);
+        waitUntilClosed(form);
         return number;
     }
 
@@ -238,8 +245,7 @@ TEST_F(CaptureGateway, NewInventoryScannedAndSentReachesTheServer)
             send = button;
     ASSERT_NE(send, nullptr);
     QTest::mouseClick(send, Qt::LeftButton);
-    for (int waited = 0; form && form->isVisible() && waited < 30000; waited += 50)
-        QTest::qWait(50);
+    waitUntilClosed(form);
     EXPECT_TRUE(!form || !form->isVisible());
     EXPECT_NE(std::find(boxes.texts.begin(), boxes.texts.end(), "¿Desea enviar este documento?"_ansi),
               boxes.texts.end());
@@ -890,8 +896,7 @@ TEST_F(CaptureGateway, ADocumentPendingAtTheUpdateIsOnceOnTheServerAfterItIsSent
                 scan(form, code);
             number = form->nDoc();
             form->Close(true);
-            for (int waited = 0; form && form->isVisible() && waited < 30000; waited += 50)
-                QTest::qWait(50);
+            waitUntilClosed(form);
         }
         // What the older version stored of it: the same header and lines, without a send id.
         {
@@ -928,8 +933,7 @@ TEST_F(CaptureGateway, ADocumentPendingAtTheUpdateIsOnceOnTheServerAfterItIsSent
         ASSERT_TRUE(form);
         ASSERT_EQ(form->nDoc(), number);
         form->Enviar();
-        for (int waited = 0; form && form->isVisible() && waited < 30000; waited += 50)
-            QTest::qWait(50);
+        waitUntilClosed(form);
         ASSERT_FALSE(boxes.texts.empty());
         EXPECT_EQ(boxes.texts.back().rfind(ServerOutcomeWords::sent, 0), 0u) << boxes.texts.back();
 
@@ -977,8 +981,7 @@ TEST_F(CaptureGateway, BesideARowNearTheEndOfTheServersColumnDocumentsAreNumbere
                                            "VALUES (7, 3, '1', ?, '09:00', 'OtroEnvio00000000000000X')",
                                            {Value(taken)}));
             form->Enviar();
-            for (int waited = 0; form && form->isVisible() && waited < 30000; waited += 50)
-                QTest::qWait(50);
+            waitUntilClosed(form);
             ASSERT_FALSE(boxes.texts.empty());
             EXPECT_EQ(boxes.texts.back().rfind(ServerOutcomeWords::sent, 0), 0u) << boxes.texts.back();
         }
@@ -995,8 +998,7 @@ TEST_F(CaptureGateway, BesideARowNearTheEndOfTheServersColumnDocumentsAreNumbere
             EXPECT_TRUE(inColumn(double(form->nDoc()))) << form->nDoc();
             scan(form, "8420002");
             form->Enviar();
-            for (int waited = 0; form && form->isVisible() && waited < 30000; waited += 50)
-                QTest::qWait(50);
+            waitUntilClosed(form);
             ASSERT_FALSE(boxes.texts.empty());
             EXPECT_EQ(boxes.texts.back().rfind(ServerOutcomeWords::sent, 0), 0u) << boxes.texts.back();
         }
@@ -1030,13 +1032,8 @@ TEST_F(CaptureGateway, ScansFromTheYesOfASendOnAreRefusedNeverWrittenIntoTheDocu
     auto plain = startWithServer(server);
     ASSERT_TRUE(OPRINCIPAL);
     setEffectsReader([] { return true; });  // the forms and boxes zoom, as on a kiosk
-    ScanKeeper &keeper = ScanKeeper::instance();
-    const auto previousRefusal = keeper.onRefused;
-    std::vector<std::string> refused;
-    keeper.onRefused = [&](const std::vector<QString> &codes) {
-        for (const QString &code : codes)
-            refused.push_back(code.toStdString());
-    };
+    CaughtRefusals caught;
+    std::vector<std::string> &refused = caught.codes;
 
     const struct
     {
@@ -1094,5 +1091,4 @@ TEST_F(CaptureGateway, ScansFromTheYesOfASendOnAreRefusedNeverWrittenIntoTheDocu
         EXPECT_EQ(count("SELECT count(*) FROM Lineas"), 0);
         EXPECT_EQ(count("SELECT count(*) FROM EnviadosLineas"), double(sentCodes.size()));
     }
-    keeper.onRefused = previousRefusal;
 }
