@@ -115,11 +115,14 @@ def scans_during_the_update(kiosk, road):
         kiosk.wait(lambda: top_box(kiosk), "the update's wait box", LIMIT)
         kiosk.settle(0.5)
         codes = [barcode(n) for n in range(5)]
+        waits = {window[0] for window in kiosk.titled("TMetroMsg")}
         for code in codes:
             kiosk.scan(code)
             kiosk.settle(0.3)
         kiosk.wait(lambda: any(all(code in text for code in codes) for text in refusal_messages(kiosk)),
                    "the five codes in the refusal box", LIMIT)
+        # The box opens once the keyboard has been still for a second, sliding in over the wait.
+        kiosk.wait(lambda: top_box(kiosk) and top_box(kiosk) not in waits, "the refusal box on top", LIMIT)
         kiosk.shot(name + "-refused-during-the-update")
         refusal = top_box(kiosk)
         expect(refusal, "the refusal box on top")
