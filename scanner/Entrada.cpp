@@ -766,22 +766,30 @@ void TEntrada::Enviar()
     // Scans refused from here on are told as refused while the document leaves, then by what
     // became of it.
     RefusalContext::sendStarted();
-    const auto sendOver = [this](bool sent) { RefusalContext::sendEnded({m_document->nDoc, cTipo()}, sent); };
+    // Everything the send has to tell is told before the main window is back: its outcome and
+    // the codes scanned meanwhile in one box, and nothing after it.
+    const auto sendOver = [this](bool sent, const std::string &outcome) {
+        RefusalContext::sendEnded({m_document->nDoc, cTipo()}, sent);
+        tellSendOutcome(outcome);
+    };
     {
         std::shared_ptr<TMurvexDataSource> client;
         const MurvexClientCloser closer(client);
         ownDialog([&] {
             return protectedBlock([&] {
-                // The connection and the upload: one wait for the person, one box.
+                // The connection, the upload and the connection test after it: one wait for the
+                // person, one box.
                 std::optional<NetworkWaitSpan> wait(std::in_place);
                 client = OPENMURVEX(true);
+                // The send's own connection stands for the forced connection test that follows a
+                // send: its result is remembered, and a login runs the update check.
+                rememberMurvexTest(client != nullptr);
                 // The first connection after a rebuild may have moved this document's number.
                 m_document->nDoc = TMurvexModule::currentDocumentNumber(m_document->nDoc);
                 if (!client) {
                     wait.reset();
-                    sendOver(false);
                     // The connection box has told why.
-                    METROMSGINFO(ServerOutcomeWords::keptOnDevice);
+                    sendOver(false, ServerOutcomeWords::keptOnDevice);
                     return;
                 }
                 TCaptureDocument &document = *m_document;
@@ -789,25 +797,25 @@ void TEntrada::Enviar()
                 const PendingDocumentSend sent =
                     SendPendingDocument(*client, *m_db, station, document.nDoc, document.cTipo, document.dFecha,
                                         document.cHora, document.cVendedor, lines);
-                wait.reset();
                 // Sent or not, the document may now carry a number above the server's.
                 document.nDoc = sent.nDoc;
-                if (sent.sent) {
+                if (sent.sent)
                     document.Archive();
-                    sendOver(true);
-                    METROMSGINFO(sentText(typeName(document.cTipo), document.nDoc, lines.size()));
-                } else {
-                    sendOver(false);
-                    METROMSGINFO(notSentText(!sent.refusal.empty()     ? sent.refusal
-                                             : client->aErrors.empty() ? std::string(ServerOutcomeWords::incompleteOnServer)
-                                                                       : client->aErrors.back().description));
+                murvexUpdateCheck(*client);
+                wait.reset();
+                if (sent.sent) {
+                    sendOver(true, sentText(typeName(document.cTipo), document.nDoc, lines.size()));
+                    return;
                 }
+                const std::string cause = !sent.refusal.empty()     ? sent.refusal
+                                          : client->aErrors.empty() ? std::string(ServerOutcomeWords::incompleteOnServer)
+                                                                    : client->aErrors.back().description;
+                sendOver(false, notSentText(cause));
             });
         });
     }
     Close(true);
     ScanKeeper::instance().endExpecting();
-    TESTMURVEX(false, true);
 }
 
 void TEntrada::closeToNewLines()

@@ -91,8 +91,12 @@ void RefusalBox::layOut()
     }
     const int fixed = textTop + headingHeight + gapAboveButton + buttonHeight + belowButton;
     const int room = descaled(monitorClientRect(this).height()) - fixed;
+    // A send's outcome with no code refused is its heading alone.
+    const bool listed = oCodigos->count() > 0;
+    oCodigos->setVisible(listed);
     const int listHeight =
-        std::max(std::min(descaled(rowsHeight) + listPadding, room), descaled(fewRowsHeight) + listPadding);
+        listed ? std::max(std::min(descaled(rowsHeight) + listPadding, room), descaled(fewRowsHeight) + listPadding)
+               : 0;
     const int boxHeight = fixed + listHeight;
     const QPoint centre = geometry().center();
     resize(width(), scaled(boxHeight));

@@ -1,8 +1,10 @@
 #pragma once
 // The box about refused scans: a heading (how many codes, and why when they share a cause),
 // the list of every code (grouped by cause when there are several), which scrolls, and its
-// "Aceptar". It stays above the waits, lists and questions that open after it, and it lives
-// until a person answers it: its opener is the main window, never a box that may close first.
+// "Aceptar". At the end of a send its heading starts with the send's outcome, and with no code
+// refused that heading is all it shows. It stays above the waits, lists and questions that open
+// after it, and it lives until a person answers it: its opener is the main window, never a box
+// that may close first.
 #include "scanner/RefusalNotice.h"
 #include "touch/TMetroMsg.h"
 

@@ -4,6 +4,7 @@
 #include "common/DebugLog.h"
 #include "common/RotatingLog.h"
 #include "kit/Application.h"
+#include "kit/ModalLoop.h"
 #include "scanner/RefusalBox.h"
 #include "scanner/RefusalContext.h"
 #include "scanner/ScanKeeper.h"
@@ -24,6 +25,8 @@ struct Notice
     // takes none of the keys being typed.
     QTimer *untilStill = nullptr;
     std::vector<RefusalGroup> groups;  // what the box on screen tells
+    std::string lead;                  // told above the codes: the outcome of a send
+    bool gathering = false;            // codes are being collected for a box about to open
     int total = 0;
 };
 
@@ -53,13 +56,13 @@ bool waitingForStill()
     return state.untilStill && state.untilStill->isActive();
 }
 
-// Codes are being told: the box is up, or opens once the keyboard is still.
+// Codes are being told: the box is up, about to open, or opens once the keyboard is still.
 bool telling()
 {
-    return boxUp() || waitingForStill();
+    return boxUp() || waitingForStill() || notice().gathering;
 }
 
-void tellGroups();
+void tellGroups(bool atOnce = false);
 
 void openWhenStill()
 {
@@ -78,20 +81,27 @@ void openWhenStill()
         state.untilStill->start();
 }
 
-// The box tells the groups again: opened when none is up, the same box grown otherwise.
-void tellGroups()
+// The box tells the groups again: opened when none is up, the same box grown otherwise. A
+// box that answers what the person asked for (atOnce) does not wait for the keyboard.
+void tellGroups(bool atOnce)
 {
     Notice &state = notice();
-    const RefusalNoticeText text = refusalNoticeText(state.groups);
+    if (state.gathering)
+        return;
+    RefusalNoticeText text = refusalNoticeText(state.groups);
+    if (!state.lead.empty())
+        text.heading = text.heading.empty() ? state.lead : state.lead + "\n\n" + text.heading;
     if (boxUp()) {
         debugTold(text);
         state.box->tell(text);
         return;
     }
-    if (!ScanKeeper::instance().keyboardStill()) {
+    if (!atOnce && !ScanKeeper::instance().keyboardStill()) {
         openWhenStill();
         return;
     }
+    if (state.untilStill)
+        state.untilStill->stop();
     debugTold(text);
     // The main window opens it: a box opened by a wait or a list would go with it.
     auto *box = new RefusalBox(Application().mainForm());
@@ -113,7 +123,38 @@ void settleBoxAfterSend(const RefusedDocument &document, bool sent)
     tellGroups();
 }
 
+// A new telling: nothing of a box already answered is told again.
+void startTelling()
+{
+    Notice &state = notice();
+    if (telling())
+        return;
+    state.groups.clear();
+    state.lead.clear();
+}
+
+void settleSendsOnTheBox()
+{
+    static const bool settles = (RefusalContext::setOnSendEnded(settleBoxAfterSend), true);
+    (void)settles;
+}
+
 }  // namespace
+
+void tellSendOutcome(const std::string &outcome)
+{
+    settleSendsOnTheBox();
+    Notice &state = notice();
+    startTelling();
+    state.gathering = true;
+    ScanKeeper::instance().refuseKeptScans();
+    state.gathering = false;
+    state.lead = outcome;
+    tellGroups(true);
+    waitForWindow(QPointer<QWidget>(state.box.data()));
+    if (!boxUp())
+        state.lead.clear();
+}
 
 void refuseScans(const std::vector<QString> &codes)
 {
@@ -121,13 +162,11 @@ void refuseScans(const std::vector<QString> &codes)
         return;
     logRefusedScans(codes);
     Notice &state = notice();
-    static const bool settles = (RefusalContext::setOnSendEnded(settleBoxAfterSend), true);
-    (void)settles;
+    settleSendsOnTheBox();
     for (size_t i = 0; i < codes.size(); ++i)
         captureSounds().Play(KeypadWords::notFoundSound);
     state.total += int(codes.size());
-    if (!telling())
-        state.groups.clear();
+    startTelling();
     const RefusedDocument document = RefusalContext::documentNow();
     for (const QString &code : codes)
         addRefused(state.groups, RefusalContext::causeNow(code), document, {fromQt(code)});

@@ -18,6 +18,13 @@ class RefusalBox;
 // (RefusalContext).
 void refuseScans(const std::vector<QString> &codes);
 
+// The end of a send, told in one box before the caller goes on: the outcome, then every code
+// scanned while the document left (the keeper's kept scans are refused now, under what became
+// of it). The box opens at once, as an answer to the send, and grows with the codes refused
+// while it is up; it is the box about refused scans when one was up already. Returns once a
+// person has answered it.
+void tellSendOutcome(const std::string &outcome);
+
 // One line of the program's log naming the codes.
 void logRefusedScans(const std::vector<QString> &codes);
 

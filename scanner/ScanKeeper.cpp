@@ -244,6 +244,16 @@ void ScanKeeper::endExpecting()
     pump();
 }
 
+void ScanKeeper::refuseKeptScans()
+{
+    endExpecting();
+    if (!m_target)
+        m_router->dropScans();
+    pump();
+    m_tellRefused.stop();
+    tellRefused();
+}
+
 int ScanKeeper::keptScans() const
 {
     return m_router->keptScans();

@@ -97,6 +97,10 @@ public:
     // The wait for that form is over: scans kept for it and left untyped (no form came) are
     // refused.
     void endExpecting();
+    // No form will take the scans kept now (the document they waited for has left): they are
+    // refused at once, told to onRefused before this returns, and so is every scan from here
+    // on as it is made. Not to be called from inside a key's delivery.
+    void refuseKeptScans();
     // The text fields of window expect no code (a server address, a user name): scans typed
     // there are kept or refused. Keys the program types itself (the on-screen keyboard)
     // still go to the field.

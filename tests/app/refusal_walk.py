@@ -200,15 +200,19 @@ def scans_during_a_failed_send(kiosk, road):
         for code in codes:
             kiosk.settle(0.3)
             kiosk.scan(code)
+        def told():
+            return any(all(code in text for code in codes) for text in refusal_messages(kiosk))
+
         deadline = time.monotonic() + LIMIT
-        while not any(all(code in text for code in codes) for text in refusal_messages(kiosk)):
+        while not told():
             expect(time.monotonic() < deadline, f"{name}: the codes refused within {LIMIT} s")
             top = kiosk.top()
             if kiosk.is_titled(top, "TMetroMsg") and kiosk.focused() == top[0]:
                 kiosk.wait_still(name + ": a box")
                 kiosk.shot(name + "-box")
-                if kiosk.top() and kiosk.top()[0] == top[0]:
-                    kiosk.keys("Return")  # the login's failure, the document kept on this device
+                # The login's failure; the send's own box, which names the codes, is read below.
+                if kiosk.top() and kiosk.top()[0] == top[0] and not told():
+                    kiosk.keys("Return")
             kiosk.settle(0.3)
     finally:
         road.gateway_control(action="set", db=CONTRACT.database, fault="login_no_row", value=0)

@@ -5,7 +5,9 @@ server_walk.py.
 
 - Scans during "Enviar" never go into the document that leaves: 5 codes scanned while the upload
   waits on a server 1.5 s away, and 5 scanned 0.2 s after "Sí" to a near one, are each refused
-  with its code (the program's log names it); the server's document holds exactly its lines.
+  with its code; the server's document holds exactly its lines. The send tells its outcome and
+  every refused code, whole, in one box (and the log names them); once it is answered the main
+  window is back, with nothing after it.
 - A scan into the settings' server field is refused, and the stored address stays (the
   connection test still reaches the server).
 - With the on-screen keyboard open, a tap on "Aceptar" and a tap on "Cancelar" are taken at once.
@@ -17,8 +19,8 @@ X's key auto-repeat stays off for the whole walk (kiosk_walk.Kiosk).
 Each step leaves a screenshot in the artefact folder; every wait is polled with a limit.
 """
 import os
+import re
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # nothing written into the source tree
@@ -58,32 +60,31 @@ def keyboard_open(kiosk):
     return bool(kiosk.titled(KEYBOARD_TITLE))
 
 
-def answer_boxes_until_main(kiosk, what, done):
-    """Every box (the send's confirmation, the refusal of scans) answered by its Enter until the
-    main window is on top on its own and done() holds."""
-    deadline = time.monotonic() + DOCUMENT_LIMIT
-    answered = set()
-    def main_alone():
-        return kiosk.is_titled(kiosk.top(), "Murvex") and not kiosk.titled("Entrada") and not kiosk.titled("TMetroMsg")
+def sent_box_texts(kiosk):
+    """What the boxes of a sent document said, in order (their debug output): the outcome, then
+    the codes refused while it went, each a word of its own."""
+    with open(os.path.join(kiosk.artefacts, "program.log"), encoding="utf-8", errors="replace") as log:
+        return re.findall(r"Documento enviado al servidor\.\n[^\n]*(?:\n\nNo se ha(?:n)? anotado [^\n]*)?", log.read())
 
-    while time.monotonic() < deadline:
-        top = kiosk.top()
-        if main_alone() and done():
-            # A refusal is told once the key that completed it has been handled: its box may
-            # still be on its way.
-            kiosk.wait_still(what + ": the screen still")
-            if main_alone():
-                return
-            continue
-        if kiosk.is_titled(top, "TMetroMsg") and kiosk.focused() == top[0] and top[0] not in answered:
-            # A wait box has no Enter of its own: only the boxes that tell something close.
-            answered.add(top[0])
-            kiosk.shot(what + "-box")
-            kiosk.keys("Return")
-        kiosk.settle(0.3)
-    kiosk.shot("failed-" + what)
-    raise WalkFailed(f"after {what}, the main window on its own and {done.__doc__}: not within {DOCUMENT_LIMIT} s; "
-                     f"windows: {kiosk.windows()}")
+
+def answer_the_send(kiosk, what, codes):
+    """The send's one box, which names every code scanned from 'Sí' on, whole, answered by its
+    Enter; the main window is back on its own at once, and no box comes after it."""
+    def names_every_code():
+        texts = sent_box_texts(kiosk)
+        return texts and set(codes) <= set(texts[-1].split())
+
+    kiosk.wait(names_every_code, f"{what}: the send's box naming every code scanned from 'Sí' on", DOCUMENT_LIMIT)
+    kiosk.wait(lambda: kiosk.is_titled(kiosk.top(), "TMetroMsg") and kiosk.focused() == kiosk.top()[0],
+               f"{what}: the send's box with the keyboard", DOCUMENT_LIMIT)
+    box = kiosk.top()[0]
+    kiosk.shot(what + "-box")
+    kiosk.keys("Return")
+    kiosk.wait(lambda: box not in [w[0] for w in kiosk.windows()], f"{what}: the send's box answered")
+    kiosk.wait(lambda: kiosk.is_titled(kiosk.top(), "Murvex") and not kiosk.titled("Entrada"),
+               f"{what}: the main window back", DOCUMENT_LIMIT)
+    expect(not kiosk.titled("TMetroMsg"), f"{what}: a box after the send's: {kiosk.windows()[:3]}")
+    kiosk.shot(what + "-main-window")
 
 
 def send_with_scans(kiosk, road, server, kind, button, first, delay_ms, scans_after_yes):
@@ -115,14 +116,13 @@ def send_with_scans(kiosk, road, server, kind, button, first, delay_ms, scans_af
                f"the {kind} document on the server", DOCUMENT_LIMIT)
     road.gateway_control(action="set", db=CONTRACT.database, fault="delay_ms", value=0)
 
-    def all_refused():
-        """every code scanned from 'Sí' on refused with its code"""
-        return set(later) <= refused_in_log(kiosk)
-
     try:
-        answer_boxes_until_main(kiosk, name + "-sent", all_refused)
+        answer_the_send(kiosk, name + "-sent", later)
     except WalkFailed as failure:
-        raise WalkFailed(f"{kind}: {failure}; refused: {sorted(refused_in_log(kiosk))}, scanned: {later}")
+        told = sent_box_texts(kiosk)
+        raise WalkFailed(f"{kind}: {failure}; told: {told[-1:]}, in the log: {sorted(refused_in_log(kiosk))}, "
+                         f"scanned: {later}")
+    expect(set(later) <= refused_in_log(kiosk), f"{kind}: the log names the codes refused: {sorted(refused_in_log(kiosk))}")
     check_lines(server, kind, lines)
     stored = server_codes(server)
     expect(not stored & set(later), f"{kind}: codes scanned from 'Sí' on are on the server: {sorted(stored & set(later))}")

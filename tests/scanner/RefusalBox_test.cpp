@@ -383,3 +383,61 @@ TEST_F(RefusalBoxTest, AWaitShowsOneBoxForItsWholeLength)
     }
     setNetworkWaitFactory({});
 }
+
+// A send's outcome is told in the box about refused scans: alone, when no code was refused; at
+// the head of the box already up, which it joins, when some were. Either way the call returns
+// once the one box has been answered.
+TEST_F(RefusalBoxTest, ASendsOutcomeIsToldInOneBoxWithTheCodesRefusedMeanwhile)
+{
+    const std::string outcome = "Documento enviado al servidor.\nInventario 12, 3 líneas."_ansi;
+    for (const bool boxUpBefore : {false, true}) {
+        SCOPED_TRACE(boxUpBefore ? "a box up before" : "no code refused");
+        RefusalContext::reset();
+        RefusalContext::documentOpened({12, "IN"});
+        RefusalContext::sendStarted();
+        const RefusalBox *before = nullptr;  // compared only: it is deleted once answered
+        if (boxUpBefore) {
+            refuseScans({"8410000000016", "8410000000023"});
+            before = shownBox();
+            ASSERT_TRUE(before);
+        }
+        RefusalContext::sendEnded({12, "IN"}, true);
+        std::string heading;
+        std::vector<std::string> codes;
+        bool listShown = false;
+        const RefusalBox *seen = nullptr;
+        QTimer reader;
+        QObject::connect(&reader, &QTimer::timeout, [&] {
+            RefusalBox *box = refusalBox();
+            if (seen || !box || !box->isVisible())
+                return;
+            seen = box;
+            heading = box->oTexto->cCaption();
+            codes = listed(*box);
+            listShown = box->oCodigos->isVisible();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        reader.start(10);
+        tellSendOutcome(outcome);
+        reader.stop();
+        ASSERT_TRUE(seen) << "no box";
+        EXPECT_FALSE(refusalBox()) << "returned before the box was answered";
+        if (boxUpBefore) {
+            EXPECT_EQ(seen, before) << "one box, not a second";
+            EXPECT_EQ(heading, outcome + "\n\nNo se han anotado 2 códigos leídos: el inventario 12 se estaba enviando y "
+                                         "ya se ha enviado. Léalos de nuevo en el próximo documento que abra."_ansi);
+            EXPECT_EQ(codes, (std::vector<std::string>{"8410000000016", "8410000000023"}));
+            EXPECT_TRUE(listShown);
+        } else {
+            EXPECT_EQ(heading, outcome);
+            EXPECT_TRUE(codes.empty());
+            EXPECT_FALSE(listShown) << "an empty list under the outcome";
+        }
+        RefusalContext::documentClosed();
+    }
+    // The next refusal is a box of its own, without the outcome.
+    refuseScans({"8410000000030"});
+    RefusalBox *next = shownBox();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->oTexto->cCaption().find("Documento enviado"), std::string::npos) << next->oTexto->cCaption();
+}

@@ -24,6 +24,8 @@
 #include "scanner/Entradas.h"
 #include "scanner/NetworkWaitBox.h"
 #include "scanner/Principal.h"
+#include "scanner/RefusalBox.h"
+#include "scanner/RefusedScans.h"
 #include "scanner/ScanKeeper.h"
 #include "scanner/ScannerGlobals.h"
 #include "scanner/ServerOutcome.h"
@@ -1091,4 +1093,94 @@ TEST_F(CaptureGateway, ScansFromTheYesOfASendOnAreRefusedNeverWrittenIntoTheDocu
         EXPECT_EQ(count("SELECT count(*) FROM Lineas"), 0);
         EXPECT_EQ(count("SELECT count(*) FROM EnviadosLineas"), double(sentCodes.size()));
     }
+}
+
+// A send tells everything in one box before the main window is back: its outcome, then every
+// code scanned while it went, whole. Nothing reaches the server once that box is up (the
+// connection test after a send is the send's own connection), and nothing is left to tell
+// once the form has gone: no box can come late over the next document.
+TEST_F(CaptureGateway, ASendTellsItsOutcomeAndTheCodesScannedMeanwhileInOneBoxThenNothing)
+{
+    DatabaseGuard server;
+    auto plain = startWithServer(server);
+    ASSERT_TRUE(OPRINCIPAL);
+    TestGateway &gateway = TestGateway::instance();
+    const struct
+    {
+        const char *fault;  // none: the document goes
+        const char *base;
+    } cases[] = {{nullptr, "473000"}, {"drop_headers", "474000"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fault ? c.fault : "sent");
+        QTest::mouseClick(OPRINCIPAL->oBtnInventario, Qt::LeftButton);
+        QPointer<TEntrada> form = shownWindow<TEntrada>();
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->takesKeys(); }));
+        scan(form, "8410001");
+        scan(form, "8420002");
+        const int64_t number = form->nDoc();
+        if (c.fault)
+            gateway.setFault(server.name(), c.fault);
+        gateway.setFault(server.name(), "delay_ms", 300);
+        const int refusedBefore = refusedScanCount();
+
+        QueuedScanner scanner;
+        std::vector<std::string> later;
+        for (int i = 0; i < 3; ++i)
+            later.push_back(c.base + std::to_string(i));
+        struct Told
+        {
+            std::string text;
+            std::vector<std::string> codes;  // the list of a box about refused codes
+            int requestsThen;
+        };
+        std::vector<Told> told;
+        QElapsedTimer waited;
+        waited.start();
+        QTimer answer;
+        QPointer<TMetroMsg> answered;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto *box = shownWindow<TMetroMsg>();
+            if (!box || box == answered || !box->oBtnOk->isVisible())
+                return;
+            const bool question = box->oTexto->cCaption() == CaptureFormWords::sendQuestion;
+            Told seen{box->oTexto->cCaption(), {}, gateway.requestCount(server.name())};
+            if (auto *refusal = dynamic_cast<RefusalBox *>(box))
+                for (const RefusalNoticeText::Row &row : refusal->told().rows)
+                    if (!row.cause)
+                        seen.codes.push_back(row.text);
+            // The person reads the send's box once the scanner is done and its last code told.
+            if (!question && (scanner.waiting() || seen.codes.size() < later.size()) && waited.elapsed() < hangGuardMs)
+                return;
+            answered = box;
+            told.push_back(seen);
+            QTest::mouseClick(box->oBtnOk, Qt::LeftButton);
+            if (question)
+                for (int i = 0; i < 3; ++i)
+                    QTimer::singleShot(100 + 100 * i, [&scanner, code = QString::fromStdString(later[size_t(i)])] {
+                        scanner.scan(code);
+                    });
+        });
+        answer.start(20);
+        form->Enviar();
+        answer.stop();
+        const int requestsAfter = gateway.requestCount(server.name());
+        gateway.setFault(server.name(), "delay_ms", 0);
+        if (c.fault)
+            gateway.setFault(server.name(), c.fault, 0);
+
+        EXPECT_TRUE(!form || !form->isVisible());
+        ASSERT_EQ(told.size(), 2u) << "the question and the send's one box";
+        const std::string outcome =
+            c.fault ? notSentText(ServerOutcomeWords::incompleteOnServer) : sentText("Inventario", number, 2);
+        EXPECT_EQ(told[1].text.rfind(outcome + "\n\nNo se han anotado 3 códigos leídos: el inventario "_ansi, 0), 0u)
+            << told[1].text;
+        EXPECT_EQ(told[1].codes, later);
+        EXPECT_EQ(requestsAfter, told[1].requestsThen) << "a request after the send's box";
+        EXPECT_EQ(refusedScanCount(), refusedBefore + 3) << "codes still to be told once the form has gone";
+        EXPECT_FALSE(refusalBox());
+        EXPECT_FALSE(ScanKeeper::instance().scanUnderWay());
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM Lineas WHERE CBarras LIKE '47%'"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM EnviadosLineas WHERE CBarras LIKE '47%'"), 0);
 }
