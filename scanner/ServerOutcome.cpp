@@ -79,6 +79,9 @@ std::string notSentText(const std::string &cause)
 
 std::string sentText(const std::string &kind, int64_t number, size_t lines)
 {
-    return std::string(ServerOutcomeWords::sent) + "\n" + kind + " " + std::to_string(number) + ", " +
-           std::to_string(lines) + (lines == 1 ? " línea."_ansi : " líneas."_ansi);
+    const std::string document = std::string(ServerOutcomeWords::sent) + "\n" + kind + " " + std::to_string(number);
+    // One sentence for a single line, another for every other count (0 included).
+    if (lines == 1)
+        return document + ", 1 línea."_ansi;
+    return document + ", " + std::to_string(lines) + " líneas."_ansi;
 }

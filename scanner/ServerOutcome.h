@@ -41,5 +41,6 @@ CatalogueOutcome refreshCatalogue(TDataSource &db, const std::function<void()> &
 
 // The text of a failed send: its cause, then that the document stays on this device.
 std::string notSentText(const std::string &cause);
-// The text of a sent document: its kind and number, and how many lines went.
+// The text of a sent document: its kind and number, and how many lines went ("Inventario 1,
+// 3 líneas.", "…, 1 línea.").
 std::string sentText(const std::string &kind, int64_t number, size_t lines);
