@@ -1,6 +1,7 @@
 // Building company databases: creation, rebuild by copy, locks, damaged files and the
 // final swap of files.
 #include "DataTestSupport.h"
+#include "GoldenSchema.h"
 #include "TempDir.h"
 #include "common/AnsiLiteral.h"
 #include "common/ErrorObject.h"
@@ -164,11 +165,13 @@ TEST_F(DatabaseBuild, SchemaMatchesTheReviewedGoldenFile)
         }
         schema += statement + ";\n";
     }
-    const std::string goldenPath = std::string(TEST_SOURCE_DIR) + "/golden/scanner_schema.sql";
-    if (std::getenv("MURVEX_WRITE_GOLDEN")) {
-        std::ofstream(goldenPath, std::ios::binary) << schema;
-    }
-    EXPECT_EQ(schema, fileBytes(goldenPath));
+    // Every module's version beside it: an open rebuilds a database only for a raised one.
+    SchemaVersions versions;
+    for (const ModulePtr &module : ALLMODULES())
+        versions.push_back({module->cName, module->nVersionDB});
+    expectReviewedSchema(std::string(TEST_SOURCE_DIR) + "/golden/scanner_schema.sql", {versions, schema},
+                         "TMurvexModule::schemaVersion (data/MurvexModule.h) for the scanner's tables, "
+                         "nVersionDB in data/BaseModule.cpp for the library's.");
 }
 
 TEST_F(DatabaseBuild, RebuildKeepsRowsFillsDefaultsFollowsRenamesAndDropsTables)

@@ -8,6 +8,7 @@
 #include "common/DebugLog.h"
 #include "common/ErrorObject.h"
 #include "common/ProgramFolder.h"
+#include "data/CaptureLineColumns.h"
 #include "data/DataSourceUi.h"
 #include "data/DatabaseBuilder.h"
 #include "data/EmpresaWords.h"
@@ -574,15 +575,18 @@ std::set<std::string> fillShop(TDataSource &db)
 // The lines a page-by-page read of the file finds, as fillShop gives them.
 std::set<std::string> linesOnThePages(const std::string &file)
 {
+    // A record of the lines' tables holds every stored column of the line, in its order.
+    constexpr auto &stored = storedLineColumns;
     std::set<std::string> found;
-    std::istringstream output(runPageScan(companyPassword, file, 14));
+    std::istringstream output(runPageScan(companyPassword, file, int(stored.size())));
     for (std::string json; std::getline(output, json);) {
         const QJsonArray values = QJsonDocument::fromJson(QByteArray::fromStdString(json)).array();
-        const std::string article = values.at(4).toString().toStdString();
-        if (values.size() != 14 || article.empty() || (article[0] != 'P' && article[0] != 'S'))
+        const std::string article = values.at(stored.at(LineColumn::Articulo)).toString().toStdString();
+        if (values.size() != qsizetype(stored.size()) || article.empty() || (article[0] != 'P' && article[0] != 'S'))
             continue;
         found.insert(std::string(article[0] == 'P' ? "Lineas" : "EnviadosLineas") + "|" +
-                     std::to_string(values.at(0).toInt()) + "|" + std::to_string(values.at(1).toInt()) + "|" + article);
+                     std::to_string(values.at(stored.at(LineColumn::Numero)).toInt()) + "|" +
+                     std::to_string(values.at(stored.at(LineColumn::NLinea)).toInt()) + "|" + article);
     }
     return found;
 }

@@ -1,3 +1,6 @@
+-- The reviewed schema, and the versions it was reviewed under: a change needs one raised.
+-- version QZBase 64
+-- version Murvex 10
 CREATE TABLE Articulos(
     Codigo VARCHAR(20) DEFAULT '',
     CBarras VARCHAR(20) DEFAULT '',
