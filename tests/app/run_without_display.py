@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""scripts/run without a graphical session says so in Spanish, with the two ways to give it one
+"""scripts/run without a graphical session says so, with the two ways to give it one
 (DISPLAY, or xvfb-run for a try), and ends with an error code of its own: no abort, no core
 dump, and nothing installed or built first.
 
@@ -12,8 +12,8 @@ import sys
 import tempfile
 
 CASES = [
-    ({}, "no hay ninguna (la variable DISPLAY está vacía)"),
-    ({"DISPLAY": ":64999"}, "no se puede abrir la pantalla :64999"),
+    ({}, "there is none (the variable DISPLAY is empty)"),
+    ({"DISPLAY": ":64999"}, "the display :64999 cannot be opened"),
 ]
 
 
@@ -43,7 +43,7 @@ def main():
                 continue
             if run.returncode <= 0 or run.returncode >= 128:
                 failures.append("%s: exit %d, wanted an error code of its own, not a signal" % (extra, run.returncode))
-            for words in ("Murvex necesita una sesión gráfica", cause, "DISPLAY=:0 scripts/run",
+            for words in ("Murvex needs a graphical session", cause, "DISPLAY=:0 scripts/run",
                           "xvfb-run -a scripts/run"):
                 if words not in said:
                     failures.append("%s: %r not said: %r" % (extra, words, said))
