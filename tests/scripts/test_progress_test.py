@@ -66,11 +66,15 @@ class Counting(unittest.TestCase):
                 self.assertEqual(progress.line(), shown)
 
     def test_statuses(self):
-        for status, failure in STATUSES:
-            with self.subTest(status=status):
-                progress = progress_script.Progress(["X"], {}, Clock())
-                told = progress.finished(finished(1, 1, "X", status))
-                self.assertEqual(told is not None, failure)
+        # A parameterised test's name holds blanks and dots of its own.
+        for name in ["X", "Lines/StockCases.Every/a_case (# GetParam() = a case of 1.5 units)"]:
+            for status, failure in STATUSES:
+                with self.subTest(status=status, name=name):
+                    progress = progress_script.Progress([name], {}, Clock())
+                    told = progress.finished(finished(1, 1, name, status))
+                    self.assertEqual(told is not None, failure)
+                    if failure:
+                        self.assertEqual(told, "Failed: %s (%s)" % (name, status))
 
     def test_without_costs_the_time_left_is_by_count(self):
         clock = Clock()
