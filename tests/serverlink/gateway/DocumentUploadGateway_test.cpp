@@ -913,6 +913,74 @@ TEST(DocumentUploadGateway, TwoKiosksFromOneFolderCopiedAfterAFailedSendKeepBoth
 
 namespace {
 
+// Set for the two child programs of the cloned-image test: "kiosk|database|folder".
+constexpr const char *imageKioskVariable = "MURVEX_IMAGE_KIOSK";
+constexpr int imageKioskRounds = 20;
+
+// A round's company database of a kiosk cloned from one disk image: both lie in one folder, so
+// the host, the machine and the folder (path and inode) are the same for both.
+std::string imageKioskDatabase(const std::string &folder, int round, int kiosk)
+{
+    return folder + "/round" + std::to_string(round) + "-kiosco" + std::to_string(kiosk) + ".db";
+}
+
+}  // namespace
+
+// Run by the child programs only: a kiosk of a cloned image that, for each round the test names,
+// opens its company database, captures its own lines into the pending document, says it is
+// ready and sends the document at "go".
+TEST(ImageKioskChild, SendsItsDocumentAtEachSignal)
+{
+    serveKioskRounds(
+        imageKioskVariable, 4000, [](int kiosk, int round, const std::string &folder, KioskDocument &document) {
+            document.local = std::make_unique<TSQLiteDataSource>(imageKioskDatabase(folder, round, kiosk));
+            ASSERT_TRUE(document.local->Connect());
+            document.number = int64_t(document.local->QueryValue("SELECT Numero FROM Documentos", Value(0)).number());
+            document.lines = copiedKioskLines(kiosk, round);
+            addLines(*document.local, document.number, Rows(document.lines.begin() + 1, document.lines.end()));
+        });
+}
+
+// A disk image is cloned while a document is pending (its send id drawn already); both kiosks
+// capture lines of their own into it and send it at the same moment, 20 times: every time both
+// documents are on the server, each exactly, one under the number and the other moved.
+TEST(DocumentUploadGateway, TwoKiosksOfOneClonedImageSendingAtOnceKeepBothDocuments)
+{
+    CatalogueFixture f;
+    TempDir folder;
+    KioskPair kiosks;
+    kiosks.start(
+        imageKioskVariable, f, [&](int) { return QString::fromStdString(folder.path()); }, "ImageKioskChild.*");
+    if (HasFatalFailure())
+        return;
+    for (int round = 1; round <= imageKioskRounds; ++round) {
+        const double user = 4000.0 + round;
+        {
+            TSQLiteDataSource local(imageKioskDatabase(folder.path(), round, 1));
+            ASSERT_TRUE(local.Connect());
+            addDocumentTables(local);
+            const int64_t number = pendingDocument(local, {copiedKioskLines(1, round).front()});
+            ASSERT_FALSE(TMurvexModule::documentSendId(local, number).empty());
+        }
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(imageKioskDatabase(folder.path(), round, 1)),
+                                QString::fromStdString(imageKioskDatabase(folder.path(), round, 2))));
+        std::string outcome;
+        kiosks.playRound(
+            round, f, user, [&](int kiosk) { return copiedKioskLines(kiosk, round); }, outcome);
+        if (HasFatalFailure())
+            return;
+        const double headers =
+            f.plain->QueryValue("SELECT count(*) FROM MvxDocumentos WHERE IdUser = ?", Value(), {Value(user)}).number();
+        if (headers != 2)
+            outcome += " " + std::to_string(int(headers)) + " headers on the server;";
+        kiosks.judge(round, outcome);
+    }
+    kiosks.finish();
+    EXPECT_EQ(kiosks.failedRounds, 0) << "first: " << kiosks.firstFailure;
+}
+
+namespace {
+
 // Set for the child program of the resend test: "database|company database file".
 constexpr const char *resendingKioskVariable = "MURVEX_RESENDING_KIOSK";
 // The user the resend test's documents go under.
