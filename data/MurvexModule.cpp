@@ -283,9 +283,11 @@ std::optional<int64_t> TMurvexModule::nextFreeNumber(int64_t after, const std::v
                                                      int64_t highest)
 {
     // Every place asked in turn from the number the last one answered, until none moves it;
-    // a place that answers below what it was asked is taken at that number.
+    // a place that answers below what it was asked is taken at that number. Each round that
+    // does not end the search moves the number up, so the search ends by the column's end
+    // however the places' numbers interleave.
     const auto firstFreeFrom = [&](int64_t number) {
-        for (int rounds = 0; rounds < 1000 && number <= highest; ++rounds) {
+        while (number <= highest) {
             int64_t settled = number;
             for (const NumberPlace &place : places)
                 settled = std::max(settled, place(settled));

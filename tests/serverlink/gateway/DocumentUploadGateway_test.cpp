@@ -1158,3 +1158,37 @@ TEST(DocumentUploadGateway, AfterALostAnswerTheDocumentIsOnceWhateverChangedBefo
         }
     EXPECT_EQ(failed, 0) << "of " << round << " rounds; first: " << firstFailure;
 }
+
+// After the numbering went round: other devices hold 1 to 5 and the column's last number, and
+// this document, pending as 3, finds 3 taken. It moves to a number free here and on the server
+// (6), and is sent there; the other rows stay.
+TEST(DocumentUploadGateway, AfterTheNumberingWentRoundATakenDocumentMovesToANumberFreeOnBothSides)
+{
+    CatalogueFixture f;
+    addDocumentTables(*f.local);
+    for (const int64_t number : {int64_t(1), int64_t(2), int64_t(3), int64_t(4), int64_t(5),
+                                 TMurvexModule::highestDocumentNumber}) {
+        f.server(std::string(anotherDevicesHeader).replace(std::string(anotherDevicesHeader).find('?'), 1,
+                                                           std::to_string(number)));
+        f.server("INSERT INTO MvxLineas (IdUser, IdScanner, Tienda, Numero, NLinea, Articulo, Cantidad) VALUES (42, 7,"
+                 " '1', " + std::to_string(number) + ", 1, 'AJENO', 4)");
+    }
+    const std::string otherRows =
+        "SELECT CONCAT_WS(':', h.Numero, h.IdEnvio, l.NLinea, l.Articulo, l.Cantidad) FROM MvxDocumentos h JOIN MvxLineas l"
+        " ON l.IdUser = h.IdUser AND l.IdScanner = h.IdScanner AND l.Numero = h.Numero WHERE h.Numero <> 6"
+        " ORDER BY h.Numero";
+    const Rows before = f.plain->QueryArray(otherRows);
+    ASSERT_EQ(before.size(), 6u);
+    const Rows lines = {line(1, "A", 3)};
+    f.local->Execute("INSERT INTO Documentos(Numero,Tipo,Fecha,Hora,Vendedor) VALUES(3,'IN','2026-03-04','10:20','')");
+    addLines(*f.local, 3, lines);
+    f.local->Execute("INSERT INTO sqlite_sequence(name,seq) VALUES('Documentos',3)");
+
+    const PendingDocumentSend sent = SendPendingDocument(*f.client, *f.local, station, 3, "IN", makeDate(2026, 3, 4),
+                                                         "10:20", "", lines);
+    EXPECT_TRUE(sent.sent) << sent.refusal;
+    EXPECT_EQ(sent.nDoc, 6);
+    const std::string sendId = f.local->QueryValue("SELECT IdEnvio FROM Documentos").text();
+    EXPECT_EQ(serverDocument(*f.plain, 6), sentDocument(6, sendId, lines));
+    EXPECT_EQ(f.plain->QueryArray(otherRows), before) << "the other devices' rows stay";
+}
