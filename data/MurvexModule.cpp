@@ -8,7 +8,7 @@
 #include "data/CaptureLineColumns.h"
 #include "data/DataSource.h"
 #include "data/ModuleRegistry.h"
-#include "data/SendIdBinding.h"
+#include "data/SendId.h"
 
 #include <QFile>
 
@@ -23,8 +23,7 @@ namespace {
 constexpr const char *numberingCheckColumn = "RevisarNumeracion";
 
 constexpr const char *sendIdColumn = "IdEnvio";
-static_assert(SendIdBindingWords::randomLength + 1 + SendIdBindingWords::bindingLength ==
-              size_t(TMurvexModule::sendIdLength));
+static_assert(SendIdWords::length == size_t(TMurvexModule::sendIdLength));
 
 // Documents moved by the last raiseDocumentNumbering and by moves since: old number -> new one.
 std::map<int64_t, int64_t> &renumbered()
@@ -134,6 +133,10 @@ TableList TMurvexModule::Tablas()
                       {{"Tarjetas_Tarjeta", {"Tarjeta"}}}});
     tables.push_back({"Documentos", documentColumns(), {}});
     tables.push_back({"Lineas", lineColumns(), {}});
+    // The lines deleted from pending documents, kept until the document leaves: a line's number
+    // is never given again in its document, and what it held tells an upload of the document
+    // from another device's document (serverlink/OlderOwnCopy.h).
+    tables.push_back({"LineasBorradas", lineColumns(), {}});
     tables.push_back({"Enviados", documentColumns(), {}});
     tables.push_back({"EnviadosLineas", lineColumns(), {}});
     for (const char *name : droppedTables) {
@@ -189,8 +192,8 @@ std::string numbersExhausted(double above)
 
 void moveDocument(TDataSource &source, int64_t from, int64_t to)
 {
-    for (const char *sql :
-         {"UPDATE Lineas SET Numero=? WHERE Numero=?", "UPDATE Documentos SET Numero=? WHERE Numero=?"})
+    for (const char *sql : {"UPDATE Lineas SET Numero=? WHERE Numero=?", "UPDATE LineasBorradas SET Numero=? WHERE Numero=?",
+                            "UPDATE Documentos SET Numero=? WHERE Numero=?"})
         if (!source.Execute(sql, {Value(double(to)), Value(double(from))}))
             throw ErrorObject("MURVEX", 0, renumberingFailed, sql);
 }
@@ -237,35 +240,54 @@ int64_t TMurvexModule::currentDocumentNumber(int64_t number)
     return found == renumbered().end() ? number : found->second;
 }
 
-std::string TMurvexModule::documentSendId(TDataSource &source, int64_t number)
+namespace {
+
+std::string storedSendId(TDataSource &source, int64_t number)
 {
     const std::string select = std::string("SELECT ifnull(") + sendIdColumn + ",'') FROM Documentos WHERE Numero=?";
     const Row row = source.QueryRow(select, {Value(double(number))});
     if (row.empty())
         throw ErrorObject("MURVEX", 0, "El documento " + std::to_string(number) + " no está pendiente de envío."_ansi,
                           "documentSendId");
-    // An id drawn in another folder or on another machine came with a copy of the data folder:
-    // the device it was drawn on may send the same document under it.
-    const std::string binding = sendIdBinding(source.cConnect);
-    if (isBoundTo(row[0].text(), binding))
-        return row[0].text();
-    const std::string id = drawBoundSendId(binding);
+    return row[0].text();
+}
+
+std::string storeNewSendId(TDataSource &source, int64_t number)
+{
+    const std::string id = drawSendId();
     if (!source.Execute(std::string("UPDATE Documentos SET ") + sendIdColumn + "=? WHERE Numero=?",
                         {Value(id), Value(double(number))}) ||
-        source.QueryValue(select, Value(""), {Value(double(number))}).text() != id)
+        storedSendId(source, number) != id)
         throw ErrorObject("MURVEX", 0,
                           "No se ha podido preparar el envío del documento "_ansi + std::to_string(number) + ".",
                           "documentSendId");
     return id;
 }
 
+}  // namespace
+
+std::string TMurvexModule::documentSendId(TDataSource &source, int64_t number)
+{
+    const std::string stored = storedSendId(source, number);
+    // An id of an earlier version never names a server copy by itself (data/SendId.h).
+    return isSendId(stored) ? stored : storeNewSendId(source, number);
+}
+
+std::string TMurvexModule::renewSendId(TDataSource &source, int64_t number)
+{
+    storedSendId(source, number);
+    return storeNewSendId(source, number);
+}
+
 std::optional<int64_t> TMurvexModule::nextFreeNumber(int64_t after, const std::vector<NumberPlace> &places,
                                                      int64_t highest)
 {
     // Every place asked in turn from the number the last one answered, until none moves it;
-    // a place that answers below what it was asked is taken at that number.
+    // a place that answers below what it was asked is taken at that number. Each round that
+    // does not end the search moves the number up, so the search ends by the column's end
+    // however the places' numbers interleave.
     const auto firstFreeFrom = [&](int64_t number) {
-        for (int rounds = 0; rounds < 1000 && number <= highest; ++rounds) {
+        while (number <= highest) {
             int64_t settled = number;
             for (const NumberPlace &place : places)
                 settled = std::max(settled, place(settled));

@@ -16,7 +16,7 @@ class TMurvexModule : public TModule
 public:
     static constexpr const char *registeredName = "Murvex";
     static constexpr const char *databaseName = "Murvex";
-    static constexpr int schemaVersion = 10;
+    static constexpr int schemaVersion = 11;
     // Characters of a document's send id (Documentos.IdEnvio).
     static constexpr int sendIdLength = 24;
     // The largest document number the server's column holds (int(11)); no number is given
@@ -42,12 +42,14 @@ public:
     // moveToFreeNumber): a form holding one follows it after each connection.
     static int64_t currentDocumentNumber(int64_t number);
 
-    // The send id of a pending document (Documentos.IdEnvio): drawn at random and stored
-    // before its first upload, so that a later upload knows the server's copy as its own
-    // even when the first one's answer was lost; the same id afterwards while the data folder
-    // stays where it was drawn (data/SendIdBinding.h), a new one after the folder was copied
-    // or moved. Raises when the document is not pending or the id cannot be stored.
+    // The send id of a pending document (Documentos.IdEnvio, data/SendId.h): the one it holds,
+    // or one drawn and stored now when it holds none or one of an earlier version. The server
+    // holds this document's uploads only under it. Raises when the document is not pending or
+    // the id cannot be stored.
     static std::string documentSendId(TDataSource &source, int64_t number);
+    // Draws and stores a new send id for the pending document, and answers it: called once the
+    // server holds no copy under the one before, before the document is uploaded again.
+    static std::string renewSendId(TDataSource &source, int64_t number);
     // Document numbers run from 1 to highestDocumentNumber. A place that holds numbers answers
     // the first number at or after the one it is asked that it does not hold (above
     // highestDocumentNumber when it holds every one up to there).

@@ -269,8 +269,12 @@ void TCaptureDocument::SaveLinea(LineaEntrada &line)
         return params;
     };
     if (line.NLinea == 0) {
-        const int number =
-            int(m_db.QueryValue("SELECT ifnull(max(NLinea),0) FROM Lineas WHERE Numero=?", 0, {nDoc}).number()) + 1;
+        // A number once given in the document, also to a line deleted since, is never given again.
+        const int number = int(m_db.QueryValue("SELECT max(ifnull((SELECT max(NLinea) FROM Lineas WHERE Numero=?),0),"
+                                               "ifnull((SELECT max(NLinea) FROM LineasBorradas WHERE Numero=?),0))",
+                                               0, {nDoc, nDoc})
+                                   .number()) +
+                           1;
         m_db.Execute(insert, values(storedLineColumns, number));
         // Numbered only once the row is in: a failed insert leaves the line to be saved again.
         line.NLinea = number;
@@ -292,7 +296,20 @@ void TCaptureDocument::SaveLinea(LineaEntrada &line)
 
 void TCaptureDocument::DeleteLinea(const LineaEntrada &line)
 {
-    m_db.Execute("DELETE FROM Lineas WHERE Numero=? AND NLinea=?", {nDoc, line.NLinea});
+    // Kept aside, in the same transaction: what the line held still tells an earlier upload of
+    // this document. Errors travel to the caller, as a plain delete's would.
+    if (!m_db.BeginTrans())
+        throw ErrorObject("SCANNER", 0, "Sentencia no ejecutada");
+    try {
+        run(m_db, "DELETE FROM LineasBorradas WHERE Numero=? AND NLinea=?", {nDoc, line.NLinea});
+        run(m_db, "INSERT INTO LineasBorradas SELECT * FROM Lineas WHERE Numero=? AND NLinea=?", {nDoc, line.NLinea});
+        run(m_db, "DELETE FROM Lineas WHERE Numero=? AND NLinea=?", {nDoc, line.NLinea});
+        if (!m_db.CommitTrans())
+            throw ErrorObject("SCANNER", 0, "Sentencia no ejecutada");
+    } catch (...) {
+        silentBlock([&] { m_db.RollBackTrans(); });
+        throw;
+    }
 }
 
 bool TCaptureDocument::Delete()
@@ -300,6 +317,7 @@ bool TCaptureDocument::Delete()
     return inTransaction(m_db, [&] {
         run(m_db, "DELETE FROM Documentos WHERE Numero=?", {nDoc});
         run(m_db, "DELETE FROM Lineas WHERE Numero=?", {nDoc});
+        run(m_db, "DELETE FROM LineasBorradas WHERE Numero=?", {nDoc});
     });
 }
 
@@ -321,5 +339,6 @@ bool TCaptureDocument::Archive()
         run(m_db, "INSERT INTO EnviadosLineas SELECT * FROM Lineas WHERE Numero=?", {nDoc});
         run(m_db, "DELETE FROM Documentos WHERE Numero=?", {nDoc});
         run(m_db, "DELETE FROM Lineas WHERE Numero=?", {nDoc});
+        run(m_db, "DELETE FROM LineasBorradas WHERE Numero=?", {nDoc});
     });
 }

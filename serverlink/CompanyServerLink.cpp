@@ -24,6 +24,16 @@ bool withinServersColumn(int64_t nDoc)
 {
     return nDoc >= 1 && nDoc <= TMurvexModule::highestDocumentNumber;
 }
+
+// What the pending document holds and held: its lines and those deleted since.
+Rows heldLines(TDataSource &companyDb, int64_t nDoc, const Rows &lines)
+{
+    Rows held = lines;
+    for (Row &line : companyDb.QueryArray("SELECT " + sentLineColumns.select() + " FROM LineasBorradas WHERE Numero=?",
+                                          {Value(double(nDoc))}))
+        held.push_back(std::move(line));
+    return held;
+}
 }  // namespace
 
 void GetUpdate(TMurvexDataSource &client)
@@ -42,16 +52,26 @@ PendingDocumentSend SendPendingDocument(TMurvexDataSource &client, TDataSource &
                                         const Rows &lines)
 {
     PendingDocumentSend result{false, nDoc, {}};
-    const std::string sendId = TMurvexModule::documentSendId(companyDb, nDoc);
+    std::string sendId = TMurvexModule::documentSendId(companyDb, nDoc);
+    const Rows held = heldLines(companyDb, nDoc, lines);
     // A number the server cannot store (an earlier version gave some) moves as a taken one
     // does. Another device may take the new number meanwhile; a few moves, then it is given up.
     for (int moves = 0; moves <= maximumMoves; ++moves) {
         if (withinServersColumn(result.nDoc)) {
-            const DocumentSend sent =
-                SendDocument(client, station, sendId, double(result.nDoc), cTipo, dFecha, cHora, cVendedor, lines);
-            if (sent.outcome != DocumentSend::NumberTaken) {
-                result.sent = bool(sent);
+            const ServerCopy copy = releaseOwnCopy(client, station, sendId, double(result.nDoc), cTipo, dFecha, cHora,
+                                                   cVendedor, held);
+            if (copy == ServerCopy::Unknown)
                 return result;
+            if (copy == ServerCopy::Released) {
+                // The server holds nothing of this document now: a new id, which a copy of this
+                // document elsewhere does not hold, names the upload.
+                sendId = TMurvexModule::renewSendId(companyDb, result.nDoc);
+                const DocumentSend sent = SendDocument(client, station, sendId, double(result.nDoc), cTipo, dFecha,
+                                                       cHora, cVendedor, lines);
+                if (sent.outcome != DocumentSend::NumberTaken) {
+                    result.sent = bool(sent);
+                    return result;
+                }
             }
             if (moves == maximumMoves)
                 break;

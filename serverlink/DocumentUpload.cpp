@@ -109,15 +109,10 @@ std::string sentValues(TMurvexDataSource &client, const Row &line)
     return values;
 }
 
-// Whether the server holds another document under this key: a header with another send id
-// (or none) that is not this document's own ownerless upload (OlderOwnCopy.h), or lines
-// without a header. A send of this document stores its header first and removes its lines
-// first, so lines alone were never its own. Such an older upload of its own is given its send
-// id here, in one statement, so that of two devices holding the same document one takes it
-// over.
-bool heldByAnother(TMurvexDataSource &client, const std::string &key, const std::string &ownHeader,
-                   const std::string &keyInShop, const std::string &sendId, const std::string &cTipo, Date dFecha,
-                   const std::string &cHora, const Rows &lines)
+// Whether the server holds another document under this key: a header with another send id (or
+// none), or lines without a header. A send of this document stores its header first and
+// removes its lines first, so lines alone were never its own.
+bool heldByAnother(TMurvexDataSource &client, const std::string &key, const std::string &ownHeader)
 {
     const std::string headers = table(ServerSchema::Headers);
     const Row counts = client.QueryRow("SELECT (SELECT COUNT(*) FROM " + headers + " WHERE " + key +
@@ -127,13 +122,15 @@ bool heldByAnother(TMurvexDataSource &client, const std::string &key, const std:
     if (counts.size() < 3)
         throw ErrorObject("WEBDB", 0, client.cLastError, "heldByAnother");
     const double all = counts[0].number(), own = counts[1].number(), lineCount = counts[2].number();
-    if (all == 0)
-        return lineCount > 0;
-    if (all - own != 1 || !isOlderOwnCopy(client, keyInShop, cTipo, dFecha, cHora, lines))
-        return all > own;
-    client.Execute("UPDATE " + headers + " SET `" + ServerSchema::SendId + "` = " + quoted(sendId) + " WHERE " +
-                   keyInShop + " AND " + ownerlessHeader());
-    return false;
+    return all == 0 ? lineCount > 0 : all > own;
+}
+
+// Deletes the server copy stored under the send id: its lines, then its header.
+void deleteOwnCopy(TMurvexDataSource &client, const std::string &key, const std::string &ownHeader)
+{
+    client.Execute("DELETE FROM " + table(ServerSchema::Lines) + " WHERE " + key + " AND `Tienda` IN (SELECT `Tienda` FROM " +
+                   table(ServerSchema::Headers) + " WHERE " + ownHeader + ")");
+    client.Execute("DELETE FROM " + table(ServerSchema::Headers) + " WHERE " + ownHeader);
 }
 
 bool sendBuffer(TMurvexDataSource &client)
@@ -237,7 +234,7 @@ DocumentSend SendDocument(TMurvexDataSource &client, const MurvexStation &statio
             if (!ExecuteBatch(client))
                 return;
             ownStatementsOnly = true;
-            if (heldByAnother(client, key, ownHeader, keyInShop, sendId, cTipo, dFecha, cHora, lines)) {
+            if (heldByAnother(client, key, ownHeader)) {
                 result.outcome = DocumentSend::NumberTaken;
                 return;
             }
@@ -246,10 +243,7 @@ DocumentSend SendDocument(TMurvexDataSource &client, const MurvexStation &statio
                 // statement names the send id, so another device sending under the same number
                 // at the same moment keeps its copy whatever comes between the statements.
                 client.cBatchData.clear();
-                client.Execute("DELETE FROM " + table(ServerSchema::Lines) + " WHERE " + key +
-                               " AND `Tienda` IN (SELECT `Tienda` FROM " + table(ServerSchema::Headers) + " WHERE " +
-                               ownHeader + ")");
-                client.Execute("DELETE FROM " + table(ServerSchema::Headers) + " WHERE " + ownHeader);
+                deleteOwnCopy(client, key, ownHeader);
                 if (--attemptsLeft == 0)
                     return;
                 // The header travels as a batch of its own, like the lines. It takes the number:
@@ -298,6 +292,48 @@ DocumentSend SendDocument(TMurvexDataSource &client, const MurvexStation &statio
     // left from a failed send would only collide with the next one's.
     if (result.outcome != DocumentSend::Sent && ownStatementsOnly)
         client.cBatchData.clear();
+    return result;
+}
+
+ServerCopy releaseOwnCopy(TMurvexDataSource &client, const MurvexStation &station, const std::string &sendId,
+                          double nDoc, const std::string &cTipo, Date dFecha, const std::string &cHora,
+                          const std::string &cVendedor, const Rows &heldLines)
+{
+    ServerCopy result = ServerCopy::Unknown;
+    if (!(station.idScanner > 0) || sendId.empty() || !(nDoc >= 1 && nDoc <= double(TMurvexModule::highestDocumentNumber)))
+        return result;
+    const std::string key = documentKey(client, station, nDoc);
+    const std::string keyInShop = key + " AND `Tienda` = " + quoted(station.tienda);
+    const std::string ownHeader = key + " AND `" + ServerSchema::SendId + "` = " + quoted(sendId);
+    protectedBlock(
+        [&] {
+            if (!ExecuteBatch(client))
+                return;
+            const std::string headers = table(ServerSchema::Headers);
+            const Row counts = client.QueryRow("SELECT (SELECT COUNT(*) FROM " + headers + " WHERE " + key +
+                                               "), (SELECT COUNT(*) FROM " + headers + " WHERE " + ownHeader +
+                                               "), (SELECT COUNT(*) FROM " + table(ServerSchema::Lines) + " WHERE " +
+                                               key + ")");
+            if (counts.size() < 3)
+                throw ErrorObject("WEBDB", 0, client.cLastError, "releaseOwnCopy");
+            const double all = counts[0].number(), own = counts[1].number(), lineCount = counts[2].number();
+            if (all == 0) {
+                result = lineCount > 0 ? ServerCopy::Taken : ServerCopy::Released;
+                return;
+            }
+            if (all != 1 || (own != 1 && !isOlderOwnCopy(client, keyInShop, cTipo, dFecha, cHora, cVendedor, heldLines))) {
+                result = ServerCopy::Taken;
+                return;
+            }
+            // An upload of an earlier version takes the send id first, in one statement, so
+            // that of two devices holding the same document one alone deletes it.
+            if (own != 1)
+                client.Execute("UPDATE " + headers + " SET `" + ServerSchema::SendId + "` = " + quoted(sendId) +
+                               " WHERE " + keyInShop + " AND " + ownerlessHeader());
+            deleteOwnCopy(client, key, ownHeader);
+            result = ServerCopy::Released;
+        },
+        [](const ErrorObject &) {});
     return result;
 }
 

@@ -100,12 +100,11 @@ struct DocumentSend
 };
 
 // Uploads a document: unless the server holds another document under its key (see
-// DocumentSend::NumberTaken), deletes the server copy, inserts the header with the send id
-// and checks that the server holds it, sends the lines and a closing line in batches and
-// checks that the server counts more lines than given; tried DocumentUpload::Attempts
-// times. sendId: the document's own (TMurvexModule::documentSendId), the same at every
-// upload of it, so a copy of an earlier upload whose answer was lost is replaced, never
-// doubled. lines: rows of the 13 values of DocumentLineField. Sent when the server holds
+// DocumentSend::NumberTaken; any header under another send id), deletes the server copy
+// under the send id, inserts the header with the send id and checks that the server holds it,
+// sends the lines and a closing line in batches and checks that the server counts more lines
+// than given; tried DocumentUpload::Attempts times. sendId: the document's own, which names
+// its copy on the server (see SendPendingDocument for a pending document's). lines: rows of the 13 values of DocumentLineField. Sent when the server holds
 // the whole document; NotSent after the last attempt or at the first raised error (never
 // raised from here), with none of its statements left in the client's buffer. NotSent at
 // once, without a request, for a station whose scanner has no number (0): every device of
@@ -114,9 +113,33 @@ DocumentSend SendDocument(TMurvexDataSource &client, const MurvexStation &statio
                           double nDoc, const std::string &cTipo, Date dFecha, const std::string &cHora,
                           const std::string &cVendedor, const Rows &lines);
 
-// A pending document of the company database, sent: with its send id, and moved first to a
-// number free here and on the server (TMurvexModule::moveToFreeNumber) when the server holds
-// another document under its number or cannot store its number. nDoc: the number it carries
+// Where the server's copy under a document's number stands for a send of it.
+enum class ServerCopy {
+    // Nothing of it is left under the number: the server held nothing there, or held this
+    // document's copy, now deleted.
+    Released,
+    // The server holds another document under the number (or lines without a header): nothing
+    // was deleted.
+    Taken,
+    // Not known (the server link failed, or the station or number cannot be sent): nothing
+    // may be sent.
+    Unknown
+};
+// Before a document is uploaded under a new send id: deletes its server copy when that is this
+// document's own, the copy stored under sendId (the id the document holds, data/SendId.h), or
+// an upload of an earlier version whose contents are a state of this document
+// (OlderOwnCopy.h; heldLines: the document's lines and those deleted since, rows of
+// DocumentLineField). Errors are not raised.
+ServerCopy releaseOwnCopy(TMurvexDataSource &client, const MurvexStation &station, const std::string &sendId,
+                          double nDoc, const std::string &cTipo, Date dFecha, const std::string &cHora,
+                          const std::string &cVendedor, const Rows &heldLines);
+
+// A pending document of the company database, sent: its server copy under its number is
+// deleted when it is this document's own (releaseOwnCopy, which knows it from the document's
+// send id and history wherever the data folder lies now), then the document draws a new send
+// id and is uploaded under it. It moves first to a number free here and on the server
+// (TMurvexModule::moveToFreeNumber) when the server holds another document under its number
+// or cannot store its number; nothing of the other is deleted. nDoc: the number it carries
 // afterwards. refusal: why it was not sent when the cause is not the server link's (no number
 // is free for it); the document stays as it was.
 struct PendingDocumentSend

@@ -84,7 +84,7 @@ RefusalCause refusalCause(RefusedExchange exchange, const std::string &serverMes
     if (serverMessage == ServerWords::LoginRefused)
         return RefusalCause::UserOrPassword;
     switch (exchange) {
-    case RefusedExchange::Ping: return RefusalCause::ServerKey;
+    case RefusedExchange::Ping: return RefusalCause::ServerKeyOrDatabase;
     case RefusedExchange::LoginAfterGoodPing: return RefusalCause::UserOrPassword;
     case RefusedExchange::Other: break;
     }
@@ -103,6 +103,10 @@ std::string refusalText(RefusalCause cause)
     case RefusalCause::ServerKey:
         return "El servidor no reconoce la clave de esta instalación. Avise al servicio técnico: la clave del "
                "servidor del archivo de claves (ServerKey) debe ser la misma que la del servidor."_ansi;
+    case RefusalCause::ServerKeyOrDatabase:
+        return "El servidor ha rechazado la comprobación de la conexión: puede que no reconozca la clave de esta "
+               "instalación (la clave del servidor del archivo de claves, ServerKey, debe ser la misma que la del "
+               "servidor) o que su base de datos no esté disponible. Avise al servicio técnico."_ansi;
     case RefusalCause::Operation: break;
     }
     return "El servidor no ha podido completar la operación. "_ansi + tryAgain;

@@ -14,11 +14,12 @@ std::string emptyAnswer(int status);
 std::string unreadableAnswer(int status);
 // The exchange that the gateway refused with its Error element. The gateway belongs to the shop
 // system and words its refusals as it likes; what was refused follows from the exchange: the
-// ping is answered without error unless the request's signature (the shared key) is refused,
-// so an Error to it blames the key; a login refused after a good ping blames the user or the
-// password; anything else is a failure of the operation.
+// ping is answered without error unless the request's signature (the shared key) is refused
+// or the gateway cannot reach its database, so an Error to it names both causes unless the
+// words confirm the key; a login refused after a good ping blames the user or the password;
+// anything else is a failure of the operation.
 enum class RefusedExchange { Ping, LoginAfterGoodPing, Other };
-enum class RefusalCause { ServerKey, UserOrPassword, HttpsRequired, Operation };
+enum class RefusalCause { ServerKey, ServerKeyOrDatabase, UserOrPassword, HttpsRequired, Operation };
 // The cause of an Error answer to the exchange. Words that the gateways share ("POST data
 // empty", the test gateway's refusals of a signature and of a login) name their cause
 // whatever the exchange.

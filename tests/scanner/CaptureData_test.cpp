@@ -330,11 +330,17 @@ TEST_F(CaptureData, SaveLineaNumbersPerDocumentAndKeepsTheFirstSave)
               rowsText(*db, "SELECT '2000-01-01','01:02',10,1"));
     EXPECT_EQ(rowsText(*db, "SELECT count(*) FROM Lineas WHERE Numero=" + std::to_string(document.nDoc)), "2");
 
-    // The next number follows the highest one left.
+    // A number once given is never given again in the document, also after its line was
+    // deleted: the deleted line is kept aside, as it was.
     document.DeleteLinea(second);
     LineaEntrada third = makeLine("D1", "8430003", 1, 4, "Gorra");
     document.SaveLinea(third);
-    EXPECT_EQ(third.NLinea, 2);
+    EXPECT_EQ(third.NLinea, 3);
+    EXPECT_EQ(rowsText(*db, "SELECT NLinea,Articulo FROM LineasBorradas WHERE Numero=" + std::to_string(document.nDoc)),
+              "2,C1");
+    EXPECT_EQ(rowsText(*db, "SELECT NLinea FROM Lineas WHERE Numero=" + std::to_string(document.nDoc) +
+                                " ORDER BY NLinea"),
+              "1|3");
 
     // Gift lists keep no last-article count.
     TCaptureDocument gifts(*db);
@@ -434,12 +440,20 @@ TEST_F(ArchiveTest, AFailureInsideRollsEverythingBackAndTheDocumentStaysPending)
     EXPECT_EQ(count("Enviados", numero) + count("EnviadosLineas", numero), "12");
 }
 
-TEST_F(ArchiveTest, DeleteRemovesTheDocumentAndItsLines)
+// Lines deleted from the document (kept aside while it is pending) leave with it too.
+TEST_F(ArchiveTest, DeleteAndArchiveRemoveTheDocumentAndItsLines)
 {
-    TCaptureDocument document(*db);
-    const int64_t numero = documentWithLines(document, 2);
-    EXPECT_TRUE(document.Delete());
-    EXPECT_EQ(count("Documentos", numero) + count("Lineas", numero), "00");
+    for (const bool archived : {false, true}) {
+        SCOPED_TRACE(archived ? "archived" : "deleted");
+        TCaptureDocument document(*db);
+        const int64_t numero = documentWithLines(document, 3);
+        LineaEntrada deleted;
+        deleted.NLinea = 2;
+        document.DeleteLinea(deleted);
+        EXPECT_EQ(count("LineasBorradas", numero), "1");
+        EXPECT_TRUE(archived ? document.Archive() : document.Delete());
+        EXPECT_EQ(count("Documentos", numero) + count("Lineas", numero) + count("LineasBorradas", numero), "000");
+    }
 }
 
 }  // namespace

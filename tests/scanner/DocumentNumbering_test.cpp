@@ -195,3 +195,17 @@ TEST(DocumentNumbers, NextFreeNumberGoesRoundPastTheEnd)
             << "after " << after << ", round " << round;
     }
 }
+
+// Two places whose numbers interleave far (one holds the odd numbers up to 4001, the other the
+// even ones up to 4000): the search goes on until it finds 4002, the first number both have
+// free, never saying that none is free.
+TEST(DocumentNumbers, NextFreeNumberFindsAFreeNumberPastALongInterleaving)
+{
+    const auto holding = [](int64_t first, int64_t last) {
+        return [first, last](int64_t from) {
+            return from >= first && from <= last && (from - first) % 2 == 0 ? from + 1 : from;
+        };
+    };
+    EXPECT_EQ(TMurvexModule::nextFreeNumber(0, {holding(1, 4001), holding(2, 4000)}), std::optional<int64_t>(4002));
+    EXPECT_EQ(TMurvexModule::nextFreeNumber(4001, {holding(1, 4001), holding(2, 4000)}), std::optional<int64_t>(4002));
+}

@@ -1,10 +1,10 @@
-// A pending document's send id is bound to the device and the data folder that drew it: the
-// same at every send from there, a new one in a copy of the folder or where the folder moved,
-// so that two devices never send under one id.
+// A pending document's send id belongs to the document, not to where its folder lies: the same
+// at every send wherever the folder moved, on whichever host, until the document draws a new
+// one for its next upload; an id of an earlier version is replaced by one of this version.
 #include "ScannerDatabase.h"
 #include "tests/support/TempDir.h"
 
-#include "data/SendIdBinding.h"
+#include "data/SendId.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,46 +45,50 @@ protected:
 
 }  // namespace
 
-TEST_F(DocumentSendId, TheFolderThatDrewTheIdKeepsItAndACopyOrAMoveDrawsAnother)
+// The id names the document's server copy after a lost answer: a moved or copied folder
+// keeps it (only a new upload's draw changes it, TwoKiosks… tests in the gateway tests).
+TEST_F(DocumentSendId, TheIdStaysWithTheDocumentWhereverItsFolderGoes)
 {
     const std::string original = m_dir.path() + "/kiosco";
     const std::string drawn = drawnIn(original);
-    ASSERT_TRUE(isBoundSendId(drawn)) << drawn;
+    ASSERT_TRUE(isSendId(drawn)) << drawn;
     ASSERT_EQ(drawn.size(), size_t(TMurvexModule::sendIdLength));
+    EXPECT_EQ(sentFrom(original), std::make_pair(drawn, drawn));
 
     const std::string copy = m_dir.path() + "/copia";
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(copy)));
     ASSERT_TRUE(QFile::copy(QString::fromStdString(original + "/Murvex.db"), QString::fromStdString(copy + "/Murvex.db")));
-    const auto [fromCopy, storedInCopy] = sentFrom(copy);
-    EXPECT_NE(fromCopy, drawn) << "a copy of the folder";
-    EXPECT_TRUE(isBoundSendId(fromCopy)) << fromCopy;
-    EXPECT_EQ(storedInCopy, fromCopy);
-    EXPECT_EQ(sentFrom(copy).first, fromCopy) << "the copy keeps the id it drew";
-
-    EXPECT_EQ(sentFrom(original).first, drawn) << "the folder where it was drawn";
+    EXPECT_EQ(sentFrom(copy), std::make_pair(drawn, drawn)) << "a copy of the folder";
 
     const std::string moved = m_dir.path() + "/movido";
     ASSERT_TRUE(QDir().rename(QString::fromStdString(original), QString::fromStdString(moved)));
-    const std::string fromMoved = sentFrom(moved).first;
-    EXPECT_NE(fromMoved, drawn) << "the folder moved";
-    EXPECT_NE(fromMoved, fromCopy);
+    EXPECT_EQ(sentFrom(moved), std::make_pair(drawn, drawn)) << "the folder moved";
 }
 
-// An id drawn before ids were bound (letters and digits alone) may have come with a copy of
-// the folder as well: the document draws a bound one, which it keeps.
-TEST_F(DocumentSendId, AnIdDrawnBeforeIdsWereBoundIsDrawnAgain)
+// Ids of earlier versions (none, one drawn once per document, one bound to the folder) are
+// replaced by one of this version, which stays; a renewal draws another.
+TEST_F(DocumentSendId, AnIdOfAnEarlierVersionIsDrawnAgainAndARenewalDrawsAnother)
 {
     const std::string folder = m_dir.path() + "/kiosco";
     drawnIn(folder);
-    const std::string unbound = "PruebaEnvio0000000000001";
-    ASSERT_FALSE(isBoundSendId(unbound));
-    {
+    for (const std::string earlier : {"", "PruebaEnvio0000000000001", "PruebaEnvio0000-AbCdEfGh"}) {
+        SCOPED_TRACE(earlier);
+        ASSERT_FALSE(isSendId(earlier));
+        {
+            TSQLiteDataSource db(folder + "/Murvex.db", "");
+            ASSERT_TRUE(db.Connect());
+            db.Execute("UPDATE Documentos SET IdEnvio=?", {Value(earlier)});
+        }
+        const auto [id, stored] = sentFrom(folder);
+        EXPECT_TRUE(isSendId(id)) << id;
+        EXPECT_EQ(stored, id);
+        EXPECT_EQ(sentFrom(folder).first, id);
+
         TSQLiteDataSource db(folder + "/Murvex.db", "");
         ASSERT_TRUE(db.Connect());
-        db.Execute("UPDATE Documentos SET IdEnvio=?", {Value(unbound)});
+        const std::string renewed = TMurvexModule::renewSendId(db, 1);
+        EXPECT_TRUE(isSendId(renewed)) << renewed;
+        EXPECT_NE(renewed, id);
+        EXPECT_EQ(db.QueryValue("SELECT IdEnvio FROM Documentos WHERE Numero=1").text(), renewed);
     }
-    const auto [id, stored] = sentFrom(folder);
-    EXPECT_TRUE(isBoundSendId(id)) << id;
-    EXPECT_EQ(stored, id);
-    EXPECT_EQ(sentFrom(folder).first, id);
 }

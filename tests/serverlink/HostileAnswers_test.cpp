@@ -272,8 +272,9 @@ const std::string pong = http(200, "<Answer><Query>q</Query><Pong></Pong></Answe
 }  // namespace
 
 // The gateway belongs to the shop system and words its refusals its own way: what was refused
-// follows from the exchange. A refused ping is the key, a login refused after a good ping is the
-// user or the password, any other refusal a failure of the operation, whatever the words.
+// follows from the exchange. A refused ping is the key or the server's database, a login refused
+// after a good ping is the user or the password, any other refusal a failure of the operation,
+// whatever the words.
 TEST(HostileAnswers, TheRefusedExchangeNamesTheCauseInAnyWords)
 {
     using namespace ServerFailureText;
@@ -290,7 +291,7 @@ TEST(HostileAnswers, TheRefusedExchangeNamesTheCauseInAnyWords)
         server.answers = {refusal};
         auto client = unconnectedClientOf(server);
         EXPECT_FALSE(client->Connect());
-        EXPECT_EQ(client->cLastError, refusalText(RefusalCause::ServerKey));
+        EXPECT_EQ(client->cLastError, refusalText(RefusalCause::ServerKeyOrDatabase));
 
         server.answers = {pong, refusal};
         client = unconnectedClientOf(server);
@@ -340,7 +341,7 @@ TEST(HostileAnswers, RefusalCauseOfGeneratedWords)
     {
         RefusedExchange exchange;
         RefusalCause cause;
-    } exchanges[] = {{RefusedExchange::Ping, RefusalCause::ServerKey},
+    } exchanges[] = {{RefusedExchange::Ping, RefusalCause::ServerKeyOrDatabase},
                      {RefusedExchange::LoginAfterGoodPing, RefusalCause::UserOrPassword},
                      {RefusedExchange::Other, RefusalCause::Operation}};
     const struct
@@ -366,10 +367,10 @@ TEST(HostileAnswers, RefusalCauseOfGeneratedWords)
             EXPECT_EQ(refusalCause(e.exchange, n.words), n.cause) << n.words;
     // Each cause has its own text, and none is the engine's.
     std::set<std::string> texts;
-    for (RefusalCause cause : {RefusalCause::ServerKey, RefusalCause::UserOrPassword, RefusalCause::HttpsRequired,
-                               RefusalCause::Operation}) {
+    for (RefusalCause cause : {RefusalCause::ServerKey, RefusalCause::ServerKeyOrDatabase, RefusalCause::UserOrPassword,
+                               RefusalCause::HttpsRequired, RefusalCause::Operation}) {
         texts.insert(refusalText(cause));
         expectNoEngineWords(refusalText(cause));
     }
-    EXPECT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts.size(), 5u);
 }

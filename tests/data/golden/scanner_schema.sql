@@ -1,6 +1,6 @@
 -- The reviewed schema, and the versions it was reviewed under: a change needs one raised.
 -- version QZBase 64
--- version Murvex 10
+-- version Murvex 11
 CREATE TABLE Articulos(
     Codigo VARCHAR(20) DEFAULT '',
     CBarras VARCHAR(20) DEFAULT '',
@@ -351,6 +351,23 @@ CREATE TABLE IVA(
     REC49 DECIMAL(5,2) DEFAULT 0
 );
 CREATE TABLE Lineas(
+    Numero INTEGER,
+    NLinea INTEGER,
+    Fecha DATE,
+    Hora VARCHAR(5) DEFAULT '',
+    Articulo VARCHAR(20) DEFAULT '',
+    CBarras VARCHAR(20) DEFAULT '',
+    Cantidad DOUBLE(14,4) DEFAULT 0,
+    Precio DOUBLE(14,4) DEFAULT 0,
+    Importe DOUBLE(14,4) DEFAULT 0,
+    Estado VARCHAR(15) DEFAULT '',
+    Variacion VARCHAR(20) DEFAULT '',
+    FechaIni DATE,
+    HoraIni VARCHAR(5) DEFAULT '',
+    StockIni DOUBLE(14,4) DEFAULT 0,
+    PRIMARY KEY (Numero,NLinea)
+);
+CREATE TABLE LineasBorradas(
     Numero INTEGER,
     NLinea INTEGER,
     Fecha DATE,

@@ -20,6 +20,7 @@
 #include "serverlink/MurvexAlerts.h"
 #include "scanner/Ajustes.h"
 #include "scanner/CaptureDocument.h"
+#include "kit/TCardList.h"
 #include "scanner/Entrada.h"
 #include "scanner/Entradas.h"
 #include "scanner/NetworkWaitBox.h"
@@ -1183,4 +1184,78 @@ TEST_F(CaptureGateway, ASendTellsItsOutcomeAndTheCodesScannedMeanwhileInOneBoxTh
     }
     EXPECT_EQ(count("SELECT count(*) FROM Lineas WHERE CBarras LIKE '47%'"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM EnviadosLineas WHERE CBarras LIKE '47%'"), 0);
+}
+
+// The version before send ids sent a document (A, C, G) whose answer was lost; after the
+// update the person deletes the last line (G) on the form, scans another (D) and sends. The
+// new line takes a number the document never used, and the server holds the document once,
+// under its own number, without the deleted line.
+TEST_F(CaptureGateway, ALastLineDeletedAndAnotherScannedAfterTheUpdateIsSentOnce)
+{
+    DatabaseGuard server;
+    auto plain = startWithServer(server);
+    ASSERT_TRUE(OPRINCIPAL);
+    int64_t number = 0;
+    {
+        AnswerEveryBox boxes;
+        QTest::mouseClick(OPRINCIPAL->oBtnInventario, Qt::LeftButton);
+        QPointer<TEntrada> form = shownWindow<TEntrada>();
+        ASSERT_TRUE(form);
+        for (const char *code : {"8410001", "8420002", "8430003"})
+            scan(form, code);
+        number = form->nDoc();
+        form->Close(true);
+        waitUntilClosed(form);
+    }
+    {
+        TCaptureDocument document(*ODB);
+        ASSERT_TRUE(document.Open(number));
+        const Rows lines = document.SentLines();
+        ASSERT_EQ(lines.size(), 3u);
+        auto client = OPENMURVEX(false);
+        ASSERT_TRUE(client);
+        ASSERT_TRUE(SendDocument(*client, murvexStation(*ODB), "VersionAnterior000000000", double(number), "IN",
+                                 document.dFecha, document.cHora, "", lines));
+        CLOSEMURVEX(client);
+    }
+    const Params key = {Value(double(number))};
+    ASSERT_TRUE(plain->Execute("UPDATE MvxDocumentos SET IdEnvio = '' WHERE Numero = ?", key));
+    // The database as the older version left it, then the update.
+    for (const char *sql : {"ALTER TABLE Documentos DROP COLUMN IdEnvio", "ALTER TABLE Enviados DROP COLUMN IdEnvio",
+                            "DROP TABLE IF EXISTS LineasBorradas", "UPDATE VersionDB SET VersionDB=9 WHERE Modulo='Murvex'"})
+        ASSERT_TRUE(ODB->Execute(sql)) << sql;
+    endProgram();
+    startAndConfigure(server, 3);
+    ASSERT_TRUE(OPRINCIPAL);
+    ASSERT_TRUE(ODB->Execute("INSERT INTO Articulos (Codigo, CBarras, Nombre) VALUES ('D4', '8440004', 'Dados')"));
+
+    AnswerEveryBox boxes;
+    ASSERT_TRUE(TEntradas::openCaptureForm());
+    TEntradas::openCaptureForm()(number);
+    QPointer<TEntrada> form = shownWindow<TEntrada>();
+    ASSERT_TRUE(form);
+    ASSERT_EQ(form->nDoc(), number);
+    // The person taps the last line's card.
+    for (int row = 1; row <= 3; ++row) {
+        form->oLineas->setIndex(row);
+        if (form->oKeypad().current() && form->oKeypad().current()->Articulo == "G3")
+            break;
+    }
+    ASSERT_TRUE(form->oKeypad().current());
+    ASSERT_EQ(form->oKeypad().current()->Articulo, "G3");
+    QTest::mouseClick(form->oTeclaBorrar, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("SELECT count(*) FROM Lineas WHERE Articulo='G3'") == 0; },
+                                30000));
+    scan(form, "8440004");
+    form->Enviar();
+    waitUntilClosed(form);
+    ASSERT_FALSE(boxes.texts.empty());
+    EXPECT_EQ(boxes.texts.back().rfind(ServerOutcomeWords::sent, 0), 0u) << boxes.texts.back();
+
+    EXPECT_EQ(plain->QueryValue("SELECT count(*) FROM MvxDocumentos").number(), 1) << "once";
+    EXPECT_EQ(plain->QueryArray("SELECT Numero, NLinea, Articulo FROM MvxLineas ORDER BY Numero, NLinea"),
+              (Rows{{Value(double(number)), Value(1.0), Value("A1")},
+                    {Value(double(number)), Value(2.0), Value("C2")},
+                    {Value(double(number)), Value(4.0), Value("D4")},
+                    {Value(double(number)), Value(5.0), Value("")}}));
 }

@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -194,8 +195,8 @@ void addDocumentTables(TDataSource &db)
 {
     TMurvexModule module;
     for (const TableDef &table : module.Tablas())
-        if (table.name == "Documentos" || table.name == "Lineas" || table.name == "Enviados" ||
-            table.name == "EnviadosLineas")
+        if (table.name == "Documentos" || table.name == "Lineas" || table.name == "LineasBorradas" ||
+            table.name == "Enviados" || table.name == "EnviadosLineas")
             db.Execute(createTableSql(table.name, table.columns));
 }
 
@@ -290,8 +291,8 @@ TEST(DocumentUploadGateway, AnotherDocumentUnderItsNumberIsNeverReplaced)
 }
 
 // A send whose answer is lost wherever it is lost (the request ran, the client saw an
-// error): the document keeps its number and send id, and the next send on the same client
-// replaces the server's copy, which then holds the document once, exactly.
+// error): the document keeps its number, and the next send on the same client replaces the
+// server's copy, which then holds the document once, exactly, under the id the document holds.
 TEST(DocumentUploadGateway, ALostAnswerIsSentAgainAndTheServerHoldsTheDocumentOnce)
 {
     CatalogueFixture f;
@@ -324,10 +325,12 @@ TEST(DocumentUploadGateway, ALostAnswerIsSentAgainAndTheServerHoldsTheDocumentOn
         const PendingDocumentSend again = send();
         EXPECT_TRUE(again.sent);
         EXPECT_EQ(again.nDoc, number);
-        EXPECT_EQ(serverRows(*f.plain), whole);
-        EXPECT_EQ(f.local->QueryValue("SELECT IdEnvio FROM Documentos WHERE Numero=?", Value(), {Value(double(number))})
-                      .text(),
-                  sendIdOfDocument);
+        const std::string idNow =
+            f.local->QueryValue("SELECT IdEnvio FROM Documentos WHERE Numero=?", Value(), {Value(double(number))}).text();
+        ASSERT_EQ(idNow.size(), sendIdOfDocument.size());
+        std::string expected = whole;
+        expected.replace(expected.find(sendIdOfDocument), sendIdOfDocument.size(), idNow);
+        EXPECT_EQ(serverRows(*f.plain), expected);
         EXPECT_TRUE(f.client->cBatchData.empty());
     }
 }
@@ -370,29 +373,33 @@ const char *const anotherDevicesHeader =
 
 }  // namespace
 
-// An upload whose owner its send id cannot tell: the version before send ids sent the document
-// (its header has none, as the local document has none after the update), or the version
-// before ids were bound to the device (an id without the binding's mark, which a copy of the
-// data folder carries as well). The answer was lost or the send broke half way, and lines
-// may have been deleted here since. Such a copy of this document is replaced, the document
-// stays under its number and the server holds it once; a document that differs is another
-// device's, and stays.
+// An upload whose owner its send id cannot tell: an earlier version sent the document (its
+// header has no send id, as the local document has none after the update, or one drawn once
+// per document, which a copy of the data folder carries as well). The answer was lost or the
+// send broke half way, and lines may have been deleted here since (kept aside, as a delete
+// does). Such a copy is this document's own when it is a state of the document: the same
+// header and seller, and each line what the document holds or held under that number,
+// quantity too; it is replaced, and the server holds the document once under its number.
+// Anything else is another device's document, which stays untouched while this one moves.
 TEST(DocumentUploadGateway, AnOwnerlessUploadOfThisDocumentIsReplacedAndAnotherDevicesIsKept)
 {
     CatalogueFixture f;
     addDocumentTables(*f.local);
-    // The document's lines by letter (A, B, C, and D, one deleted before the case starts); X:
-    // another document's line.
+    // The document's lines by letter (A, B, C, D, E); a small letter: the same line with 9
+    // counted; X: another document's line.
     const auto lineOf = [](char letter, double number) {
-        switch (letter) {
+        const double nine = std::islower(static_cast<unsigned char>(letter)) ? 9 : 0;
+        switch (std::toupper(static_cast<unsigned char>(letter))) {
         case 'A':
-            return line(number, "PIÑA"_ansi, 3);
+            return line(number, "PIÑA"_ansi, nine ? nine : 3);
         case 'B':
-            return line(number, "B", 1);
+            return line(number, "B", nine ? nine : 1);
         case 'C':
-            return line(number, "C", 2);
+            return line(number, "C", nine ? nine : 2);
         case 'D':
             return line(number, "D", 1);
+        case 'E':
+            return line(number, "E", 4);
         default:
             return line(number, "OTRO", 5);
         }
@@ -405,35 +412,49 @@ TEST(DocumentUploadGateway, AnOwnerlessUploadOfThisDocumentIsReplacedAndAnotherD
                 rows.push_back(lineOf(letters[i], double(i + 1)));
         return rows;
     };
-    const std::string beforeBinding = "PruebaEnvio0000000000001";
+    const std::string onceADocument = "PruebaEnvio0000000000001";
+    const std::string boundToAFolder = "PruebaEnvioAjen-Otro1234";
     struct Case
     {
         const char *held;
         const char *onServer;  // the server copy's lines
         bool closingLine;      // the whole upload, with its closing line
         const char *here;      // the pending document's lines
+        const char *deleted;   // lines deleted here and kept aside
         const char *hora;      // of the server's header
         const char *tienda;    // of the server's header
+        const char *vendedor;  // of the server's header
         std::string sendId;    // of the server's header, and of the document here
         bool own;
     };
     const Case cases[] = {
-        {"the whole upload", "ABC", true, "ABC", "10:20", "1", "", true},
-        {"the upload broken after the first line", "A", false, "ABC", "10:20", "1", "", true},
-        {"the upload broken after the header", "", false, "ABC", "10:20", "1", "", true},
-        {"the whole upload, its last line deleted here since", "ABC", true, "AB", "10:20", "1", "", true},
-        {"the whole upload, a line in the middle deleted here since", "ABC", true, "A C", "10:20", "1", "", true},
-        {"the whole upload, two lines deleted here since", "ABCD", true, "A C", "10:20", "1", "", true},
-        {"the whole upload of the version before bound ids", "ABC", true, "ABC", "10:20", "1", beforeBinding, true},
-        {"that upload, its last line deleted here since", "ABC", true, "AB", "10:20", "1", beforeBinding, true},
-        {"another device's document, other lines", "X", true, "ABC", "10:20", "1", "", false},
-        {"another device's document, same lines, another time", "ABC", true, "ABC", "09:00", "1", "", false},
-        {"another device's document, another line under a number of this one", "ABX", true, "ABC", "10:20", "1", "",
+        {"the whole upload", "ABC", true, "ABC", "", "10:20", "1", "", "", true},
+        {"the upload broken after the first line", "A", false, "ABC", "", "10:20", "1", "", "", true},
+        {"the upload broken after the header", "", false, "ABC", "", "10:20", "1", "", "", true},
+        {"the whole upload, its last line deleted here since", "ABC", true, "AB", "  C", "10:20", "1", "", "", true},
+        {"the whole upload, a line in the middle deleted here since", "ABC", true, "A C", " B", "10:20", "1", "", "",
+         true},
+        {"the whole upload, two lines deleted and one scanned here since", "ABCD", true, "A C E", " B D", "10:20", "1",
+         "", "", true},
+        {"the whole upload, sent with an id drawn once per document", "ABC", true, "ABC", "", "10:20", "1", "",
+         onceADocument, true},
+        {"the whole upload, sent with an id bound to a folder", "ABC", true, "AB", "  C", "10:20", "1", "",
+         boundToAFolder, true},
+        {"another device's document, other lines", "X", true, "ABC", "", "10:20", "1", "", "", false},
+        {"another device's document, same lines, another time", "ABC", true, "ABC", "", "09:00", "1", "", "", false},
+        {"another device's document, another line under a number of this one", "ABX", true, "ABC", "", "10:20", "1", "",
+         "", false},
+        {"another device's document, only lines this one never had", " X", true, "A", "", "10:20", "1", "", "", false},
+        {"the same lines under another shop", "ABC", true, "ABC", "", "10:20", "2", "", "", false},
+        {"another device's document, lines this one never had (no id)", "ABCDE", true, "ABC", "", "10:20", "1", "", "",
          false},
-        {"another device's document, only lines this one never had", " X", true, "A", "10:20", "1", "", false},
-        {"the same lines under another shop", "ABC", true, "ABC", "10:20", "2", "", false},
-        {"another device's copy of the folder, drawn there", "ABC", true, "ABC", "10:20", "1",
-         "PruebaEnvioAjen-Otro1234", false},
+        {"another device's document, lines this one never had (an earlier id)", "ABCDE", true, "ABC", "", "10:20", "1",
+         "", onceADocument, false},
+        {"another device's document, other quantities", "abc", true, "ABC", "", "10:20", "1", "", "", false},
+        {"another device's document, one line of another quantity", "a", true, "ABC", "", "10:20", "1", "", "", false},
+        {"another device's document, another seller", "ABCD", true, "ABC", "   D", "10:20", "1", "V2", "", false},
+        {"a line deleted by an earlier version, which kept nothing of it", "ABC", true, "AB", "", "10:20", "1", "", "",
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.held);
@@ -441,13 +462,19 @@ TEST(DocumentUploadGateway, AnOwnerlessUploadOfThisDocumentIsReplacedAndAnotherD
         f.server("DELETE FROM MvxLineas");
         f.local->Execute("DELETE FROM Documentos");
         f.local->Execute("DELETE FROM Lineas");
+        f.local->Execute("DELETE FROM LineasBorradas");
         const Rows lines = linesOf(c.here);
         const int64_t number = pendingDocument(*f.local, lines);
+        for (const Row &deleted : linesOf(c.deleted)) {
+            addLines(*f.local, number, {deleted});
+            f.local->Execute("INSERT INTO LineasBorradas SELECT * FROM Lineas WHERE NLinea=?", {deleted[LineNLinea]});
+            f.local->Execute("DELETE FROM Lineas WHERE NLinea=?", {deleted[LineNLinea]});
+        }
         f.local->Execute("UPDATE Documentos SET IdEnvio=?", {Value(c.sendId)});
         // The earlier upload: the header, then its lines.
         f.server(std::string("INSERT INTO MvxDocumentos (IdUser, IdScanner, Tienda, Numero, Tipo, Fecha, Hora, Vendedor,"
                              " IdEnvio) VALUES (42, 7, '") + c.tienda + "', " + std::to_string(number) +
-                 ", 'IN', '2026-03-04', '" + c.hora + "', '', '" + c.sendId + "')");
+                 ", 'IN', '2026-03-04', '" + c.hora + "', '" + c.vendedor + "', '" + c.sendId + "')");
         Rows held = linesOf(c.onServer);
         if (c.closingLine)
             held.push_back(line(double(std::strlen(c.onServer) + 1), "", 0));
@@ -882,4 +909,286 @@ TEST(DocumentUploadGateway, TwoKiosksFromOneFolderCopiedAfterAFailedSendKeepBoth
     }
     kiosks.finish();
     EXPECT_EQ(kiosks.failedRounds, 0) << "first: " << kiosks.firstFailure;
+}
+
+namespace {
+
+// Set for the two child programs of the cloned-image test: "kiosk|database|folder".
+constexpr const char *imageKioskVariable = "MURVEX_IMAGE_KIOSK";
+constexpr int imageKioskRounds = 20;
+
+// A round's company database of a kiosk cloned from one disk image: both lie in one folder, so
+// the host, the machine and the folder (path and inode) are the same for both.
+std::string imageKioskDatabase(const std::string &folder, int round, int kiosk)
+{
+    return folder + "/round" + std::to_string(round) + "-kiosco" + std::to_string(kiosk) + ".db";
+}
+
+}  // namespace
+
+// Run by the child programs only: a kiosk of a cloned image that, for each round the test names,
+// opens its company database, captures its own lines into the pending document, says it is
+// ready and sends the document at "go".
+TEST(ImageKioskChild, SendsItsDocumentAtEachSignal)
+{
+    serveKioskRounds(
+        imageKioskVariable, 4000, [](int kiosk, int round, const std::string &folder, KioskDocument &document) {
+            document.local = std::make_unique<TSQLiteDataSource>(imageKioskDatabase(folder, round, kiosk));
+            ASSERT_TRUE(document.local->Connect());
+            document.number = int64_t(document.local->QueryValue("SELECT Numero FROM Documentos", Value(0)).number());
+            document.lines = copiedKioskLines(kiosk, round);
+            addLines(*document.local, document.number, Rows(document.lines.begin() + 1, document.lines.end()));
+        });
+}
+
+// A disk image is cloned while a document is pending (its send id drawn already); both kiosks
+// capture lines of their own into it and send it at the same moment, 20 times: every time both
+// documents are on the server, each exactly, one under the number and the other moved.
+TEST(DocumentUploadGateway, TwoKiosksOfOneClonedImageSendingAtOnceKeepBothDocuments)
+{
+    CatalogueFixture f;
+    TempDir folder;
+    KioskPair kiosks;
+    kiosks.start(
+        imageKioskVariable, f, [&](int) { return QString::fromStdString(folder.path()); }, "ImageKioskChild.*");
+    if (HasFatalFailure())
+        return;
+    for (int round = 1; round <= imageKioskRounds; ++round) {
+        const double user = 4000.0 + round;
+        {
+            TSQLiteDataSource local(imageKioskDatabase(folder.path(), round, 1));
+            ASSERT_TRUE(local.Connect());
+            addDocumentTables(local);
+            const int64_t number = pendingDocument(local, {copiedKioskLines(1, round).front()});
+            ASSERT_FALSE(TMurvexModule::documentSendId(local, number).empty());
+        }
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(imageKioskDatabase(folder.path(), round, 1)),
+                                QString::fromStdString(imageKioskDatabase(folder.path(), round, 2))));
+        std::string outcome;
+        kiosks.playRound(
+            round, f, user, [&](int kiosk) { return copiedKioskLines(kiosk, round); }, outcome);
+        if (HasFatalFailure())
+            return;
+        const double headers =
+            f.plain->QueryValue("SELECT count(*) FROM MvxDocumentos WHERE IdUser = ?", Value(), {Value(user)}).number();
+        if (headers != 2)
+            outcome += " " + std::to_string(int(headers)) + " headers on the server;";
+        kiosks.judge(round, outcome);
+    }
+    kiosks.finish();
+    EXPECT_EQ(kiosks.failedRounds, 0) << "first: " << kiosks.firstFailure;
+}
+
+namespace {
+
+// Set for the child program of the resend test: "database|company database file".
+constexpr const char *resendingKioskVariable = "MURVEX_RESENDING_KIOSK";
+// The user the resend test's documents go under.
+constexpr double resendingUser = 3000;
+
+// The pending document of the resend test, number 1 of its kiosk.
+Rows resentLines()
+{
+    return {line(1, "ANTES1", 3), line(2, "ANTES2", 1), line(3, "ANTES3", 2)};
+}
+
+// One send of a kiosk program, started as a child of the test (through the wrapper, when given:
+// a program and its arguments, ending where the child's program goes), with the fault set on
+// the server once it has connected. Answers whether it said "sent", and its number.
+std::pair<bool, long long> sendFromChild(const CatalogueFixture &f, const std::string &databaseFile,
+                                         const QStringList &wrapper, int lostAt)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(resendingKioskVariable,
+                       QString::fromStdString(f.database.name()) + "|" + QString::fromStdString(databaseFile));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList arguments = wrapper;
+    arguments << QCoreApplication::applicationFilePath() << "--gtest_filter=ResendingKioskChild.*";
+    child.start(arguments.takeFirst(), arguments);
+    std::pair<bool, long long> outcome{false, 0};
+    EXPECT_TRUE(child.waitForStarted(30000));
+    EXPECT_FALSE(awaitLine(child, "connected").empty());
+    TestGateway::instance().setFault(f.database.name(), "error_after", lostAt);
+    child.write("go\n");
+    child.waitForBytesWritten(10000);
+    std::istringstream done(awaitLine(child, "done"));
+    std::string word;
+    int sent = 0;
+    EXPECT_TRUE(bool(done >> word >> sent >> outcome.second)) << "the kiosk did not finish";
+    outcome.first = sent != 0;
+    TestGateway::instance().setFault(f.database.name(), "error_after", 0);
+    child.closeWriteChannel();
+    EXPECT_TRUE(child.state() == QProcess::NotRunning || child.waitForFinished(60000));
+    EXPECT_EQ(child.exitCode(), 0);
+    return outcome;
+}
+
+}  // namespace
+
+// Run by the child programs only: a kiosk that opens its company database, connects, and at
+// "go" sends its pending document and says what became of it.
+TEST(ResendingKioskChild, SendsItsDocumentAtTheSignal)
+{
+    const QByteArray setting = qgetenv(resendingKioskVariable);
+    if (setting.isEmpty())
+        GTEST_SKIP() << "only run as a child of the resend test";
+    const QList<QByteArray> parts = setting.split('|');
+    ASSERT_EQ(parts.size(), 2);
+    TSQLiteDataSource local(parts[1].toStdString());
+    ASSERT_TRUE(local.Connect());
+    const int64_t number = int64_t(local.QueryValue("SELECT Numero FROM Documentos", Value(0)).number());
+    auto client = TestGateway::instance().murvexSource(parts[0].toStdString());
+    ASSERT_TRUE(client->Connect()) << client->cLastError;
+    client->nIdUser = int64_t(resendingUser);
+    std::cout << "connected" << std::endl;
+    std::string command;
+    std::getline(std::cin, command);
+    const PendingDocumentSend sent = SendPendingDocument(*client, local, clonedStation, number, "IN",
+                                                         makeDate(2026, 3, 4), "10:20", "", resentLines());
+    std::cout << "done " << sent.sent << " " << sent.nDoc << std::endl;
+}
+
+// A send's answer is lost at each request in turn, so the server holds anything from nothing to
+// the whole document; then the data folder or the machine changes, and another run of the
+// program sends the document again. Whatever changed, the server ends with the document once,
+// exactly, and no header without its lines.
+TEST(DocumentUploadGateway, AfterALostAnswerTheDocumentIsOnceWhateverChangedBeforeTheResend)
+{
+    CatalogueFixture f;
+    TempDir rounds;
+    // Requests of a whole send, counted on a first one.
+    int requests = 0;
+    {
+        const std::string folder = rounds.path() + "/cuenta";
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+        TSQLiteDataSource local(folder + "/Murvex.db");
+        ASSERT_TRUE(local.Connect());
+        addDocumentTables(local);
+        const int64_t number = pendingDocument(local, resentLines());
+        f.client->nIdUser = int64_t(resendingUser);
+        const int before = TestGateway::instance().requestCount(f.database.name());
+        ASSERT_TRUE(SendPendingDocument(*f.client, local, clonedStation, number, "IN", makeDate(2026, 3, 4), "10:20",
+                                        "", resentLines())
+                        .sent);
+        requests = TestGateway::instance().requestCount(f.database.name()) - before;
+        ASSERT_GE(requests, 6);
+    }
+    const QString newMachineId = QString::fromStdString(rounds.path() + "/machine-id");
+    {
+        QFile id(newMachineId);
+        ASSERT_TRUE(id.open(QIODevice::WriteOnly));
+        id.write("0123456789abcdef0123456789abcdef\n");
+    }
+    // A change: how the folder moves (from the folder, answers where it is now), and the wrapper
+    // the resending program runs in.
+    struct Case
+    {
+        const char *change;
+        std::function<QString(const QString &folder)> move;
+        QStringList wrapper;
+    };
+    const auto stays = [](const QString &folder) { return folder; };
+    const Case cases[] = {
+        {"nothing", stays, {}},
+        {"the folder renamed", [](const QString &folder) {
+             const QString renamed = folder + "-renombrada";
+             return QDir().rename(folder, renamed) ? renamed : QString();
+         }, {}},
+        {"the folder moved into another", [](const QString &folder) {
+             const QString moved = folder + "-otra/kiosco";
+             return QDir().mkpath(folder + "-otra") && QDir().rename(folder, moved) ? moved : QString();
+         }, {}},
+        {"the folder restored from a backup", [](const QString &folder) {
+             const QString backup = folder + "-copia";
+             const bool restored = QDir().mkpath(backup) &&
+                                   QFile::copy(folder + "/Murvex.db", backup + "/Murvex.db") &&
+                                   QDir(folder).removeRecursively() && QDir().mkpath(folder) &&
+                                   QFile::copy(backup + "/Murvex.db", folder + "/Murvex.db");
+             return restored ? folder : QString();
+         }, {}},
+        {"the host renamed", stays,
+         {"unshare", "-r", "--uts", "sh", "-c", "hostname otro-kiosco && exec \"$@\"", "sh"}},
+        {"the machine id changed", stays,
+         {"unshare", "-r", "-m", "sh", "-c",
+          "for id in /etc/machine-id /var/lib/dbus/machine-id; do [ ! -e $id ] || mount --bind \"" + newMachineId +
+              "\" $id || exit 1; done; exec \"$@\"",
+          "sh"}},
+    };
+    int failed = 0;
+    std::string firstFailure;
+    int round = 0;
+    for (const Case &c : cases)
+        for (int lost = 1; lost <= requests; ++lost) {
+            ++round;
+            const std::string where = std::string(c.change) + ", the answer lost at request " + std::to_string(lost);
+            f.server("DELETE FROM MvxDocumentos");
+            f.server("DELETE FROM MvxLineas");
+            QString folder = QString::fromStdString(rounds.path() + "/round" + std::to_string(round));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            {
+                TSQLiteDataSource local(fromQt(folder) + "/Murvex.db");
+                ASSERT_TRUE(local.Connect());
+                addDocumentTables(local);
+                pendingDocument(local, resentLines());
+            }
+            sendFromChild(f, fromQt(folder) + "/Murvex.db", {}, lost);
+            folder = c.move(folder);
+            ASSERT_FALSE(folder.isEmpty()) << where;
+            const auto [sent, number] = sendFromChild(f, fromQt(folder) + "/Murvex.db", c.wrapper, 0);
+            if (HasFailure())
+                return;
+            const Rows headers = f.plain->QueryArray("SELECT Numero, (SELECT COUNT(*) FROM MvxLineas l WHERE"
+                                                     " l.IdUser = h.IdUser AND l.Numero = h.Numero) FROM MvxDocumentos h");
+            const std::string onServer = serverDocument(*f.plain, double(number));
+            std::string sendId;
+            if (!headers.empty())
+                sendId = f.plain->QueryValue("SELECT IdEnvio FROM MvxDocumentos LIMIT 1").text();
+            std::string expected = sentDocument(number, sendId, resentLines());
+            for (size_t at = expected.find("[42:"); at != std::string::npos; at = expected.find("[42:", at))
+                expected.replace(at + 1, 2, std::to_string(int64_t(resendingUser)));
+            if (!sent || headers.size() != 1 || onServer != expected) {
+                std::string held;
+                for (const Row &header : headers)
+                    held += " document " + header[0].toString() + " with " + header[1].toString() + " lines;";
+                if (failed++ == 0)
+                    firstFailure = where + (sent ? ": sent" : ": not sent") + ", the server holding" + held;
+            }
+        }
+    EXPECT_EQ(failed, 0) << "of " << round << " rounds; first: " << firstFailure;
+}
+
+// After the numbering went round: other devices hold 1 to 5 and the column's last number, and
+// this document, pending as 3, finds 3 taken. It moves to a number free here and on the server
+// (6), and is sent there; the other rows stay.
+TEST(DocumentUploadGateway, AfterTheNumberingWentRoundATakenDocumentMovesToANumberFreeOnBothSides)
+{
+    CatalogueFixture f;
+    addDocumentTables(*f.local);
+    for (const int64_t number : {int64_t(1), int64_t(2), int64_t(3), int64_t(4), int64_t(5),
+                                 TMurvexModule::highestDocumentNumber}) {
+        f.server(std::string(anotherDevicesHeader).replace(std::string(anotherDevicesHeader).find('?'), 1,
+                                                           std::to_string(number)));
+        f.server("INSERT INTO MvxLineas (IdUser, IdScanner, Tienda, Numero, NLinea, Articulo, Cantidad) VALUES (42, 7,"
+                 " '1', " + std::to_string(number) + ", 1, 'AJENO', 4)");
+    }
+    const std::string otherRows =
+        "SELECT CONCAT_WS(':', h.Numero, h.IdEnvio, l.NLinea, l.Articulo, l.Cantidad) FROM MvxDocumentos h JOIN MvxLineas l"
+        " ON l.IdUser = h.IdUser AND l.IdScanner = h.IdScanner AND l.Numero = h.Numero WHERE h.Numero <> 6"
+        " ORDER BY h.Numero";
+    const Rows before = f.plain->QueryArray(otherRows);
+    ASSERT_EQ(before.size(), 6u);
+    const Rows lines = {line(1, "A", 3)};
+    f.local->Execute("INSERT INTO Documentos(Numero,Tipo,Fecha,Hora,Vendedor) VALUES(3,'IN','2026-03-04','10:20','')");
+    addLines(*f.local, 3, lines);
+    f.local->Execute("INSERT INTO sqlite_sequence(name,seq) VALUES('Documentos',3)");
+
+    const PendingDocumentSend sent = SendPendingDocument(*f.client, *f.local, station, 3, "IN", makeDate(2026, 3, 4),
+                                                         "10:20", "", lines);
+    EXPECT_TRUE(sent.sent) << sent.refusal;
+    EXPECT_EQ(sent.nDoc, 6);
+    const std::string sendId = f.local->QueryValue("SELECT IdEnvio FROM Documentos").text();
+    EXPECT_EQ(serverDocument(*f.plain, 6), sentDocument(6, sendId, lines));
+    EXPECT_EQ(f.plain->QueryArray(otherRows), before) << "the other devices' rows stay";
 }

@@ -421,7 +421,11 @@ TEST(OpenMurvexGateway, RefusalsAreToldByTheExchangeWhateverTheGatewaysWords)
         ASSERT_EQ(recorder.alerts.size(), 1u);
         EXPECT_EQ(recorder.alerts[0].rfind(std::string(MurvexAlerts::AnsweredWithError) + "\n", 0), 0u)
             << recorder.alerts[0];
-        EXPECT_NE(recorder.alerts[0].find("no reconoce la clave de esta instalación"_ansi), std::string::npos)
+        // The test gateway's words confirm the key; an independent gateway's leave the database
+        // as a cause too.
+        EXPECT_NE(recorder.alerts[0].find(otherWords ? "no reconozca la clave de esta instalación"_ansi
+                                                     : "no reconoce la clave de esta instalación"_ansi),
+                  std::string::npos)
             << recorder.alerts[0];
         murvexEnvironment().sharedKey = nullptr;
         gateway.useForOpenMurvex(db.name(), settingsFor());
@@ -455,6 +459,27 @@ TEST(OpenMurvexGateway, RefusalsAreToldByTheExchangeWhateverTheGatewaysWords)
         EXPECT_EQ(recorder.alerts[0].rfind(MurvexAlerts::ConnectionError, 0), 0u) << recorder.alerts[0];
         for (const std::string &blamed : {std::string("clave"), std::string("contraseña"_ansi)})
             EXPECT_EQ(recorder.alerts[0].find(blamed), std::string::npos) << recorder.alerts[0];
+    }
+}
+
+// The right key and password, but the gateway cannot reach its database (it names one that
+// does not exist): its Error to the ping names both causes, the installation's key and the
+// server's database, on the test gateway and on an independent one alike.
+TEST(OpenMurvexGateway, APingRefusedWithoutWordsOfTheKeyNamesTheKeyAndTheDatabase)
+{
+    for (const bool otherWords : {false, true}) {
+        SCOPED_TRACE(otherWords ? "independent gateway" : "test gateway");
+        Recorder recorder;
+        DatabaseGuard db;
+        TestGateway &gateway = TestGateway::instance();
+        const std::string missing = db.name() + "_ninguna";
+        gateway.useForOpenMurvex(missing, settingsFor());
+        gateway.setFault(missing, "other_words", otherWords ? 1 : 0);
+        EXPECT_FALSE(OPENMURVEX(true));
+        ASSERT_EQ(recorder.alerts.size(), 1u);
+        for (const std::string named : {"no reconozca la clave de esta instalación"_ansi,
+                                         "su base de datos no esté disponible"_ansi})
+            EXPECT_NE(recorder.alerts[0].find(named), std::string::npos) << recorder.alerts[0];
     }
 }
 
