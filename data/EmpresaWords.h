@@ -73,6 +73,18 @@ inline constexpr const char *keyFileMismatch =
 inline constexpr const char *repairedSummary =
     "Se ha reparado la base de datos. Se han salvado %s documentos pendientes con %s líneas y %s documentos "_ansi
     "enviados con %s líneas. La base de datos dañada se ha guardado como %s."_ansi;
+// After a repair, documents of which only the lines were left: their headers were made again.
+inline std::string rebuiltHeadersText(long count, bool sent)
+{
+    if (count == 1)
+        return std::string(sent ? " De 1 documento enviado solo quedaban las líneas"_ansi
+                                : " De 1 documento pendiente solo quedaban las líneas"_ansi) +
+               ": se ha rehecho su cabecera con el número, la fecha y la hora de sus líneas. Revise su tipo y "
+               "su vendedor."_ansi;
+    return " De " + std::to_string(count) + (sent ? " documentos enviados"_ansi : " documentos pendientes"_ansi) +
+           " solo quedaban las líneas: se han rehecho sus cabeceras con el número, la fecha y la hora de sus "_ansi
+           "líneas. Revise su tipo y su vendedor."_ansi;
+}
 inline constexpr const char *integrityNoAnswer = "la comprobación no ha devuelto ningún resultado"_ansi;
 inline constexpr const char *cannotEncrypt = "No se ha podido cifrar la base de datos de la empresa.";
 inline constexpr const char *accessDenied = "Acceso no autorizado.";

@@ -13,13 +13,14 @@
 #include "common/TextProcs.h"
 #include "data/DataSourceUi.h"
 #include "data/DatabaseBuilder.h"
+#include "data/DocumentSalvage.h"
 #include "data/EmpresaWords.h"
 #include "data/EncVfs.h"
 #include "data/LockedSQLiteDataSource.h"
 #include "data/ModuleRegistry.h"
-#include "data/SalvageCopy.h"
 #include "data/SQLDataset.h"
 #include "data/SQLiteDataSource.h"
+#include "data/SalvageCopy.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -409,9 +410,16 @@ TEmpresa::RepairOutcome TEmpresa::repairFile()
     // The repaired file is a build of this program's schema, recorded as one before it takes
     // the file's place: no upgrade follows the repair and builds again over the damaged file's
     // backup, even after a stop right after the swap.
+    // Rows found on pages no tree reaches go with their documents; lines whose document is
+    // lost get it back, and the person is told.
     RepairRequest request;
     request.partialCopyAccepted = true;
-    request.finishCopy = [this](TDataSource &copy) { initializeBuilt(copy); };
+    request.placeOrphans = placeDocumentRows;
+    RebuiltHeaders rebuilt;
+    request.finishCopy = [this, &rebuilt](TDataSource &copy) {
+        rebuilt = rebuildLostHeaders(copy);
+        initializeBuilt(copy);
+    };
     if (!CREARTABLAS({cFileName, lSGD ? cFileSGD : std::string()}, true, false, /*autoClose=*/true,
                      /*forceCopy=*/true, request)) {
         if (fileExists(cFileName) && !salvageRecognises(cFileName) && fileState() != FileState::Sound) {
@@ -436,6 +444,10 @@ TEmpresa::RepairOutcome TEmpresa::repairFile()
             {tableCountText(*repaired, "Documentos"), tableCountText(*repaired, "Lineas"),
              tableCountText(*repaired, "Enviados"), tableCountText(*repaired, "EnviadosLineas"),
              NEWFILEEXT(cFileName, "bak")});
+        if (rebuilt.pending > 0)
+            summary += EmpresaWords::rebuiltHeadersText(rebuilt.pending, false);
+        if (rebuilt.sent > 0)
+            summary += EmpresaWords::rebuiltHeadersText(rebuilt.sent, true);
     });
     silentBlock([&] { repaired->Disconnect(); });
     if (!summary.empty())
