@@ -229,3 +229,41 @@ TEST_F(RepairSalvage, EveryRowOnAnIntactLeafIsKeptWhicheverPageIsZeroed)
         ASSERT_TRUE(company->Cerrar());
     }
 }
+
+// The copy of the damaged file that the box names is still there, byte for byte, after the
+// next upgrade's build has replaced the backup.
+TEST_F(RepairSalvage, TheCopyTheBoxNamesOutlivesTheNextUpgrade)
+{
+    makeShop();
+    int root = 0;
+    {
+        auto db = connect();
+        root = int(db->QueryValue("SELECT rootpage FROM sqlite_master WHERE name='Lineas'").number());
+    }
+    zeroPage(root);
+    const std::string damaged = fileBytes(path("Murvex.db"));
+    std::string box;
+    {
+        AgreeingUser user;
+        ASSERT_TRUE(company->Abrir());
+        ASSERT_EQ(user.alerts.size(), 1u);
+        box = user.alerts[0];
+        ASSERT_TRUE(company->Cerrar());
+    }
+    const size_t at = box.find("Murvex.original");
+    ASSERT_NE(at, std::string::npos) << box;
+    const std::string named = path(box.substr(at, box.find_first_of(", ", at) - at));
+    EXPECT_TRUE(fileBytes(named) == damaged) << named;
+    {
+        auto db = connect();
+        db->Execute("UPDATE VersionDB SET VersionDB=VersionDB-1 WHERE Modulo='Murvex'");
+    }
+    {
+        AgreeingUser user;
+        ASSERT_TRUE(company->Abrir());
+        EXPECT_TRUE(user.alerts.empty()) << user.alerts.front();
+        ASSERT_TRUE(company->Cerrar());
+    }
+    EXPECT_FALSE(fileBytes(path("Murvex.bak")) == damaged) << "the upgrade kept the backup";
+    EXPECT_TRUE(fileBytes(named) == damaged) << named << " did not outlive the upgrade";
+}
