@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -63,6 +64,19 @@ std::string readAll(const std::string &path)
     RegularFileRead read = readRegularFile(path, InstallationKeys::longestFile);
     if (read.outcome == RegularFileRead::Outcome::Refused)
         throw ErrorObject(InstallationKeys::errorSubsystem, 0, read.message, InstallationKeys::errorSubsystem);
+    if (read.outcome == RegularFileRead::Outcome::Missing) {
+        // Missing, or there and not readable: only a missing one has no keys.
+        const int fd = ::open(localName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        const int cause = errno;
+        if (fd >= 0)
+            ::close(fd);
+        else if (cause != ENOENT && cause != ENOTDIR) {
+            std::string text = KeyFileWords::unreadable;
+            text.replace(text.find("%s"), 2, path);
+            SAVELOG(Value(text + " (" + std::strerror(cause) + ")"));
+            throw ErrorObject(InstallationKeys::errorSubsystem, 0, text, InstallationKeys::errorSubsystem);
+        }
+    }
     return std::move(read.bytes);
 }
 

@@ -8,6 +8,8 @@
 //   PriceListPassword, ServerKey,       shared with the files and the server this
 //   HashKey, CipherKey                  installation talks to; the installer writes them
 // Values are never logged, shown or put in an error text; errors name only the key.
+#include "common/AnsiLiteral.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +34,16 @@ inline constexpr size_t generatedLength = 16;
 
 bool isLocalOnly(std::string_view name);
 }  // namespace InstallationKeys
+
+namespace KeyFileWords {
+// A key file that is there but cannot be read (its mode, its owner): never taken for one
+// without keys, so that nobody restores or replaces a key file that is right.
+inline constexpr const char *unreadable =
+    "No se puede leer el archivo de claves %s: el archivo existe, pero el usuario que ejecuta el programa no tiene "
+    "permiso para leerlo. Devuélvale el permiso de lectura (modo 0600, del usuario del programa) o avise al "_ansi
+    "servicio técnico. No lo sustituya por otro: la base de datos de la empresa solo se abre con las claves de "_ansi
+    "este archivo."_ansi;
+}  // namespace KeyFileWords
 
 class KeyFile
 {

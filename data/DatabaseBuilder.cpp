@@ -7,8 +7,9 @@
 #include "data/DataSource.h"
 #include "data/FileLock.h"
 #include "data/ModuleRegistry.h"
-#include "data/SalvageCopy.h"
+#include "data/PageSalvage.h"
 #include "data/SQLiteDataSource.h"
+#include "data/SalvageCopy.h"
 #include "data/TableSql.h"
 
 #include <cstdio>
@@ -193,11 +194,23 @@ bool keepOriginal(const std::string &file, const std::string &database)
     return ok;
 }
 
+// The tables a build gives a file, as their CREATE statements.
+std::vector<DefinedTable> definedTables(const TableList &tables)
+{
+    std::vector<DefinedTable> defined;
+    for (const TableList &list : {tables, TableList{versionDbTable(), loggingTable()}})
+        for (const TableDef &table : list)
+            if (!table.isDrop())
+                defined.push_back(
+                    {table.name, createTableSql(table.name, prepareColumns(table.name, table.columns).columns)});
+    return defined;
+}
+
 // Builds one file: the new copy of files.database with the given tables (and views).
 // Returns whether every statement ran; allClean is cleared when a table lost rows.
 bool buildFile(const BuildFiles &files, const TableList &tables, const std::vector<NamedSql> &views,
                BuildConsole &console, bool forced, bool &allClean, bool &ended,
-               const std::function<void(TDataSource &)> &finishCopy = {})
+               const std::function<void(TDataSource &)> &finishCopy = {}, const OrphanPlacer &placeOrphans = {})
 {
     console.write(baseName(files.database) + "\r\n");
     eraseFile(files.newCopy);
@@ -214,12 +227,19 @@ bool buildFile(const BuildFiles &files, const TableList &tables, const std::vect
         // A database that cannot be read is never replaced by an empty copy.
         if (!oldDb)
             return false;
-        // A repair of a file whose schema does not read copies what a page-by-page read finds.
-        if (forced && !schemaReads(*oldDb)) {
+        // A repair of a file whose schema does not read, or with a table whose tree is broken
+        // (which no query gets past), copies what a page-by-page read finds.
+        const bool schemaSound = !forced || schemaReads(*oldDb);
+        std::unique_ptr<PageSalvage> salvage;
+        if (forced) {
+            // The last connection folds a write-ahead log into the file before its pages are read.
             oldDb->Disconnect();
+            salvage = readDamagedPages(files.database, definedTables(tables));
+        }
+        if (forced && (!schemaSound || anyTableIncomplete(*salvage))) {
             oldDb.reset();
             oldFile = files.salvage;
-            if (!writeSalvageCopy(files.database, oldFile, console))
+            if (!writeSalvageCopy(*salvage, oldFile, console, placeOrphans))
                 return false;
             oldDb = openBuildDataSource(oldFile);
             if (!oldDb) {
@@ -228,6 +248,8 @@ bool buildFile(const BuildFiles &files, const TableList &tables, const std::vect
             }
             salvaged = true;
             allClean = false;
+        } else if (forced && !oldDb->Connect()) {
+            return false;
         }
     }
     std::unique_ptr<TDataSource> newDb = openBuildDataSource(files.newCopy);
@@ -440,7 +462,8 @@ void CREARSQLITE(bool &success, BuildConsole &console, const DatabaseFiles &file
     bool ended = false;
     bool builtMain = false, builtStore = false;
     if (buildMain) {
-        success = buildFile(mainFiles, BASETABLAS(), BASEVISTAS(), console, forced, allClean, ended, repair.finishCopy);
+        success = buildFile(mainFiles, BASETABLAS(), BASEVISTAS(), console, forced, allClean, ended, repair.finishCopy,
+                            repair.placeOrphans);
         builtMain = true;
         if (ended) {
             buildLock.release(true);

@@ -12,6 +12,7 @@
 // copy that lost rows takes the database's place, the original also stays as "original"
 // (then "original2", ...), which no later build erases.
 #include "common/AnsiLiteral.h"
+#include "data/SalvageCopy.h"
 #include "data/TableDefinition.h"
 
 #include <functional>
@@ -72,10 +73,13 @@ std::unique_ptr<TDataSource> openBuildDataSource(const std::string &file);
 // copy that lost rows is not asked about again; finishCopy (when given) completes the main
 // database's new copy before it takes the database's place, so that a stop right after the
 // swap leaves a file that needs nothing more.
+// placeOrphans tells whose are the rows found on pages that no tree of the damaged file
+// reaches any more (SalvageCopy.h).
 struct RepairRequest
 {
     bool partialCopyAccepted = false;
     std::function<void(TDataSource &copy)> finishCopy;
+    OrphanPlacer placeOrphans;
 };
 bool CREARTABLAS(const DatabaseFiles &files, bool buildMain = true, bool buildDocumentStore = true,
                  bool autoClose = false, bool forceCopy = false, const RepairRequest &repair = {});
@@ -118,6 +122,7 @@ inline constexpr const char *createdLog = "BD creada.";
 inline constexpr const char *pageByPage =
     "La base de datos no se puede leer entera: se recupera página a página lo que aún se lee.\r\n"_ansi;
 inline constexpr const char *nothingFound = "No se ha encontrado ninguna tabla que se pueda leer.\r\n";
+inline constexpr const char *unplacedRows = " Filas sin tabla conocida, no copiadas: ";
 // The extension of the copy of what a page-by-page read found.
 inline constexpr const char *salvageExtension = "sv$";
 inline constexpr const char *rebuiltLog = "BD reconstruida.";

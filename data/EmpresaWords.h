@@ -73,6 +73,33 @@ inline constexpr const char *keyFileMismatch =
 inline constexpr const char *repairedSummary =
     "Se ha reparado la base de datos. Se han salvado %s documentos pendientes con %s líneas y %s documentos "_ansi
     "enviados con %s líneas. La base de datos dañada se ha guardado como %s."_ansi;
+// Where the repair also kept the damaged file under a name no later build erases (the backup
+// itself is replaced by the next upgrade's build): said after the summary.
+inline constexpr const char *keptOriginalText =
+    " Esa copia se conserva también como %s, que ninguna actualización borra."_ansi;
+// After the word REPARAR on a file without errors: said as it is, not as a repair.
+inline constexpr const char *soundRebuiltSummary =
+    "La base de datos de la empresa no tenía errores: no había nada que reparar. Se ha copiado igualmente a una "_ansi
+    "base de datos nueva con %s documentos pendientes con %s líneas y %s documentos enviados con %s líneas. "_ansi
+    "La base de datos anterior se ha guardado como %s."_ansi;
+// A database that another program holds: nothing is damaged and nothing was changed.
+inline constexpr const char *lockedQuestion =
+    "La base de datos de la empresa está ocupada por otro programa que la tiene abierta. No está dañada y no "_ansi
+    "se ha cambiado nada.\r\n\r\nCierre ese programa o espere a que termine.\r\n\r\n"_ansi
+    "¿Desea intentarlo de nuevo? Si contesta No, el programa se cerrará."_ansi;
+inline constexpr const char *lockedLog = "Base de datos ocupada por otro programa: no se ha abierto."_ansi;
+// After a repair, documents of which only the lines were left: their headers were made again.
+inline std::string rebuiltHeadersText(long count, bool sent)
+{
+    if (count == 1)
+        return std::string(sent ? " De 1 documento enviado solo quedaban las líneas"_ansi
+                                : " De 1 documento pendiente solo quedaban las líneas"_ansi) +
+               ": se ha rehecho su cabecera con el número, la fecha y la hora de sus líneas. Revise su tipo y "
+               "su vendedor."_ansi;
+    return " De " + std::to_string(count) + (sent ? " documentos enviados"_ansi : " documentos pendientes"_ansi) +
+           " solo quedaban las líneas: se han rehecho sus cabeceras con el número, la fecha y la hora de sus "_ansi
+           "líneas. Revise su tipo y su vendedor."_ansi;
+}
 inline constexpr const char *integrityNoAnswer = "la comprobación no ha devuelto ningún resultado"_ansi;
 inline constexpr const char *cannotEncrypt = "No se ha podido cifrar la base de datos de la empresa.";
 inline constexpr const char *accessDenied = "Acceso no autorizado.";

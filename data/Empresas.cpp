@@ -13,13 +13,14 @@
 #include "common/TextProcs.h"
 #include "data/DataSourceUi.h"
 #include "data/DatabaseBuilder.h"
+#include "data/DocumentSalvage.h"
 #include "data/EmpresaWords.h"
 #include "data/EncVfs.h"
 #include "data/LockedSQLiteDataSource.h"
 #include "data/ModuleRegistry.h"
-#include "data/SalvageCopy.h"
 #include "data/SQLDataset.h"
 #include "data/SQLiteDataSource.h"
+#include "data/SalvageCopy.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,6 +31,7 @@
 #include <cctype>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 std::shared_ptr<TEmpresa> OEMPRESA;
@@ -46,6 +48,12 @@ bool isNotADatabase(const ErrorObject &error)
 {
     return error.subcode == 26 || error.description == EmpresaWords::notADatabase1 ||
            error.description == EmpresaWords::notADatabase2;
+}
+
+// The engine's word for a file that another connection holds (SQLITE_BUSY, SQLITE_LOCKED).
+bool isBusy(const ErrorObject &error)
+{
+    return (error.subcode & 0xFF) == 5 || (error.subcode & 0xFF) == 6;
 }
 
 // The engine's word for a damaged file (SQLITE_CORRUPT).
@@ -394,6 +402,29 @@ std::string tableCountText(TDataSource &db, const char *table)
     return numberToText(count);
 }
 
+// The second name under which the build kept the backup just made ("original", "original2",
+// ...: the last of them that is the backup itself); empty when there is none.
+std::string keptOriginalOf(const std::string &database)
+{
+    struct stat backup
+    {
+    };
+    if (::stat(QFile::encodeName(toQt(NEWFILEEXT(database, "bak"))).constData(), &backup) != 0)
+        return {};
+    std::string kept;
+    for (int n = 1;; ++n) {
+        const std::string name = NEWFILEEXT(database, n == 1 ? "original" : "original" + std::to_string(n));
+        struct stat other
+        {
+        };
+        if (::stat(QFile::encodeName(toQt(name)).constData(), &other) != 0)
+            break;
+        if (other.st_dev == backup.st_dev && other.st_ino == backup.st_ino)
+            kept = name;
+    }
+    return kept;
+}
+
 std::string fileNameOnly(const std::string &file)
 {
     const size_t slash = file.find_last_of('/');
@@ -402,16 +433,23 @@ std::string fileNameOnly(const std::string &file)
 
 }  // namespace
 
-TEmpresa::RepairOutcome TEmpresa::repairFile()
+TEmpresa::RepairOutcome TEmpresa::repairFile(bool damaged)
 {
     // The question that led here already accepted a copy of what can be read: the damaged
     // file is kept beside it.
     // The repaired file is a build of this program's schema, recorded as one before it takes
     // the file's place: no upgrade follows the repair and builds again over the damaged file's
     // backup, even after a stop right after the swap.
+    // Rows found on pages no tree reaches go with their documents; lines whose document is
+    // lost get it back, and the person is told.
     RepairRequest request;
     request.partialCopyAccepted = true;
-    request.finishCopy = [this](TDataSource &copy) { initializeBuilt(copy); };
+    request.placeOrphans = placeDocumentRows;
+    RebuiltHeaders rebuilt;
+    request.finishCopy = [this, &rebuilt](TDataSource &copy) {
+        rebuilt = rebuildLostHeaders(copy);
+        initializeBuilt(copy);
+    };
     if (!CREARTABLAS({cFileName, lSGD ? cFileSGD : std::string()}, true, false, /*autoClose=*/true,
                      /*forceCopy=*/true, request)) {
         if (fileExists(cFileName) && !salvageRecognises(cFileName) && fileState() != FileState::Sound) {
@@ -431,11 +469,16 @@ TEmpresa::RepairOutcome TEmpresa::repairFile()
         if (!repaired->Connect())
             return;
         // What was kept, in the shop's words: its documents and their lines.
-        summary = EmpresaWords::withValues(
-            EmpresaWords::repairedSummary,
-            {tableCountText(*repaired, "Documentos"), tableCountText(*repaired, "Lineas"),
-             tableCountText(*repaired, "Enviados"), tableCountText(*repaired, "EnviadosLineas"),
-             NEWFILEEXT(cFileName, "bak")});
+        summary = EmpresaWords::withValues(damaged ? EmpresaWords::repairedSummary : EmpresaWords::soundRebuiltSummary,
+                                           {tableCountText(*repaired, "Documentos"),
+                                            tableCountText(*repaired, "Lineas"), tableCountText(*repaired, "Enviados"),
+                                            tableCountText(*repaired, "EnviadosLineas"), NEWFILEEXT(cFileName, "bak")});
+        if (const std::string kept = keptOriginalOf(cFileName); !kept.empty())
+            summary += EmpresaWords::withValues(EmpresaWords::keptOriginalText, {kept});
+        if (rebuilt.pending > 0)
+            summary += EmpresaWords::rebuiltHeadersText(rebuilt.pending, false);
+        if (rebuilt.sent > 0)
+            summary += EmpresaWords::rebuiltHeadersText(rebuilt.sent, true);
     });
     silentBlock([&] { repaired->Disconnect(); });
     if (!summary.empty())
@@ -501,17 +544,29 @@ bool TEmpresa::Open(bool check, bool automatic)
 
         std::string name;
         std::optional<ErrorObject> failure;
-        protectedBlock(
-            [&] {
-                readCompanyName(name);
-                if (lSQLite && tableCount() > 0)
-                    encryptPlainFile();
-                else if (lSQLite && main)
-                    // An empty file has nothing to encrypt: its rebuild is made encrypted,
-                    // and read with the password from then on.
-                    main->SetPassword(oDb.get());
-            },
-            [&](const ErrorObject &error) { failure = error; });
+        const auto firstRead = [&] {
+            failure.reset();
+            protectedBlock(
+                [&] {
+                    readCompanyName(name);
+                    if (lSQLite && tableCount() > 0)
+                        encryptPlainFile();
+                    else if (lSQLite && main)
+                        // An empty file has nothing to encrypt: its rebuild is made encrypted,
+                        // and read with the password from then on.
+                        main->SetPassword(oDb.get());
+                },
+                [&](const ErrorObject &error) { failure = error; });
+        };
+        firstRead();
+        // Another program holds the file: it is neither damaged nor changed. The person closes
+        // that program and tries again, or the open ends without an error report.
+        while (failure && isBusy(*failure) && companyAskNoYes(EmpresaWords::lockedQuestion))
+            firstRead();
+        if (failure && isBusy(*failure)) {
+            SAVELOG(Value(std::string(EmpresaWords::lockedLog) + " " + failure->description));
+            return;
+        }
         const auto readNameAgain = [&] {
             failure.reset();
             protectedBlock([&] { readCompanyName(name); }, [&](const ErrorObject &error) { failure = error; });
@@ -768,7 +823,7 @@ bool TEmpresa::Reparar()
     }
     if (oDb && oDb->Connected())
         oDb->Disconnect();
-    m_repairOutcome = repairFile();
+    m_repairOutcome = repairFile(state != FileState::Sound);
     if (m_repairOutcome == RepairOutcome::Failed)
         companyAlert(EmpresaWords::repairFailedAlert);
     return m_repairOutcome == RepairOutcome::Repaired;

@@ -224,7 +224,8 @@ private:
     // The repair of a damaged database: the rebuild by copy with the forced copy (page by
     // page where the schema does not read), recorded as a build of the modules' versions,
     // then a summary of what it kept. A file of which nothing reads is said so here.
-    RepairOutcome repairFile();
+    // damaged: false for a file whose check found nothing (the word REPARAR on a sound file).
+    RepairOutcome repairFile(bool damaged = true);
     // A damage found at the open: the repair is offered, unless the word REPARAR has just
     // offered it (its outcome is then known).
     RepairOutcome offerRepair(const char *question, const std::string &problem);

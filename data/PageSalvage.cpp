@@ -74,6 +74,15 @@ bool startsWithCaseless(const std::string &text, const char *start)
     return true;
 }
 
+// A record of the schema table, of whatever kind.
+bool isSchemaRecord(const Row &record)
+{
+    if (record.size() != 5 || !record[0].isText() || !record[1].isText() || !record[2].isText())
+        return false;
+    const std::string &type = record[0].text();
+    return type == "table" || type == "index" || type == "view" || type == "trigger";
+}
+
 bool sameNameCaseless(const std::string &a, const std::string &b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -131,7 +140,8 @@ std::optional<Row> decodeRecord(const std::string &payload)
     return row;
 }
 
-PageSalvage::PageSalvage(const std::string &file, std::optional<EncKeyTable> keys)
+PageSalvage::PageSalvage(const std::string &file, std::optional<EncKeyTable> keys,
+                         const std::vector<DefinedTable> &defined)
     : m_file(file), m_keys(std::move(keys))
 {
     m_fd = ::open(systemFileName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -152,9 +162,61 @@ PageSalvage::PageSalvage(const std::string &file, std::optional<EncKeyTable> key
     m_pages = uint32_t(std::min<uint64_t>(uint64_t(info.st_size) / m_pageSize, UINT32_MAX));
     if (m_pages == 0)
         return;
+    m_accounted.assign(size_t(m_pages) + 1, false);
     findSchema();
+    for (const DefinedTable &definition : defined) {
+        if (table(definition.name))
+            continue;
+        SalvagedTable lost;
+        lost.name = definition.name;
+        lost.createSql = definition.createSql;
+        lost.complete = false;
+        m_tables.push_back(std::move(lost));
+    }
     for (SalvagedTable &table : m_tables)
         readTable(table);
+    if (std::any_of(m_tables.begin(), m_tables.end(), [](const SalvagedTable &t) { return !t.complete; })) {
+        if (headerSound)
+            m_freeListStart = be32(header + 32);
+        markFreePages();
+        findOrphans();
+    }
+}
+
+void PageSalvage::markFreePages()
+{
+    // Trunk pages: the next trunk, a count, then the free leaf pages. A damaged list ends
+    // the walk; its pages are then taken for orphans, and their rows only where the
+    // caller places them.
+    std::vector<unsigned char> trunk;
+    std::vector<bool> seen(size_t(m_pages) + 1, false);
+    for (uint32_t number = m_freeListStart; number != 0 && number <= m_pages && !seen[number];) {
+        seen[number] = true;
+        if (!readPage(number, trunk))
+            return;
+        m_accounted[number] = true;
+        const uint32_t count = be32(trunk.data() + 4);
+        for (uint32_t i = 0; i < count && 8 + 4 * size_t(i) + 4 <= m_usable; ++i) {
+            const uint32_t leaf = be32(trunk.data() + 8 + 4 * size_t(i));
+            if (leaf != 0 && leaf <= m_pages)
+                m_accounted[leaf] = true;
+        }
+        number = be32(trunk.data());
+    }
+}
+
+void PageSalvage::findOrphans()
+{
+    std::vector<unsigned char> page;
+    for (uint32_t number = 2; number <= m_pages; ++number) {
+        if (m_accounted[number] || !readPage(number, page) || page[0] != leafTable)
+            continue;
+        SalvagedTable records;
+        readLeaf(page, 0, records);
+        if (records.rows.empty())
+            continue;
+        m_orphans.push_back({number, std::move(records.rowIds), std::move(records.rows)});
+    }
 }
 
 PageSalvage::~PageSalvage()
@@ -260,8 +322,11 @@ void PageSalvage::findSchema()
             continue;
         SalvagedTable records;
         readLeaf(page, 0, records);
-        for (const Row &record : records.rows)
+        for (const Row &record : records.rows) {
+            if (isSchemaRecord(record))
+                m_accounted[number] = true;
             addSchemaRecord(record);
+        }
     }
     // The first page's records are looked for at every place a cell can start, so that
     // damage to its header or its cell pointers leaves the records that still read.
@@ -292,39 +357,50 @@ void PageSalvage::readLeaf(const std::vector<unsigned char> &page, size_t header
     }
 }
 
-void PageSalvage::collectLeaves(uint32_t number, int depth, std::vector<uint32_t> &leaves,
-                                std::vector<bool> &seen) const
+void PageSalvage::collectLeaves(uint32_t number, int depth, TreeWalk &walk)
 {
-    if (number == 0 || number > m_pages || seen[number] || depth > deepestTree)
-        return;
-    seen[number] = true;
-    std::vector<unsigned char> page;
-    if (!readPage(number, page))
-        return;
-    const size_t header = number == 1 ? headerSize : 0;
-    if (page[header] == leafTable) {
-        leaves.push_back(number);
+    if (number == 0 || number > m_pages || walk.seen[number] || depth > deepestTree) {
+        walk.brokenDepths.push_back(depth);
         return;
     }
-    if (page[header] != interiorTable)
+    walk.seen[number] = true;
+    std::vector<unsigned char> page;
+    const size_t header = number == 1 ? headerSize : 0;
+    if (!readPage(number, page) || (page[header] != leafTable && page[header] != interiorTable)) {
+        walk.brokenDepths.push_back(depth);
         return;
+    }
+    m_accounted[number] = true;
+    if (page[header] == leafTable) {
+        walk.leaves.push_back(number);
+        walk.leafDepth = depth;
+        return;
+    }
     const size_t cells = be16(page.data() + header + 3);
     const size_t pointers = header + 12;
-    for (size_t i = 0; i < cells && pointers + 2 * i + 2 <= m_usable; ++i) {
-        const size_t offset = be16(page.data() + pointers + 2 * i);
+    for (size_t i = 0; i < cells; ++i) {
+        const size_t offset = pointers + 2 * i + 2 <= m_usable ? be16(page.data() + pointers + 2 * i) : 0;
         if (offset >= pointers + 2 * cells && offset + 4 <= m_usable)
-            collectLeaves(be32(page.data() + offset), depth + 1, leaves, seen);
+            collectLeaves(be32(page.data() + offset), depth + 1, walk);
+        else
+            walk.brokenDepths.push_back(depth + 1);
     }
-    collectLeaves(be32(page.data() + header + 8), depth + 1, leaves, seen);
+    collectLeaves(be32(page.data() + header + 8), depth + 1, walk);
 }
 
-void PageSalvage::readTable(SalvagedTable &table) const
+void PageSalvage::readTable(SalvagedTable &table)
 {
-    std::vector<uint32_t> leaves;
-    std::vector<bool> seen(size_t(m_pages) + 1, false);
-    collectLeaves(table.rootPage, 0, leaves, seen);
+    TreeWalk walk;
+    walk.seen.assign(size_t(m_pages) + 1, false);
+    collectLeaves(table.rootPage, 0, walk);
+    // All the leaves of a b-tree lie at one depth: a page that does not read above it was an
+    // interior page (or the root), and the leaves below it are reached by no tree any more.
+    // One at the leaves' depth was a leaf, whose rows are gone with it.
+    if (walk.leaves.empty() || std::any_of(walk.brokenDepths.begin(), walk.brokenDepths.end(),
+                                           [&](int depth) { return depth < walk.leafDepth; }))
+        table.complete = false;
     std::vector<unsigned char> page;
-    for (const uint32_t leaf : leaves)
+    for (const uint32_t leaf : walk.leaves)
         if (readPage(leaf, page))
             readLeaf(page, leaf == 1 ? headerSize : 0, table);
 }

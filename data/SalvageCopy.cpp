@@ -11,6 +11,8 @@
 #include "data/PageSalvage.h"
 #include "data/SQLiteDataSource.h"
 
+#include <algorithm>
+#include <map>
 #include <unistd.h>
 
 namespace {
@@ -29,10 +31,11 @@ bool isInternal(const std::string &table)
 }
 
 // The rows of one table into the copy, under their own row ids; the column that stands for
-// the row id (an INTEGER PRIMARY KEY, kept empty in the records) takes the row id.
-long copyRows(TDataSource &copy, const SalvagedTable &table)
+// the row id (an INTEGER PRIMARY KEY, kept empty in the records) takes the row id. A row
+// whose row id or key is already there is not copied again.
+long copyRows(TDataSource &copy, const std::string &name, const std::vector<int64_t> &rowIds, const Rows &rows)
 {
-    const Rows columns = copy.QueryArray("PRAGMA table_info(\"" + table.name + "\")");
+    const Rows columns = copy.QueryArray("PRAGMA table_info(\"" + name + "\")");
     if (columns.empty())
         return 0;
     int keyColumns = 0, aliasColumn = -1;
@@ -50,24 +53,79 @@ long copyRows(TDataSource &copy, const SalvagedTable &table)
         names += (names.empty() ? "" : ",") + std::string("\"") + column.at(1).text() + "\"";
         marks += marks.empty() ? "?" : ",?";
     }
-    const std::string insert = "INSERT OR IGNORE INTO \"" + table.name + "\"(" + names + ") VALUES(" + marks + ")";
+    const std::string insert = "INSERT OR IGNORE INTO \"" + name + "\"(" + names + ") VALUES(" + marks + ")";
     long copied = 0;
     copy.BeginTrans();
-    for (size_t r = 0; r < table.rows.size(); ++r) {
+    for (size_t r = 0; r < rows.size(); ++r) {
         Params values;
         if (aliasColumn < 0)
-            values.emplace_back(double(table.rowIds[r]));
+            values.emplace_back(double(rowIds[r]));
         for (size_t c = 0; c < columns.size(); ++c) {
             if (int(c) == aliasColumn)
-                values.emplace_back(double(table.rowIds[r]));
+                values.emplace_back(double(rowIds[r]));
             else
-                values.push_back(c < table.rows[r].size() ? table.rows[r][c] : Value());
+                values.push_back(c < rows[r].size() ? rows[r][c] : Value());
         }
-        if (silentBlock([&] { copy.Execute(insert, values); }))
+        bool added = false;
+        if (silentBlock(
+                [&] { added = copy.Execute(insert, values) && copy.QueryValue("SELECT changes()", 0).number() > 0; }) &&
+            added)
             ++copied;
     }
     copy.CommitTrans();
     return copied;
+}
+
+size_t columnCount(TDataSource &copy, const std::string &table)
+{
+    size_t count = 0;
+    silentBlock([&] { count = copy.QueryArray("PRAGMA table_info(\"" + table + "\")").size(); });
+    return count;
+}
+
+// The rows of the leaf pages no tree reaches, each page in one incomplete table whose
+// columns fit all its records; a page several tables could take waits for the placer to
+// tell them apart, round after round, as the pages placed before give it more to go by.
+// Adds what was placed to `copied`; returns the rows left out.
+long placeOrphans(TDataSource &copy, const PageSalvage &salvage, const OrphanPlacer &placer,
+                  std::map<std::string, long> &copied)
+{
+    std::vector<std::pair<const OrphanLeaf *, std::vector<std::string>>> waiting;
+    for (const OrphanLeaf &leaf : salvage.orphanLeaves()) {
+        size_t width = 0;
+        for (const Row &row : leaf.rows)
+            width = std::max(width, row.size());
+        std::vector<std::string> candidates;
+        for (const SalvagedTable &table : salvage.tables())
+            if (!table.complete && !isInternal(table.name) && copied.count(table.name) &&
+                columnCount(copy, table.name) == width)
+                candidates.push_back(table.name);
+        if (!candidates.empty())
+            waiting.emplace_back(&leaf, std::move(candidates));
+    }
+    long left = 0;
+    for (bool lastRound = false;;) {
+        bool placedAny = false;
+        for (auto it = waiting.begin(); it != waiting.end();) {
+            const auto &[leaf, candidates] = *it;
+            std::string chosen = placer ? placer(copy, candidates, leaf->rowIds, leaf->rows, lastRound)
+                                 : candidates.size() == 1 ? candidates.front()
+                                                          : std::string();
+            if (chosen.empty() || std::find(candidates.begin(), candidates.end(), chosen) == candidates.end()) {
+                if (lastRound)
+                    left += long(leaf->rows.size());
+                ++it;
+                continue;
+            }
+            copied[chosen] += copyRows(copy, chosen, leaf->rowIds, leaf->rows);
+            placedAny = true;
+            it = waiting.erase(it);
+        }
+        if (lastRound || waiting.empty())
+            break;
+        lastRound = !placedAny;
+    }
+    return left;
 }
 
 // The numbers handed out before stay used.
@@ -105,14 +163,26 @@ bool salvageRecognises(const std::string &file)
     return !salvage.tables().empty();
 }
 
-bool writeSalvageCopy(const std::string &damaged, const std::string &copyFile, BuildConsole &console)
+std::unique_ptr<PageSalvage> readDamagedPages(const std::string &file, const std::vector<DefinedTable> &defined)
+{
+    return std::make_unique<PageSalvage>(file, mainModuleKeys(), defined);
+}
+
+bool anyTableIncomplete(const PageSalvage &salvage)
+{
+    return std::any_of(salvage.tables().begin(), salvage.tables().end(),
+                       [](const SalvagedTable &table) { return !table.complete && !isInternal(table.name); });
+}
+
+bool writeSalvageCopy(const PageSalvage &salvage, const std::string &copyFile, BuildConsole &console,
+                      const OrphanPlacer &placer)
 {
     console.write(BuildWords::pageByPage);
     console.processEvents();
-    const PageSalvage salvage(damaged, mainModuleKeys());
+    // A table the file's own schema names: a file of ours, not just any file.
     bool anyTable = false;
     for (const SalvagedTable &table : salvage.tables())
-        anyTable = anyTable || !isInternal(table.name);
+        anyTable = anyTable || (!isInternal(table.name) && table.rootPage != 0);
     if (!anyTable) {
         console.write(BuildWords::nothingFound);
         return false;
@@ -124,12 +194,17 @@ bool writeSalvageCopy(const std::string &damaged, const std::string &copyFile, B
     const bool written = protectedBlock([&] {
         copy->Execute("PRAGMA synchronous = OFF");
         copy->Execute("PRAGMA journal_mode = OFF");
+        std::map<std::string, long> copied;
         for (const SalvagedTable &table : salvage.tables()) {
             if (isInternal(table.name) || !silentBlock([&] { copy->Execute(table.createSql); }))
                 continue;
-            const long rows = copyRows(*copy, table);
-            console.write(" " + table.name + ": " + Transform(Value(double(rows)), "@E ###,###,###") + "\r\n");
+            copied[table.name] = copyRows(*copy, table.name, table.rowIds, table.rows);
         }
+        const long left = placeOrphans(*copy, salvage, placer, copied);
+        for (const auto &[name, rows] : copied)
+            console.write(" " + name + ": " + Transform(Value(double(rows)), "@E ###,###,###") + "\r\n");
+        if (left > 0)
+            console.write(BuildWords::unplacedRows + Transform(Value(double(left)), "@E ###,###,###") + "\r\n");
         if (const SalvagedTable *sequences = salvage.table("sqlite_sequence"))
             copySequences(*copy, *sequences);
     });

@@ -22,6 +22,27 @@ namespace {
 constexpr int textLeft = 24, textTop = 4, sideMargins = 50, buttonHeight = 50, belowButton = 22;
 constexpr int gapAboveButton = 10, listPadding = 6, fewestRowsShown = 2;
 const QColor causeColour(255, 230, 140);
+// A code longer than this is cut, with a mark, and a long run without blanks may break
+// anywhere: a code read from a damaged label (or many codes read as one) stays inside the box.
+constexpr int longestShownCode = 120, longestUnbrokenRun = 24;
+
+QString shownRow(const std::string &text)
+{
+    QString shown = toQt(text);
+    if (shown.size() > longestShownCode)
+        shown = shown.left(longestShownCode) + QChar(0x2026);
+    QString broken;
+    int run = 0;
+    for (const QChar c : shown) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > longestUnbrokenRun) {
+            broken += QChar(0x200B);  // a place to wrap that shows nothing
+            run = 1;
+        }
+        broken += c;
+    }
+    return broken;
+}
 }  // namespace
 
 RefusalBox::RefusalBox(QWidget *parentForm) : TMetroMsg(parentForm)
@@ -49,7 +70,7 @@ void RefusalBox::tell(const RefusalNoticeText &text)
     oTexto->setCaption(text.heading);
     oCodigos->clear();
     for (const RefusalNoticeText::Row &row : text.rows) {
-        auto *item = new QListWidgetItem(toQt(row.text), oCodigos);
+        auto *item = new QListWidgetItem(shownRow(row.text), oCodigos);
         if (row.cause)
             item->setForeground(causeColour);
     }

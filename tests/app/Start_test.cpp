@@ -30,6 +30,8 @@
 #include <QTimer>
 
 #include <fstream>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -244,14 +246,16 @@ TEST_F(StartTest, EveryEmptyEntryPointIsFoundByName)
 namespace {
 
 // Every window the start shows besides the main window, in order: a touch box by its text
-// (answered with its first button, "Sí" or "Aceptar"), any other window by its class and text
-// (closed). The build window and the please-wait window come and go by themselves.
+// (answered with its first button, "Sí" or "Aceptar", unless `sayYes` says No for it), any
+// other window by its class and text (closed). The build window and the please-wait window
+// come and go by themselves.
 struct WindowsSeen
 {
     std::vector<std::string> boxes, others;
 };
 
-WindowsSeen startWatched(const QStringList &words, bool &started)
+WindowsSeen startWatched(const QStringList &words, bool &started,
+                         const std::function<bool(const std::string &text)> &sayYes = {})
 {
     WindowsSeen seen;
     // The program's own alert (a test before may have put a spy in its place).
@@ -278,7 +282,10 @@ WindowsSeen startWatched(const QStringList &words, bool &started)
                 if (!firstLook(window))
                     continue;
                 seen.boxes.push_back(box->oTexto->cCaption());
-                box->BtnOkClick();
+                if (!sayYes || sayYes(seen.boxes.back()))
+                    box->BtnOkClick();
+                else
+                    box->BtnCancelClick();
             } else if (auto *message = qobject_cast<QMessageBox *>(window)) {
                 if (!firstLook(window))
                     continue;
@@ -363,4 +370,57 @@ TEST_F(StartTest, UnderTheRepairWordAWrongKeyFileSaysItsOwnMessage)
     ASSERT_EQ(seen.others.size(), 1u) << seen.others.back();
     EXPECT_NE(seen.others[0].find("no corresponde a la base de datos"), std::string::npos) << seen.others[0];
     EXPECT_FALSE(exists("Murvex.bak"));
+}
+
+// The word REPARAR on a file without errors rebuilds it as asked, but says that there was
+// nothing to repair rather than calling the file damaged.
+TEST_F(StartTest, TheRepairWordOnASoundFileSaysThereWasNothingToRepair)
+{
+    ASSERT_TRUE(START(QStringList{}));
+    endProgram();
+    bool started = false;
+    const WindowsSeen seen = startWatched(QStringList{"REPARAR"}, started);
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(seen.others.empty()) << seen.others.front();
+    ASSERT_EQ(seen.boxes.size(), 2u);
+    EXPECT_NE(seen.boxes[0].find("¿Desea repararla ahora?"_ansi), std::string::npos) << seen.boxes[0];
+    EXPECT_NE(seen.boxes[1].find("no había nada que reparar"_ansi), std::string::npos) << seen.boxes[1];
+    EXPECT_EQ(seen.boxes[1].find("dañada"_ansi), std::string::npos) << seen.boxes[1];
+    EXPECT_NE(seen.boxes[1].find("Murvex.bak"), std::string::npos) << seen.boxes[1];
+}
+
+// A sound database that another program holds is said to be busy, not damaged and unchanged:
+// "Sí" tries again (and opens once the other program lets go), "No" ends the start; neither
+// shows an error report nor touches the file.
+TEST_F(StartTest, ADatabaseHeldByAnotherProgramIsSaidToBeBusyAndTriedAgain)
+{
+    for (const bool tryAgain : {true, false}) {
+        SCOPED_TRACE(tryAgain ? "try again" : "give up");
+        QFile::remove(QString::fromStdString(m_dir.file("Murvex.db")));
+        ASSERT_TRUE(START(QStringList{}));
+        endProgram();
+        const std::string before = wholeFile(m_dir.file("Murvex.db"));
+        auto holder = std::make_unique<TSQLiteDataSource>(m_dir.file("Murvex.db"), "Clave-Empresa-16");
+        ASSERT_TRUE(holder->Connect());
+        ASSERT_TRUE(holder->Execute("PRAGMA locking_mode=EXCLUSIVE"));
+        ASSERT_TRUE(holder->Execute("BEGIN EXCLUSIVE"));
+        bool started = !tryAgain;
+        const WindowsSeen seen = startWatched(QStringList{}, started, [&](const std::string &text) {
+            if (text.find("ocupada por otro programa") != std::string::npos && tryAgain)
+                holder.reset();  // the other program ends
+            return tryAgain;
+        });
+        holder.reset();
+        EXPECT_EQ(started, tryAgain);
+        EXPECT_TRUE(seen.others.empty()) << seen.others.front();
+        ASSERT_EQ(seen.boxes.size(), 1u) << seen.boxes.back();
+        EXPECT_NE(seen.boxes[0].find("ocupada por otro programa"), std::string::npos) << seen.boxes[0];
+        EXPECT_NE(seen.boxes[0].find("No está dañada y no se ha cambiado nada"_ansi), std::string::npos)
+            << seen.boxes[0];
+        EXPECT_FALSE(exists("Murvex.bak"));
+        if (!tryAgain) {
+            EXPECT_TRUE(wholeFile(m_dir.file("Murvex.db")) == before) << "the file changed";
+        }
+        endProgram();
+    }
 }

@@ -12,7 +12,9 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -186,4 +188,57 @@ TEST(KeyFile, APlantedKeyFileIsRefusedAtOnceAndLeftAsItIs)
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_size, before.st_size);
     }
+}
+
+// A key file that is there but that the program's user may not read (mode 000) is said to be
+// unreadable, not to lack its keys, and is neither rewritten nor replaced. Read as an
+// unprivileged user (root reads any mode).
+TEST(KeyFile, AKeyFileThatCannotBeReadIsSaidSoAndLeftAsItIs)
+{
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0711), 0);
+    const std::string path = dir.file("Murvex.key");
+    std::ofstream(path) << "CompanyPassword=Clave-Empresa-16\n";
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    const std::string before = readBytes(path);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        std::string said;
+        for (const char *name : {InstallationKeys::CompanyPassword, InstallationKeys::ProfileKey}) {
+            try {
+                said += KeyFile(path).value(name) + "|no error|";
+            } catch (const ErrorObject &error) {
+                said += error.description + "|";
+            }
+        }
+        try {
+            said += KeyFile(path).ensureLocalKeys() ? "written" : "not written";
+        } catch (const ErrorObject &) {
+            said += "not written";
+        }
+        const bool sent = ::write(pipeEnds[1], said.data(), said.size()) == ssize_t(said.size());
+        ::_exit(sent ? 0 : 3);
+    }
+    ::close(pipeEnds[1]);
+    std::string said;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, size_t(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string expected = "No se puede leer el archivo de claves " + path + ": el archivo existe";
+    EXPECT_NE(said.find(expected), std::string::npos) << said;
+    EXPECT_EQ(said.find("falta"), std::string::npos) << said;
+    EXPECT_EQ(said.find("no error"), std::string::npos) << said;
+    EXPECT_NE(said.find("not written"), std::string::npos) << said;
+    EXPECT_EQ(fileMode(path), 0u);
+    EXPECT_EQ(readBytes(path), before);
 }

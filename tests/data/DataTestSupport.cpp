@@ -46,14 +46,14 @@ std::string runEncStream(const std::string &password, const std::string &argumen
                       ok);
 }
 
-std::string runPageScan(const std::string &password, const std::string &file, int columns)
+std::string runPageScan(const std::string &password, const std::string &file, int columns, bool withRowIds)
 {
     bool ok = false;
-    const std::string output =
-        runCommand("MVX_TEST_PASSWORD=" + shellQuote(password) + " /usr/bin/python3 " +
-                       shellQuote(std::string(TEST_SOURCE_DIR) + "/page_scan.py") + " records " + shellQuote(file) +
-                       " " + std::to_string(columns) + " 2>&1",
-                   &ok);
+    const std::string output = runCommand("MVX_TEST_PASSWORD=" + shellQuote(password) + " /usr/bin/python3 " +
+                                              shellQuote(std::string(TEST_SOURCE_DIR) + "/page_scan.py") +
+                                              (withRowIds ? " rows " : " records ") + shellQuote(file) + " " +
+                                              std::to_string(columns) + " 2>&1",
+                                          &ok);
     return ok ? output : "page_scan.py failed: " + output;
 }
 

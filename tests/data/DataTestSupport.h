@@ -11,7 +11,7 @@
 std::string runEncStream(const std::string &password, const std::string &arguments, bool *ok = nullptr);
 // Runs page_scan.py (the independent page-by-page reader) on a protected file: the records of
 // that many columns it finds, one JSON list a line.
-std::string runPageScan(const std::string &password, const std::string &file, int columns);
+std::string runPageScan(const std::string &password, const std::string &file, int columns, bool withRowIds = false);
 // Runs the sqlite3 command line on a file; returns its output without the last newline.
 std::string runSqliteCli(const std::string &file, const std::string &sql, bool *ok = nullptr);
 // Shell quoting of one argument.

@@ -6,7 +6,8 @@ whatever tree the page belongs to, with long records followed through their over
 
   page_scan.py records DB COLUMNS    (password in MVX_TEST_PASSWORD)
 
-prints, one a line as JSON, the records of that many columns (texts as Latin-1).
+prints, one a line as JSON, the records of that many columns (texts as Latin-1);
+"rows" in place of "records" puts each record's row id before its values.
 """
 import json
 import os
@@ -89,7 +90,7 @@ def main():
             length, at = varint(page, offset)
             if length is None:
                 continue
-            _, at = varint(page, at)
+            rowid, at = varint(page, at)
             local = length
             if length > most:
                 local = least + (length - least) % (usable - 4)
@@ -102,8 +103,8 @@ def main():
                 following = int.from_bytes(overflow[:4], "big")
             values = record(payload) if len(payload) == length else None
             if values is not None and len(values) == int(columns):
-                print(json.dumps(values))
-    return 0 if command == "records" else 2
+                print(json.dumps([rowid] + values if command == "rows" else values))
+    return 0 if command in ("records", "rows") else 2
 
 
 if __name__ == "__main__":

@@ -18,6 +18,7 @@
 #include "touch/TMetroForm.h"
 #include "touch/TouchStack.h"
 
+#include <QFontMetrics>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -205,6 +206,28 @@ TEST_F(RefusalBoxTest, TheListNamesEveryCodeAndGrowsWhileUp)
     EXPECT_EQ(box->oCodigos->verticalScrollBar()->value(), box->oCodigos->verticalScrollBar()->maximum())
         << "the newest code in view";
     EXPECT_TRUE(box->geometry().intersects(monitorClientRect(box)));
+}
+
+// A code of 10 KB (a damaged label, or codes read as one) is cut with a mark and wraps inside
+// the box: no row is wider than the list, and the box fits the monitor.
+TEST_F(RefusalBoxTest, AVeryLongCodeIsCutWithAMarkInsideTheBox)
+{
+    refuseScans({QString(10240, QChar('7')), "8410000000016"});
+    RefusalBox *box = shownBox();
+    ASSERT_TRUE(box);
+    ASSERT_EQ(box->oCodigos->count(), 2);
+    const QString shown = box->oCodigos->item(0)->text();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.right(20).toStdString();
+    EXPECT_LT(shown.size(), 200);
+    const QFontMetrics metrics(box->oCodigos->font());
+    const int room = box->oCodigos->viewport()->width();
+    for (int i = 0; i < box->oCodigos->count(); ++i) {
+        const QString text = box->oCodigos->item(i)->text();
+        EXPECT_LE(metrics.boundingRect(QRect(0, 0, room, 100000), Qt::TextWordWrap, text).width(), room)
+            << text.left(40).toStdString();
+    }
+    EXPECT_EQ(box->oCodigos->item(1)->text(), "8410000000016");
+    EXPECT_LE(box->height(), monitorClientRect(box).height()) << "the box fits the monitor";
 }
 
 namespace {
