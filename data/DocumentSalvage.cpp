@@ -29,6 +29,12 @@ const char *partnerOf(const std::string &table)
     return nullptr;
 }
 
+// Lines deleted from a pending document, kept so that their numbers are never given again. Their
+// rows have the lines' columns; a page that a document's own table fits goes to that table:
+// lines left out of a document would be lost from it, while a deleted line kept out of this
+// table only makes a later send more careful.
+constexpr const char *deletedLines = "LineasBorradas";
+
 bool isSentTable(const std::string &table)
 {
     return table == sent.headers || table == sent.lines;
@@ -72,9 +78,12 @@ long evidenceFor(TDataSource &copy, const std::string &table, const std::set<dou
 
 }  // namespace
 
-std::string placeDocumentRows(TDataSource &copy, const std::vector<std::string> &candidates,
+std::string placeDocumentRows(TDataSource &copy, const std::vector<std::string> &fitting,
                               const std::vector<int64_t> &rowIds, const Rows &rows, bool lastRound)
 {
+    std::vector<std::string> candidates = fitting;
+    if (candidates.size() > 1)
+        std::erase(candidates, std::string(deletedLines));
     if (candidates.size() == 1)
         return candidates.front();
     const bool documentTablesOnly = std::all_of(candidates.begin(), candidates.end(),

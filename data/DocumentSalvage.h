@@ -14,8 +14,9 @@ class TDataSource;
 // documents, and their lines, have the same columns: a page of lines goes with the table whose
 // documents hold their numbers, a page of documents with the table whose lines name them.
 // With nothing to go by, the sent tables are chosen: a document kept among the sent ones is
-// not sent to the server a second time. Any other table takes the page when it is the only one
-// it fits.
+// not sent to the server a second time. The lines deleted from pending documents take a page
+// only when no other table fits it. Any other table takes the page when it is the only one it
+// fits.
 std::string placeDocumentRows(TDataSource &copy, const std::vector<std::string> &candidates,
                               const std::vector<int64_t> &rowIds, const Rows &rows, bool lastRound);
 

@@ -233,7 +233,7 @@ TEST(ModuleRegistry, ScannerSchemaKeepsThreeLibraryTablesAndDropsFourteen)
         (t.isDrop() ? drops : tables).push_back(t.name);
     EXPECT_EQ(drops.size(), 14u);
     EXPECT_EQ(tables, (Names{"Articulos", "CodBarras", "Config", "Documentos", "Enviados", "EnviadosLineas", "IVA",
-                             "Lineas", "Permisos", "Tarjetas", "Usuarios", "Variaciones"}));
+                             "Lineas", "LineasBorradas", "Permisos", "Tarjetas", "Usuarios", "Variaciones"}));
     // The scanner's Config columns follow the base ones; re-declared columns keep the
     // base definition.
     const TableDef &config = find(merged, "Config");

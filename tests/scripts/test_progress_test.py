@@ -67,7 +67,8 @@ class Counting(unittest.TestCase):
 
     def test_statuses(self):
         # A parameterised test's name holds blanks and dots of its own.
-        for name in ["X", "Lines/StockCases.Every/a_case (# GetParam() = a case of 1.5 units)"]:
+        for name in ["X", "Lines/StockCases.Every/a_case (# GetParam() = a case of 1.5 units)",
+                     "Keys/Table.Runs/Enter  # GetParam() = 432-byte object <01-C4 00-00 ... 78-33 00-00 0..."]:
             for status, failure in STATUSES:
                 with self.subTest(status=status, name=name):
                     progress = progress_script.Progress([name], {}, Clock())
