@@ -31,7 +31,9 @@ from server_walk import (walk_the_road, ARTICLES, DOCUMENTS, DOWNLOAD_LIMIT, SCA
 CONTRACT = Contract()
 SLOW_SCANNER_MS = 30  # a cheaper scanner's time a key
 SLOW_SCANS = 20
-SERVER_DELAY_MS = 1200  # each request's way: the download outlasts the slow scans
+# Each request's way: the download outlasts the slow scans (at 1.2 s it ended while they went
+# on, and the keys then also met the capture form zooming in, which this walk is not about).
+SERVER_DELAY_MS = 3000
 BACKDROP = (960, 100)  # above the capture form, on its backdrop; no button of the main window there
 NEW_INVENTORY = 244  # the main window's button "Nuevo inventario o exposición"
 PENDING_DOCUMENTS = 916  # "Abrir documento anterior"
@@ -98,11 +100,13 @@ def slow_scanner_during_downloads(kiosk, road, server, rng):
         xdotool(kiosk, "key", "--delay", str(SLOW_SCANNER_MS), *[key for code in codes[half:] for key in [*code, "Return"]])
         during = not kiosk.is_titled(kiosk.top(), "Entrada")
         scanned = time.monotonic() - started
+        expect(during, f"{kind}: the download was over before the last of the {SLOW_SCANS} codes had been scanned "
+                       f"({scanned:.1f} s)")
         kiosk.shot(name + "-scanned-during-the-download")
         kiosk.wait_top("Entrada", limit=DOWNLOAD_LIMIT)
         road.gateway_control(action="set", db=CONTRACT.database, fault="delay_ms", value=0)
-        kiosk.say(f"  {kind}: {SLOW_SCANS} codes scanned in {scanned:.1f} s, the download "
-                  f"{'still' if during else 'no longer'} running at the last; opened in {time.monotonic() - opened:.1f} s")
+        kiosk.say(f"  {kind}: {SLOW_SCANS} codes scanned in {scanned:.1f} s during the download; "
+                  f"opened in {time.monotonic() - opened:.1f} s")
         # The scans held back during the download are entered once the form is up.
         kiosk.wait_still(f"{kind}: the capture form still with the scans entered")
         kiosk.shot(name + "-capture-with-the-scans")

@@ -67,6 +67,12 @@ def sent_box_texts(kiosk):
         return re.findall(r"Documento enviado al servidor\.\n[^\n]*(?:\n\nNo se ha(?:n)? anotado [^\n]*)?", log.read())
 
 
+def refusal_box_texts(kiosk):
+    """What the boxes about refused scans said, in order (their debug output)."""
+    with open(os.path.join(kiosk.artefacts, "program.log"), encoding="utf-8", errors="replace") as log:
+        return re.findall(r"No se ha(?:n)? anotado [^\n]*", log.read())
+
+
 def answer_the_send(kiosk, what, codes):
     """The send's one box, which names every code scanned from 'Sí' on, whole, answered by its
     Enter; the main window is back on its own at once, and no box comes after it."""
@@ -168,12 +174,18 @@ def walk_settings(kiosk, road):
     kiosk.shot("settings-keyboard-open")
     kiosk.scan(SCANNED_CODE)
     kiosk.wait(lambda: SCANNED_CODE in refused_in_log(kiosk), "the scan in the settings refused with its code")
-    kiosk.settle(1.0)
+    # The box that names it opens once the keyboard has been still; it is read and answered
+    # before anything else is tapped.
+    kiosk.wait(lambda: f'"{SCANNED_CODE}"' in refusal_box_texts(kiosk)[-1:][0] if refusal_box_texts(kiosk) else False,
+               "the box naming the code scanned into the settings", DOCUMENT_LIMIT)
+    kiosk.wait(lambda: kiosk.is_titled(kiosk.top(), "TMetroMsg") and kiosk.focused() == kiosk.top()[0],
+               "the refusal box with the keyboard", DOCUMENT_LIMIT)
     kiosk.shot("settings-after-a-scan")
     expect(kiosk.titled("Ajustes"), "the scan's Enter did not accept the settings")
-    if kiosk.is_titled(kiosk.top(), "TMetroMsg"):
-        kiosk.keys("Return")  # the refusal read
-        kiosk.wait_top("Ajustes")
+    box = kiosk.top()[0]
+    kiosk.keys("Return")  # the refusal read
+    kiosk.wait(lambda: box not in [w[0] for w in kiosk.windows()], "the refusal box answered")
+    kiosk.wait_top("Ajustes")
 
     kiosk.say("with the keyboard open, one tap on 'Aceptar' accepts; the connection test reaches the server")
     if not keyboard_open(kiosk):
