@@ -1145,7 +1145,8 @@ TEST_F(CaptureGateway, ASendTellsItsOutcomeAndTheCodesScannedMeanwhileInOneBoxTh
             if (!box || box == answered || !box->oBtnOk->isVisible())
                 return;
             const bool question = box->oTexto->cCaption() == CaptureFormWords::sendQuestion;
-            Told seen{box->oTexto->cCaption(), {}, gateway.requestCount(server.name())};
+            // The box's text and list are read together: asking the gateway turns the event loop.
+            Told seen{box->oTexto->cCaption(), {}, 0};
             if (auto *refusal = dynamic_cast<RefusalBox *>(box))
                 for (const RefusalNoticeText::Row &row : refusal->told().rows)
                     if (!row.cause)
@@ -1153,7 +1154,8 @@ TEST_F(CaptureGateway, ASendTellsItsOutcomeAndTheCodesScannedMeanwhileInOneBoxTh
             // The person reads the send's box once the scanner is done and its last code told.
             if (!question && (scanner.waiting() || seen.codes.size() < later.size()) && waited.elapsed() < hangGuardMs)
                 return;
-            answered = box;
+            answered = box;  // before the gateway is asked: this timer may come again meanwhile
+            seen.requestsThen = gateway.requestCount(server.name());
             told.push_back(seen);
             QTest::mouseClick(box->oBtnOk, Qt::LeftButton);
             if (question)
