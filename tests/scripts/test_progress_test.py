@@ -77,13 +77,23 @@ class Counting(unittest.TestCase):
                     if failure:
                         self.assertEqual(told, "Failed: %s (%s)" % (name, status))
 
-    def test_without_costs_the_time_left_is_by_count(self):
-        clock = Clock()
-        progress = progress_script.Progress([], {}, clock)
+    def test_no_time_left_is_told_while_a_test_still_to_run_has_no_cost_of_its_own(self):
+        # A fresh clone: no costs at all, or none listed. The walks still to come may be long.
+        for chosen, costs in [([], {}), (NAMES, {}), (NAMES, dict(COSTS, **{"Slow.Walk": 0}))]:
+            with self.subTest(chosen=chosen, costs=costs):
+                clock = Clock()
+                progress = progress_script.Progress(chosen, costs, clock)
+                clock.now += 40
+                progress.finished(finished(1, 4, "Common.A", "Passed"))
+                progress.finished(finished(2, 4, "Common.B", "Passed"))
+                self.assertEqual(progress.line(), "2 of 4 tests done, 40 s so far")
+        # Once the test without a cost is behind, the others' costs tell the rest.
+        progress = progress_script.Progress(NAMES, {"Common.A": 10.0, "Common.B": 10.0, "Common.C": 20.0}, clock)
         clock.now += 40
-        for number in range(1, 5):
-            progress.finished(finished(number, 10, "T%d" % number, "Passed"))
-        self.assertEqual(progress.line(), "4 of 10 tests done, 40 s so far; about 1 min 0 s left")
+        progress.finished(finished(1, 4, "Common.A", "Passed", "10.0"))
+        self.assertEqual(progress.line(), "1 of 4 tests done, 40 s so far")
+        progress.finished(finished(2, 4, "Slow.Walk", "Passed", "30.0"))
+        self.assertEqual(progress.line(), "2 of 4 tests done, 40 s so far; about 30 s left")
 
     def test_away_from_a_terminal_a_line_every_30_seconds(self):
         clock = Clock()
