@@ -205,6 +205,42 @@ protected:
         QTest::keyClick(form, Qt::Key_Return);
     }
 
+    // An inventory scanned with the codes and closed, then uploaded as the version before send
+    // ids did (the same header and lines, with no send id on the server); answers its number.
+    int64_t captureAndUploadAsTheVersionBeforeSendIds(XWebDataSource &plain, std::initializer_list<const char *> codes,
+                                                      size_t lines)
+    {
+        int64_t number = 0;
+        {
+            AnswerEveryBox boxes;
+            QTest::mouseClick(OPRINCIPAL->oBtnInventario, Qt::LeftButton);
+            QPointer<TEntrada> form = shownWindow<TEntrada>();
+            if (!form) {
+                ADD_FAILURE() << "no capture form";
+                return 0;
+            }
+            for (const char *code : codes)
+                scan(form, code);
+            number = form->nDoc();
+            form->Close(true);
+            waitUntilClosed(form);
+        }
+        TCaptureDocument document(*ODB);
+        EXPECT_TRUE(document.Open(number));
+        const Rows sent = document.SentLines();
+        EXPECT_EQ(sent.size(), lines);
+        auto client = OPENMURVEX(false);
+        if (!client) {
+            ADD_FAILURE() << "no connection to the server";
+            return number;
+        }
+        EXPECT_TRUE(SendDocument(*client, murvexStation(*ODB), "VersionAnterior000000000", double(number), "IN",
+                                 document.dFecha, document.cHora, "", sent));
+        CLOSEMURVEX(client);
+        EXPECT_TRUE(plain.Execute("UPDATE MvxDocumentos SET IdEnvio = '' WHERE Numero = ?", {Value(double(number))}));
+        return number;
+    }
+
     static double count(const std::string &sql)
     {
         return ODB->QueryValue(sql).number();
@@ -889,32 +925,10 @@ TEST_F(CaptureGateway, ADocumentPendingAtTheUpdateIsOnceOnTheServerAfterItIsSent
     };
     for (const Case c : {Case{"the whole upload", -1}, Case{"an upload broken after its first line", 1}}) {
         SCOPED_TRACE(c.copy);
-        int64_t number = 0;
-        {
-            AnswerEveryBox boxes;
-            QTest::mouseClick(OPRINCIPAL->oBtnInventario, Qt::LeftButton);
-            QPointer<TEntrada> form = shownWindow<TEntrada>();
-            ASSERT_TRUE(form);
-            for (const char *code : {"8410001", "8420002", "8430003", "8410001"})
-                scan(form, code);
-            number = form->nDoc();
-            form->Close(true);
-            waitUntilClosed(form);
-        }
-        // What the older version stored of it: the same header and lines, without a send id.
-        {
-            TCaptureDocument document(*ODB);
-            ASSERT_TRUE(document.Open(number));
-            const Rows lines = document.SentLines();
-            ASSERT_EQ(lines.size(), 3u);
-            auto client = OPENMURVEX(false);
-            ASSERT_TRUE(client);
-            ASSERT_TRUE(SendDocument(*client, murvexStation(*ODB), "VersionAnterior000000000", double(number), "IN",
-                                     document.dFecha, document.cHora, "", lines));
-            CLOSEMURVEX(client);
-        }
+        const int64_t number =
+            captureAndUploadAsTheVersionBeforeSendIds(*plain, {"8410001", "8420002", "8430003", "8410001"}, 3);
+        ASSERT_FALSE(HasFailure());
         const Params key = {Value(double(number))};
-        ASSERT_TRUE(plain->Execute("UPDATE MvxDocumentos SET IdEnvio = '' WHERE Numero = ?", key));
         if (c.linesKept >= 0) {
             ASSERT_TRUE(plain->Execute("DELETE FROM MvxLineas WHERE Numero = ? AND NLinea > ?",
                                        {Value(double(number)), Value(double(c.linesKept))}));
@@ -1197,31 +1211,9 @@ TEST_F(CaptureGateway, ALastLineDeletedAndAnotherScannedAfterTheUpdateIsSentOnce
     DatabaseGuard server;
     auto plain = startWithServer(server);
     ASSERT_TRUE(OPRINCIPAL);
-    int64_t number = 0;
-    {
-        AnswerEveryBox boxes;
-        QTest::mouseClick(OPRINCIPAL->oBtnInventario, Qt::LeftButton);
-        QPointer<TEntrada> form = shownWindow<TEntrada>();
-        ASSERT_TRUE(form);
-        for (const char *code : {"8410001", "8420002", "8430003"})
-            scan(form, code);
-        number = form->nDoc();
-        form->Close(true);
-        waitUntilClosed(form);
-    }
-    {
-        TCaptureDocument document(*ODB);
-        ASSERT_TRUE(document.Open(number));
-        const Rows lines = document.SentLines();
-        ASSERT_EQ(lines.size(), 3u);
-        auto client = OPENMURVEX(false);
-        ASSERT_TRUE(client);
-        ASSERT_TRUE(SendDocument(*client, murvexStation(*ODB), "VersionAnterior000000000", double(number), "IN",
-                                 document.dFecha, document.cHora, "", lines));
-        CLOSEMURVEX(client);
-    }
+    const int64_t number = captureAndUploadAsTheVersionBeforeSendIds(*plain, {"8410001", "8420002", "8430003"}, 3);
+    ASSERT_FALSE(HasFailure());
     const Params key = {Value(double(number))};
-    ASSERT_TRUE(plain->Execute("UPDATE MvxDocumentos SET IdEnvio = '' WHERE Numero = ?", key));
     // The database as the older version left it, then the update.
     for (const char *sql : {"ALTER TABLE Documentos DROP COLUMN IdEnvio", "ALTER TABLE Enviados DROP COLUMN IdEnvio",
                             "DROP TABLE IF EXISTS LineasBorradas", "UPDATE VersionDB SET VersionDB=9 WHERE Modulo='Murvex'"})
