@@ -841,6 +841,50 @@ Rows copiedKioskLines(int kiosk, int round)
     return lines;
 }
 
+// Run by a kiosk child: opens the company database that holds the document both kiosks share
+// (pending, with the line from before the copy), and captures the kiosk's own lines into it.
+void captureIntoSharedDocument(const std::string &databaseFile, int kiosk, int round, KioskDocument &document)
+{
+    document.local = std::make_unique<TSQLiteDataSource>(databaseFile);
+    ASSERT_TRUE(document.local->Connect());
+    document.number = int64_t(document.local->QueryValue("SELECT Numero FROM Documentos", Value(0)).number());
+    document.lines = copiedKioskLines(kiosk, round);
+    addLines(*document.local, document.number, Rows(document.lines.begin() + 1, document.lines.end()));
+}
+
+// Plays the rounds of two kiosks that share a pending document: before each round, share(round,
+// user) makes kiosk 1's document and gives kiosk 2 a copy of it; both kiosks (children running
+// the test `child` with variable set to "kiosk|database|rest") then capture lines of their own
+// into it and send it at the same moment as user. Every round, both documents must be on the
+// server, each exactly.
+void playSharedDocumentRounds(CatalogueFixture &f, const char *variable, const QString &rest, const char *child,
+                              int rounds, double firstUser, const std::function<void(int round, double user)> &share)
+{
+    KioskPair kiosks;
+    kiosks.start(
+        variable, f, [&](int) { return rest; }, child);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    for (int round = 1; round <= rounds; ++round) {
+        const double user = firstUser + round;
+        share(round, user);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        std::string outcome;
+        kiosks.playRound(
+            round, f, user, [&](int kiosk) { return copiedKioskLines(kiosk, round); }, outcome);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        const double headers =
+            f.plain->QueryValue("SELECT count(*) FROM MvxDocumentos WHERE IdUser = ?", Value(), {Value(user)}).number();
+        if (headers != 2)
+            outcome += " " + std::to_string(int(headers)) + " headers on the server;";
+        kiosks.judge(round, outcome);
+    }
+    kiosks.finish();
+    EXPECT_EQ(kiosks.failedRounds, 0) << "first: " << kiosks.firstFailure;
+}
+
 }  // namespace
 
 // Run by the child programs only: a kiosk that, for each round the test names, opens its data
@@ -850,12 +894,7 @@ TEST(CopiedKioskChild, SendsItsDocumentAtEachSignal)
 {
     serveKioskRounds(
         copiedKioskVariable, 2000, [](int kiosk, int round, const std::string &rounds, KioskDocument &document) {
-            document.local =
-                std::make_unique<TSQLiteDataSource>(copiedKioskFolder(rounds, round, kiosk) + "/Murvex.db");
-            ASSERT_TRUE(document.local->Connect());
-            document.number = int64_t(document.local->QueryValue("SELECT Numero FROM Documentos", Value(0)).number());
-            document.lines = copiedKioskLines(kiosk, round);
-            addLines(*document.local, document.number, Rows(document.lines.begin() + 1, document.lines.end()));
+            captureIntoSharedDocument(copiedKioskFolder(rounds, round, kiosk) + "/Murvex.db", kiosk, round, document);
         });
 }
 
@@ -868,47 +907,30 @@ TEST(DocumentUploadGateway, TwoKiosksFromOneFolderCopiedAfterAFailedSendKeepBoth
 {
     CatalogueFixture f;
     TempDir rounds;
-    KioskPair kiosks;
-    kiosks.start(
-        copiedKioskVariable, f, [&](int) { return QString::fromStdString(rounds.path()); }, "CopiedKioskChild.*");
-    if (HasFatalFailure())
-        return;
-    for (int round = 1; round <= copiedKioskRounds; ++round) {
-        const double user = 2000.0 + round;
-        {
+    playSharedDocumentRounds(
+        f, copiedKioskVariable, QString::fromStdString(rounds.path()), "CopiedKioskChild.*", copiedKioskRounds, 2000,
+        [&](int round, double user) {
             const std::string folder = copiedKioskFolder(rounds.path(), round, 1);
             ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
-            TSQLiteDataSource local(folder + "/Murvex.db");
-            ASSERT_TRUE(local.Connect());
-            addDocumentTables(local);
-            const Rows before = {copiedKioskLines(1, round).front()};
-            const int64_t number = pendingDocument(local, before);
-            f.client->nIdUser = int64_t(user);
-            TestGateway::instance().setFault(f.database.name(), "error_after", 1 + round % 7);
-            ASSERT_FALSE(SendPendingDocument(*f.client, local, clonedStation, number, "IN", makeDate(2026, 3, 4),
-                                             "10:20", "", before)
-                             .sent);
-            TestGateway::instance().setFault(f.database.name(), "error_after", 0);
-            ASSERT_FALSE(local.QueryValue("SELECT IdEnvio FROM Documentos", Value("")).text().empty());
-        }
-        const std::string copy = copiedKioskFolder(rounds.path(), round, 2);
-        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(copy)));
-        ASSERT_TRUE(QFile::copy(QString::fromStdString(copiedKioskFolder(rounds.path(), round, 1) + "/Murvex.db"),
-                                QString::fromStdString(copy + "/Murvex.db")));
-
-        std::string outcome;
-        kiosks.playRound(
-            round, f, user, [&](int kiosk) { return copiedKioskLines(kiosk, round); }, outcome);
-        if (HasFatalFailure())
-            return;
-        const double headers =
-            f.plain->QueryValue("SELECT count(*) FROM MvxDocumentos WHERE IdUser = ?", Value(), {Value(user)}).number();
-        if (headers != 2)
-            outcome += " " + std::to_string(int(headers)) + " headers on the server;";
-        kiosks.judge(round, outcome);
-    }
-    kiosks.finish();
-    EXPECT_EQ(kiosks.failedRounds, 0) << "first: " << kiosks.firstFailure;
+            {
+                TSQLiteDataSource local(folder + "/Murvex.db");
+                ASSERT_TRUE(local.Connect());
+                addDocumentTables(local);
+                const Rows before = {copiedKioskLines(1, round).front()};
+                const int64_t number = pendingDocument(local, before);
+                f.client->nIdUser = int64_t(user);
+                TestGateway::instance().setFault(f.database.name(), "error_after", 1 + round % 7);
+                ASSERT_FALSE(SendPendingDocument(*f.client, local, clonedStation, number, "IN", makeDate(2026, 3, 4),
+                                                 "10:20", "", before)
+                                 .sent);
+                TestGateway::instance().setFault(f.database.name(), "error_after", 0);
+                ASSERT_FALSE(local.QueryValue("SELECT IdEnvio FROM Documentos", Value("")).text().empty());
+            }
+            const std::string copy = copiedKioskFolder(rounds.path(), round, 2);
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(copy)));
+            ASSERT_TRUE(QFile::copy(QString::fromStdString(folder + "/Murvex.db"),
+                                    QString::fromStdString(copy + "/Murvex.db")));
+        });
 }
 
 namespace {
@@ -933,11 +955,7 @@ TEST(ImageKioskChild, SendsItsDocumentAtEachSignal)
 {
     serveKioskRounds(
         imageKioskVariable, 4000, [](int kiosk, int round, const std::string &folder, KioskDocument &document) {
-            document.local = std::make_unique<TSQLiteDataSource>(imageKioskDatabase(folder, round, kiosk));
-            ASSERT_TRUE(document.local->Connect());
-            document.number = int64_t(document.local->QueryValue("SELECT Numero FROM Documentos", Value(0)).number());
-            document.lines = copiedKioskLines(kiosk, round);
-            addLines(*document.local, document.number, Rows(document.lines.begin() + 1, document.lines.end()));
+            captureIntoSharedDocument(imageKioskDatabase(folder, round, kiosk), kiosk, round, document);
         });
 }
 
@@ -948,35 +966,19 @@ TEST(DocumentUploadGateway, TwoKiosksOfOneClonedImageSendingAtOnceKeepBothDocume
 {
     CatalogueFixture f;
     TempDir folder;
-    KioskPair kiosks;
-    kiosks.start(
-        imageKioskVariable, f, [&](int) { return QString::fromStdString(folder.path()); }, "ImageKioskChild.*");
-    if (HasFatalFailure())
-        return;
-    for (int round = 1; round <= imageKioskRounds; ++round) {
-        const double user = 4000.0 + round;
-        {
-            TSQLiteDataSource local(imageKioskDatabase(folder.path(), round, 1));
-            ASSERT_TRUE(local.Connect());
-            addDocumentTables(local);
-            const int64_t number = pendingDocument(local, {copiedKioskLines(1, round).front()});
-            ASSERT_FALSE(TMurvexModule::documentSendId(local, number).empty());
-        }
-        ASSERT_TRUE(QFile::copy(QString::fromStdString(imageKioskDatabase(folder.path(), round, 1)),
-                                QString::fromStdString(imageKioskDatabase(folder.path(), round, 2))));
-        std::string outcome;
-        kiosks.playRound(
-            round, f, user, [&](int kiosk) { return copiedKioskLines(kiosk, round); }, outcome);
-        if (HasFatalFailure())
-            return;
-        const double headers =
-            f.plain->QueryValue("SELECT count(*) FROM MvxDocumentos WHERE IdUser = ?", Value(), {Value(user)}).number();
-        if (headers != 2)
-            outcome += " " + std::to_string(int(headers)) + " headers on the server;";
-        kiosks.judge(round, outcome);
-    }
-    kiosks.finish();
-    EXPECT_EQ(kiosks.failedRounds, 0) << "first: " << kiosks.firstFailure;
+    playSharedDocumentRounds(
+        f, imageKioskVariable, QString::fromStdString(folder.path()), "ImageKioskChild.*", imageKioskRounds, 4000,
+        [&](int round, double) {
+            {
+                TSQLiteDataSource local(imageKioskDatabase(folder.path(), round, 1));
+                ASSERT_TRUE(local.Connect());
+                addDocumentTables(local);
+                const int64_t number = pendingDocument(local, {copiedKioskLines(1, round).front()});
+                ASSERT_FALSE(TMurvexModule::documentSendId(local, number).empty());
+            }
+            ASSERT_TRUE(QFile::copy(QString::fromStdString(imageKioskDatabase(folder.path(), round, 1)),
+                                    QString::fromStdString(imageKioskDatabase(folder.path(), round, 2))));
+        });
 }
 
 namespace {
