@@ -983,8 +983,10 @@ TEST(DocumentUploadGateway, TwoKiosksOfOneClonedImageSendingAtOnceKeepBothDocume
 
 namespace {
 
-// Set for the child program of the resend test: "database|company database file".
+// Set for a kiosk child that sends its pending document once: "database|company database
+// file|version" (version: empty for this one, `earlier` for an earlier version's upload).
 constexpr const char *resendingKioskVariable = "MURVEX_RESENDING_KIOSK";
+constexpr const char *earlierVersion = "earlier";
 // The user the resend test's documents go under.
 constexpr double resendingUser = 3000;
 
@@ -996,14 +998,15 @@ Rows resentLines()
 
 // One send of a kiosk program, started as a child of the test (through the wrapper, when given:
 // a program and its arguments, ending where the child's program goes), with the fault set on
-// the server once it has connected. Answers whether it said "sent", and its number.
+// the server once it has connected; version as resendingKioskVariable says. Answers whether it
+// said "sent", and its number.
 std::pair<bool, long long> sendFromChild(const CatalogueFixture &f, const std::string &databaseFile,
-                                         const QStringList &wrapper, int lostAt)
+                                         const QStringList &wrapper, int lostAt, const char *version = "")
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(resendingKioskVariable,
-                       QString::fromStdString(f.database.name()) + "|" + QString::fromStdString(databaseFile));
+    environment.insert(resendingKioskVariable, QString::fromStdString(f.database.name()) + "|" +
+                                                   QString::fromStdString(databaseFile) + "|" + version);
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QStringList arguments = wrapper;
@@ -1027,28 +1030,59 @@ std::pair<bool, long long> sendFromChild(const CatalogueFixture &f, const std::s
     return outcome;
 }
 
+// What serverDocument gives for a document the kiosk children sent under the number (the
+// resend test's user, scanner 7, shop 1, its time 10:20): its header with the send id, its lines
+// and the closing line.
+std::string sentByAKioskChild(int64_t nDoc, const std::string &sendId, const Rows &lines)
+{
+    std::string expected = sentDocument(nDoc, sendId, lines);
+    for (size_t at = expected.find("[42:"); at != std::string::npos; at = expected.find("[42:", at))
+        expected.replace(at + 1, 2, std::to_string(int64_t(resendingUser)));
+    return expected;
+}
+
 }  // namespace
 
 // Run by the child programs only: a kiosk that opens its company database, connects, and at
-// "go" sends its pending document and says what became of it.
+// "go" sends its pending document, header and lines as the database holds them, and says what
+// became of it. As an earlier version, it uploads the document under the id the document holds
+// (drawn once per document, which a copy of the folder carries along), or under none when it
+// holds none (before send ids), and judges no server copy.
 TEST(ResendingKioskChild, SendsItsDocumentAtTheSignal)
 {
     const QByteArray setting = qgetenv(resendingKioskVariable);
     if (setting.isEmpty())
         GTEST_SKIP() << "only run as a child of the resend test";
     const QList<QByteArray> parts = setting.split('|');
-    ASSERT_EQ(parts.size(), 2);
+    ASSERT_EQ(parts.size(), 3);
     TSQLiteDataSource local(parts[1].toStdString());
     ASSERT_TRUE(local.Connect());
-    const int64_t number = int64_t(local.QueryValue("SELECT Numero FROM Documentos", Value(0)).number());
+    const Row header = local.QueryRow("SELECT Numero, Tipo, Fecha, Hora, Vendedor, IdEnvio FROM Documentos");
+    ASSERT_EQ(header.size(), 6u);
+    const int64_t number = int64_t(header[0].number());
+    std::string storedDate = header[2].text();
+    std::erase(storedDate, '-');
+    const Date fecha = header[2].isDate() ? header[2].date() : STOD(storedDate);
+    const Rows lines = local.QueryArray("SELECT " + sentLineColumns.select() + " FROM Lineas WHERE Numero=?"
+                                        " ORDER BY NLinea", {Value(double(number))});
     auto client = TestGateway::instance().murvexSource(parts[0].toStdString());
     ASSERT_TRUE(client->Connect()) << client->cLastError;
     client->nIdUser = int64_t(resendingUser);
     std::cout << "connected" << std::endl;
     std::string command;
     std::getline(std::cin, command);
-    const PendingDocumentSend sent = SendPendingDocument(*client, local, clonedStation, number, "IN",
-                                                         makeDate(2026, 3, 4), "10:20", "", resentLines());
+    PendingDocumentSend sent{false, number, {}};
+    if (parts[2] == earlierVersion) {
+        const std::string heldId = header[5].text(), uploadId = heldId.empty() ? "SinIdDeEnvio" : heldId;
+        sent.sent = bool(SendDocument(*client, clonedStation, uploadId, double(number), header[1].text(), fecha,
+                                      header[3].text(), header[4].text(), lines));
+        if (heldId.empty())
+            sent.sent = sent.sent && client->Execute("UPDATE MvxDocumentos SET IdEnvio = NULL WHERE IdEnvio = '" +
+                                                     uploadId + "'");
+    } else {
+        sent = SendPendingDocument(*client, local, clonedStation, number, header[1].text(), fecha, header[3].text(),
+                                   header[4].text(), lines);
+    }
     std::cout << "done " << sent.sent << " " << sent.nDoc << std::endl;
 }
 
@@ -1147,9 +1181,7 @@ TEST(DocumentUploadGateway, AfterALostAnswerTheDocumentIsOnceWhateverChangedBefo
             std::string sendId;
             if (!headers.empty())
                 sendId = f.plain->QueryValue("SELECT IdEnvio FROM MvxDocumentos LIMIT 1").text();
-            std::string expected = sentDocument(number, sendId, resentLines());
-            for (size_t at = expected.find("[42:"); at != std::string::npos; at = expected.find("[42:", at))
-                expected.replace(at + 1, 2, std::to_string(int64_t(resendingUser)));
+            const std::string expected = sentByAKioskChild(number, sendId, resentLines());
             if (!sent || headers.size() != 1 || onServer != expected) {
                 std::string held;
                 for (const Row &header : headers)
@@ -1159,6 +1191,97 @@ TEST(DocumentUploadGateway, AfterALostAnswerTheDocumentIsOnceWhateverChangedBefo
             }
         }
     EXPECT_EQ(failed, 0) << "of " << round << " rounds; first: " << firstFailure;
+}
+
+// A document pending on one device (A 3, B 1, C 2) whose data folder was copied to another
+// device, or whose disk was cloned. The other device changed the document and sent it first, as
+// an earlier version (under no send id, or under the id drawn once for the document, which both
+// copies hold) or as this one; then this device sends its own, unchanged. Each device is a
+// program of its own. Whatever the other device's copy on the server holds, it is another
+// document: its header and lines stay as they are, and this document is sent whole under a
+// number of its own.
+TEST(DocumentUploadGateway, AnotherDevicesCopyOfASharedDocumentKeepsItsLinesWhenThisOneIsSent)
+{
+    CatalogueFixture f;
+    TempDir rounds;
+    const Rows shared = {line(1, "A", 3), line(2, "B", 1), line(3, "C", 2)};
+    struct Change
+    {
+        const char *what;
+        std::function<void(TDataSource &other, int64_t number)> make;
+    };
+    const Change changes[] = {
+        {"D and E scanned there",
+         [](TDataSource &other, int64_t number) { addLines(other, number, {line(4, "D", 1), line(5, "E", 4)}); }},
+        {"every line counted 9 there",
+         [](TDataSource &other, int64_t) { ASSERT_TRUE(other.Execute("UPDATE Lineas SET Cantidad=9")); }},
+        {"B and C deleted there, A counted 5",
+         [](TDataSource &other, int64_t) {
+             for (const char *sql : {"INSERT INTO LineasBorradas SELECT * FROM Lineas WHERE NLinea>1",
+                                     "DELETE FROM Lineas WHERE NLinea>1", "UPDATE Lineas SET Cantidad=5"})
+                 ASSERT_TRUE(other.Execute(sql)) << sql;
+         }},
+        {"another seller there, D scanned",
+         [](TDataSource &other, int64_t number) {
+             ASSERT_TRUE(other.Execute("UPDATE Documentos SET Vendedor='V2'"));
+             addLines(other, number, {line(4, "D", 1)});
+         }},
+    };
+    struct Version
+    {
+        const char *what;
+        const char *version;  // of the other device's program
+        const char *heldId;   // the id both copies hold; none: one drawn by this version
+    };
+    const Version versions[] = {
+        {"an earlier version, before send ids", earlierVersion, ""},
+        {"an earlier version, under the id drawn once for the document", earlierVersion, "PruebaEnvio0000000000001"},
+        {"this version", "", nullptr},
+    };
+    int round = 0;
+    for (const Version &version : versions)
+        for (const Change &change : changes) {
+            SCOPED_TRACE(std::string(change.what) + ", sent by " + version.what);
+            ++round;
+            f.server("DELETE FROM MvxDocumentos");
+            f.server("DELETE FROM MvxLineas");
+            const std::string here = rounds.path() + "/round" + std::to_string(round) + "-aqui.db";
+            const std::string there = rounds.path() + "/round" + std::to_string(round) + "-otro.db";
+            {
+                TSQLiteDataSource local(here);
+                ASSERT_TRUE(local.Connect());
+                addDocumentTables(local);
+                const int64_t number = pendingDocument(local, shared);
+                if (version.heldId)
+                    ASSERT_TRUE(local.Execute("UPDATE Documentos SET IdEnvio=?", {Value(version.heldId)}));
+                else
+                    ASSERT_FALSE(TMurvexModule::documentSendId(local, number).empty());
+            }
+            ASSERT_TRUE(QFile::copy(QString::fromStdString(here), QString::fromStdString(there)));
+            {
+                TSQLiteDataSource other(there);
+                ASSERT_TRUE(other.Connect());
+                change.make(other, int64_t(other.QueryValue("SELECT Numero FROM Documentos").number()));
+                if (HasFatalFailure())
+                    return;
+            }
+
+            const auto [otherSent, otherNumber] = sendFromChild(f, there, {}, 0, version.version);
+            ASSERT_TRUE(otherSent);
+            const std::string othersCopy = serverDocument(*f.plain, double(otherNumber));
+            ASSERT_NE(othersCopy, "");
+
+            const auto [sent, number] = sendFromChild(f, here, {}, 0);
+            EXPECT_TRUE(sent);
+            EXPECT_NE(number, otherNumber);
+            EXPECT_EQ(serverDocument(*f.plain, double(otherNumber)), othersCopy) << "the other device's copy stays";
+            TSQLiteDataSource local(here);
+            ASSERT_TRUE(local.Connect());
+            const std::string sendId = local.QueryValue("SELECT IdEnvio FROM Documentos").text();
+            EXPECT_EQ(serverDocument(*f.plain, double(number)), sentByAKioskChild(number, sendId, shared))
+                << "this document whole, under its own number";
+            EXPECT_EQ(f.plain->QueryValue("SELECT count(*) FROM MvxDocumentos").number(), 2);
+        }
 }
 
 // After the numbering went round: other devices hold 1 to 5 and the column's last number, and
