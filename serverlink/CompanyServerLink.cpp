@@ -1,6 +1,7 @@
 // The catalogue download and the document upload on the company database.
 #include "common/AnsiLiteral.h"
 #include "common/DebugLog.h"
+#include "common/RotatingLog.h"
 #include "data/Empresas.h"
 #include "data/MurvexModule.h"
 #include "serverlink/CatalogueUpdate.h"
@@ -12,12 +13,11 @@ namespace {
 // Moves of one document to a number free on the server, in one send.
 constexpr int maximumMoves = 3;
 
-std::string noFreeNumber(int64_t nDoc)
+// The start of every sentence of a document that cannot leave the number it holds.
+std::string numberTaken(int64_t nDoc)
 {
     return "El servidor ya tiene otro documento con el número "_ansi + std::to_string(nDoc) +
-           " (o el servidor no admite ese número), y no queda ningún otro número libre para este: el servidor "
-           "admite números del 1 al "_ansi +
-           std::to_string(TMurvexModule::highestDocumentNumber) + ". Avise al servicio técnico."_ansi;
+           " (o el servidor no admite ese número)"_ansi;
 }
 
 bool withinServersColumn(int64_t nDoc)
@@ -35,6 +35,25 @@ Rows heldLines(TDataSource &companyDb, int64_t nDoc, const Rows &lines)
     return held;
 }
 }  // namespace
+
+std::string noFreeNumberText(int64_t nDoc)
+{
+    return numberTaken(nDoc) +
+           ", y no queda ningún otro número libre para este: el servidor admite números del 1 al "_ansi +
+           std::to_string(TMurvexModule::highestDocumentNumber) + ". Avise al servicio técnico."_ansi;
+}
+
+std::string takenAtEveryMoveText(int64_t nDoc)
+{
+    return numberTaken(nDoc) + ", y otro dispositivo ha ocupado también cada número libre al que este documento ha "
+                               "pasado mientras se enviaba."_ansi;
+}
+
+std::string notMovedText(int64_t nDoc)
+{
+    return numberTaken(nDoc) + ", y este documento no se ha podido pasar a un número libre: la base de datos de "
+                               "este dispositivo no lo ha permitido."_ansi;
+}
 
 void GetUpdate(TMurvexDataSource &client)
 {
@@ -73,18 +92,29 @@ PendingDocumentSend SendPendingDocument(TMurvexDataSource &client, TDataSource &
                     return result;
                 }
             }
-            if (moves == maximumMoves)
+            if (moves == maximumMoves) {
+                result.refusal = takenAtEveryMoveText(result.nDoc);
                 break;
+            }
         }
         std::optional<int64_t> moved;
-        if (!silentBlock([&] {
-                moved = TMurvexModule::moveToFreeNumber(
-                    companyDb, result.nDoc, highestServerDocument(client, station.idScanner),
-                    [&](int64_t from) { return firstFreeOnServer(client, station.idScanner, from); });
-            }))
+        if (!protectedBlock(
+                [&] {
+                    moved = TMurvexModule::moveToFreeNumber(
+                        companyDb, result.nDoc, highestServerDocument(client, station.idScanner),
+                        [&](int64_t from) { return firstFreeOnServer(client, station.idScanner, from); });
+                },
+                [&](const ErrorObject &error) {
+                    // A failure of the server link is told as the link's own; one of this device
+                    // (its database) is told here, its detail in the log.
+                    if (error.subsystem == "WEBDB")
+                        return;
+                    SAVELOG(error);
+                    result.refusal = notMovedText(result.nDoc);
+                }))
             break;
         if (!moved) {
-            result.refusal = noFreeNumber(result.nDoc);
+            result.refusal = noFreeNumberText(result.nDoc);
             break;
         }
         debugLog("El documento " + std::to_string(result.nDoc) + " pasa al número "_ansi + std::to_string(*moved) +

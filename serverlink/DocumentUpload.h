@@ -140,8 +140,8 @@ ServerCopy releaseOwnCopy(TMurvexDataSource &client, const MurvexStation &statio
 // id and is uploaded under it. It moves first to a number free here and on the server
 // (TMurvexModule::moveToFreeNumber) when the server holds another document under its number
 // or cannot store its number; nothing of the other is deleted. nDoc: the number it carries
-// afterwards. refusal: why it was not sent when the cause is not the server link's (no number
-// is free for it); the document stays as it was.
+// afterwards. refusal: why it was not sent when the cause is not the server link's (its number is
+// taken and it could not move off it: the texts below); the document stays pending.
 struct PendingDocumentSend
 {
     bool sent = false;
@@ -152,6 +152,13 @@ PendingDocumentSend SendPendingDocument(TMurvexDataSource &client, TDataSource &
                                         const MurvexStation &station, int64_t nDoc, const std::string &cTipo,
                                         Date dFecha, const std::string &cHora, const std::string &cVendedor,
                                         const Rows &lines);
+
+// Why a pending document whose number another document holds on the server was not sent (its
+// refusal), where nDoc is the number it keeps: no number is free for it; another device took each
+// free number it moved to while it was sent; or this device's database refused the move.
+std::string noFreeNumberText(int64_t nDoc);
+std::string takenAtEveryMoveText(int64_t nDoc);
+std::string notMovedText(int64_t nDoc);
 
 // The highest document number the server holds for the client's user and this scanner
 // (headers or lines); 0 when none.

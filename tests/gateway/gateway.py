@@ -12,7 +12,9 @@ the data), redirect_https (a front that answers the plain script with this statu
 and a Location on the gateway's own HTTPS port, as a server that requires HTTPS does),
 redirect_here (the same, to the same address on the same port: a client that follows it
 arrives with a GET and no data),
-drop_headers (document headers silently not stored), delay_ms (bounded), error_on (the N-th
+drop_headers (document headers silently not stored), headers_taken (each document header a
+batch inserts finds another device's header under its key, stored just before it, as when
+another device takes the number between a check and the insert), delay_ms (bounded), error_on (the N-th
 request from now fails before it runs), error_after (the N-th request from now runs, then
 answers an error, as when the answer is lost on its way back), replace_rows (the N-th request from now answers the given text as its
 rows), overfill_rows (a dataset query that ends in "LIMIT n" answers n plus this many rows,
@@ -82,6 +84,7 @@ class DatabaseState:
         self.redirect_https = 0    # 301 or 302: the plain port redirects to the HTTPS one
         self.redirect_here = 0     # 301 or 302: redirects to the same address once
         self.drop_headers = False
+        self.headers_taken = False
         self.delay_ms = 0
         self.garble_data = False   # the encrypted element cannot be deciphered
         self.login_no_row = False  # the login succeeds without a user row
@@ -149,6 +152,20 @@ def split_statements(text: str, *separators: str):
 
 
 HEADER_INSERT = re.compile(r"^\s*INSERT\s+INTO\s+`?%s`?[\s(]" % re.escape(CONTRACT.headers_table), re.IGNORECASE)
+# The key a header insert gives, as SQL literals: user, scanner, shop, number (its first values).
+HEADER_KEY = re.compile(r"\bVALUES\s*\(\s*([0-9.]+)\s*,\s*([0-9.]+)\s*,\s*('(?:[^'\\]|\\.|'')*')\s*,\s*([0-9.]+)\s*,",
+                        re.IGNORECASE)
+ANOTHER_DEVICES_SEND_ID = "OtroDispositivo00000000X"
+
+
+def take_number(cursor, statement):
+    """Stores another device's header under the key the header insert gives."""
+    key = HEADER_KEY.search(statement)
+    if not key:
+        raise GatewayError("headers_taken: no key in " + statement[:200])
+    cursor.execute("INSERT INTO `%s` (`IdUser`, `IdScanner`, `Tienda`, `Numero`, `Hora`, `IdEnvio`) VALUES"
+                   " (%s, %s, %s, %s, '09:00', '%s') ON DUPLICATE KEY UPDATE `Numero` = `Numero`"
+                   % (CONTRACT.headers_table, *key.groups(), ANOTHER_DEVICES_SEND_ID))
 
 
 def run_batch(connection, statements, state):
@@ -158,6 +175,8 @@ def run_batch(connection, statements, state):
             for statement in statements:
                 if state.drop_headers and HEADER_INSERT.match(statement):
                     continue
+                if state.headers_taken and HEADER_INSERT.match(statement):
+                    take_number(cursor, statement)
                 cursor.execute(statement)
             connection.commit()
         except Exception:
@@ -581,6 +600,8 @@ class Handler(BaseHTTPRequestHandler):
                         setattr(state, fault, value)
                     elif fault == "drop_headers":
                         state.drop_headers = bool(value)
+                    elif fault == "headers_taken":
+                        state.headers_taken = bool(value)
                     elif fault == "delay_ms":
                         state.delay_ms = max(0, min(value, MAX_DELAY_MS))
                     elif fault == "garble_data":

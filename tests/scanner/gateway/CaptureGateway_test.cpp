@@ -53,7 +53,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <ctime>
+#include <functional>
 #include <fstream>
 
 namespace {
@@ -305,30 +307,85 @@ TEST_F(CaptureGateway, NewInventoryScannedAndSentReachesTheServer)
               3);
 }
 
+// A send that fails is told with its cause, and the document stays pending with its lines; the
+// server holds none of it, and keeps what it held. The causes: the server loses every document
+// header, so the upload never completes; another device's document holds this one's number on
+// the server and this device's database refuses to move the document to a free number (as a
+// full disk would); another device takes each free number this document moves to just before
+// its header goes in, until it gives up (a few moves in one send).
 TEST_F(CaptureGateway, AFailedUploadIsToldAndTheDocumentStaysPending)
 {
-    DatabaseGuard server;
-    auto plain = startWithServer(server);
-    ASSERT_TRUE(OPRINCIPAL);
-    AnswerEveryBox boxes;
-    QTest::mouseClick(OPRINCIPAL->oBtnEntrada, Qt::LeftButton);
-    QPointer<TEntrada> form = shownWindow<TEntrada>();
-    ASSERT_TRUE(form);
-    const std::string number = std::to_string(form->nDoc());
-    scan(form, "8430003");
-    scan(form, "8410001");
+    struct Case
+    {
+        const char *failure;
+        std::function<void(const DatabaseGuard &server, XWebDataSource &plain, int64_t number)> make;
+        std::function<std::string(int64_t number)> cause;  // of the number the document keeps
+        bool moves;                                         // whether it keeps another number
+    };
+    const Case cases[] = {
+        {"the server loses every document header",
+         [](const DatabaseGuard &server, XWebDataSource &, int64_t) {
+             TestGateway::instance().setFault(server.name(), "drop_headers");
+         },
+         [](int64_t) { return std::string(ServerOutcomeWords::incompleteOnServer); }, false},
+        {"the number taken on the server, and the move refused here",
+         [](const DatabaseGuard &, XWebDataSource &plain, int64_t number) {
+             ASSERT_TRUE(plain.Execute("INSERT INTO MvxDocumentos (IdUser, IdScanner, Tienda, Numero, Hora, IdEnvio) "
+                                       "VALUES (7, 3, '1', ?, '09:00', 'OtroEnvio00000000000000X')",
+                                       {Value(double(number))}));
+             ASSERT_TRUE(ODB->Execute("CREATE TRIGGER NoMove BEFORE UPDATE OF Numero ON Documentos "
+                                      "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+         },
+         [](int64_t number) { return notMovedText(number); }, false},
+        {"every free number taken by another device as the document moves to it",
+         [](const DatabaseGuard &server, XWebDataSource &, int64_t) {
+             TestGateway::instance().setFault(server.name(), "headers_taken");
+         },
+         [](int64_t number) { return takenAtEveryMoveText(number); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.failure);
+        OwnProgramFolder kiosk;  // a device of its own for each case
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(m_dir.file("Murvex.key")),
+                                QString::fromStdString(kiosk.file("Murvex.key"))));
+        DatabaseGuard server;
+        auto plain = startWithServer(server);
+        ASSERT_TRUE(OPRINCIPAL);
+        {
+            AnswerEveryBox boxes;
+            QTest::mouseClick(OPRINCIPAL->oBtnEntrada, Qt::LeftButton);
+            QPointer<TEntrada> form = shownWindow<TEntrada>();
+            ASSERT_TRUE(form);
+            const int64_t number = form->nDoc();
+            scan(form, "8430003");
+            scan(form, "8410001");
+            c.make(server, *plain, number);
+            if (HasFatalFailure())
+                return;
+            const Rows held = plain->QueryArray("SELECT Numero, Hora, IdEnvio FROM MvxDocumentos");
 
-    // The server loses every document header: the upload never completes.
-    TestGateway::instance().setFault(server.name(), "drop_headers");
-    form->Enviar();
-    QTest::qWait(50);
-    EXPECT_TRUE(!form || !form->isVisible());
-    ASSERT_FALSE(boxes.texts.empty());
-    EXPECT_EQ(boxes.texts.back(), notSentText(ServerOutcomeWords::incompleteOnServer));
-    EXPECT_NE(boxes.texts.back().find("guardado en este dispositivo"), std::string::npos);
-    EXPECT_EQ(count("SELECT count(*) FROM Documentos WHERE Numero=" + number), 1);
-    EXPECT_EQ(count("SELECT count(*) FROM Lineas WHERE Numero=" + number), 2);
-    EXPECT_EQ(count("SELECT count(*) FROM Enviados"), 0);
+            form->Enviar();
+            waitUntilClosed(form);
+            EXPECT_TRUE(!form || !form->isVisible());
+            const Rows pending = ODB->QueryArray("SELECT Numero FROM Documentos");
+            ASSERT_EQ(pending.size(), 1u);
+            const int64_t kept = int64_t(pending[0][0].number());
+            EXPECT_EQ(kept != number, c.moves) << kept;
+            ASSERT_FALSE(boxes.texts.empty());
+            EXPECT_EQ(boxes.texts.back(), notSentText(c.cause(kept)));
+            EXPECT_NE(boxes.texts.back().find("guardado en este dispositivo"), std::string::npos);
+            EXPECT_EQ(count("SELECT count(*) FROM Lineas WHERE Numero=" + std::to_string(kept)), 2);
+            EXPECT_EQ(count("SELECT count(*) FROM Enviados"), 0);
+            const Rows onServer = plain->QueryArray("SELECT Numero, Hora, IdEnvio FROM MvxDocumentos");
+            for (const Row &header : held)
+                EXPECT_NE(std::find(onServer.begin(), onServer.end(), header), onServer.end())
+                    << "the server keeps its own";
+            EXPECT_EQ(plain->QueryValue("SELECT count(*) FROM MvxDocumentos WHERE Tipo = 'EN'").number(), 0)
+                << "no header of this document";
+            EXPECT_EQ(plain->QueryValue("SELECT count(*) FROM MvxLineas").number(), 0);
+        }
+        endProgram();
+    }
 }
 
 // A send that breaks on the way names the server's failure in Spanish, and that the document
