@@ -16,9 +16,11 @@ drop_headers (document headers silently not stored), headers_taken (each documen
 batch inserts finds another device's header under its key, stored just before it, as when
 another device takes the number between a check and the insert), delay_ms (bounded), error_on (the N-th
 request from now fails before it runs), error_after (the N-th request from now runs, then
-answers an error, as when the answer is lost on its way back), replace_rows (the N-th request from now answers the given text as its
-rows), overfill_rows (a dataset query that ends in "LIMIT n" answers n plus this many rows,
-its own rows repeated, as a server that ignores the limit), garble_data, login_no_row,
+answers an error, as when the answer is lost on its way back), batch_error_after (the same,
+counting only the batch command's requests: the N-th batch from now), replace_rows (the N-th
+request from now answers the given text as its rows), overfill_rows (a dataset query that ends
+in "LIMIT n" answers n plus this many rows, its own rows repeated, as a server that ignores the
+limit), garble_data, login_no_row,
 other_words (an independent gateway: every Error says only OTHER_WORDS, whatever failed, except
 "POST data empty", which the contract fixes). It also counts and logs the requests and
 creates or drops the per-test databases.
@@ -90,6 +92,7 @@ class DatabaseState:
         self.login_no_row = False  # the login succeeds without a user row
         self.error_on = 0  # the error_on-th request from the switch on fails; 0 = off
         self.error_after = 0  # the error_after-th request runs, then answers an error; 0 = off
+        self.batch_error_after = 0  # the same, of the batch command's requests alone
         self.replace_rows_on = 0  # the replace_rows_on-th request answers replace_rows as its rows
         self.replace_rows = ""
         self.overfill_rows = 0  # rows beyond a dataset query's LIMIT; 0 = off
@@ -485,6 +488,9 @@ class Handler(BaseHTTPRequestHandler):
             if state.error_after:
                 state.error_after -= 1
                 error_after_run = state.error_after == 0
+            if state.batch_error_after and command == CONTRACT.batch_command:
+                state.batch_error_after -= 1
+                error_after_run = error_after_run or state.batch_error_after == 0
             replaced_rows = None
             if state.replace_rows_on:
                 state.replace_rows_on -= 1
@@ -614,6 +620,8 @@ class Handler(BaseHTTPRequestHandler):
                         state.error_on = max(0, value)
                     elif fault == "error_after":
                         state.error_after = max(0, value)
+                    elif fault == "batch_error_after":
+                        state.batch_error_after = max(0, value)
                     elif fault == "overfill_rows":
                         state.overfill_rows = max(0, value)
                     elif fault == "replace_rows":
