@@ -794,6 +794,7 @@ void TEntrada::Enviar()
                 }
                 TCaptureDocument &document = *m_document;
                 client->ClearErrors();
+                const int64_t numberBefore = document.nDoc;
                 const PendingDocumentSend sent =
                     SendPendingDocument(*client, *m_db, station, document.nDoc, document.cTipo, document.dFecha,
                                         document.cHora, document.cVendedor, lines);
@@ -804,7 +805,7 @@ void TEntrada::Enviar()
                 murvexUpdateCheck(*client);
                 wait.reset();
                 if (sent.sent) {
-                    sendOver(true, sentText(typeName(document.cTipo), document.nDoc, lines.size()));
+                    sendOver(true, sentText(typeName(document.cTipo), document.nDoc, lines.size(), numberBefore));
                     return;
                 }
                 const std::string cause = !sent.refusal.empty()     ? sent.refusal

@@ -77,11 +77,16 @@ std::string notSentText(const std::string &cause)
     return std::string(ServerOutcomeWords::notSent) + "\n" + cause + "\n\n" + ServerOutcomeWords::keptOnDevice;
 }
 
-std::string sentText(const std::string &kind, int64_t number, size_t lines)
+std::string sentText(const std::string &kind, int64_t number, size_t lines, int64_t takenNumber)
 {
-    const std::string document = std::string(ServerOutcomeWords::sent) + "\n" + kind + " " + std::to_string(number);
+    std::string text = std::string(ServerOutcomeWords::sent) + "\n" + kind + " " + std::to_string(number);
     // One sentence for a single line, another for every other count (0 included).
     if (lines == 1)
-        return document + ", 1 línea."_ansi;
-    return document + ", " + std::to_string(lines) + " líneas."_ansi;
+        text += ", 1 línea."_ansi;
+    else
+        text += ", " + std::to_string(lines) + " líneas."_ansi;
+    if (takenNumber != 0 && takenNumber != number)
+        text += "\nEl servidor ya tenía otro documento con el número "_ansi + std::to_string(takenNumber) +
+                ": se ha dejado como estaba, y este se ha enviado con el número "_ansi + std::to_string(number) + ".";
+    return text;
 }

@@ -42,5 +42,7 @@ CatalogueOutcome refreshCatalogue(TDataSource &db, const std::function<void()> &
 // The text of a failed send: its cause, then that the document stays on this device.
 std::string notSentText(const std::string &cause);
 // The text of a sent document: its kind and number, and how many lines went ("Inventario 1,
-// 3 líneas.", "…, 1 línea.").
-std::string sentText(const std::string &kind, int64_t number, size_t lines);
+// 3 líneas.", "…, 1 línea."). takenNumber: the number it had, when another document held that
+// number on the server and this one went under another (0: it kept its number). The person
+// hears of it, since the program cannot be sure whose that other document is and left it alone.
+std::string sentText(const std::string &kind, int64_t number, size_t lines, int64_t takenNumber = 0);

@@ -27,3 +27,13 @@ TEST(ServerOutcome, ASentDocumentSaysItsLinesInTheSentenceOfTheirCount)
     for (const Case &test : cases)
         EXPECT_EQ(sentText(test.kind, test.number, test.lines), test.text) << test.lines << " lines";
 }
+
+// Another document held this one's number on the server: it went under another, and the person
+// hears both numbers. Its own number given back is no move.
+TEST(ServerOutcome, ADocumentSentUnderAnotherNumberSaysWhichNumberWasTaken)
+{
+    EXPECT_EQ(sentText("Inventario", 7, 2, 3),
+              "Documento enviado al servidor.\nInventario 7, 2 líneas.\nEl servidor ya tenía otro documento con el "
+              "número 3: se ha dejado como estaba, y este se ha enviado con el número 7."_ansi);
+    EXPECT_EQ(sentText("Inventario", 7, 2, 7), sentText("Inventario", 7, 2));
+}

@@ -1043,6 +1043,7 @@ TEST_F(CaptureGateway, BesideARowNearTheEndOfTheServersColumnDocumentsAreNumbere
         ASSERT_TRUE(OPRINCIPAL);
         const auto inColumn = [](double number) { return number >= 1 && number <= 2147483647.0; };
         int64_t number = 0;
+        std::string firstBox;
         {
             AnswerEveryBox boxes;
             QTest::mouseClick(OPRINCIPAL->oBtnInventario, Qt::LeftButton);
@@ -1058,11 +1059,13 @@ TEST_F(CaptureGateway, BesideARowNearTheEndOfTheServersColumnDocumentsAreNumbere
             waitUntilClosed(form);
             ASSERT_FALSE(boxes.texts.empty());
             EXPECT_EQ(boxes.texts.back().rfind(ServerOutcomeWords::sent, 0), 0u) << boxes.texts.back();
+            firstBox = boxes.texts.back();
         }
         EXPECT_EQ(count("SELECT count(*) FROM Documentos"), 0) << "sent and archived";
         const double first = count("SELECT Numero FROM Enviados");
         EXPECT_TRUE(inColumn(first)) << first;
         EXPECT_NE(first, double(number));
+        EXPECT_EQ(firstBox, sentText("Inventario", int64_t(first), 1, number)) << "both numbers told";
 
         {
             AnswerEveryBox boxes;
