@@ -9,22 +9,34 @@
 //     does every so many scans never lands on both; a new small document's window events
 //     run outside the timing;
 //   - opening a document of 20,000 lines against a raw sqlite3_step over the same query,
-//     the fastest of 31 rounds of each;
+//     31 rounds of each in turn, in own time: the fastest of each, the median of the
+//     rounds' own ratios, and the slowest round's own ratio against that median;
 //   - the article lookup against a bare indexed SELECT of one barcode;
-//   - ("enter") what a person sees: from a scan's Enter to its line painted (the Enter
-//     handled, its events run and the list repainted), over the scans of one form of
-//     100,000 lines alone in its process. Judged on the scan's own time, its elapsed time
-//     less its thread's wait for a processor as the kernel counts it: p99 at most 3 x p50
-//     or 10 ms, whichever is more, and no scan over 50 ms; elapsed printed beside.
+//   - ("enter") what a person sees: a scan from its first key to its line painted, its 13
+//     digits and Enter given to the program as the window system gives them, through the
+//     scan keeper (and its routing model with the catalogue question) into the form, then
+//     the events they left run and the list repainted, over the scans of one form of
+//     100,000 lines alone in its process. Judged on the scan's own time: its elapsed time
+//     less its thread's wait for a processor as the kernel counts it, plus the processor
+//     time of the program's other threads meanwhile: p99 at most 3 x p50 or 10 ms,
+//     whichever is more, and no scan over 50 ms; elapsed printed beside. A scan whose line
+//     is not in the picture painted after it fails the figure.
 //
 //   capture_speed_bench [scans=2000] [articles=1000000] [--stall=wait|work] [--stall-at=before|after]
-//   capture_speed_bench enter [scans=2000] [articles=1000000] [--stall=wait|work] [--stall-at=before|after]
-//   capture_speed_bench opening [articles=1000000]
+//   capture_speed_bench enter [scans=2000] [articles=1000000] [--stall=KIND] [--stall-at=before|after] [--every=N]
+//   capture_speed_bench opening [articles=1000000] [--stall=opening] [--every=N]
+//   capture_speed_bench stalls [scans=2000] [articles=1000000]
 //
-// --stall checks that the figures can show a stall: every 100th scan of each form then
-// waits (sleeps) or works (on the processor) 50 ms, before its Enter is handled or, with
-// --stall-at=after, inside the handling right after its line is committed. Either must turn
-// the Enter-to-paint figure NOT met, work the twin figure as well.
+// --stall checks that the figures can show a stall. wait or work: every 100th scan of each
+// form waits (sleeps) or works (on the processor) 50 ms in its Enter's handling, before the
+// form takes it or, with --stall-at=after, right after its line is committed; either must
+// turn the Enter figure NOT met, work the twin figure as well. For the Enter figure, every
+// 50th scan: digit, a 150 ms sleep in the form's handling of its 7th digit; unpainted, the
+// form's updates switched off; helpers, four threads of the program working 100 ms each
+// from its first digit. For the opening: opening, a 100 ms sleep in every 2nd opening.
+// --every=N makes it every Nth instead. Each must turn its figure NOT met. "stalls" runs the
+// Enter figure and the opening unchanged and with each of these stalls in turn, in one
+// process (scripts/bench-stalls makes a table of them).
 //
 // Runs on the display it is given, offscreen without one. Under callgrind (scripts/
 // bench-instructions) only the scans run, each scan at 100,000 lines counted on its own.
@@ -40,12 +52,17 @@
 #include "resources/Resources.h"
 #include "scanner/ArticleLookup.h"
 #include "scanner/Entrada.h"
+#include "scanner/LineaEntrada.h"
+#include "scanner/ScanKeeper.h"
 #include "scanner/WaveSounds.h"
 #include "touch/Monitor.h"
 #include "touch/TouchEffects.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QPixmap>
+#include <QScreen>
 #include <sqlite3.h>
 #include <sys/resource.h>
 
@@ -54,6 +71,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <ctime>
 #include <random>
 #include <stdexcept>
@@ -147,12 +165,17 @@ double threadMicroseconds()
 
 // The stall switch: every 100th scan of a form waits or works 50 ms, either before its
 // Enter is handled or inside the handling, right after its line is committed.
-enum class Stall { none, wait, work };
+// The Enter figure's own stalls, each in every 50th scan: a 150 ms sleep in the form's
+// handling of the 7th digit (digit); the form's updates switched off for the scan
+// (unpainted); four helper threads of the program working 100 ms each from its first digit
+// (helpers). And the opening's: a 100 ms sleep in every 2nd opening (opening). --every=N
+// sets how often any of them comes.
+enum class Stall { none, wait, work, digit, unpainted, helpers, opening };
 enum class StallAt { beforeCommit, afterCommit };
 Stall stallKind = Stall::none;
 StallAt stallAt = StallAt::beforeCommit;
-constexpr int stallEvery = 100;
-constexpr double stallMs = 50;
+int stallEvery = 100;
+constexpr double stallMs = 50, openingStallMs = 100;
 
 void stallNow()
 {
@@ -239,7 +262,7 @@ private:
 LineCommits *lineCommits = nullptr;
 
 // A form's own count of its scans, from the start it is given; the switch stalls every
-// 100th of them.
+// stallEvery-th of them.
 class ScanCount
 {
 public:
@@ -463,30 +486,44 @@ size_t rawStep(TSQLiteDataSource &db, int64_t number)
     return rows;
 }
 
+// Opening a document of 20,000 lines against the yardstick of a raw sqlite3_step over the
+// same query, in turns, 31 rounds of each; each side's own time (elapsed less its wait for a
+// processor). Judged on the fastest round of each side, on the median of the rounds' own
+// ratios, and on the slowest round's own ratio against that median: an opening that stalls
+// now and then shows in the last two, which the fastest round alone never would.
 void opening(TSQLiteDataSource &db, int64_t number)
 {
     TEntrada *form = openForm(number);
     std::vector<double> opened, selected, ratios;
     constexpr int roundCount = 31;
+    const auto ownMs = [](Clock::time_point start, double queuedBefore) {
+        const double waited = queuedBefore < 0 ? 0 : runQueueMicroseconds() - queuedBefore;
+        return (microseconds(start) - waited) / 1000;
+    };
     for (int round = 0; round < roundCount; ++round) {
         double load = 0, plain = 0;
         size_t selectedRows = 0;
+        const bool stalled = stallKind == Stall::opening && (round + 1) % stallEvery == 0;
         const auto openIt = [&] {
             CALLGRIND_ZERO_STATS;
             CALLGRIND_START_INSTRUMENTATION;
+            const double queued = runQueueMicroseconds();
             const auto start = Clock::now();
             form->Load(number);
+            if (stalled)
+                std::this_thread::sleep_for(std::chrono::microseconds(long(openingStallMs * 1000)));
             paint(*form);
-            load = microseconds(start) / 1000;
+            load = ownMs(start, queued);
             CALLGRIND_STOP_INSTRUMENTATION;
             CALLGRIND_DUMP_STATS_AT("opening");
         };
         const auto selectIt = [&] {
             CALLGRIND_ZERO_STATS;
             CALLGRIND_START_INSTRUMENTATION;
+            const double queued = runQueueMicroseconds();
             const auto start = Clock::now();
             selectedRows = rawStep(db, number);
-            plain = microseconds(start) / 1000;
+            plain = ownMs(start, queued);
             CALLGRIND_STOP_INSTRUMENTATION;
             CALLGRIND_DUMP_STATS_AT("select");
         };
@@ -506,19 +543,28 @@ void opening(TSQLiteDataSource &db, int64_t number)
         ratios.push_back(load / plain);
     }
     // A busy machine only ever adds to a round, and by a different amount each time: the
-    // fastest round of each side is the nearest to its own work, and agrees from run to run
-    // where the medians move with the load.
+    // fastest round of each side is the nearest to its own work. Each round's own ratio
+    // meets the machine as both its sides did, so the slowest of them against their median
+    // shows an opening that stalls now and then, where the slowest opening against the
+    // fastest also moves with the machine's speed from round to round (it is printed).
     const double fastestOpening = *std::min_element(opened.begin(), opened.end()),
-                 fastestSelect = *std::min_element(selected.begin(), selected.end());
-    std::printf("opening %zu lines (read and first screen painted): %.1f ms fastest, %.1f ms median; a raw "
-                "sqlite3_step over the same query: %.1f ms fastest, %.1f ms median; ratio of the fastest %.2f (%d "
-                "rounds each; the rounds' own ratios: median %.2f, spread %.2f-%.2f)\n",
-                form->oKeypad().aData.size(), fastestOpening, median(opened), fastestSelect, median(selected),
-                fastestOpening / fastestSelect, roundCount, median(ratios),
+                 slowestOpening = *std::max_element(opened.begin(), opened.end()),
+                 fastestSelect = *std::min_element(selected.begin(), selected.end()),
+                 slowestRatio = *std::max_element(ratios.begin(), ratios.end());
+    std::printf("opening %zu lines (read and first screen painted), own time: %.1f ms fastest, %.1f ms median, %.1f "
+                "ms slowest; a raw sqlite3_step over the same query: %.1f ms fastest, %.1f ms median; ratio of the "
+                "fastest %.2f (%d rounds each; the rounds' own ratios: median %.2f, spread %.2f-%.2f)\n",
+                form->oKeypad().aData.size(), fastestOpening, median(opened), slowestOpening, fastestSelect,
+                median(selected), fastestOpening / fastestSelect, roundCount, median(ratios),
                 *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
-    reportTarget("opening 20,000 lines, ms (median)", median(opened), 150);
     reportTarget("opening 20,000 lines / a raw sqlite3_step over the same query (the fastest of each)",
                  fastestOpening / fastestSelect, 1.5);
+    reportTarget("opening 20,000 lines / a raw sqlite3_step over the same query (median of the rounds' own ratios)",
+                 median(ratios), 1.5);
+    std::printf("the slowest opening / the fastest: %.2f; the slowest round's own ratio / their median: %.2f\n",
+                slowestOpening / fastestOpening, slowestRatio / median(ratios));
+    reportTarget("opening 20,000 lines: the slowest round's own ratio / the median of the rounds' own ratios",
+                 slowestRatio / median(ratios), 3);
     form->Close(true);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -665,60 +711,227 @@ void scans(TSQLiteDataSource &db, int count)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// What a person sees: from the Enter of a scan to its line painted (the Enter handled, the
-// events it left run and the list's viewport repainted), on one form of 100,000 lines alone
-// in this process. What is judged is the scan's own time: its elapsed time less the time
-// its thread waited in the kernel's run queue for a processor, which is the machine's
-// doing. A wait of the program's own (a sleep, a lock, the disk) stays in its own time.
+// The processor time of the whole process (every thread of the program's).
+double processMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
+// The stalls that the switch puts into the form's own handling of a scan's keys, as the
+// keeper types them into it: a sleep in its 7th digit; helper threads of the program, started
+// at its first digit, that work on the processor; a wait or work in its Enter's handling.
+class FormStalls
+{
+public:
+    explicit FormStalls(TEntrada &form) : m_form(form), m_char(form.OnChar), m_keyDown(form.OnKeyDown)
+    {
+        form.OnChar = [this](TForm *typedInto, char character) {
+            if (m_armed && ++m_digits == 1 && stallKind == Stall::helpers)
+                startHelpers();
+            if (m_armed && m_digits == 7 && stallKind == Stall::digit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            m_char(typedInto, character);
+        };
+        form.OnKeyDown = [this](TForm *typedInto, int key, Qt::KeyboardModifiers modifiers) {
+            if (m_armed && key == Vk::Return && stallAt == StallAt::beforeCommit)
+                stallNow();
+            return m_keyDown(typedInto, key, modifiers);
+        };
+    }
+    ~FormStalls()
+    {
+        joinHelpers();
+        m_form.OnChar = m_char;
+        m_form.OnKeyDown = m_keyDown;
+    }
+    FormStalls(const FormStalls &) = delete;
+    FormStalls &operator=(const FormStalls &) = delete;
+
+    // The next scan stalls (or not).
+    void arm(bool stalled)
+    {
+        m_armed = stalled;
+        m_digits = 0;
+        if (stalled)
+            joinHelpers();  // the last stall's helpers, left to work on as long as they would
+    }
+
+private:
+    static constexpr int helperCount = 4;
+    static constexpr double helperMs = 100;
+
+    void startHelpers()
+    {
+        for (int i = 0; i < helperCount; ++i)
+            m_helpers.emplace_back([] {
+                const double until = threadMicroseconds() + helperMs * 1000;
+                volatile unsigned spin = 0;
+                while (threadMicroseconds() < until)
+                    for (int k = 0; k < 1000; ++k)
+                        spin = spin + 1;
+            });
+    }
+    void joinHelpers()
+    {
+        for (std::thread &helper : m_helpers)
+            helper.join();
+        m_helpers.clear();
+    }
+
+    TEntrada &m_form;
+    std::function<void(TForm *, char)> m_char;
+    std::function<bool(TForm *, int, Qt::KeyboardModifiers)> m_keyDown;
+    bool m_armed = false;
+    int m_digits = 0;
+    std::vector<std::thread> m_helpers;
+};
+
+// A keyboard-wedge scanner: the keys of a code and its Enter, stamped by the window system's
+// clock a few milliseconds apart, given to the program as the window system gives them, to
+// the widget that holds the keyboard. The scan keeper (installed on the application) takes
+// them there, holds the digits and types the whole scan into the capture form at its Enter.
+class WedgeScanner
+{
+public:
+    void scan(QWidget *receiver, const std::string &code)
+    {
+        for (char c : code) {
+            press(receiver, Qt::Key_0 + (c - '0'), QString(QChar(c)));
+            QCoreApplication::processEvents();
+        }
+        press(receiver, Qt::Key_Return, QStringLiteral("\r"));
+        m_stamp += betweenScansMs;
+    }
+
+private:
+    static constexpr qulonglong keyMs = 4, betweenScansMs = 400;
+
+    void press(QWidget *receiver, int key, const QString &text)
+    {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, key, Qt::NoModifier, text);
+            event.setTimestamp(m_stamp);
+            QApplication::sendEvent(receiver, &event);
+        }
+        m_stamp += keyMs;
+    }
+
+    qulonglong m_stamp = 10'000'000;
+};
+
+// The list as it was painted (the window's picture, as the screen shows it).
+QImage shownList(TEntrada &form)
+{
+    QWidget *view = form.oLineas->viewport();
+    const QPoint at = view->mapTo(&form, QPoint(0, 0));
+    return form.screen()
+        ->grabWindow(form.winId(), at.x(), at.y(), view->width(), view->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Whether the scanned code is the form's current line and the picture painted after the scan
+// shows the list as a fresh paint of the whole form shows it now. Updates switched off (the
+// switch's stall) are switched on again before the fresh paint.
+bool linePainted(TEntrada &form, const std::string &code)
+{
+    const QImage painted = shownList(form);
+    form.setUpdatesEnabled(true);
+    form.repaint();
+    const LineaEntrada *line = form.oKeypad().current();
+    return line && line->CBarras == code && !painted.isNull() && painted == shownList(form);
+}
+
+// What a person sees: a scan, from its first key to its line painted, its 13 digits and Enter
+// given to the program as the window system gives them, taken by the scan keeper (with the
+// routing model and its catalogue question) and typed into the form, then the events they
+// left run and the list's viewport repainted; on one form of 100,000 lines alone in this
+// process. The scanner's own pace is not in it: the keys come as soon as the program has
+// handled the one before. Judged on the scan's own time: its elapsed time less the time its
+// thread waited in the kernel's run queue for a processor, which is the machine's doing,
+// plus the processor time that the program's other threads took meanwhile, which on the
+// kiosk's few cores is taken from the window's thread. A wait of the program's own (a
+// sleep, a lock, the disk) stays in its own time. A scan whose line is not in the picture
+// painted after it fails the figure, however quick.
 void enterToPaint(TSQLiteDataSource &db, int count)
 {
     constexpr double seenMs = 50, slackMs = 10;
     const int64_t large = document(db, 100'000);
     TEntrada *form = openForm(large);
+    // As the main window opens a capture form: the form that scans belong to.
+    ScanKeeper &keeper = ScanKeeper::instance();
+    keeper.setTarget(form, [form] { return form->takesKeys(); });
+    std::vector<std::vector<QString>> refused;
+    keeper.onRefused = [&](const std::vector<QString> &codes) { refused.push_back(codes); };
+    FormStalls stalls(*form);
+    WedgeScanner scanner;
     std::mt19937 random(42);
     std::uniform_int_distribution<int> pick(0, catalogueSize - 1);
     std::uniform_int_distribution<int> pickLine(0, 99'999);
-    ScanTimes times;
     ScanCount scans(0);
-    std::vector<double> elapsed, own, queued, processor;
+    std::vector<double> elapsed, own, queued, processor, helpers, kernel, faults;
+    std::vector<size_t> unpainted;
     for (int i = 0; i < count; ++i) {
         const bool merge = i % 2 == 1;
         const std::string code = catalogueBarcode(merge ? articleOfLine(int(large), pickLine(random)) : pick(random));
-        ScanInProgress typing(*form, times);
-        for (char c : code)
-            typing.key(c);
         const bool stalled = scans.next();
+        stalls.arm(stalled && stallKind != Stall::unpainted);
+        if (stalled && stallKind == Stall::unpainted)
+            form->setUpdatesEnabled(false);
+        if (stalled && stallAt == StallAt::afterCommit && (stallKind == Stall::wait || stallKind == Stall::work))
+            lineCommits->stallAtNextCommit();
+        QWidget *receiver = form->focusWidget() ? form->focusWidget() : form;
         const int committed = lineCommits->count();
-        const double queuedBefore = runQueueMicroseconds(), processorBefore = threadMicroseconds();
-        const auto enter = Clock::now();
-        typing.enter(stalled);
-        // The line is committed within the Enter's handling; should it ever come later, the
+        rusage before{};
+        getrusage(RUSAGE_THREAD, &before);
+        const double queuedBefore = runQueueMicroseconds(), processorBefore = threadMicroseconds(),
+                     processBefore = processMicroseconds();
+        const auto start = Clock::now();
+        scanner.scan(receiver, code);
+        // The keeper types the scan at its Enter; should the line ever come later, the
         // figure runs on until it is committed and painted.
-        if (lineCommits->count() == committed) {
-            while (lineCommits->count() == committed) {
-                if (microseconds(enter) > 10e6)
-                    throw std::runtime_error("a scan's line was not committed within 10 s");
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-            }
-            paint(*form);
+        while (lineCommits->count() == committed) {
+            if (!refused.empty())
+                throw std::runtime_error("the keeper refused a scan: " + refused.front().front().toStdString());
+            if (microseconds(start) > 10e6)
+                throw std::runtime_error("a scan's line was not committed within 10 s");
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         }
-        const double took = microseconds(enter);
+        paint(*form);
+        const double took = microseconds(start);
+        const double ownProcessor = threadMicroseconds() - processorBefore;
+        const double others = std::max(0.0, processMicroseconds() - processBefore - ownProcessor);
         const double waited = queuedBefore < 0 ? 0 : runQueueMicroseconds() - queuedBefore;
+        rusage after{};
+        getrusage(RUSAGE_THREAD, &after);
+        lineCommits->checkNoStallLeft();
         elapsed.push_back(took);
-        processor.push_back(threadMicroseconds() - processorBefore);
+        processor.push_back(ownProcessor);
+        helpers.push_back(others);
         queued.push_back(waited);
-        own.push_back(took - waited);
-        typing.finish(0);
+        own.push_back(took - waited + others);
+        kernel.push_back(kernelMicroseconds(after) - kernelMicroseconds(before));
+        faults.push_back(double(after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt));
+        if (!linePainted(*form, code))
+            unpainted.push_back(size_t(i));
+        if (form->oTimer1->lEnabled())
+            throw std::runtime_error("the capture form's raising timer runs again");
     }
+    stalls.arm(false);
     const auto worst = [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); };
     const double p50 = percentile(own, 0.5), p99 = percentile(own, 0.99), most = worst(own);
     const long over = std::count_if(own.begin(), own.end(), [&](double t) { return t > seenMs * 1000; });
-    std::printf("Enter to the line painted, %zu scans at %zu lines (one form in the process): the scan's own time p50 "
-                "%.2f ms, p99 %.2f ms, max %.2f ms, %ld over %.0f ms; elapsed p50 %.2f ms, p99 %.2f ms, max %.2f ms "
-                "(own time = elapsed less the wait for a processor%s)\n",
+    std::printf("a scan (13 digits and Enter through the scan keeper) to its line painted, %zu scans at %zu lines "
+                "(one form in the process): the scan's own time p50 %.2f ms, p99 %.2f ms, max %.2f ms, %ld over %.0f "
+                "ms; elapsed p50 %.2f ms, p99 %.2f ms, max %.2f ms; the program's other threads on a processor "
+                "meanwhile: max %.2f ms (own time = elapsed less the wait for a processor%s, plus the other threads' "
+                "processor time)\n",
                 elapsed.size(), form->oKeypad().aData.size(), p50 / 1000, p99 / 1000, most / 1000, over, seenMs,
                 percentile(elapsed, 0.5) / 1000, percentile(elapsed, 0.99) / 1000, worst(elapsed) / 1000,
-                runQueueMicroseconds() < 0 ? ", which this kernel does not tell: own time is elapsed" : "");
+                worst(helpers) / 1000,
+                runQueueMicroseconds() < 0 ? ", which this kernel does not tell" : "");
     std::vector<size_t> order(own.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -726,15 +939,16 @@ void enterToPaint(TSQLiteDataSource &db, int count)
     std::partial_sort(order.begin(), order.begin() + long(shown), order.end(),
                       [&](size_t a, size_t b) { return own[a] > own[b]; });
     std::printf("the slowest in own time (scan number: own ms, elapsed ms, of which waiting for a processor, "
-                "processor time ms; the whole scan's kernel ms and pages faulted in; medians %.2f, %.2f, %.2f, %.2f, "
-                "%.2f, %.0f):",
+                "processor time ms, other threads' ms; kernel ms and pages faulted in; medians %.2f, %.2f, %.2f, "
+                "%.2f, %.2f; %.2f, %.0f):",
                 p50 / 1000, percentile(elapsed, 0.5) / 1000, percentile(queued, 0.5) / 1000,
-                percentile(processor, 0.5) / 1000, median(times.kernel) / 1000, median(times.faults));
+                percentile(processor, 0.5) / 1000, percentile(helpers, 0.5) / 1000, median(kernel) / 1000,
+                median(faults));
     for (size_t k = 0; k < shown; ++k) {
         const size_t i = order[k];
-        std::printf(" %zu%s: %.1f, %.1f, %.1f, %.1f; %.1f, %.0f", i, i % 2 ? " (merge)" : "", own[i] / 1000,
-                    elapsed[i] / 1000, queued[i] / 1000, processor[i] / 1000, times.kernel[i] / 1000,
-                    times.faults[i]);
+        std::printf(" %zu%s: %.1f, %.1f, %.1f, %.1f, %.1f; %.1f, %.0f", i, i % 2 ? " (merge)" : "", own[i] / 1000,
+                    elapsed[i] / 1000, queued[i] / 1000, processor[i] / 1000, helpers[i] / 1000, kernel[i] / 1000,
+                    faults[i]);
     }
     std::vector<double> fresh, merged;
     for (size_t i = 0; i < own.size(); ++i)
@@ -742,13 +956,53 @@ void enterToPaint(TSQLiteDataSource &db, int count)
     std::printf("\nown time of new lines: p50 %.2f ms, p99 %.2f ms; of merges into a line: p50 %.2f ms, p99 %.2f ms\n",
                 percentile(fresh, 0.5) / 1000, percentile(fresh, 0.99) / 1000, percentile(merged, 0.5) / 1000,
                 percentile(merged, 0.99) / 1000);
+    std::printf("scans whose line was not in the picture painted after them: %zu", unpainted.size());
+    for (size_t k = 0; k < std::min<size_t>(8, unpainted.size()); ++k)
+        std::printf("%s%zu", k ? ", " : " (scan number: ", unpainted[k]);
+    std::printf("%s\n", unpainted.empty() ? "" : unpainted.size() > 8 ? ", ...)" : ")");
     // A scheduler's slice or two is not the program's: the spread is allowed 10 ms at least.
-    reportTarget("Enter to the line painted at 100,000 lines, the scan's own time: p99, ms (limit 3 x p50 or 10 ms, "
+    reportTarget("a scan to its line painted at 100,000 lines, the scan's own time: p99, ms (limit 3 x p50 or 10 ms, "
                  "whichever is more)",
                  p99 / 1000, std::max(3 * p50 / 1000, slackMs));
-    reportTarget("Enter to the line painted at 100,000 lines, the scan's own time: scans over 50 ms", double(over), 0);
+    reportTarget("a scan to its line painted at 100,000 lines, the scan's own time: scans over 50 ms", double(over),
+                 0);
+    reportTarget("a scan to its line painted at 100,000 lines: scans whose line was not in the painted picture",
+                 double(unpainted.size()), 0);
+    keeper.onRefused = nullptr;
     form->Close(true);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The Enter figure and the opening, each unchanged and then with each of its stalls, one
+// after the other in this process on one catalogue: "-- NAME" heads each part's figures.
+template <typename Watching>
+void eachStall(TSQLiteDataSource &db, int count, const Watching &watchingCommits)
+{
+    const struct
+    {
+        const char *name;
+        Stall kind;
+        int every;
+    } parts[] = {
+        {"enter, unchanged", Stall::none, 50},
+        {"enter, 150 ms sleep in the 7th digit of every 50th scan", Stall::digit, 50},
+        {"enter, updates off for every 50th line", Stall::unpainted, 50},
+        {"enter, four helper threads working 100 ms at every 50th scan", Stall::helpers, 50},
+        {"opening, unchanged", Stall::none, 2},
+        {"opening, 100 ms stall in every 2nd", Stall::opening, 2},
+        {"opening, 100 ms stall in every 3rd", Stall::opening, 3},
+    };
+    const int64_t twenty = document(db, 20'000);
+    for (const auto &part : parts) {
+        stallKind = part.kind;
+        stallEvery = part.every;
+        stallAt = StallAt::beforeCommit;
+        std::printf("-- %s\n", part.name);
+        if (std::string(part.name).rfind("enter", 0) == 0)
+            watchingCommits([&] { enterToPaint(db, count); });
+        else
+            opening(db, twenty);
+    }
 }
 
 }  // namespace
@@ -760,12 +1014,23 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::vector<std::string> words;
+    int every = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if (word == "--stall=wait")
             stallKind = Stall::wait;
         else if (word == "--stall=work")
             stallKind = Stall::work;
+        else if (word == "--stall=digit")
+            stallKind = Stall::digit;
+        else if (word == "--stall=unpainted")
+            stallKind = Stall::unpainted;
+        else if (word == "--stall=helpers")
+            stallKind = Stall::helpers;
+        else if (word == "--stall=opening")
+            stallKind = Stall::opening;
+        else if (word.rfind("--every=", 0) == 0)
+            every = std::max(1, std::atoi(word.c_str() + 8));
         else if (word == "--stall-at=before")
             stallAt = StallAt::beforeCommit;
         else if (word == "--stall-at=after")
@@ -776,18 +1041,46 @@ int main(int argc, char **argv)
         } else
             words.push_back(word);
     }
-    const std::string mode = !words.empty() && (words[0] == "opening" || words[0] == "enter") ? words[0] : "";
+    const std::string mode =
+        !words.empty() && (words[0] == "opening" || words[0] == "enter" || words[0] == "stalls") ? words[0] : "";
     if (!mode.empty())
         words.erase(words.begin());
     const size_t sizeAt = mode == "opening" ? 0 : 1;
     const int count = mode != "opening" && !words.empty() ? std::max(10, std::atoi(words[0].c_str())) : 2000;
     if (words.size() > sizeAt)
         catalogueSize = std::max(1000, std::atoi(words[sizeAt].c_str()));
-    if (stallKind != Stall::none)
+    if (stallKind == Stall::digit || stallKind == Stall::unpainted || stallKind == Stall::helpers)
+        stallEvery = 50;
+    else if (stallKind == Stall::opening)
+        stallEvery = 2;
+    if (every > 0)
+        stallEvery = every;
+    switch (stallKind) {
+    case Stall::none: break;
+    case Stall::wait:
+    case Stall::work:
         std::printf("stall switch: every %dth scan of each form %s %.0f ms %s\n", stallEvery,
                     stallKind == Stall::wait ? "waits" : "works", stallMs,
-                    stallAt == StallAt::beforeCommit ? "before its Enter is handled"
+                    stallAt == StallAt::beforeCommit ? "in its Enter's handling, before the form takes it"
                                                      : "in its Enter's handling, right after its line is committed");
+        break;
+    case Stall::digit:
+        std::printf("stall switch: the form's handling of the 7th digit of every %dth scan sleeps 150 ms\n",
+                    stallEvery);
+        break;
+    case Stall::unpainted:
+        std::printf("stall switch: the form's updates are switched off for every %dth scan\n", stallEvery);
+        break;
+    case Stall::helpers:
+        std::printf("stall switch: at the first digit of every %dth scan the program starts four threads that "
+                    "work 100 ms each\n",
+                    stallEvery);
+        break;
+    case Stall::opening:
+        std::printf("stall switch: every %dth opening sleeps %.0f ms before its first screen is painted\n",
+                    stallEvery, openingStallMs);
+        break;
+    }
     initResources();
     setMonitorOverride(QRect(0, 0, 1280, 800));
     setEffectsReader([] { return false; });
@@ -795,6 +1088,8 @@ int main(int argc, char **argv)
     setCaptureSounds(&silent);
 
     TSQLiteDataSource &db = company();
+    // The program's capture hooks: among them the keeper's question to the catalogue.
+    installCaptureForms();
     // The hooks watch the scans' commits only; the lookups and the opening run without them.
     const auto watchingCommits = [&](const auto &run) {
         LineCommits commits(db.Handle());
@@ -804,6 +1099,8 @@ int main(int argc, char **argv)
     };
     if (mode == "opening")
         opening(db, document(db, 20'000));
+    else if (mode == "stalls")
+        eachStall(db, count, watchingCommits);
     else if (mode == "enter")
         watchingCommits([&] { enterToPaint(db, count); });
     else {
