@@ -18,13 +18,16 @@
 // thread during a download of 20,000 and of 200,000 articles into an empty company as the
 // program opens it, and a full reload of each ordered by the server: the longest it went
 // without a turn: elapsed (what a scanner's keys wait), less the thread's wait for a
-// processor (the program's own, against 60 ms), and in the thread's processor time.
+// processor and its late wake-ups (the program's own, against 60 ms), and in the thread's
+// processor time; the longest gap of its own taken apart, its time asleep by system call
+// and kernel wait channel.
 #include "TestGateway.h"
 #include "TempDir.h"
 #include "bench/BenchTargets.h"
 #include "bench/Callgrind.h"
 #include "bench/CatalogueCompany.h"
 #include "bench/RunQueue.h"
+#include "bench/ThreadSampler.h"
 #include "common/AnsiLiteral.h"
 #include "common/MemoryArenas.h"
 #include "data/MurvexModule.h"
@@ -270,30 +273,51 @@ DownloadFigures bulkInsert(const std::string &file, int articles)
 }
 
 // The calling thread's event loop while work runs on it: a timer that fires as often as it
-// can notes the longest gap between two of its turns: on the clock; less the time the thread
-// waited in the run queue for a processor meanwhile (the gap of the program's own, which the
-// target judges: a busy machine's waits are not the program's); and in the thread's own
-// processor time.
+// can notes each gap between two of its turns: on the clock; in the thread's own processor
+// time; the time it waited in the run queue for a processor; and, from a sampler's view of
+// the thread every half millisecond, the time it slept in a poll beyond that poll's own
+// time-out (a late wake-up) and the time it was seen running though it got no processor
+// time and waited for none (held): in both the processor it was on was not running. This
+// machine's virtual processors are now and then held by their host for tens of
+// milliseconds; a thread of the sampler's rank, ahead of every ordinary thread, then does
+// not run either. The gap of the program's own, which the target judges, is the elapsed
+// time less those waits, the machine's. The longest such gap is taken apart: processor
+// time, the machine's waits, and the time asleep by system call and the kernel's wait
+// channel it slept in (D: a wait that no signal ends, as the disk's are).
 struct LoopStall
 {
     double elapsedMs = 0, ownMs = 0, processorMs = 0;
     int turns = 0;
+    // The longest gap of its own.
+    double longestElapsedMs = 0, longestProcessorMs = 0, longestQueuedMs = 0, longestLateMs = 0, longestHeldMs = 0,
+           endedBeforeTheEndMs = 0, samplerHeldMs = 0;
+    int longestSamples = 0;
+    std::vector<std::pair<std::string, double>> longestAsleep;
 };
 
 LoopStall stallDuring(const std::function<void()> &work)
 {
+    using Clock = std::chrono::steady_clock;
+    struct Gap
+    {
+        Clock::time_point from, to;
+        double elapsedMs, processorMs, queuedMs;
+    };
     LoopStall stall;
-    auto lastElapsed = std::chrono::steady_clock::now();
+    std::vector<Gap> gaps;
+    auto lastElapsed = Clock::now();
     double lastProcessor = threadCpuSeconds(), lastQueued = runQueueMicroseconds();
+    ThreadSampler sampler;
     QTimer tick;
     tick.setInterval(1);
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = Clock::now();
         const double processor = threadCpuSeconds(), queued = runQueueMicroseconds();
         const double gapMs = std::chrono::duration<double, std::milli>(now - lastElapsed).count();
+        const double processorMs = (processor - lastProcessor) * 1e3;
+        gaps.push_back({lastElapsed, now, gapMs, processorMs, queued < 0 ? 0 : (queued - lastQueued) / 1e3});
         stall.elapsedMs = std::max(stall.elapsedMs, gapMs);
-        stall.ownMs = std::max(stall.ownMs, queued < 0 ? gapMs : gapMs - (queued - lastQueued) / 1e3);
-        stall.processorMs = std::max(stall.processorMs, (processor - lastProcessor) * 1e3);
+        stall.processorMs = std::max(stall.processorMs, processorMs);
         lastElapsed = now;
         lastProcessor = processor;
         lastQueued = queued;
@@ -301,6 +325,39 @@ LoopStall stallDuring(const std::function<void()> &work)
     });
     tick.start();
     work();
+    const auto end = Clock::now();
+    // The late wake-ups only of the gaps that could be the longest.
+    std::sort(gaps.begin(), gaps.end(),
+              [](const Gap &a, const Gap &b) { return a.elapsedMs - a.queuedMs > b.elapsedMs - b.queuedMs; });
+    const Gap *longest = nullptr;
+    for (size_t i = 0; i < std::min<size_t>(50, gaps.size()); ++i) {
+        const Gap &gap = gaps[i];
+        const double unaccounted = std::max(0.0, gap.elapsedMs - gap.processorMs - gap.queuedMs);
+        const double late = std::min(unaccounted, sampler.lateWakeMs(gap.from, gap.to));
+        double sampledRunning = 0;
+        for (const auto &[doing, ms] : sampler.between(gap.from, gap.to))
+            if (doing == "running")
+                sampledRunning += ms;
+        const double held =
+            std::min(unaccounted - late, std::max(0.0, sampledRunning - gap.processorMs - gap.queuedMs));
+        const double own = gap.elapsedMs - gap.queuedMs - late - held;
+        if (own > stall.ownMs) {
+            stall.ownMs = own;
+            stall.longestLateMs = late;
+            stall.longestHeldMs = held;
+            longest = &gap;
+        }
+    }
+    if (!longest)
+        return stall;
+    stall.longestElapsedMs = longest->elapsedMs;
+    stall.longestProcessorMs = longest->processorMs;
+    stall.longestQueuedMs = longest->queuedMs;
+    stall.endedBeforeTheEndMs = std::chrono::duration<double, std::milli>(end - longest->to).count();
+    stall.samplerHeldMs = sampler.samplerHeldMs(Clock::time_point{}, end);
+    for (const auto &[doing, ms] : sampler.between(longest->from, longest->to, &stall.longestSamples))
+        if (doing != "running")
+            stall.longestAsleep.emplace_back(doing, ms);
     return stall;
 }
 
@@ -326,10 +383,23 @@ void loopDuringDownloads(TMurvexDataSource &client, XWebDataSource &plain, const
     OEMPRESA.reset();
     const std::string size = thousands(articles);
     for (const auto &[what, stall] : {std::pair{"first download", first}, std::pair{"full reload", reload}}) {
-        std::printf("event loop during the %s of %s articles: longest gap %.1f ms of its own (%.1f ms elapsed, "
-                    "%.1f ms of the thread's processor time; its own = elapsed less the wait for a processor); %d "
-                    "turns\n",
-                    what, size.c_str(), stall.ownMs, stall.elapsedMs, stall.processorMs, stall.turns);
+        std::printf("event loop during the %s of %s articles: longest gap %.1f ms of its own (%.1f ms elapsed; "
+                    "its own = elapsed less the wait for a processor, the late wake-ups and the time held); "
+                    "longest elapsed %.1f "
+                    "ms, longest in the thread's processor time %.1f ms; %d turns\n",
+                    what, size.c_str(), stall.ownMs, stall.longestElapsedMs, stall.elapsedMs, stall.processorMs,
+                    stall.turns);
+        const double asleep = stall.longestElapsedMs - stall.longestProcessorMs - stall.longestQueuedMs;
+        std::printf("  the longest gap of its own (%.1f ms elapsed, ended %.0f ms before the %s did): %.1f ms on a "
+                    "processor, %.1f ms waiting for one, %.1f ms neither, of which %.1f ms woken late and %.1f ms "
+                    "seen running without a processor (held); asleep in (system call in the kernel's wait channel, "
+                    "%d samples; D: a wait no signal ends, as the disk's):",
+                    stall.longestElapsedMs, stall.endedBeforeTheEndMs, what, stall.longestProcessorMs,
+                    stall.longestQueuedMs, asleep, stall.longestLateMs, stall.longestHeldMs, stall.longestSamples);
+        for (const auto &[doing, ms] : stall.longestAsleep)
+            std::printf(" %s %.1f ms;", doing.c_str(), ms);
+        std::printf("%s the sampler, ahead of every ordinary thread, went up to %.1f ms without running\n",
+                    stall.longestAsleep.empty() ? " nothing sampled;" : "", stall.samplerHeldMs);
         reportTarget(("catalogue " + std::string(what) + " of " + size +
                       " articles, longest event-loop gap of its own, ms")
                          .c_str(),

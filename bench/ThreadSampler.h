@@ -1,0 +1,184 @@
+#pragma once
+// What one thread of this process was doing, sampled from a thread of its own every half
+// millisecond through /proc: on a processor or waiting for one (running), or asleep, and
+// then in which system call and where in the kernel it sleeps (its wait channel). The
+// benches name with it the part of an event-loop gap that is neither processor time nor a
+// wait for a processor.
+#include <pthread.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+class ThreadSampler
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Samples the calling thread until destroyed.
+    ThreadSampler() : m_folder("/proc/self/task/" + std::to_string(::syscall(SYS_gettid)) + "/")
+    {
+        m_sampler = std::thread([this] {
+            // Ahead of every ordinary thread where allowed (as root), so that the samples keep
+            // their pace beside a busy machine; each sample stands for the time up to the next.
+            sched_param priority{};
+            priority.sched_priority = 1;
+            pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
+            while (!m_stop.load()) {
+                Sample sample{Clock::now(), {}};
+                sample.doing = activity(sample.pollTimeoutMs);
+                {
+                    const std::lock_guard<std::mutex> lock(m_mutex);
+                    m_samples.push_back(std::move(sample));
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+        });
+    }
+    ~ThreadSampler()
+    {
+        m_stop = true;
+        m_sampler.join();
+    }
+    ThreadSampler(const ThreadSampler &) = delete;
+    ThreadSampler &operator=(const ThreadSampler &) = delete;
+
+    // The time from from to to, in ms, by what the thread was doing (each sample stands for
+    // the time up to the next), the longest first; samples: how many were taken in it.
+    std::vector<std::pair<std::string, double>> between(Clock::time_point from, Clock::time_point to,
+                                                        int *samples = nullptr) const
+    {
+        std::map<std::string, double> spent;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (samples)
+            *samples = 0;
+        for (size_t i = 0; i + 1 < m_samples.size(); ++i) {
+            const Clock::time_point begin = std::max(from, m_samples[i].at), end = std::min(to, m_samples[i + 1].at);
+            if (end > begin)
+                spent[m_samples[i].doing] += std::chrono::duration<double, std::milli>(end - begin).count();
+            if (samples && m_samples[i].at >= from && m_samples[i].at < to)
+                ++*samples;
+        }
+        std::vector<std::pair<std::string, double>> out(spent.begin(), spent.end());
+        std::sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+        return out;
+    }
+
+    // Of the time from from to to, how long the thread slept in a poll beyond that poll's own
+    // time-out (a stretch of samples in a poll with a time-out, less the time-out): a
+    // wake-up that came late, which is the machine's doing (the processor it slept on was
+    // not running), not the program's.
+    double lateWakeMs(Clock::time_point from, Clock::time_point to) const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        double late = 0;
+        for (size_t i = 0; i + 1 < m_samples.size();) {
+            if (m_samples[i].pollTimeoutMs < 0 || m_samples[i + 1].at <= from || m_samples[i].at >= to) {
+                ++i;
+                continue;
+            }
+            size_t end = i + 1;
+            while (end + 1 < m_samples.size() && m_samples[end].pollTimeoutMs == m_samples[i].pollTimeoutMs)
+                ++end;
+            const Clock::time_point begin = std::max(from, m_samples[i].at), last = std::min(to, m_samples[end].at);
+            const double stretch = std::chrono::duration<double, std::milli>(last - begin).count();
+            late += std::max(0.0, stretch - double(m_samples[i].pollTimeoutMs));
+            i = end;
+        }
+        return late;
+    }
+    // The longest the sampler itself went between two samples from from to to, where it
+    // asked to sleep half a millisecond: how long a thread ahead of every ordinary one in
+    // this machine could not run.
+    double samplerHeldMs(Clock::time_point from, Clock::time_point to) const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        double held = 0;
+        for (size_t i = 0; i + 1 < m_samples.size(); ++i)
+            if (m_samples[i + 1].at > from && m_samples[i].at < to)
+                held = std::max(held, std::chrono::duration<double, std::milli>(m_samples[i + 1].at -
+                                                                                 m_samples[i].at).count());
+        return held;
+    }
+
+private:
+    struct Sample
+    {
+        Clock::time_point at;
+        std::string doing;
+        long pollTimeoutMs = -1;  // asleep in a poll with this time-out; -1: not in a poll
+    };
+
+    std::string read(const char *file) const
+    {
+        std::string text;
+        if (FILE *f = std::fopen((m_folder + file).c_str(), "r")) {
+            char buffer[512];
+            const size_t got = std::fread(buffer, 1, sizeof buffer - 1, f);
+            text.assign(buffer, got);
+            std::fclose(f);
+        }
+        return text;
+    }
+
+    static std::string callName(const std::string &syscallFile, long &pollTimeoutMs)
+    {
+        if (syscallFile.rfind("running", 0) == 0)
+            return "running";
+        const long number = std::strtol(syscallFile.c_str(), nullptr, 10);
+        static const std::map<long, const char *> names = {
+            {-1, "no system call (a page fault)"}, {0, "read"}, {1, "write"}, {3, "close"}, {7, "poll"},
+            {8, "lseek"}, {9, "mmap"}, {10, "mprotect"}, {11, "munmap"}, {12, "brk"}, {17, "pread64"},
+            {18, "pwrite64"}, {23, "select"}, {24, "sched_yield"}, {28, "madvise"}, {35, "nanosleep"},
+            {44, "sendto"}, {45, "recvfrom"}, {46, "sendmsg"}, {47, "recvmsg"}, {72, "fcntl"}, {74, "fsync"},
+            {75, "fdatasync"}, {76, "truncate"}, {77, "ftruncate"}, {82, "rename"}, {87, "unlink"},
+            {202, "futex"}, {230, "clock_nanosleep"}, {232, "epoll_wait"}, {257, "openat"}, {262, "newfstatat"},
+            {270, "pselect6"}, {271, "ppoll"}, {281, "epoll_pwait"}, {285, "fallocate"},
+        };
+        const auto name = names.find(number);
+        std::string call = name != names.end() ? name->second : "system call " + std::to_string(number);
+        // A poll's time-out tells whose wait it is (an event loop's waits until its next timer).
+        if (number == 7) {
+            char *at = nullptr;
+            std::strtoull(syscallFile.c_str(), &at, 10);
+            std::strtoull(at, &at, 16);
+            const unsigned long long fds = std::strtoull(at, &at, 16);
+            const long long timeout = static_cast<int>(std::strtoull(at, &at, 16));
+            call += " (" + std::to_string(fds) + " fds, time-out " + std::to_string(timeout) + " ms)";
+            pollTimeoutMs = long(timeout);
+        }
+        return call;
+    }
+
+    // "running", or the system call and the wait channel of a sleeping thread ("D": one that
+    // no signal wakes, as the disk's waits are).
+    std::string activity(long &pollTimeoutMs) const
+    {
+        const std::string stat = read("stat");
+        const size_t close = stat.rfind(')');
+        const char state = close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+        if (state == 'R')
+            return "running";
+        std::string channel = read("wchan");
+        if (channel.empty() || channel == "0")
+            channel = "?";
+        return callName(read("syscall"), pollTimeoutMs) + " in " + channel + (state == 'D' ? " (D)" : "");
+    }
+
+    std::string m_folder;
+    mutable std::mutex m_mutex;
+    std::vector<Sample> m_samples;
+    std::atomic<bool> m_stop{false};
+    std::thread m_sampler;
+};
