@@ -17,8 +17,9 @@
 //     scan keeper (and its routing model with the catalogue question) into the form, then
 //     the events they left run and the list repainted, over the scans of one form of
 //     100,000 lines alone in its process. Judged on the scan's own time: its elapsed time
-//     less its thread's wait for a processor as the kernel counts it, plus the processor
-//     time of the program's other threads meanwhile: p99 at most 3 x p50 or 10 ms,
+//     less its thread's wait for a processor as the kernel counts it and the time the
+//     machine's host held it, plus the processor time of the program's other threads
+//     meanwhile (the bench's sampler aside): p99 at most 3 x p50 or 10 ms,
 //     whichever is more, and no scan over 50 ms; elapsed printed beside. A scan whose line
 //     is not in the picture painted after it fails the figure.
 //
@@ -46,6 +47,7 @@
 #include "bench/Callgrind.h"
 #include "bench/CatalogueCompany.h"
 #include "bench/RunQueue.h"
+#include "bench/ThreadSampler.h"
 #include "kit/TCardList.h"
 #include "kit/TTimer.h"
 #include "kit/VirtualKeys.h"
@@ -850,11 +852,13 @@ bool linePainted(TEntrada &form, const std::string &code)
 // left run and the list's viewport repainted; on one form of 100,000 lines alone in this
 // process. The scanner's own pace is not in it: the keys come as soon as the program has
 // handled the one before. Judged on the scan's own time: its elapsed time less the time its
-// thread waited in the kernel's run queue for a processor, which is the machine's doing,
-// plus the processor time that the program's other threads took meanwhile, which on the
-// kiosk's few cores is taken from the window's thread. A wait of the program's own (a
-// sleep, a lock, the disk) stays in its own time. A scan whose line is not in the picture
-// painted after it fails the figure, however quick.
+// thread waited in the kernel's run queue for a processor and the time the machine's host
+// held its processor (ThreadSampler), both the machine's doing; plus the processor time of
+// the program's other threads meanwhile, which on the kiosk's few cores is taken from the
+// window's thread, beyond the time the window's thread did not run (it may have waited for
+// them, and that wait is in its elapsed time already). A wait of the program's own (a sleep,
+// a lock, the disk) stays in its own time. A scan whose line is not in the picture painted
+// after it fails the figure, however quick.
 void enterToPaint(TSQLiteDataSource &db, int count)
 {
     constexpr double seenMs = 50, slackMs = 10;
@@ -871,8 +875,13 @@ void enterToPaint(TSQLiteDataSource &db, int count)
     std::uniform_int_distribution<int> pick(0, catalogueSize - 1);
     std::uniform_int_distribution<int> pickLine(0, 99'999);
     ScanCount scans(0);
-    std::vector<double> elapsed, own, queued, processor, helpers, kernel, faults;
+    std::vector<double> elapsed, own, queued, processor, helpers, kernel, faults, machine;
     std::vector<size_t> unpainted;
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> spans;
+    // This machine's virtual processors are now and then held by their host for tens of
+    // milliseconds: the window's thread then sleeps past its own time-out, or is seen running
+    // without getting processor time. The sampler tells that time, the machine's, apart.
+    const ThreadSampler sampler;
     for (int i = 0; i < count; ++i) {
         const bool merge = i % 2 == 1;
         const std::string code = catalogueBarcode(merge ? articleOfLine(int(large), pickLine(random)) : pick(random));
@@ -887,7 +896,7 @@ void enterToPaint(TSQLiteDataSource &db, int count)
         rusage before{};
         getrusage(RUSAGE_THREAD, &before);
         const double queuedBefore = runQueueMicroseconds(), processorBefore = threadMicroseconds(),
-                     processBefore = processMicroseconds();
+                     processBefore = processMicroseconds(), samplerBefore = sampler.cpuMs();
         const auto start = Clock::now();
         scanner.scan(receiver, code);
         // The keeper types the scan at its Enter; should the line ever come later, the
@@ -900,10 +909,13 @@ void enterToPaint(TSQLiteDataSource &db, int count)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         }
         paint(*form);
+        const auto end = Clock::now();
         const double took = microseconds(start);
         const double ownProcessor = threadMicroseconds() - processorBefore;
-        const double others = std::max(0.0, processMicroseconds() - processBefore - ownProcessor);
+        const double others = std::max(
+            0.0, processMicroseconds() - processBefore - ownProcessor - (sampler.cpuMs() - samplerBefore) * 1000);
         const double waited = queuedBefore < 0 ? 0 : runQueueMicroseconds() - queuedBefore;
+        const double held = sampler.machineMs(start, end, ownProcessor / 1000, waited / 1000) * 1000;
         rusage after{};
         getrusage(RUSAGE_THREAD, &after);
         lineCommits->checkNoStallLeft();
@@ -911,7 +923,13 @@ void enterToPaint(TSQLiteDataSource &db, int count)
         processor.push_back(ownProcessor);
         helpers.push_back(others);
         queued.push_back(waited);
-        own.push_back(took - waited + others);
+        machine.push_back(held);
+        spans.emplace_back(start, end);
+        // The other threads' time that the window's thread waited for is in its elapsed time
+        // already: only the rest is added.
+        const double notRunning = std::max(0.0, took - ownProcessor - waited - held);
+        const double added = std::max(0.0, others - notRunning);
+        own.push_back(took - waited - held + added);
         kernel.push_back(kernelMicroseconds(after) - kernelMicroseconds(before));
         faults.push_back(double(after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt));
         if (!linePainted(*form, code))
@@ -926,11 +944,13 @@ void enterToPaint(TSQLiteDataSource &db, int count)
     std::printf("a scan (13 digits and Enter through the scan keeper) to its line painted, %zu scans at %zu lines "
                 "(one form in the process): the scan's own time p50 %.2f ms, p99 %.2f ms, max %.2f ms, %ld over %.0f "
                 "ms; elapsed p50 %.2f ms, p99 %.2f ms, max %.2f ms; the program's other threads on a processor "
-                "meanwhile: max %.2f ms (own time = elapsed less the wait for a processor%s, plus the other threads' "
+                "meanwhile: max %.2f ms; held by the machine: max %.2f ms, in %ld scans (own time = elapsed less "
+                "the wait for a processor%s and the time the machine held the thread, plus the other threads' "
                 "processor time)\n",
                 elapsed.size(), form->oKeypad().aData.size(), p50 / 1000, p99 / 1000, most / 1000, over, seenMs,
                 percentile(elapsed, 0.5) / 1000, percentile(elapsed, 0.99) / 1000, worst(elapsed) / 1000,
-                worst(helpers) / 1000,
+                worst(helpers) / 1000, worst(machine) / 1000,
+                long(std::count_if(machine.begin(), machine.end(), [](double t) { return t > 1000; })),
                 runQueueMicroseconds() < 0 ? ", which this kernel does not tell" : "");
     std::vector<size_t> order(own.size());
     for (size_t i = 0; i < order.size(); ++i)
@@ -939,16 +959,20 @@ void enterToPaint(TSQLiteDataSource &db, int count)
     std::partial_sort(order.begin(), order.begin() + long(shown), order.end(),
                       [&](size_t a, size_t b) { return own[a] > own[b]; });
     std::printf("the slowest in own time (scan number: own ms, elapsed ms, of which waiting for a processor, "
-                "processor time ms, other threads' ms; kernel ms and pages faulted in; medians %.2f, %.2f, %.2f, "
-                "%.2f, %.2f; %.2f, %.0f):",
+                "processor time ms, other threads' ms, held by the machine ms; kernel ms and pages faulted in; "
+                "medians %.2f, %.2f, %.2f, %.2f, %.2f; %.2f, %.0f):",
                 p50 / 1000, percentile(elapsed, 0.5) / 1000, percentile(queued, 0.5) / 1000,
                 percentile(processor, 0.5) / 1000, percentile(helpers, 0.5) / 1000, median(kernel) / 1000,
                 median(faults));
     for (size_t k = 0; k < shown; ++k) {
         const size_t i = order[k];
-        std::printf(" %zu%s: %.1f, %.1f, %.1f, %.1f, %.1f; %.1f, %.0f", i, i % 2 ? " (merge)" : "", own[i] / 1000,
-                    elapsed[i] / 1000, queued[i] / 1000, processor[i] / 1000, helpers[i] / 1000, kernel[i] / 1000,
-                    faults[i]);
+        std::printf(" %zu%s: %.1f, %.1f, %.1f, %.1f, %.1f, %.1f; %.1f, %.0f", i, i % 2 ? " (merge)" : "",
+                    own[i] / 1000, elapsed[i] / 1000, queued[i] / 1000, processor[i] / 1000, helpers[i] / 1000,
+                    machine[i] / 1000, kernel[i] / 1000, faults[i]);
+        // What the window's thread did when it did not run, as sampled.
+        for (const auto &[doing, ms] : sampler.between(spans[i].first, spans[i].second))
+            if (doing != "running" && ms >= 1)
+                std::printf(" [%s %.1f ms]", doing.c_str(), ms);
     }
     std::vector<double> fresh, merged;
     for (size_t i = 0; i < own.size(); ++i)

@@ -5,6 +5,7 @@
 // benches name with it the part of an event-loop gap that is neither processor time nor a
 // wait for a processor.
 #include <pthread.h>
+#include <time.h>
 #include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -63,7 +64,7 @@ public:
         const std::lock_guard<std::mutex> lock(m_mutex);
         if (samples)
             *samples = 0;
-        for (size_t i = 0; i + 1 < m_samples.size(); ++i) {
+        for (size_t i = firstFor(from); i + 1 < m_samples.size() && m_samples[i].at < to; ++i) {
             const Clock::time_point begin = std::max(from, m_samples[i].at), end = std::min(to, m_samples[i + 1].at);
             if (end > begin)
                 spent[m_samples[i].doing] += std::chrono::duration<double, std::milli>(end - begin).count();
@@ -83,7 +84,7 @@ public:
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         double late = 0;
-        for (size_t i = 0; i + 1 < m_samples.size();) {
+        for (size_t i = firstFor(from); i + 1 < m_samples.size() && m_samples[i].at < to;) {
             if (m_samples[i].pollTimeoutMs < 0 || m_samples[i + 1].at <= from || m_samples[i].at >= to) {
                 ++i;
                 continue;
@@ -112,7 +113,41 @@ public:
         return held;
     }
 
+    // The sampler's own processor time so far, in ms (it is a thread of this process).
+    double cpuMs() const
+    {
+        clockid_t clock{};
+        timespec now{};
+        if (pthread_getcpuclockid(const_cast<std::thread &>(m_sampler).native_handle(), &clock) != 0 ||
+            clock_gettime(clock, &now) != 0)
+            return 0;
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    }
+
+    // The time from from to to that the machine took from the thread: asleep in a poll
+    // beyond that poll's own time-out, and seen running beyond its processor time and its
+    // wait for a processor (both given, ms), at most what neither of those covers.
+    double machineMs(Clock::time_point from, Clock::time_point to, double processorMs, double queuedMs) const
+    {
+        const double elapsed = std::chrono::duration<double, std::milli>(to - from).count();
+        const double unaccounted = std::max(0.0, elapsed - processorMs - queuedMs);
+        const double late = std::min(unaccounted, lateWakeMs(from, to));
+        double running = 0;
+        for (const auto &[doing, ms] : between(from, to))
+            if (doing == "running")
+                running += ms;
+        return late + std::min(unaccounted - late, std::max(0.0, running - processorMs - queuedMs));
+    }
+
 private:
+    // The first sample that may bear on a time from at on (the one before it).
+    size_t firstFor(Clock::time_point at) const
+    {
+        const auto after = std::upper_bound(m_samples.begin(), m_samples.end(), at,
+                                            [](Clock::time_point t, const Sample &sample) { return t < sample.at; });
+        return after == m_samples.begin() ? 0 : size_t(after - m_samples.begin()) - 1;
+    }
+
     struct Sample
     {
         Clock::time_point at;
