@@ -19,9 +19,9 @@
 //     100,000 lines alone in its process. Judged on the scan's own time: its elapsed time
 //     less its thread's wait for a processor as the kernel counts it and the time the
 //     machine's host held it, plus the processor time of the program's other threads
-//     meanwhile (the bench's sampler aside): p99 at most 3 x p50 or 10 ms,
-//     whichever is more, and no scan over 50 ms; elapsed printed beside. A scan whose line
-//     is not in the picture painted after it fails the figure.
+//     meanwhile beyond the time it did not run (the bench's sampler aside): p99 at most
+//     3 x p50 or 10 ms, whichever is more, and no scan over 50 ms; elapsed printed beside.
+//     A scan whose line is not in the picture painted after it fails the figure.
 //
 //   capture_speed_bench [scans=2000] [articles=1000000] [--stall=wait|work] [--stall-at=before|after]
 //   capture_speed_bench enter [scans=2000] [articles=1000000] [--stall=KIND] [--stall-at=before|after] [--every=N]
