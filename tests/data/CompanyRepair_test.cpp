@@ -6,6 +6,7 @@
 #include "AcceptingWindow.h"
 #include "CompanyFixture.h"
 #include "DataTestSupport.h"
+#include "Spectator.h"
 #include "common/AnsiLiteral.h"
 #include "common/CallByName.h"
 #include "common/ErrorObject.h"
@@ -24,37 +25,6 @@
 #include <unistd.h>
 
 namespace {
-
-// What the user is asked and told, and what reaches the error handler, while it is in force;
-// every question is answered with `answer`.
-class Spectator
-{
-public:
-    explicit Spectator(bool answer = true)
-    {
-        registerFunction(EmpresaNames::askNoYes, [this, answer](const Arguments &arguments) {
-            questions.push_back(arguments.at(0).text());
-            return Value(answer);
-        });
-        registerFunction(EmpresaNames::alert, [this](const Arguments &arguments) {
-            alerts.push_back(arguments.at(0).text());
-            return Value();
-        });
-        m_previous = setErrorHandler([this](const ErrorObject &error) { errors.push_back(error.description); });
-        setBuildWindowFactory([] { return std::make_unique<AcceptingWindow>(); });
-    }
-    ~Spectator()
-    {
-        setBuildWindowFactory({});
-        setErrorHandler(m_previous);
-        unregisterFunction(EmpresaNames::askNoYes);
-        unregisterFunction(EmpresaNames::alert);
-    }
-    std::vector<std::string> questions, alerts, errors;
-
-private:
-    ErrorHandler m_previous;
-};
 
 class CompanyRepair : public CompanyTest
 {

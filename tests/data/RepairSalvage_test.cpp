@@ -4,9 +4,9 @@
 // still there, in its own table, with no line left without its document.
 #include "data/Empresas.h"
 
-#include "AcceptingWindow.h"
 #include "CompanyFixture.h"
 #include "DataTestSupport.h"
+#include "Spectator.h"
 #include "common/AnsiLiteral.h"
 #include "common/CallByName.h"
 #include "common/ErrorObject.h"
@@ -26,37 +26,6 @@
 #include <sstream>
 
 namespace {
-
-// What the user is asked and told, and what reaches the error handler; every question is
-// answered Yes and the build window accepts a partial copy.
-class AgreeingUser
-{
-public:
-    AgreeingUser()
-    {
-        registerFunction(EmpresaNames::askNoYes, [this](const Arguments &arguments) {
-            questions.push_back(arguments.at(0).text());
-            return Value(true);
-        });
-        registerFunction(EmpresaNames::alert, [this](const Arguments &arguments) {
-            alerts.push_back(arguments.at(0).text());
-            return Value();
-        });
-        m_previous = setErrorHandler([this](const ErrorObject &error) { errors.push_back(error.description); });
-        setBuildWindowFactory([] { return std::make_unique<AcceptingWindow>(); });
-    }
-    ~AgreeingUser()
-    {
-        setBuildWindowFactory({});
-        setErrorHandler(m_previous);
-        unregisterFunction(EmpresaNames::askNoYes);
-        unregisterFunction(EmpresaNames::alert);
-    }
-    std::vector<std::string> questions, alerts, errors;
-
-private:
-    ErrorHandler m_previous;
-};
 
 constexpr int documents = 12, linesPerDocument = 30, articles = 300;
 constexpr int lineColumns = 14, documentColumns = 6;
@@ -193,7 +162,7 @@ TEST_F(RepairSalvage, EveryRowOnAnIntactLeafIsKeptWhicheverPageIsZeroed)
         zeroPage(page);
         const RowNames found = foundOnThePages(path("Murvex.db"));
 
-        AgreeingUser user;
+        Spectator user;
         ASSERT_TRUE(company->Abrir());
         EXPECT_TRUE(user.errors.empty()) << user.errors.front();
         EXPECT_LE(user.questions.size(), 1u);
@@ -244,7 +213,7 @@ TEST_F(RepairSalvage, TheCopyTheBoxNamesOutlivesTheNextUpgrade)
     const std::string damaged = fileBytes(path("Murvex.db"));
     std::string box;
     {
-        AgreeingUser user;
+        Spectator user;
         ASSERT_TRUE(company->Abrir());
         ASSERT_EQ(user.alerts.size(), 1u);
         box = user.alerts[0];
@@ -259,7 +228,7 @@ TEST_F(RepairSalvage, TheCopyTheBoxNamesOutlivesTheNextUpgrade)
         db->Execute("UPDATE VersionDB SET VersionDB=VersionDB-1 WHERE Modulo='Murvex'");
     }
     {
-        AgreeingUser user;
+        Spectator user;
         ASSERT_TRUE(company->Abrir());
         EXPECT_TRUE(user.alerts.empty()) << user.alerts.front();
         ASSERT_TRUE(company->Cerrar());
