@@ -5,6 +5,7 @@
 #include "common/SqlErrorReport.h"
 #include "common/Transform.h"
 #include "data/DataSource.h"
+#include "data/DiskSpace.h"
 #include "data/FileLock.h"
 #include "data/ModuleRegistry.h"
 #include "data/PageSalvage.h"
@@ -206,12 +207,45 @@ std::vector<DefinedTable> definedTables(const TableList &tables)
     return defined;
 }
 
+int64_t fileSize(const std::string &path)
+{
+    struct stat info {};
+    return ::stat(systemFileName(path).constData(), &info) == 0 ? int64_t(info.st_size) : 0;
+}
+
+// Whether the database's folder has room for the copies a repair writes beside it (the new
+// copy, and the page-by-page copy when it reads the file so), each about the size of the
+// database at most: a repair keeps what the file holds, and no more. Otherwise the console
+// says how much is free and how much is needed (the build then says the disk is full).
+bool roomForCopies(const BuildFiles &files, int copies, BuildConsole &console)
+{
+    const int64_t needed = copies * fileSize(files.database);
+    const int64_t available = freeBytes(folderOf(files.database));
+    if (available < 0 || available >= needed)
+        return true;
+    // Whole megabytes: what is free rounded down, what is needed rounded up.
+    const auto megabytes = [](int64_t bytes) { return std::to_string(bytes >> 20) + " MB"; };
+    console.write(BuildWords::freeLabel + megabytes(available) + "; " + BuildWords::neededLabel +
+                  megabytes(needed + (1 << 20) - 1) + ".\r\n");
+    return false;
+}
+
 // Builds one file: the new copy of files.database with the given tables (and views).
-// Returns whether every statement ran; allClean is cleared when a table lost rows.
+// Returns whether every statement ran; allClean is cleared when a table lost rows, diskFull
+// set when the disk had no room for the copy or filled up while it was written (the copy is
+// then no copy at all: it goes, and nothing else is touched).
 bool buildFile(const BuildFiles &files, const TableList &tables, const std::vector<NamedSql> &views,
-               BuildConsole &console, bool forced, bool &allClean, bool &ended,
+               BuildConsole &console, bool forced, bool &allClean, bool &ended, bool &diskFull,
                const std::function<void(TDataSource &)> &finishCopy = {}, const OrphanPlacer &placeOrphans = {})
 {
+    // A full disk is said as such, once, by the build; any other error of a statement is
+    // reported as the engine gave it.
+    const auto reportError = [&diskFull](const ErrorObject &error) {
+        if (isDiskFull(error))
+            diskFull = true;
+        else
+            SQLERROR(error);
+    };
     console.write(baseName(files.database) + "\r\n");
     eraseFile(files.newCopy);
     if (fileExists(files.newCopy)) {
@@ -236,10 +270,20 @@ bool buildFile(const BuildFiles &files, const TableList &tables, const std::vect
             oldDb->Disconnect();
             salvage = readDamagedPages(files.database, definedTables(tables));
         }
-        if (forced && (!schemaSound || anyTableIncomplete(*salvage))) {
+        const bool fromPages = forced && (!schemaSound || anyTableIncomplete(*salvage));
+        // A repair starts only with room for what it writes. An upgrade may need more than its
+        // file, or less; where the disk fills as it writes, it stops there as a repair does.
+        if (forced && !roomForCopies(files, fromPages ? 2 : 1, console)) {
+            diskFull = true;
+            return false;
+        }
+        if (fromPages) {
             oldDb.reset();
             oldFile = files.salvage;
-            if (!writeSalvageCopy(*salvage, oldFile, console, placeOrphans))
+            bool written = false;
+            protectedBlock([&] { written = writeSalvageCopy(*salvage, oldFile, console, placeOrphans); },
+                           reportError);
+            if (!written)
                 return false;
             oldDb = openBuildDataSource(oldFile);
             if (!oldDb) {
@@ -277,7 +321,7 @@ bool buildFile(const BuildFiles &files, const TableList &tables, const std::vect
             for (const NamedSql &view : views)
                 newDb->Execute(view.sql);
         },
-        [](const ErrorObject &error) { SQLERROR(error); });
+        reportError);
 
     if (success && oldDb && oldDb->File("sqlite_sequence")) {
         // Numbers handed out before stay used: the copied sequences do not fall back.
@@ -295,11 +339,17 @@ bool buildFile(const BuildFiles &files, const TableList &tables, const std::vect
         const std::string info = oldDb ? BuildWords::rebuiltLog : BuildWords::createdLog;
         success = protectedBlock(
             [&] { newDb->Execute("INSERT INTO Logging(Fecha,Info) VALUES(local_timestamp(),?)", {info}); },
-            [](const ErrorObject &error) { SQLERROR(error); });
+            reportError);
     }
     if (success && finishCopy)
-        success = protectedBlock([&] { finishCopy(*newDb); }, [](const ErrorObject &error) { SQLERROR(error); });
+        success = protectedBlock([&] { finishCopy(*newDb); }, reportError);
     newDb->Disconnect();
+    // A write that found the disk full, in a step that goes on quietly (the numbers handed
+    // out, a row of a table): the copy is not whole.
+    if (metDiskFull(*newDb))
+        diskFull = true;
+    if (diskFull)
+        success = false;
     if (oldDb)
         oldDb->Disconnect();
     if (salvaged)
@@ -459,11 +509,11 @@ void CREARSQLITE(bool &success, BuildConsole &console, const DatabaseFiles &file
     if (forced)
         console.setAlert(true);
 
-    bool ended = false;
+    bool ended = false, diskFull = false;
     bool builtMain = false, builtStore = false;
     if (buildMain) {
-        success = buildFile(mainFiles, BASETABLAS(), BASEVISTAS(), console, forced, allClean, ended, repair.finishCopy,
-                            repair.placeOrphans);
+        success = buildFile(mainFiles, BASETABLAS(), BASEVISTAS(), console, forced, allClean, ended, diskFull,
+                            repair.finishCopy, repair.placeOrphans);
         builtMain = true;
         if (ended) {
             buildLock.release(true);
@@ -471,7 +521,7 @@ void CREARSQLITE(bool &success, BuildConsole &console, const DatabaseFiles &file
         }
     }
     if (withStore && (success || !buildMain)) {
-        success = buildFile(storeFiles, BASETABLASSGD(), {}, console, forced, allClean, ended);
+        success = buildFile(storeFiles, BASETABLASSGD(), {}, console, forced, allClean, ended, diskFull);
         builtStore = true;
         if (ended) {
             if (builtMain)
@@ -495,8 +545,13 @@ void CREARSQLITE(bool &success, BuildConsole &console, const DatabaseFiles &file
         eraseNewCopy(mainFiles);
     if (builtStore)
         eraseNewCopy(storeFiles);
-    if (!success)
+    if (diskFull) {
+        console.write(std::string("\r\n") + BuildWords::diskFullText);
+        if (repair.onDiskFull)
+            repair.onDiskFull();
+    } else if (!success) {
         console.write(std::string("\r\n") + BuildWords::problemText);
+    }
     console.write(BuildWords::finishedText);
     mainLock.release();
     storeLock.release();
@@ -537,7 +592,8 @@ bool CREATETABLE(TDataSource *oldDb, TDataSource &newDb, const std::string &tabl
             } else {
                 const std::string insert = "INSERT INTO " + table + "(" + targets + ") VALUES(" +
                                            joined(std::vector<std::string>(copy.targets.size(), "?"), ",") + ")";
-                if (!silentBlock([&] {
+                // A full disk ends the build: its rows are not lost, only not written.
+                if (!silentUnlessDiskFull([&] {
                         int64_t limit = 0;
                         if (!silentBlock([&] {
                                 limit = int64_t(oldDb->QueryValue("SELECT Max(_RowId_) FROM " + table, 0).number());
@@ -552,7 +608,7 @@ bool CREATETABLE(TDataSource *oldDb, TDataSource &newDb, const std::string &tabl
                         limit = std::max(limit, reported);
                         newDb.BeginTrans();
                         for (int64_t id = 1; id <= limit; ++id) {
-                            if (!silentBlock([&] {
+                            if (!silentUnlessDiskFull([&] {
                                     Row row = oldDb->QueryRow("SELECT " + sources + " FROM " + table +
                                                               " WHERE _RowId_=" + std::to_string(id));
                                     if (row.empty())

@@ -74,12 +74,14 @@ std::unique_ptr<TDataSource> openBuildDataSource(const std::string &file);
 // database's new copy before it takes the database's place, so that a stop right after the
 // swap leaves a file that needs nothing more.
 // placeOrphans tells whose are the rows found on pages that no tree of the damaged file
-// reaches any more (SalvageCopy.h).
+// reaches any more (SalvageCopy.h). onDiskFull is called when the build stopped because the
+// disk had no room for its copies or filled up while they were written: nothing was changed.
 struct RepairRequest
 {
     bool partialCopyAccepted = false;
     std::function<void(TDataSource &copy)> finishCopy;
     OrphanPlacer placeOrphans;
+    std::function<void()> onDiskFull;
 };
 bool CREARTABLAS(const DatabaseFiles &files, bool buildMain = true, bool buildDocumentStore = true,
                  bool autoClose = false, bool forceCopy = false, const RepairRequest &repair = {});
@@ -126,6 +128,11 @@ inline constexpr const char *unplacedRows = " Filas sin tabla conocida, no copia
 // The extension of the copy of what a page-by-page read found.
 inline constexpr const char *salvageExtension = "sv$";
 inline constexpr const char *rebuiltLog = "BD reconstruida.";
+// A build that stopped on a full disk (before it began, or as it wrote): nothing was changed.
+inline constexpr const char *diskFullText =
+    "El disco está lleno: no se ha cambiado nada. Libere espacio en el disco y vuelva a intentarlo."_ansi;
+inline constexpr const char *freeLabel = "Espacio libre en el disco: ";
+inline constexpr const char *neededLabel = "necesario para la reparación: "_ansi;
 }  // namespace BuildWords
 
 // For tests: replaces rename(2) in the final swap of files.

@@ -60,6 +60,13 @@ inline constexpr const char *repairQuestion =
     "nueva y la actual se conservará como copia.\r\n\r\n¿Desea repararla ahora?"_ansi;
 inline constexpr const char *repairFailedAlert =
     "No se ha podido reparar la base de datos de la empresa: sigue como estaba. Avise al servicio técnico."_ansi;
+// A repair that stopped because the disk is full (no room for its copy, or it filled as the
+// copy was written): not the file's fault, and the one thing the person can mend.
+inline constexpr const char *diskFullAlert =
+    "No se ha podido reparar la base de datos de la empresa porque el disco está lleno. No se ha perdido ni "_ansi
+    "cambiado nada: la base de datos sigue como estaba.\r\n\r\nLibere espacio en el disco (borre los archivos "_ansi
+    "que no necesite o avise al servicio técnico) y vuelva a abrir el programa para repararla."_ansi;
+inline constexpr const char *diskFullLog = "Reparación no hecha: el disco está lleno. No se ha cambiado nada."_ansi;
 // A damaged file of which no table reads: there is nothing a repair could keep.
 inline constexpr const char *nothingToSalvageAlert =
     "La base de datos de la empresa está dañada y no se ha podido recuperar nada de ella: no queda ninguna "_ansi

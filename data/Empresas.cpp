@@ -450,8 +450,16 @@ TEmpresa::RepairOutcome TEmpresa::repairFile(bool damaged)
         rebuilt = rebuildLostHeaders(copy);
         initializeBuilt(copy);
     };
+    bool diskFull = false;
+    request.onDiskFull = [&diskFull] { diskFull = true; };
     if (!CREARTABLAS({cFileName, lSGD ? cFileSGD : std::string()}, true, false, /*autoClose=*/true,
                      /*forceCopy=*/true, request)) {
+        // A full disk is no damage: the person frees space and the next start repairs.
+        if (diskFull) {
+            companyAlert(EmpresaWords::diskFullAlert);
+            SAVELOG(Value(std::string(EmpresaWords::diskFullLog)));
+            return RepairOutcome::DiskFull;
+        }
         if (fileExists(cFileName) && !salvageRecognises(cFileName) && fileState() != FileState::Sound) {
             const std::string text = EmpresaWords::withValues(EmpresaWords::nothingToSalvageAlert, {fileNameOnly(cFileName)});
             companyAlert(text);

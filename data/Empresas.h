@@ -220,7 +220,8 @@ private:
     // offered there and then.
     void checkFile();
 
-    enum class RepairOutcome { Repaired, Declined, Failed, NothingToSalvage };
+    // DiskFull: the disk had no room for the repair, said so; nothing was changed.
+    enum class RepairOutcome { Repaired, Declined, Failed, NothingToSalvage, DiskFull };
     // The repair of a damaged database: the rebuild by copy with the forced copy (page by
     // page where the schema does not read), recorded as a build of the modules' versions,
     // then a summary of what it kept. A file of which nothing reads is said so here.

@@ -7,6 +7,7 @@
 #include "common/Transform.h"
 #include "data/DataSource.h"
 #include "data/DatabaseBuilder.h"
+#include "data/DiskSpace.h"
 #include "data/ModuleRegistry.h"
 #include "data/PageSalvage.h"
 #include "data/SQLiteDataSource.h"
@@ -67,7 +68,7 @@ long copyRows(TDataSource &copy, const std::string &name, const std::vector<int6
                 values.push_back(c < rows[r].size() ? rows[r][c] : Value());
         }
         bool added = false;
-        if (silentBlock(
+        if (silentUnlessDiskFull(
                 [&] { added = copy.Execute(insert, values) && copy.QueryValue("SELECT changes()", 0).number() > 0; }) &&
             added)
             ++copied;
@@ -136,7 +137,7 @@ void copySequences(TDataSource &copy, const SalvagedTable &sequences)
     for (const Row &row : sequences.rows) {
         if (row.size() < 2 || !row[0].isText() || !row[1].isNumber())
             continue;
-        silentBlock([&] {
+        silentUnlessDiskFull([&] {
             copy.Execute("INSERT INTO sqlite_sequence(name,seq) SELECT ?,0 WHERE NOT EXISTS"
                          "(SELECT 1 FROM sqlite_sequence WHERE name=?) AND EXISTS"
                          "(SELECT 1 FROM sqlite_master WHERE type='table' AND name=?)",
@@ -191,12 +192,13 @@ bool writeSalvageCopy(const PageSalvage &salvage, const std::string &copyFile, B
     std::unique_ptr<TDataSource> copy = openBuildDataSource(copyFile);
     if (!copy)
         return false;
+    bool diskFull = false;
     const bool written = protectedBlock([&] {
         copy->Execute("PRAGMA synchronous = OFF");
         copy->Execute("PRAGMA journal_mode = OFF");
         std::map<std::string, long> copied;
         for (const SalvagedTable &table : salvage.tables()) {
-            if (isInternal(table.name) || !silentBlock([&] { copy->Execute(table.createSql); }))
+            if (isInternal(table.name) || !silentUnlessDiskFull([&] { copy->Execute(table.createSql); }))
                 continue;
             copied[table.name] = copyRows(*copy, table.name, table.rowIds, table.rows);
         }
@@ -207,9 +209,18 @@ bool writeSalvageCopy(const PageSalvage &salvage, const std::string &copyFile, B
             console.write(BuildWords::unplacedRows + Transform(Value(double(left)), "@E ###,###,###") + "\r\n");
         if (const SalvagedTable *sequences = salvage.table("sqlite_sequence"))
             copySequences(*copy, *sequences);
+    }, [&](const ErrorObject &error) {
+        if (isDiskFull(error))
+            diskFull = true;
+        else
+            raiseToHandler(error);
     });
     copy->Disconnect();
-    if (!written)
+    // Quiet steps that met a full disk leave the copy short of rows that can still be read.
+    diskFull = diskFull || metDiskFull(*copy);
+    if (!written || diskFull)
         ::unlink(systemFileName(copyFile).constData());
+    if (diskFull)
+        throw diskFullError("writeSalvageCopy");
     return written;
 }

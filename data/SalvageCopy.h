@@ -38,7 +38,8 @@ bool anyTableIncomplete(const PageSalvage &salvage);
 // Writes the copy (a new file, under the main module's password like the build's files)
 // of the damaged file's tables, with the rows of the leaf pages no tree reaches placed in
 // the incomplete tables (placer); the rows found go to the console per table. False, with
-// nothing left behind, when no table could be found.
+// nothing left behind, when no table could be found. A full disk raises the engine's error for
+// it (DiskSpace.h), with nothing left behind either.
 bool writeSalvageCopy(const PageSalvage &salvage, const std::string &copy, BuildConsole &console,
                       const OrphanPlacer &placer = {});
 
