@@ -37,9 +37,11 @@ bool isLocalOnly(std::string_view name);
 
 namespace KeyFileWords {
 // A key file that is there but cannot be read (its mode, its owner): never taken for one
-// without keys, so that nobody restores or replaces a key file that is right.
+// without keys, so that nobody restores or replaces a key file that is right. The file's name
+// ends a sentence: followed by a colon, the error box would take what comes next for a key's
+// value and hide it.
 inline constexpr const char *unreadable =
-    "No se puede leer el archivo de claves %s: el archivo existe, pero el usuario que ejecuta el programa no tiene "
+    "No se puede leer el archivo de claves %s. El archivo existe, pero el usuario que ejecuta el programa no tiene "
     "permiso para leerlo. Devuélvale el permiso de lectura (modo 0600, del usuario del programa) o avise al "_ansi
     "servicio técnico. No lo sustituya por otro: la base de datos de la empresa solo se abre con las claves de "_ansi
     "este archivo."_ansi;

@@ -234,7 +234,7 @@ TEST(KeyFile, AKeyFileThatCannotBeReadIsSaidSoAndLeftAsItIs)
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    const std::string expected = "No se puede leer el archivo de claves " + path + ": el archivo existe";
+    const std::string expected = "No se puede leer el archivo de claves " + path + ". El archivo existe";
     EXPECT_NE(said.find(expected), std::string::npos) << said;
     EXPECT_EQ(said.find("falta"), std::string::npos) << said;
     EXPECT_EQ(said.find("no error"), std::string::npos) << said;

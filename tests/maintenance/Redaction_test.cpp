@@ -1,5 +1,6 @@
 #include "TempDir.h"
 #include "common/AnsiLiteral.h"
+#include "common/KeyFile.h"
 #include "common/ProgramFolder.h"
 #include "maintenance/Redaction.h"
 
@@ -39,6 +40,15 @@ TEST(Redaction, OrdinaryTextIsUnchanged)
 {
     const std::string text = "* Error: BASE/1003\r\n  Variable no existe: NCANTIDAD\r\n  Artículo 8412345678905"_ansi;
     EXPECT_EQ(redactSecrets(text), text);
+}
+
+// What the key file's own messages say about it is no secret: the error box shows them whole,
+// the file's name and every word after it.
+TEST(Redaction, TheKeyFilesMessagesAreShownWhole)
+{
+    std::string unreadable = KeyFileWords::unreadable;
+    unreadable.replace(unreadable.find("%s"), 2, "/home/tienda/.local/share/Murvex/Murvex.key");
+    EXPECT_EQ(redactSecrets(unreadable), unreadable);
 }
 
 TEST(Redaction, SourceIsAskedOnEveryCall)
