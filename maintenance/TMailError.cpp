@@ -2,6 +2,7 @@
 
 #include "common/Ansi.h"
 #include "common/AnsiLiteral.h"
+#include "common/DebugLog.h"
 #include "common/UserErrorText.h"
 #include "forms/DialogFrame.h"
 #include "kit/Application.h"
@@ -141,8 +142,10 @@ void installMailErrorWindows()
         dialog->ShowModal();
     };
     mailErrorHooks().showError = [](const ErrorObject &error) {
-        QMessageBox::critical(Application().activeForm(), toQt("Error"),
-                              toQt(redactSecrets(userErrorText(error))));
+        const std::string text = redactSecrets(userErrorText(error));
+        // Its words in the debug output too, as every box's (MetroMsgProcedures.h).
+        debugLog("QMessageBox: " + text);
+        QMessageBox::critical(Application().activeForm(), toQt("Error"), toQt(text));
     };
     setReportBusyHook([](bool busy) {
         if (busy)

@@ -1,6 +1,7 @@
 #include "touch/MetroMsgProcedures.h"
 
 #include "common/CallByName.h"
+#include "common/DebugLog.h"
 #include "kit/Application.h"
 #include "kit/Layout.h"
 #include "kit/ModalLoop.h"
@@ -8,12 +9,19 @@
 #include "kit/TLabel.h"
 #include "touch/TouchGeometry.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
 QPointer<TMetroMsg> newBox(const std::string &text)
 {
+    // Each box's words, one line in the debug output, for whoever follows the program from
+    // outside (the walks on a kiosk read them there).
+    std::string line = text;
+    std::replace(line.begin(), line.end(), '\r', ' ');
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    debugLog(std::string(MetroMsgWords::debugPrefix) + line);
     auto *box = new TMetroMsg(Application().activeForm());
     box->SetStyle(2);
     box->backdrop()->OnClick = nullptr;

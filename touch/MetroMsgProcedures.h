@@ -8,6 +8,11 @@
 #include <QPointer>
 #include <string>
 
+namespace MetroMsgWords {
+// Before each box's words in the debug output.
+inline constexpr const char *debugPrefix = "TMetroMsg: ";
+}  // namespace MetroMsgWords
+
 // Information with one OK button; waits until it is closed when asked.
 QPointer<TMetroMsg> METROMSGINFO(const std::string &text, const std::string &okCaption = "Aceptar", bool wait = true);
 // A box with only a cancel button that does not wait: the caller polls it (closed once the

@@ -148,8 +148,7 @@ def refused_in_log(kiosk):
 
 def last_refusal_message(kiosk):
     """The last text the message about refused codes showed (its debug output)."""
-    with open(os.path.join(kiosk.artefacts, "program.log"), encoding="utf-8", errors="replace") as log:
-        notices = re.findall(r"No se ha(?:n)? anotado [^\n]*", log.read())
+    notices = re.findall(r"No se ha(?:n)? anotado [^\n]*", kiosk.debug_output())
     return notices[-1] if notices else None
 
 

@@ -21,6 +21,8 @@ import time
 
 WIDTH, HEIGHT = 1920, 1080
 STEP_LIMIT = 20  # seconds any single wait may take
+# Where the program's debug output gives a box's words, a line each: a touch box, the error box.
+BOX_WORDS, ERROR_WORDS = "TMetroMsg: ", "QMessageBox: "
 
 
 class WalkFailed(Exception):
@@ -205,6 +207,15 @@ class Kiosk:
         self.program = None
 
     # -- looking
+    def debug_output(self):
+        """What the program wrote to its debug output, but the lines that give every box's words
+        (BOX_WORDS, ERROR_WORDS): what particular messages wrote there, for the walks to read."""
+        path = os.path.join(self.artefacts, "program.log")
+        if not os.path.exists(path):
+            return ""
+        with open(path, encoding="utf-8", errors="replace") as log:
+            return "".join(line for line in log if not line.startswith((BOX_WORDS, ERROR_WORDS)))
+
     def windows(self):
         """Visible top-level windows, top first: (id, name, x, y, width, height)."""
         listing = run("xwininfo", "-root", "-children", env=self.env).stdout

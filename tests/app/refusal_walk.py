@@ -36,14 +36,12 @@ LIMIT = 90  # seconds an update or a send may take from a far server on a slow m
 
 
 def program_output(kiosk):
-    with open(os.path.join(kiosk.artefacts, "program.log"), encoding="utf-8", errors="replace") as log:
-        return log.read()
+    return kiosk.debug_output()
 
 
 def refusal_messages(kiosk):
     """The texts the box about refused scans showed, in order (its debug output)."""
-    with open(os.path.join(kiosk.artefacts, "program.log"), encoding="utf-8", errors="replace") as log:
-        return re.findall(r"No se ha(?:n)? (?:anotado|usado) [^\n]*", log.read())
+    return re.findall(r"No se ha(?:n)? (?:anotado|usado) [^\n]*", kiosk.debug_output())
 
 
 class Watch:

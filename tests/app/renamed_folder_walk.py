@@ -51,9 +51,8 @@ def make_portable(kiosk, folder):
 
 def box_texts(kiosk):
     """What the program's boxes said about sends, in order (their debug output)."""
-    with open(os.path.join(kiosk.artefacts, "program.log"), encoding="utf-8", errors="replace") as log:
-        return re.findall(r"(?:Documento enviado al servidor\.|El documento no se ha podido enviar\.)\n[^\n]*",
-                          log.read())
+    return re.findall(r"(?:Documento enviado al servidor\.|El documento no se ha podido enviar\.)\n[^\n]*",
+                      kiosk.debug_output())
 
 
 def send_from_the_form(kiosk, name):

@@ -63,14 +63,12 @@ def keyboard_open(kiosk):
 def sent_box_texts(kiosk):
     """What the boxes of a sent document said, in order (their debug output): the outcome, then
     the codes refused while it went, each a word of its own."""
-    with open(os.path.join(kiosk.artefacts, "program.log"), encoding="utf-8", errors="replace") as log:
-        return re.findall(r"Documento enviado al servidor\.\n[^\n]*(?:\n\nNo se ha(?:n)? anotado [^\n]*)?", log.read())
+    return re.findall(r"Documento enviado al servidor\.\n[^\n]*(?:\n\nNo se ha(?:n)? anotado [^\n]*)?", kiosk.debug_output())
 
 
 def refusal_box_texts(kiosk):
     """What the boxes about refused scans said, in order (their debug output)."""
-    with open(os.path.join(kiosk.artefacts, "program.log"), encoding="utf-8", errors="replace") as log:
-        return re.findall(r"No se ha(?:n)? anotado [^\n]*", log.read())
+    return re.findall(r"No se ha(?:n)? anotado [^\n]*", kiosk.debug_output())
 
 
 def answer_the_send(kiosk, what, codes):

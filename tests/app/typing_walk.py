@@ -161,8 +161,7 @@ class KeyStamps:
 # -- what the program shows and stores
 def refusal_text_since(kiosk, earlier_notices):
     """The refusal boxes' texts shown since earlier_notices of them had been (debug output)."""
-    with open(os.path.join(kiosk.artefacts, "program.log"), encoding="utf-8", errors="replace") as log:
-        return refusal_notices(log.read())[earlier_notices:]
+    return refusal_notices(kiosk.debug_output())[earlier_notices:]
 
 
 def refusal_notices(text):
@@ -171,8 +170,7 @@ def refusal_notices(text):
 
 
 def notice_count(kiosk):
-    with open(os.path.join(kiosk.artefacts, "program.log"), encoding="utf-8", errors="replace") as log:
-        return len(refusal_notices(log.read()))
+    return len(refusal_notices(kiosk.debug_output()))
 
 
 def names_whole(text, code):
@@ -435,8 +433,7 @@ def scans_right_after_the_answer(kiosk, server, rng):
 
 def downloads_ended(kiosk):
     """Catalogue downloads the program has said were over (its debug output)."""
-    with open(os.path.join(kiosk.artefacts, "program.log"), encoding="utf-8", errors="replace") as log:
-        return log.read().count("descarga terminada")
+    return kiosk.debug_output().count("descarga terminada")
 
 
 def wait_for_the_server_to_rest(kiosk, road, what, rest=2.0):
