@@ -15,11 +15,15 @@
 #include "kit/TextAlign.h"
 #include "kit/VirtualKeys.h"
 #include "kit/XEdit.h"
+#include "scanner/RefusalContext.h"
+#include "scanner/ScanKeeper.h"
 #include "scanner/ScannerParametros.h"
 #include "scanner/Tarifas.h"
 #include "touch/Monitor.h"
 #include "touch/TKeyboard.h"
 #include "touch/TouchScreen.h"
+
+#include <QTimer>
 
 #include <algorithm>
 #include <cctype>
@@ -113,6 +117,9 @@ TInputArticulo::TInputArticulo(QWidget *parentForm, const std::string &docType)
     : TMetroForm(parentForm), cDocType(docType)
 {
     CreateForm();
+    // A scanner's code read here would run into the search text: it is refused aloud, by
+    // name, and a person's typing still goes to the edit.
+    ScanKeeper::refuseScansIn(this);
 }
 
 void TInputArticulo::CreateForm()
@@ -190,6 +197,15 @@ void TInputArticulo::CreateForm()
     oTimer1->OnTimer = [this](TTimer *) { Timer1Timer(); };
 
     OnClose = [](TForm *) { return false; };
+    // The keyboard's Enter and Esc do what the on-screen ones do.
+    OnKeyDown = [this](TForm *, int key, Qt::KeyboardModifiers) {
+        if (key != Vk::Return && key != Vk::Escape)
+            return false;
+        std::string character;
+        int keyCode = key;
+        Keyboard1KeyClick(key, character, keyCode);
+        return true;
+    };
     OnInitialize = [this](TForm *) { FormInitialize(); };
 }
 
@@ -311,7 +327,10 @@ bool INPUTARTICULO(QWidget *parentForm, std::string &text, const std::string &do
     if (form->backdrop())
         form->backdrop()->OnClick = nullptr;
     form->OnAccept = [&accepted](const std::string &value) { accepted = value; };
+    RefusalContext::searchShown(true);
     form->ShowModal();
+    // After the refusals of the codes read while it was up, which are told a turn later.
+    QTimer::singleShot(0, [] { RefusalContext::searchShown(false); });
     if (!accepted)
         return false;
     text = *accepted;

@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 
 struct Notice
@@ -141,6 +143,8 @@ void settleSendsOnTheBox()
 
 }  // namespace
 
+static void refuseFor(const std::vector<QString> &codes, std::optional<RefusalCause> cause);
+
 void tellSendOutcome(const std::string &outcome)
 {
     settleSendsOnTheBox();
@@ -158,6 +162,17 @@ void tellSendOutcome(const std::string &outcome)
 
 void refuseScans(const std::vector<QString> &codes)
 {
+    refuseFor(codes, std::nullopt);
+}
+
+void refuseScans(const std::vector<QString> &codes, RefusalCause cause)
+{
+    refuseFor(codes, cause);
+}
+
+// cause: none for what the program is doing now (RefusalContext).
+static void refuseFor(const std::vector<QString> &codes, std::optional<RefusalCause> cause)
+{
     if (codes.empty())
         return;
     logRefusedScans(codes);
@@ -169,7 +184,7 @@ void refuseScans(const std::vector<QString> &codes)
     startTelling();
     const RefusedDocument document = RefusalContext::documentNow();
     for (const QString &code : codes)
-        addRefused(state.groups, RefusalContext::causeNow(code), document, {fromQt(code)});
+        addRefused(state.groups, cause.value_or(RefusalContext::causeNow(code)), document, {fromQt(code)});
     tellGroups();
 }
 
