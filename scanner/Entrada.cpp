@@ -413,6 +413,7 @@ void TEntrada::CreateForm()
     oEspera->setFont(makeFont("Arial Narrow", 16, QFont::Bold));
     oEspera->setTextColour(0);
     oEspera->setPaneColour(pricePane);
+    oEspera->setTransparent(false);
     oEspera->setMultiLine(true);
     oEspera->setAlignment(taLEFT | taVCENTER);
     setAlign(oEspera, alLEFT, QMargins(12, 8, 0, 8));

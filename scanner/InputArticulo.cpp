@@ -7,6 +7,7 @@
 #include "kit/Colour.h"
 #include "kit/Fonts.h"
 #include "kit/Layout.h"
+#include "kit/ModalLoop.h"
 #include "kit/TBevel.h"
 #include "kit/TButtonEx.h"
 #include "kit/TCardList.h"
@@ -23,6 +24,7 @@
 #include "touch/TKeyboard.h"
 #include "touch/TouchScreen.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -328,7 +330,12 @@ bool INPUTARTICULO(QWidget *parentForm, std::string &text, const std::string &do
         form->backdrop()->OnClick = nullptr;
     form->OnAccept = [&accepted](const std::string &value) { accepted = value; };
     RefusalContext::searchShown(true);
-    form->ShowModal();
+    // Shown as the touch inputs are, without the window system's modality: a box that comes
+    // over it (the refusal of a code read meanwhile) takes the keyboard and the taps.
+    QPointer<TInputArticulo> shown(form);
+    form->Show(0);
+    form->oValue->setFocus();
+    waitForWindow(shown.data());
     // After the refusals of the codes read while it was up, which are told a turn later.
     QTimer::singleShot(0, [] { RefusalContext::searchShown(false); });
     if (!accepted)
