@@ -54,6 +54,11 @@ def waiting_shown(kiosk, code):
     return re.search(rf"en espera; se anotar\w+ al confirmar: [^\n]*\b{re.escape(code)}\b", program_output(kiosk))
 
 
+def sends_told(kiosk):
+    """How many sent documents the program has told (its debug output)."""
+    return program_output(kiosk).count("Documento enviado")
+
+
 def refusals(kiosk):
     """The texts the box about refused scans showed, in order."""
     return re.findall(r"No se ha(?:n)? (?:anotado|usado) [^\n]*", program_output(kiosk))
@@ -171,6 +176,7 @@ def refusal_box_during_a_slow_send(kiosk, road, server):
             for code in later:
                 kiosk.scan(code)
                 kiosk.settle(0.3)
+            sent_before = sends_told(kiosk)
             kiosk.keys("Return")  # "Sí"
             yes = time.monotonic()
             kiosk.wait(lambda: top_box(kiosk) and refusal_naming(kiosk, later, "se estaba enviando"),
@@ -179,12 +185,12 @@ def refusal_box_during_a_slow_send(kiosk, road, server):
             kiosk.shot(name + "-refusal-opened")
             expect(time.monotonic() - yes < READ_AT, f"{name}: the refusal box opened after {READ_AT} s")
             time.sleep(max(0.0, READ_AT - (time.monotonic() - yes)))
-            still_sending = "Documento enviado" not in program_output(kiosk)
+            still_sending = sends_told(kiosk) == sent_before
             kiosk.shot(name + "-read-at-10-s")
             on_top = top_box(kiosk)
             expect(still_sending, f"{name}: the send was over before {READ_AT} s")
             expect(on_top == refusal, f"{name}: at {READ_AT} s the refusal box is under {kiosk.windows()[:3]}")
-            kiosk.wait(lambda: "Documento enviado" in program_output(kiosk), f"{name}: the send's outcome", SEND_LIMIT)
+            kiosk.wait(lambda: sends_told(kiosk) > sent_before, f"{name}: the send's outcome", SEND_LIMIT)
         finally:
             watch.stop()
     finally:
