@@ -173,12 +173,13 @@ void openCaptureForm(QWidget *parent, int64_t number, const std::string &type)
 
 std::string waitingScansText(const std::vector<std::string> &codes)
 {
-    std::string list;
-    for (const std::string &code : codes)
-        list += (list.empty() ? "" : ", ") + code;
+    if (codes.empty())
+        return {};
+    // The newest only: the bar keeps to two lines however many wait.
     if (codes.size() == 1)
-        return "Código leído en espera; se anotará al confirmar: "_ansi + list;
-    return std::to_string(codes.size()) + " códigos leídos en espera; se anotarán al confirmar: "_ansi + list;
+        return "Código leído en espera; se anotará al confirmar: "_ansi + codes.back();
+    return std::to_string(codes.size()) + " códigos leídos en espera; se anotarán al confirmar. El último: "_ansi +
+           codes.back();
 }
 
 int captureFormMargin(int width, int height)

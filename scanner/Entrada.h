@@ -49,7 +49,8 @@ inline constexpr const char *showAll = "Mostrar\rtodo";
 inline constexpr int foregroundInterval = 2500;
 }  // namespace CaptureFormWords
 
-// What the form shows of the scans that wait for its input to be confirmed (Windows-1252).
+// What the form shows of the scans that wait for its input to be confirmed: how many, and the
+// newest code (Windows-1252).
 std::string waitingScansText(const std::vector<std::string> &codes);
 
 // The margin around the two panels for a client of width x height (design units): 8, more

@@ -51,7 +51,7 @@ def program_output(kiosk):
 
 def waiting_shown(kiosk, code):
     """The form has shown the code as a scan waiting for its input (its debug output)."""
-    return re.search(rf"en espera; se anotar\w+ al confirmar: [^\n]*\b{re.escape(code)}\b", program_output(kiosk))
+    return re.search(rf"en espera; se anotar\w+ al confirmar(?:\. El último)?: {re.escape(code)}\b", program_output(kiosk))
 
 
 def sends_told(kiosk):

@@ -1420,3 +1420,20 @@ TEST_F(CaptureForm, AScanInTheArticleSearchIsRefusedAloudAndItsEnterAndEscWork)
         EXPECT_EQ(form->oKeypad().nState, stIDLE);
     }
 }
+
+// What the form shows of the scans that wait: the sentence of their count and the newest code.
+TEST(CaptureFormWords, WaitingScansAreToldInTheSentenceOfTheirCount)
+{
+    const struct
+    {
+        std::vector<std::string> codes;
+        std::string text;
+    } cases[] = {
+        {{}, ""},
+        {{"8430003"}, "Código leído en espera; se anotará al confirmar: 8430003"_ansi},
+        {{"8430003", "8440004"}, "2 códigos leídos en espera; se anotarán al confirmar. El último: 8440004"_ansi},
+        {{"1", "2", "3"}, "3 códigos leídos en espera; se anotarán al confirmar. El último: 3"_ansi},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(waitingScansText(c.codes), c.text) << c.codes.size();
+}
