@@ -9,6 +9,8 @@
 #include "scanner/RefusalContext.h"
 #include "scanner/ScanKeeper.h"
 #include "scanner/Tecla.h"
+
+#include <cstdio>
 #include "scanner/WaveSounds.h"
 #include "touch/MetroMsgProcedures.h"
 
@@ -114,6 +116,12 @@ void tellGroups(bool atOnce)
     state.opening = true;
     box->Show(0);
     state.opening = false;
+    // Which window on the screen it is, for whoever follows the program from outside.
+    if (state.box && state.box->isVisible()) {
+        char window[32];
+        std::snprintf(window, sizeof window, "0x%llx", static_cast<unsigned long long>(state.box->winId()));
+        debugLog(std::string("RefusalBox window ") + window);
+    }
 }
 
 void settleBoxAfterSend(const RefusedDocument &document, bool sent)

@@ -151,6 +151,19 @@ def scans_into_the_article_search(kiosk, server):
     check_sent(server, before, "codes scanned into the article search", {typed: 1})
 
 
+def refusal_boxes_opened(kiosk):
+    """The windows of the boxes about refused scans opened so far, in order: the program says in
+    its output which window each one is."""
+    return re.findall(r"RefusalBox window (0x[0-9a-f]+)", program_output(kiosk))
+
+
+def refusal_box_opened(kiosk, named, opened_before, what):
+    """The window of the box that names the codes, the first opened after opened_before boxes
+    (the send's wait box may be on top before it)."""
+    kiosk.wait(lambda: named() and len(refusal_boxes_opened(kiosk)) > opened_before, what, SEND_LIMIT)
+    return refusal_boxes_opened(kiosk)[opened_before]
+
+
 def refusal_box_during_a_slow_send(kiosk, road, server):
     """Codes scanned on the send's question, refused as the document leaves for a far server:
     the box that refuses them is on top from its opening to the send's outcome, read at 10 s."""
@@ -177,11 +190,11 @@ def refusal_box_during_a_slow_send(kiosk, road, server):
                 kiosk.scan(code)
                 kiosk.settle(0.3)
             sent_before = sends_told(kiosk)
+            boxes_before = len(refusal_boxes_opened(kiosk))
             kiosk.keys("Return")  # "Sí"
             yes = time.monotonic()
-            kiosk.wait(lambda: top_box(kiosk) and refusal_naming(kiosk, later, "se estaba enviando"),
-                       f"{name}: the refusal box", SEND_LIMIT)
-            refusal = top_box(kiosk)
+            refusal = refusal_box_opened(kiosk, lambda: refusal_naming(kiosk, later, "se estaba enviando"),
+                                         boxes_before, f"{name}: the refusal box")
             kiosk.shot(name + "-refusal-opened")
             expect(time.monotonic() - yes < READ_AT, f"{name}: the refusal box opened after {READ_AT} s")
             time.sleep(max(0.0, READ_AT - (time.monotonic() - yes)))
