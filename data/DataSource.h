@@ -93,6 +93,10 @@ public:
     int nBusy() const { return m_busy; }
     // Stores n, or 0 when n is not above 0; at 0 clears the application's busy flag.
     int SetBusy(int n);
+    // A statement of this source is running its steps now, and lets the window's events through
+    // from inside them: nothing may be asked of the source until it returns. A statement only
+    // prepared (kept for the next run, as a download keeps its writes) does not count.
+    virtual bool Stepping() const { return nBusy() > 0; }
     // False (busy cursor on, beep) while an operation of this source is under way.
     virtual bool Ready();
     virtual void Timer() {}

@@ -84,6 +84,7 @@ public:
     bool File(const std::string &table) override;
     List GetTables(const std::string &mask = "*") override;
     int64_t LastInsertRowId() override;
+    bool Stepping() const override { return m_statementDepth > 0; }
 
     // A prepared statement with its values bound, or left for the caller to bind when
     // none are given (nullptr on failure when errors are not raised); the source counts

@@ -3,7 +3,19 @@
 #include "common/CallByName.h"
 #include "touch/MetroMsgProcedures.h"
 
-CatalogueWaitBox::CatalogueWaitBox(const std::string &text) : m_hold(std::make_unique<WaitBoxHold>(text)) {}
+namespace {
+int openBoxes = 0;
+}
+
+CatalogueWaitBox::CatalogueWaitBox(const std::string &text) : m_hold(std::make_unique<WaitBoxHold>(text))
+{
+    ++openBoxes;
+}
+
+bool CatalogueWaitBox::downloadUnderWay()
+{
+    return openBoxes > 0;
+}
 
 CatalogueWaitBox::~CatalogueWaitBox()
 {
@@ -17,6 +29,8 @@ bool CatalogueWaitBox::IsOpen() const
 
 void CatalogueWaitBox::Close()
 {
+    if (m_hold)
+        --openBoxes;
     m_hold.reset();
 }
 

@@ -18,6 +18,9 @@ public:
     bool IsOpen() const override;
     void Close() override;
     TMetroMsg *box() const;
+    // A download is replacing the catalogue now (its box is open): until it ends, the
+    // catalogue lacks articles it will have.
+    static bool downloadUnderWay();
 
 private:
     std::unique_ptr<WaitBoxHold> m_hold;

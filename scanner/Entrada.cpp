@@ -19,6 +19,7 @@
 #include "kit/TextAlign.h"
 #include "kit/VirtualKeys.h"
 #include "scanner/ArticleLookup.h"
+#include "scanner/CatalogueWaitBox.h"
 #include "scanner/Detalle.h"
 #include "forms/TNoEdit.h"
 #include "scanner/Entradas.h"
@@ -1135,11 +1136,17 @@ void installCaptureForms()
 {
     ScanKeeper::instance().onRefused = refuseScans;
     // The catalogue tells a person's key from a scan's first key where timing cannot.
+    // Keys may come while a statement runs its steps on the database (a long read or a
+    // download lets the window's events through from inside them): the catalogue cannot be
+    // asked then, and the keys wait until it can. A statement only kept prepared for its next
+    // run (as a download keeps its writes) is no hindrance.
+    ScanKeeper::instance().catalogueBusy = [] {
+        return (ODB && ODB->Stepping()) || (OTARIFAS && OTARIFAS->Stepping());
+    };
+    ScanKeeper::instance().catalogueReplaced = [] { return CatalogueWaitBox::downloadUnderWay(); };
     ScanKeeper::instance().isArticle = [](const QString &typed) {
         const std::optional<std::string> code = codeAsTyped(typed);
-        // Keys may come while a statement is still under way on the database (a long read lets
-        // the window's events through): the catalogue cannot be asked then.
-        if (!code || !ODB || ODB->nBusy() > 0 || (OTARIFAS && OTARIFAS->nBusy() > 0))
+        if (!code || !ODB || ODB->Stepping() || (OTARIFAS && OTARIFAS->Stepping()))
             return false;
         bool known = false;
         silentBlock([&] { known = TArticleLookup(*ODB, OTARIFAS.get()).Knows(*code); });

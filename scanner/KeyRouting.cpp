@@ -150,6 +150,7 @@ void Router::settleClosed()
     // Timing reads the chain as the scan when a scanner's piece is in it; its code may read it
     // otherwise.
     std::optional<size_t> scanBegin;
+    std::optional<size_t> uncertainFrom;
     if (scanner) {
         // Within the piece timing reads its first key as the scan's: only the catalogue reads
         // it otherwise (the code without it an article, the code with it none).
@@ -159,19 +160,46 @@ void Router::settleClosed()
             best = 2;
             scanBegin = chainBegin + 1;
         }
-        // Across the pause before it: a pause tells nothing, the code alone does.
+        // Across the pauses before it: a pause tells nothing, the code alone does. Every piece
+        // still held before the chain may hold its first keys (from the piece's first key or
+        // its second); the best code wins (an article; a checked barcode from the piece right
+        // before the chain only), and timing's reading when it reads as well. Two
+        // other readings as good as each other, and better than timing's, cannot be told
+        // apart: the whole is refused aloud as typed rather than either guessed.
         if (!noCode && first > 0) {
-            const Piece &before = all[first - 1];
-            for (size_t begin = before.begin; begin < std::min(before.begin + 2, before.end); ++begin)
-                if (const int score = codeScore(begin, end); score > best) {
-                    best = score;
-                    scanBegin = begin;
+            const size_t timingBegin = *scanBegin;
+            const int timingScore = best;
+            int equals = 0;
+            for (size_t piece = first; piece-- > 0;) {
+                const Piece &before = all[piece];
+                const bool nearest = piece + 1 == first;
+                for (size_t begin = before.begin; begin < std::min(before.begin + 2, before.end); ++begin) {
+                    // Farther back only the catalogue vouches: a long code that reads as a
+                    // barcode from one of its later keys is no sign (one shop code in ten of
+                    // thirteen digits ends in a valid UPC-A).
+                    int score = codeScore(begin, end);
+                    if (!nearest && score < 2)
+                        score = 0;
+                    if (score > best) {
+                        best = score;
+                        scanBegin = begin;
+                        equals = 0;
+                    } else if (score == best && score > timingScore) {
+                        ++equals;
+                    }
                 }
+            }
+            if (equals > 0 && *scanBegin != timingBegin)
+                uncertainFrom = all[0].begin;
         }
     }
 
     const std::vector<Key> keys = std::move(m_pending);
     m_pending.clear();
+    if (uncertainFrom) {
+        m_refusals.emplace_back(keys.begin() + std::ptrdiff_t(*uncertainFrom), keys.end());
+        return;
+    }
     // What comes before the scan: whole pieces, and perhaps a person's key glued to it.
     const size_t scanAt = scanBegin.value_or(end);
     for (const Piece &piece : all) {
@@ -207,6 +235,14 @@ void Router::givePieceAway(const std::vector<Key> &keys, bool scanner)
     }
     for (const Key &key : keys)
         m_persons.push_back(key);
+}
+
+bool Router::windowUses(const Piece &piece) const
+{
+    for (size_t i = piece.begin; i < piece.end; ++i)
+        if (m_screen.uses(m_pending[i]))
+            return true;
+    return false;
 }
 
 uint64_t Router::holdAfter(const Piece &piece, bool afterScannerPiece) const
@@ -264,8 +300,10 @@ void Router::settle(uint64_t now, bool final)
             const bool afterIsLast = i + 2 == all.size();
             const uint64_t afterSince = now >= m_pending[after.end - 1].stamp ? now - m_pending[after.end - 1].stamp : 0;
             const bool afterWhole = !afterIsLast || afterSince > paceMs;
-            if (afterWhole && !scannerMade(after)) {
-                // Two person-shaped pieces: the first is no scanner's first keys.
+            if (afterWhole && !scannerMade(after) && windowUses(piece)) {
+                // Two person-shaped pieces: the first is no scanner's first keys. Keys the
+                // window has no use for stay held: handing them on could only refuse them, and
+                // they may still be the first keys of a scanner that paused after each.
                 decided = i;
                 continue;
             }

@@ -24,10 +24,13 @@
 //   and a scan. A piece in a scanner's shape is needed for a scan; its code may then read it
 //   otherwise. Within its first piece timing reads every key as the scan's; only the
 //   catalogue reads it without its first key (that code an article, the whole none). Across
-//   the pause before it a pause tells nothing: the scan is read from the person-shaped piece
+//   the pauses before it a pause tells nothing: the scan is read from any piece still held
 //   before it, from that piece's second key, or from its own first key, whichever is the
-//   better code (an article, then an EAN-8/UPC-A/EAN-13 with its right check digit), timing's
-//   reading (without that piece) when two read as well or none is a code. The keys before the
+//   better code (an article, then, from the piece right before it only, an EAN-8/UPC-A/EAN-13
+//   with its right check digit), timing's reading (without those pieces) when it reads as well
+//   or none is a code. Two other readings
+//   as good as each other and better than timing's cannot be told apart: the whole is refused
+//   aloud as typed. The keys before the
 //   scan are a person's, never part of its code. A closed piece that is person-shaped, with
 //   no scanner's piece before it, is a person's keys and Enter, whatever they spell (a
 //   quantity may be an article's code).
@@ -35,7 +38,9 @@
 //   (paceMs); a scanner's piece without its Enter up to pauseMs (then it is a cut scan); a
 //   person-shaped piece up to pauseMs, as a scanner may pause after its first key, unless the
 //   window is a box that takes its keys as an answer (then only until it is whole). A
-//   person-shaped piece followed by another one is a person's at once. A key no scanner
+//   person-shaped piece followed by another one is a person's at once, unless the window has
+//   no use for its keys: handing them on could only refuse them, and a scanner pausing after
+//   each of its first keys types the same. A key no scanner
 //   types (Esc, Backspace, arrows) ends every piece before it.
 // - Where things go. A scan is kept, whole, and typed into the capture form as one line when
 //   the form holds the keyboard with nothing typed (idle); it never enters a quantity or a
@@ -163,6 +168,8 @@ private:
     void decideUpTo(size_t lastPiece);
     void givePieceAway(const std::vector<Key> &keys, bool scanner);
     uint64_t holdAfter(const Piece &piece, bool afterScannerPiece) const;
+    // The window holding the keyboard has a use for one of the piece's keys.
+    bool windowUses(const Piece &piece) const;
 
     const Screen &m_screen;
     uint64_t m_now = 0;  // the latest time next() was asked at

@@ -209,6 +209,10 @@ ScanKeeper::ScanKeeper(QObject *parent)
     m_tellRefused.setSingleShot(true);
     m_tellRefused.setInterval(0);
     connect(&m_tellRefused, &QTimer::timeout, this, [this] { tellRefused(); });
+    // Looks now and then whether the statement that kept the catalogue from being asked has
+    // returned; from inside it (its steps let the events through) it has not.
+    m_catalogueFree.setInterval(10);
+    connect(&m_catalogueFree, &QTimer::timeout, this, [this] { feedWaiting(); });
     QCoreApplication::instance()->installEventFilter(this);
 }
 
@@ -261,12 +265,12 @@ int ScanKeeper::keptScans() const
 
 bool ScanKeeper::scanUnderWay() const
 {
-    return m_router->underWay();
+    return m_router->underWay() || !m_waitingForCatalogue.empty();
 }
 
 bool ScanKeeper::keyboardStill() const
 {
-    if (m_router->holdsKeys())
+    if (m_router->holdsKeys() || !m_waitingForCatalogue.empty())
         return false;
     return !m_lastKeyMs || m_clock.elapsed() - *m_lastKeyMs >= qint64(KeyRouting::pauseMs);
 }
@@ -325,16 +329,26 @@ bool ScanKeeper::keyPress(QWidget *receiver, const QKeyEvent &event)
     m_screen->last = receiver;
     // With nothing held, keys that need no judging go as they came: typing in a field that
     // takes scans as typing, and keys no scanner types.
-    if (!m_router->underWay() && (!key.scannerKey() || m_screen->takesScansAsTyping()))
+    if (!scanUnderWay() && (!key.scannerKey() || m_screen->takesScansAsTyping()))
+        return false;
+    // A key no scanner types (Esc on the download's box) is meant for the box it was typed on,
+    // which a key waiting until the download's end would no longer find.
+    if (!key.scannerKey() && !m_waitingForCatalogue.empty() && !(catalogueBusy && catalogueBusy()))
         return false;
     key.id = m_nextId++;
     m_strokes[key.id] = Stroke{code, event.modifiers(), text, receiver};
+    m_swallowed.push_back(code);
+    if (!m_waitingForCatalogue.empty() || catalogueCannotAnswer()) {
+        // The model takes it, with what its clock knows, once the catalogue can be asked.
+        m_waitingForCatalogue.push_back(key);
+        m_catalogueFree.start();
+        return true;
+    }
     m_lastStamp = key.stamp;
     m_safeNow = key.stamp;
     m_lastSeenMs = m_clock.elapsed();
     m_deferralsSeen = DeferredInput::ended();
     m_confirming = false;
-    m_swallowed.push_back(code);
     if (m_deciding) {
         // Come while the model was deciding (asking the catalogue let the events through):
         // it takes the key once it has decided.
@@ -344,6 +358,31 @@ bool ScanKeeper::keyPress(QWidget *receiver, const QKeyEvent &event)
     feed(key);
     pump();
     return true;
+}
+
+bool ScanKeeper::catalogueCannotAnswer() const
+{
+    if (catalogueBusy && catalogueBusy())
+        return true;
+    return m_expecting && !m_target && catalogueReplaced && catalogueReplaced();
+}
+
+void ScanKeeper::feedWaiting()
+{
+    if (m_deciding || catalogueCannotAnswer())
+        return;
+    m_catalogueFree.stop();
+    std::vector<Key> waiting;
+    waiting.swap(m_waitingForCatalogue);
+    for (const Key &key : waiting) {
+        m_lastStamp = key.stamp;
+        m_safeNow = key.stamp;
+        m_lastSeenMs = m_clock.elapsed();
+        m_deferralsSeen = DeferredInput::ended();
+        m_confirming = false;
+        feed(key);
+    }
+    pump();
 }
 
 void ScanKeeper::feed(const Key &key)
@@ -484,7 +523,7 @@ void ScanKeeper::wake()
 {
     const qint64 elapsed = m_clock.elapsed();
     const bool late = elapsed - m_armedAtMs > m_armedForMs + lateToleranceMs;
-    if (late || DeferredInput::active() || DeferredInput::ended() != m_deferralsSeen) {
+    if (late || DeferredInput::active() || DeferredInput::ended() != m_deferralsSeen || !m_waitingForCatalogue.empty()) {
         // The wait did not count: what is queued may still follow.
         m_lastSeenMs += elapsed - m_armedAtMs;
         m_deferralsSeen = DeferredInput::ended();

@@ -120,6 +120,14 @@ public:
     std::function<void(const std::vector<QString> &)> onRefused;
     // Whether a code (as typed) is an article of the catalogue; none: no catalogue.
     std::function<bool(const QString &)> isArticle;
+    // Whether the catalogue cannot be asked now: a statement of its database is running its
+    // steps and lets the window's events through from inside them. Keys that come then wait,
+    // in order, until it returns, so that the catalogue answers for them as at any time.
+    std::function<bool()> catalogueBusy;
+    // Whether a download is replacing the catalogue now. Keys typed meanwhile for a capture
+    // form on its way wait for its end as well: the form takes them only then, and the whole
+    // catalogue answers for them.
+    std::function<bool()> catalogueReplaced;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -139,6 +147,9 @@ private:
     void pump();
     // Gives the model a key, and the keys that came while it decided.
     void feed(const KeyRouting::Key &key);
+    // Gives the model the keys that waited for the catalogue, once it can be asked.
+    void feedWaiting();
+    bool catalogueCannotAnswer() const;
     void act(const KeyRouting::Action &action);
     void typeLine(const std::vector<KeyRouting::Key> &keys);
     void armWake();
@@ -175,9 +186,11 @@ private:
     bool m_typed = false;          // a person's key was typed: the next waits for the loop
     bool m_deciding = false;       // the model is deciding: keys that come wait for it
     std::vector<KeyRouting::Key> m_later;
+    std::vector<KeyRouting::Key> m_waitingForCatalogue;  // keys come while it could not be asked
     std::vector<QString> m_refused;  // codes to be told as refused
     QTimer m_wake;
     QTimer m_retry;
     QTimer m_nextKey;
     QTimer m_tellRefused;
+    QTimer m_catalogueFree;
 };

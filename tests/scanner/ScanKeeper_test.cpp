@@ -382,6 +382,7 @@ TEST_F(Keeper, KeysTheWindowCannotUseStayTheStartOfAScan)
         {"a pause after the first key", {200, 30}},
         {"a slow second key, then a pause", {60, 200, 30}},
         {"the first key alone a long while", {600, 30}},
+        {"a pause after each of the first three keys", {70, 75, 90, 30}},
     };
     qulonglong stamp = 70000;
     for (const auto &c : cases) {
@@ -406,6 +407,63 @@ TEST_F(Keeper, KeysTheWindowCannotUseStayTheStartOfAScan)
     captureFree = true;
     ScanKeeper::instance().deliverWhenFree();
     EXPECT_EQ(capture->typed.toStdString(), "8410000000001|");
+}
+
+// Keys that come while the catalogue cannot answer (a statement of its database running its
+// steps, or a download replacing it while the form the scans are for is on its way) wait for
+// it, in order: the whole catalogue then vouches for a code whose first keys the scanner typed
+// with pauses, as it would at any other time.
+TEST_F(Keeper, KeysWaitForTheCatalogueToAnswer)
+{
+    bool stepping = false;
+    bool downloading = false;
+    bool downloaded = false;
+    ScanKeeper::instance().catalogueBusy = [&] { return stepping; };
+    ScanKeeper::instance().catalogueReplaced = [&] { return downloading; };
+    ScanKeeper::instance().isArticle = [&](const QString &code) {
+        return !stepping && !downloading && (downloaded || code == "8410000000001") &&
+               (code == "8410000000001" || code == "8410000010488");
+    };
+    Box wait({Vk::Escape});
+    const std::vector<int> pauses{70, 75, 90, 30};  // its tail, 410000010488, reads as a UPC-A
+    struct
+    {
+        const char *what;
+        bool *cannotAnswer;
+        bool expect;  // the form is on its way
+        const char *code;
+    } cases[] = {
+        {"a statement running its steps", &stepping, false, "8410000000001"},
+        {"a download for the form on its way", &downloading, true, "8410000010488"},
+    };
+    qulonglong stamp = 90000;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        capture->typed.clear();
+        refusedCodes.clear();
+        captureFree = false;
+        if (c.expect) {
+            ScanKeeper::instance().setTarget(nullptr, {});
+            ScanKeeper::instance().expectTarget();
+        }
+        *c.cannotAnswer = true;
+        stamp = typeWithGaps(&wait, c.code, stamp, pauses) + 1000;
+        QTest::qWait(2 * int(KeyRouting::pauseMs));
+        EXPECT_TRUE(ScanKeeper::instance().scanUnderWay());
+        EXPECT_EQ(refusedCodes, std::vector<QString>{});
+        downloaded = true;
+        *c.cannotAnswer = false;
+        if (c.expect)
+            ScanKeeper::instance().setTarget(capture, [this] { return captureFree; });
+        EXPECT_TRUE(QTest::qWaitFor([] { return ScanKeeper::instance().keptScans() == 1; }, hangGuardMs));
+        captureFree = true;
+        ScanKeeper::instance().deliverWhenFree();
+        EXPECT_EQ(capture->typed.toStdString(), std::string(c.code) + "|");
+        EXPECT_EQ(wait.typed.toStdString(), "");
+        EXPECT_EQ(refusedCodes, std::vector<QString>{});
+    }
+    ScanKeeper::instance().catalogueBusy = nullptr;
+    ScanKeeper::instance().catalogueReplaced = nullptr;
 }
 
 // A person answers the form's question with `n` and types a code by hand right after: each key
