@@ -466,6 +466,23 @@ TEST_F(Keeper, KeysWaitForTheCatalogueToAnswer)
     ScanKeeper::instance().catalogueReplaced = nullptr;
 }
 
+// Keys on a wait box, each after a pause, then a scanner's run and its Enter: when two starts
+// read as articles (the person's stray 9 and a scanner's paused 8, or a scanner's 9 and 8),
+// nothing tells which, and the whole is refused aloud as typed rather than either guessed.
+TEST_F(Keeper, TwoArticlesAcrossTheScannersPausesAreRefusedWhole)
+{
+    ScanKeeper::instance().isArticle = [](const QString &code) {
+        return code == "8410000000001" || code == "98410000000001";
+    };
+    Box wait({Vk::Escape});
+    captureFree = false;
+    typeWithGaps(&wait, "98410000000001", 95000, {200, 200, 30});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !refusedCodes.empty(); }, hangGuardMs));
+    EXPECT_EQ(refusedCodes, (std::vector<QString>{"98410000000001"}));
+    EXPECT_EQ(ScanKeeper::instance().keptScans(), 0);
+    EXPECT_EQ(wait.typed.toStdString(), "");
+}
+
 // A person answers the form's question with `n` and types a code by hand right after: each key
 // goes, once the one before has been handled, to the window that holds the keyboard then.
 TEST_F(Keeper, APersonsKeysGoOneAtATimeToTheWindowHoldingTheKeyboard)
