@@ -300,10 +300,11 @@ void Router::settle(uint64_t now, bool final)
             const bool afterIsLast = i + 2 == all.size();
             const uint64_t afterSince = now >= m_pending[after.end - 1].stamp ? now - m_pending[after.end - 1].stamp : 0;
             const bool afterWhole = !afterIsLast || afterSince > paceMs;
-            if (afterWhole && !scannerMade(after) && windowUses(piece)) {
+            if (afterWhole && !scannerMade(after) && (windowUses(piece) || windowUses(after))) {
                 // Two person-shaped pieces: the first is no scanner's first keys. Keys the
-                // window has no use for stay held: handing them on could only refuse them, and
-                // they may still be the first keys of a scanner that paused after each.
+                // window has no use for, followed by more of them, stay held: handing them on
+                // could only refuse them, and they may still be the first keys of a scanner
+                // that paused after each.
                 decided = i;
                 continue;
             }

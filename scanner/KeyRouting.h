@@ -39,8 +39,8 @@
 //   person-shaped piece up to pauseMs, as a scanner may pause after its first key, unless the
 //   window is a box that takes its keys as an answer (then only until it is whole). A
 //   person-shaped piece followed by another one is a person's at once, unless the window has
-//   no use for its keys: handing them on could only refuse them, and a scanner pausing after
-//   each of its first keys types the same. A key no scanner
+//   no use for the keys of either: handing them on could only refuse them, and a scanner
+//   pausing after each of its first keys types the same. A key no scanner
 //   types (Esc, Backspace, arrows) ends every piece before it.
 // - Where things go. A scan is kept, whole, and typed into the capture form as one line when
 //   the form holds the keyboard with nothing typed (idle); it never enters a quantity or a
