@@ -147,9 +147,17 @@ protected:
     std::map<int, std::string> m_pageOwner;
 };
 
+// Every page in turn takes a repair and a reading of the pages: the pages are shared out among
+// a few runs of the test, which CTest runs side by side, each short enough for its hang guard.
+constexpr int pageShares = 6;
+
+class RepairSalvageOfEachPage : public RepairSalvage, public ::testing::WithParamInterface<int>
+{
+};
+
 }  // namespace
 
-TEST_F(RepairSalvage, EveryRowOnAnIntactLeafIsKeptWhicheverPageIsZeroed)
+TEST_P(RepairSalvageOfEachPage, EveryRowOnAnIntactLeafIsKeptWhicheverPageIsZeroed)
 {
     const RowNames written = makeShop();
     const std::string shop = fileBytes(path("Murvex.db"));
@@ -157,6 +165,8 @@ TEST_F(RepairSalvage, EveryRowOnAnIntactLeafIsKeptWhicheverPageIsZeroed)
     const int pages = int(shop.size() / 4096);
     ASSERT_GT(pages, 40);
     for (int page = 1; page <= pages; ++page) {
+        if (page % pageShares != GetParam())
+            continue;
         SCOPED_TRACE("page " + std::to_string(page) + " zeroed (" + m_pageOwner[page] + ")");
         restore(shop);
         zeroPage(page);
@@ -198,6 +208,8 @@ TEST_F(RepairSalvage, EveryRowOnAnIntactLeafIsKeptWhicheverPageIsZeroed)
         ASSERT_TRUE(company->Cerrar());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(PagesInShares, RepairSalvageOfEachPage, ::testing::Range(0, pageShares));
 
 // The copy of the damaged file that the box names is still there, byte for byte, after the
 // next upgrade's build has replaced the backup.
