@@ -2,6 +2,7 @@
 
 #include "common/Ansi.h"
 #include "common/Dates.h"
+#include "common/DebugLog.h"
 #include "common/ErrorObject.h"
 #include "data/DataSource.h"
 #include "data/Empresas.h"
@@ -170,6 +171,17 @@ void openCaptureForm(QWidget *parent, int64_t number, const std::string &type)
 }
 
 }  // namespace
+
+std::string waitingScansText(const std::vector<std::string> &codes)
+{
+    if (codes.empty())
+        return {};
+    // The newest only: the bar keeps to two lines however many wait.
+    if (codes.size() == 1)
+        return "Código leído en espera; se anotará al confirmar: "_ansi + codes.back();
+    return std::to_string(codes.size()) + " códigos leídos en espera; se anotarán al confirmar. El último: "_ansi +
+           codes.back();
+}
 
 int captureFormMargin(int width, int height)
 {
@@ -351,6 +363,24 @@ bool TEntrada::scanUnderWay() const
     return keeper.target() == this && keeper.scanUnderWay();
 }
 
+void TEntrada::showWaitingScans(const std::vector<QString> &codes)
+{
+    if (codes.empty()) {
+        oEspera->hide();
+        oEspera->setCaption({});
+        return;
+    }
+    std::vector<std::string> shown;
+    for (const QString &code : codes)
+        shown.push_back(fromQt(code));
+    const std::string text = waitingScansText(shown);
+    oEspera->setCaption(text);
+    oEspera->show();
+    oEspera->update();
+    // The walks read what the form showed.
+    debugLog(text);
+}
+
 KeyRouting::Form TEntrada::keypadState() const
 {
     switch (m_keypad->nState) {
@@ -378,6 +408,18 @@ void TEntrada::CreateForm()
 
     oBevel1 = createTopBar(client(), panelPane);
     oBtnMenu = createMenuButton(oBevel1, panelPane, [this] { BtnMenuClick(); });
+
+    // The scans waiting for an input to be confirmed, shown as they are read.
+    oEspera = new TLabel(oBevel1);
+    setBounds(oEspera, 66, 0, 440, 66);
+    oEspera->setFont(makeFont("Arial Narrow", 16, QFont::Bold));
+    oEspera->setTextColour(0);
+    oEspera->setPaneColour(pricePane);
+    oEspera->setTransparent(false);
+    oEspera->setMultiLine(true);
+    oEspera->setAlignment(taLEFT | taVCENTER);
+    setAlign(oEspera, alLEFT, QMargins(12, 8, 0, 8));
+    oEspera->hide();
 
     oHeader = new TLabel(oBevel1);
     oHeader->setFont(makeFont("Arial Narrow", 18));
@@ -653,6 +695,12 @@ bool TEntrada::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 void TEntrada::FormChar(char character)
 {
     const auto code = static_cast<unsigned char>(character);
+    // In a quantity or a price the keyboard's comma and point are its decimal comma, as the
+    // keypad's "," key.
+    if ((code == ',' || code == '.') && (m_keypad->nState == stQUANTITY || m_keypad->nState == stPRICE)) {
+        Tecla(".");
+        return;
+    }
     if (code >= '0' && code <= '9') {
         const QString name = QStringLiteral("oTecla") + QChar(char16_t(code));
         if (auto *key = findChild<TButtonEx *>(name))
@@ -708,10 +756,13 @@ bool TEntrada::WMClose()
 
 void TEntrada::BtnMenuClick()
 {
-    // The person leaves the keypad: an input opened and left untouched closes as it was, and
-    // the scans that waited for it become lines while the document is still in front.
-    if (m_keypad->CloseUntouchedInput())
+    // The person leaves the keypad: an input left unconfirmed is dropped, and the screen shows
+    // what is stored (what the side menu sends); the scans that waited for it become lines
+    // while the document is still in front.
+    if (!m_leaving) {
+        m_keypad->DropUnconfirmedInput();
         ScanKeeper::instance().deliverWhenFree();
+    }
     oLineas->setFocus();
     oTimer1->Stop();
     oSideMenu = new TMenuLateral(this);
@@ -1134,7 +1185,10 @@ std::optional<std::string> codeAsTyped(const QString &typed)
 
 void installCaptureForms()
 {
-    ScanKeeper::instance().onRefused = refuseScans;
+    ScanKeeper::instance().onRefused = [](const std::vector<QString> &codes) { refuseScans(codes); };
+    ScanKeeper::instance().onRefusedAsRepeat = [](const std::vector<QString> &codes) {
+        refuseScans(codes, RefusalCause::Repeated);
+    };
     // The catalogue tells a person's key from a scan's first key where timing cannot.
     // Keys may come while a statement runs its steps on the database (a long read or a
     // download lets the window's events through from inside them): the catalogue cannot be

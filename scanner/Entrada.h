@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class TBevel;
 class TButtonEx;
@@ -48,6 +49,10 @@ inline constexpr const char *showAll = "Mostrar\rtodo";
 inline constexpr int foregroundInterval = 2500;
 }  // namespace CaptureFormWords
 
+// What the form shows of the scans that wait for its input to be confirmed: how many, and the
+// newest code (Windows-1252).
+std::string waitingScansText(const std::vector<std::string> &codes);
+
 // The margin around the two panels for a client of width x height (design units): 8, more
 // on large screens so that the panels do not grow past a comfortable size.
 int captureFormMargin(int width, int height);
@@ -77,6 +82,7 @@ public:
     TBevel *oBevel1 = nullptr;
     TButtonEx *oBtnMenu = nullptr;
     TLabel *oHeader = nullptr;
+    TLabel *oEspera = nullptr;  // the scans waiting for an input to be confirmed
     TButtonEx *oTecla7 = nullptr, *oTecla8 = nullptr, *oTecla9 = nullptr, *oTeclaBorrar = nullptr;
     TButtonEx *oTecla4 = nullptr, *oTecla5 = nullptr, *oTecla6 = nullptr, *oTeclaCant = nullptr;
     TBevel *oBevel7 = nullptr;
@@ -141,6 +147,7 @@ public:
     bool scanUnderWay() const;
     // Nothing typed, a code, a quantity or a price being typed: where a scan may go.
     KeyRouting::Form keypadState() const override;
+    void showWaitingScans(const std::vector<QString> &codes) override;
 
 protected:
     bool WMClose() override;

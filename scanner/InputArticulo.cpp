@@ -7,6 +7,7 @@
 #include "kit/Colour.h"
 #include "kit/Fonts.h"
 #include "kit/Layout.h"
+#include "kit/ModalLoop.h"
 #include "kit/TBevel.h"
 #include "kit/TButtonEx.h"
 #include "kit/TCardList.h"
@@ -15,11 +16,16 @@
 #include "kit/TextAlign.h"
 #include "kit/VirtualKeys.h"
 #include "kit/XEdit.h"
+#include "scanner/RefusalContext.h"
+#include "scanner/ScanKeeper.h"
 #include "scanner/ScannerParametros.h"
 #include "scanner/Tarifas.h"
 #include "touch/Monitor.h"
 #include "touch/TKeyboard.h"
 #include "touch/TouchScreen.h"
+
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <cctype>
@@ -113,6 +119,9 @@ TInputArticulo::TInputArticulo(QWidget *parentForm, const std::string &docType)
     : TMetroForm(parentForm), cDocType(docType)
 {
     CreateForm();
+    // A scanner's code read here would run into the search text: it is refused aloud, by
+    // name, and a person's typing still goes to the edit.
+    ScanKeeper::refuseScansIn(this);
 }
 
 void TInputArticulo::CreateForm()
@@ -190,6 +199,15 @@ void TInputArticulo::CreateForm()
     oTimer1->OnTimer = [this](TTimer *) { Timer1Timer(); };
 
     OnClose = [](TForm *) { return false; };
+    // The keyboard's Enter and Esc do what the on-screen ones do.
+    OnKeyDown = [this](TForm *, int key, Qt::KeyboardModifiers) {
+        if (key != Vk::Return && key != Vk::Escape)
+            return false;
+        std::string character;
+        int keyCode = key;
+        Keyboard1KeyClick(key, character, keyCode);
+        return true;
+    };
     OnInitialize = [this](TForm *) { FormInitialize(); };
 }
 
@@ -311,7 +329,15 @@ bool INPUTARTICULO(QWidget *parentForm, std::string &text, const std::string &do
     if (form->backdrop())
         form->backdrop()->OnClick = nullptr;
     form->OnAccept = [&accepted](const std::string &value) { accepted = value; };
-    form->ShowModal();
+    RefusalContext::searchShown(true);
+    // Shown as the touch inputs are, without the window system's modality: a box that comes
+    // over it (the refusal of a code read meanwhile) takes the keyboard and the taps.
+    QPointer<TInputArticulo> shown(form);
+    form->Show(0);
+    form->oValue->setFocus();
+    waitForWindow(shown.data());
+    // After the refusals of the codes read while it was up, which are told a turn later.
+    QTimer::singleShot(0, [] { RefusalContext::searchShown(false); });
     if (!accepted)
         return false;
     text = *accepted;

@@ -148,6 +148,8 @@ public:
     bool underWay() const { return !m_pending.empty() || !m_persons.empty() || !m_scans.empty() || !m_refusals.empty(); }
     // Scans kept (a scanner's piece still waiting for its Enter counts).
     int keptScans() const;
+    // The scans kept for the capture form, oldest first, each with its Enter.
+    const std::deque<std::vector<Key>> &scans() const { return m_scans; }
     bool holdsKeys() const { return !m_pending.empty() || !m_persons.empty(); }
 
 private:

@@ -16,6 +16,7 @@ struct State
     std::function<void(const RefusedDocument &, bool)> onSendEnded;
     QTimer *quiet = nullptr;
     int quietTurns = 0;
+    bool searching = false;
 };
 
 State &state()
@@ -95,11 +96,18 @@ void documentClosed(bool deleted)
     watchUntilQuiet();
 }
 
+void searchShown(bool shown)
+{
+    state().searching = shown;
+}
+
 RefusalCause causeNow(const QString &code)
 {
     if (code.size() == 1)
         return RefusalCause::StrayKey;
     const State &now = state();
+    if (now.searching)
+        return RefusalCause::InSearch;
     switch (now.phase) {
     case Phase::None: return RefusalCause::NoDocument;
     case Phase::Open: return RefusalCause::CutCode;
@@ -124,6 +132,7 @@ void reset()
     State &now = state();
     now.phase = Phase::None;
     now.document = {};
+    now.searching = false;
     if (now.quiet)
         now.quiet->stop();
 }

@@ -21,6 +21,10 @@ void sendEnded(const RefusedDocument &document, bool sent);
 // document is the cause only until the keeper is quiet.
 void documentClosed(bool deleted = false);
 
+// The article search opens over the capture form, or has closed: codes read meanwhile are
+// refused as read there.
+void searchShown(bool shown);
+
 // The cause of a code refused now: a code of one character is a person's key that the window
 // on screen had no use for.
 RefusalCause causeNow(const QString &code);

@@ -10,7 +10,9 @@ bool aboutADocument(RefusalCause cause)
     switch (cause) {
     case RefusalCause::NoDocument:
     case RefusalCause::StrayKey:
-    case RefusalCause::CutCode: return false;
+    case RefusalCause::CutCode:
+    case RefusalCause::InSearch:
+    case RefusalCause::Repeated: return false;
     case RefusalCause::BeingSent:
     case RefusalCause::Sent:
     case RefusalCause::SendFailed:
@@ -55,6 +57,8 @@ std::pair<std::string, std::string> whyAndWhat(const RefusalGroup &group)
     case RefusalCause::Deleted: return {document + pick(deletedBefore), pick(scanInNextDocument)};
     case RefusalCause::StrayKey: return {pick(strayKey), pick(strayKeyAdvice)};
     case RefusalCause::CutCode: return {pick(cutCode), pick(scanInOpenDocument)};
+    case RefusalCause::InSearch: return {pick(readInSearch), pick(scanAfterTheSearch)};
+    case RefusalCause::Repeated: return {pick(alreadyWaiting), pick(scanOnceAnnotated)};
     }
     return {};
 }

@@ -33,6 +33,15 @@ inline constexpr Phrase strayKey{"es una tecla que la ventana en pantalla no usa
                                  "son teclas que la ventana en pantalla no usa"_ansi};
 inline constexpr Phrase cutCode{"el lector no terminó el código (le faltaba su Intro)"_ansi,
                                 "el lector no terminó los códigos (les faltaba su Intro)"_ansi};
+inline constexpr Phrase readInSearch{"se leyó con la búsqueda de artículos abierta"_ansi,
+                                    "se leyeron con la búsqueda de artículos abierta"_ansi};
+inline constexpr Phrase alreadyWaiting{"ya había una lectura de ese código en espera de anotarse"_ansi,
+                                       "ya había lecturas de esos códigos en espera de anotarse"_ansi};
+inline constexpr Phrase scanAfterTheSearch{"Cierre la búsqueda y léalo de nuevo en el documento abierto."_ansi,
+                                           "Cierre la búsqueda y léalos de nuevo en el documento abierto."_ansi};
+inline constexpr Phrase scanOnceAnnotated{
+    "Si era otra unidad, léala de nuevo cuando la primera se haya anotado."_ansi,
+    "Si eran otras unidades, léalas de nuevo cuando las primeras se hayan anotado."_ansi};
 inline constexpr Phrase scanInNextDocument{"Léalo de nuevo en el próximo documento que abra."_ansi,
                                            "Léalos de nuevo en el próximo documento que abra."_ansi};
 inline constexpr Phrase scanInOpenDocument{"Léalo de nuevo en el documento abierto."_ansi,
@@ -61,9 +70,11 @@ enum class RefusalCause {
     Deleted,        // the document was deleted before they were typed into it
     StrayKey,       // a single key a person typed where the window on screen had no use for it
     CutCode,        // a code the scanner left without its Enter, over an open document
+    InSearch,       // read while the article search was open: it would have run into its text
+    Repeated,       // read while a reading of the same code waited behind an open input
 };
 
-// The document a cause is about (none for NoDocument, StrayKey and CutCode).
+// The document a cause is about (none for NoDocument, StrayKey, CutCode, InSearch and Repeated).
 struct RefusedDocument
 {
     int64_t number = 0;

@@ -9,11 +9,15 @@
 #include "scanner/RefusalContext.h"
 #include "scanner/ScanKeeper.h"
 #include "scanner/Tecla.h"
+
+#include <cstdio>
 #include "scanner/WaveSounds.h"
 #include "touch/MetroMsgProcedures.h"
 
 #include <QPointer>
 #include <QTimer>
+
+#include <optional>
 
 namespace {
 
@@ -112,6 +116,12 @@ void tellGroups(bool atOnce)
     state.opening = true;
     box->Show(0);
     state.opening = false;
+    // Which window on the screen it is, for whoever follows the program from outside.
+    if (state.box && state.box->isVisible()) {
+        char window[32];
+        std::snprintf(window, sizeof window, "0x%llx", static_cast<unsigned long long>(state.box->winId()));
+        debugLog(std::string("RefusalBox window ") + window);
+    }
 }
 
 void settleBoxAfterSend(const RefusedDocument &document, bool sent)
@@ -141,6 +151,8 @@ void settleSendsOnTheBox()
 
 }  // namespace
 
+static void refuseFor(const std::vector<QString> &codes, std::optional<RefusalCause> cause);
+
 void tellSendOutcome(const std::string &outcome)
 {
     settleSendsOnTheBox();
@@ -158,6 +170,17 @@ void tellSendOutcome(const std::string &outcome)
 
 void refuseScans(const std::vector<QString> &codes)
 {
+    refuseFor(codes, std::nullopt);
+}
+
+void refuseScans(const std::vector<QString> &codes, RefusalCause cause)
+{
+    refuseFor(codes, cause);
+}
+
+// cause: none for what the program is doing now (RefusalContext).
+static void refuseFor(const std::vector<QString> &codes, std::optional<RefusalCause> cause)
+{
     if (codes.empty())
         return;
     logRefusedScans(codes);
@@ -169,7 +192,7 @@ void refuseScans(const std::vector<QString> &codes)
     startTelling();
     const RefusedDocument document = RefusalContext::documentNow();
     for (const QString &code : codes)
-        addRefused(state.groups, RefusalContext::causeNow(code), document, {fromQt(code)});
+        addRefused(state.groups, cause.value_or(RefusalContext::causeNow(code)), document, {fromQt(code)});
     tellGroups();
 }
 

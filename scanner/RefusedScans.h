@@ -17,6 +17,8 @@ class RefusalBox;
 // codes: as the scanner's keys typed them. Their cause is what the program is doing now
 // (RefusalContext).
 void refuseScans(const std::vector<QString> &codes);
+// The same, for a cause the keeper knows (a repeated reading behind an open input).
+void refuseScans(const std::vector<QString> &codes, RefusalCause cause);
 
 // The end of a send, told in one box before the caller goes on: the outcome, then every code
 // scanned while the document left (the keeper's kept scans are refused now, under what became

@@ -117,6 +117,10 @@ public:
     Form form() const override
     {
         const ScanKeeper &k = m_keeper;
+        // A window whose fields expect no code holds the keyboard over the form (the article
+        // search): a scan typed there is no line of it, and is refused aloud.
+        if (const QWidget *holder = keyboardWidget(); holder && refusesScans(holder) && holder->window() != k.m_target)
+            return Form::None;
         if (!k.m_target)
             return k.m_expecting ? Form::Expected : Form::None;
         if (k.m_delivering || !formHolds())
@@ -220,8 +224,13 @@ void ScanKeeper::setTarget(QWidget *form, std::function<bool()> takesKeys)
 {
     if (m_target == form && !m_expecting)
         return;
-    if (m_target)
+    if (m_target) {
         disconnect(m_targetGone);
+        // The scans it showed waiting are no longer its own.
+        if (auto *before = dynamic_cast<ScanTarget *>(m_target.data()); before && !m_shownWaiting.empty())
+            before->showWaitingScans({});
+    }
+    m_shownWaiting.clear();
     const bool expected = m_expecting;
     m_expecting = false;
     if (!(expected && form))
@@ -421,6 +430,7 @@ void ScanKeeper::pump()
             break;
         act(*action);
     }
+    showWaiting();
     // Scans wait for the form, or a person's key for the loop to turn.
     const bool waiting = m_router->underWay() && !m_router->holdsKeys();
     if (waiting && m_target) {
@@ -447,8 +457,18 @@ void ScanKeeper::act(const Action &action)
         }
         break;
     }
-    case Action::Line: typeLine(action.keys); break;
+    case Action::Line:
+        if (m_repeats.erase(action.keys.front().id)) {
+            forget(action.keys);  // refused as a repeat already
+            break;
+        }
+        typeLine(action.keys);
+        break;
     case Action::Refuse:
+        if (m_repeats.erase(action.keys.front().id)) {
+            forget(action.keys);
+            break;
+        }
         if (const QString code = codeOf(action.keys); !code.isEmpty()) {
             m_refused.push_back(code);
             m_tellRefused.start();
@@ -500,6 +520,38 @@ void ScanKeeper::forget(const std::vector<Key> &keys)
 {
     for (const Key &key : keys)
         m_strokes.erase(key.id);
+}
+
+void ScanKeeper::showWaiting()
+{
+    auto *target = dynamic_cast<ScanTarget *>(m_target.data());
+    const Form state = target && !m_delivering ? target->keypadState() : Form::Busy;
+    const bool behindInput = state == Form::Quantity || state == Form::Price || state == Form::Code;
+    std::set<uint64_t> kept;
+    std::vector<QString> waiting;
+    for (const std::vector<Key> &scan : m_router->scans()) {
+        const uint64_t id = scan.front().id;
+        kept.insert(id);
+        if (m_repeats.count(id))
+            continue;
+        const QString code = codeOf(scan);
+        // Newly kept behind an input while the same code already waits there: refused aloud.
+        if (!m_waitingSeen.count(id) && behindInput && std::find(waiting.begin(), waiting.end(), code) != waiting.end()) {
+            m_repeats.insert(id);
+            m_refusedAsRepeat.push_back(code);
+            m_tellRefused.start();
+            continue;
+        }
+        waiting.push_back(code);
+    }
+    m_waitingSeen = std::move(kept);
+    for (auto repeat = m_repeats.begin(); repeat != m_repeats.end();)
+        repeat = m_waitingSeen.count(*repeat) ? std::next(repeat) : m_repeats.erase(repeat);
+    if (waiting == m_shownWaiting)
+        return;
+    m_shownWaiting = waiting;
+    if (target)
+        target->showWaitingScans(waiting);
 }
 
 void ScanKeeper::armWake()
@@ -564,6 +616,7 @@ void ScanKeeper::targetGone()
     m_retry.stop();
     m_target = nullptr;
     m_takesKeys = nullptr;
+    m_shownWaiting.clear();
     if (!m_expecting)
         m_router->dropScans();
     QTimer::singleShot(0, this, [this] { pump(); });
@@ -575,6 +628,14 @@ void ScanKeeper::tellRefused()
 {
     std::vector<QString> codes = std::move(m_refused);
     m_refused.clear();
+    std::vector<QString> repeats = std::move(m_refusedAsRepeat);
+    m_refusedAsRepeat.clear();
     if (!codes.empty() && onRefused)
         onRefused(codes);
+    if (!repeats.empty()) {
+        if (onRefusedAsRepeat)
+            onRefusedAsRepeat(repeats);
+        else if (onRefused)
+            onRefused(repeats);
+    }
 }

@@ -33,8 +33,10 @@
 // - Where things go. A scan is typed into the capture form as one line when the form holds the
 //   keyboard with nothing typed; it never enters a quantity or price being typed, nor a code
 //   typed by hand, and waits whole until they are confirmed (the form closes an input left
-//   untouched when the person leaves the keypad for its side menu, and the scan becomes a
-//   line then). A person's keys go one at a time,
+//   unconfirmed when the person leaves the keypad for its side menu, and the scan becomes a
+//   line then). A scan that waits is shown on the form at once (ScanTarget::showWaitingScans);
+//   the same code read again while it waits behind an input is refused aloud, as a person
+//   reading again what seemed not read looks like a second unit. A person's keys go one at a time,
 //   each once the one before has been handled, to the window holding the keyboard then (the
 //   one they were typed on while it still takes keys); a printable key that window has no use
 //   for (a wait box, a list, a digit on a question) is refused aloud as a code of its own,
@@ -44,9 +46,10 @@
 //   handled, never from inside it. The box that tells them takes the keyboard, so it opens
 //   once the keyboard is still (keyboardStill): never under anyone's typing.
 //
-// Fields that take scans as typing (the article search, one-line inputs) get every key as it
-// comes; in a window whose fields expect no code (the settings) every key that is no scan is
-// typing, and the keys the program types itself (the on-screen keyboard) always are.
+// Fields that take scans as typing (one-line inputs) get every key as it comes; in a window
+// whose fields expect no code (the settings, the article search) every key that is no scan is
+// typing, a scan there is refused aloud (no capture form takes it while such a window holds the
+// keyboard), and the keys the program types itself (the on-screen keyboard) always are typing.
 #include "scanner/KeyRouting.h"
 
 #include <QElapsedTimer>
@@ -59,8 +62,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <vector>
 
 class QKeyEvent;
@@ -72,6 +76,9 @@ class ScanTarget
 public:
     virtual ~ScanTarget() = default;
     virtual KeyRouting::Form keypadState() const = 0;
+    // The codes of the scans kept for the form, oldest first, told whenever they change: a
+    // scan that waits is shown at once, never left for the person to think it was not read.
+    virtual void showWaitingScans(const std::vector<QString> &) {}
 };
 
 class ScanKeeper : public QObject
@@ -101,8 +108,8 @@ public:
     // refused at once, told to onRefused before this returns, and so is every scan from here
     // on as it is made. Not to be called from inside a key's delivery.
     void refuseKeptScans();
-    // The text fields of window expect no code (a server address, a user name): scans typed
-    // there are kept or refused. Keys the program types itself (the on-screen keyboard)
+    // The text fields of window expect no code (a server address, a user name, a search):
+    // scans typed there are refused aloud. Keys the program types itself (the on-screen keyboard)
     // still go to the field.
     static void refuseScansIn(QWidget *window);
     // Types the kept scans into the form when it takes the keys.
@@ -118,6 +125,11 @@ public:
     // Called with the codes (as the keys typed them) of scans that no capture form could take,
     // and of a person's keys that the window holding the keyboard had no use for.
     std::function<void(const std::vector<QString> &)> onRefused;
+    // Called with the codes of scans refused because a scan of the same code was already waiting
+    // behind an input of the form (a quantity, a price, a code typed by hand): a person who
+    // reads again what seemed not read and a second unit read on purpose look the same, and
+    // neither may double the count unseen. onRefused when unset.
+    std::function<void(const std::vector<QString> &)> onRefusedAsRepeat;
     // Whether a code (as typed) is an article of the catalogue; none: no catalogue.
     std::function<bool(const QString &)> isArticle;
     // Whether the catalogue cannot be asked now: a statement of its database is running its
@@ -160,6 +172,8 @@ private:
     void tellRefused();
     QString codeOf(const std::vector<KeyRouting::Key> &keys) const;
     void forget(const std::vector<KeyRouting::Key> &keys);
+    // Shows the form the scans waiting for it, and refuses a repeated code behind an input.
+    void showWaiting();
 
     QPointer<QWidget> m_target;
     std::function<bool()> m_takesKeys;
@@ -188,6 +202,10 @@ private:
     std::vector<KeyRouting::Key> m_later;
     std::vector<KeyRouting::Key> m_waitingForCatalogue;  // keys come while it could not be asked
     std::vector<QString> m_refused;  // codes to be told as refused
+    std::vector<QString> m_refusedAsRepeat;
+    std::set<uint64_t> m_waitingSeen;  // the scans kept for the form, by their first key's id
+    std::set<uint64_t> m_repeats;      // those among them refused already as repeats
+    std::vector<QString> m_shownWaiting;
     QTimer m_wake;
     QTimer m_retry;
     QTimer m_nextKey;

@@ -328,20 +328,30 @@ void TCaptureKeypad::PrecioClick()
     m_store.ShowPriceEdit(cEntrada);
 }
 
-bool TCaptureKeypad::CloseUntouchedInput()
+bool TCaptureKeypad::DropUnconfirmedInput()
 {
-    if ((nState == stQUANTITY || nState == stPRICE) && lErase) {
-        if (nState == stQUANTITY) {
-            if (LineaEntrada *line = current())
-                line->Cantidad = nOldValue;
-        } else {
-            m_store.EndPriceEdit();
-        }
-        cEntrada.clear();
-        nState = stIDLE;
-        m_store.Redraw();
+    if (nState == stIDLE)
+        return false;
+    // Opened and left as it was ("Cant." tapped, nothing typed) drops nothing a person typed.
+    const bool typed = nState == stCODE || !lErase;
+    if (nState == stQUANTITY) {
+        if (LineaEntrada *line = current())
+            line->Cantidad = nOldValue;
+    } else if (nState == stPRICE) {
+        m_store.EndPriceEdit();
+    } else {
+        removeCurrentLine();
+        m_asRead.clear();
+        m_unstorable = false;
     }
-    return nState == stIDLE;
+    cEntrada.clear();
+    lErase = true;
+    nState = stIDLE;
+    m_store.LineasCardChange();
+    m_store.Redraw();
+    if (typed)
+        m_sounds.Play(notFoundSound);
+    return typed;
 }
 
 void TCaptureKeypad::SavePrecio(std::optional<double> price)

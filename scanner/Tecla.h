@@ -130,9 +130,10 @@ public:
     void Unstorable(const std::string &asRead);
     // The price label was clicked.
     void PrecioClick();
-    // "Cant." or the price opened and nothing typed into it yet: closed as it was. True when
-    // the keypad is idle after it.
-    bool CloseUntouchedInput();
+    // The person left the keypad (its side menu): a quantity, a price or a code typed by hand
+    // and not confirmed is dropped, and the line shows again what is stored (a new line being
+    // typed goes). True when keys typed into it were dropped (the error sound has played).
+    bool DropUnconfirmedInput();
     void SavePrecio(std::optional<double> price = std::nullopt);
 
     LineaEntrada *current();

@@ -128,6 +128,11 @@ bool TMenuLateral::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     return false;
 }
 
+bool TMenuLateral::usesKey(int vk) const
+{
+    return vk == 27 || vk == 35;
+}
+
 TButtonEx *TMenuLateral::AddButton(const std::string &text, const std::string &picture, const std::string &className,
                                    int extraBottomMargin)
 {

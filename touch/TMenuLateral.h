@@ -2,6 +2,7 @@
 // The side menu: slides in from the left over the full monitor height, with the banner,
 // "Recolector de datos", the version line and large buttons stacked from the bottom above
 // the close button.
+#include "touch/KeyUse.h"
 #include "touch/TMetroForm.h"
 
 #include <QPointer>
@@ -11,7 +12,7 @@ class TBevel;
 class TButtonEx;
 class TLabel;
 
-class TMenuLateral : public TMetroForm
+class TMenuLateral : public TMetroForm, public KeyUse
 {
 public:
     explicit TMenuLateral(QWidget *parentForm = nullptr);
@@ -30,6 +31,9 @@ public:
     // Closes the menu and then the form that opened it.
     void BtnSalirClick();
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // Esc and End (its "Cerrar" or "Salir"): the only keys it answers; a person's other keys
+    // are refused aloud by whoever hands them on, never dropped here unheard.
+    bool usesKey(int vk) const override;
     void FormInitialize();
     void WMDisplayChange(int width, int height);
 

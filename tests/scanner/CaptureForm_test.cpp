@@ -41,6 +41,7 @@
 #include "tests/support/WhenShown.h"
 #include "scanner/Detalle.h"
 #include "touch/Monitor.h"
+#include "touch/TMenuLateral.h"
 #include "touch/TMetroMsg.h"
 #include "touch/TouchEffects.h"
 
@@ -164,16 +165,17 @@ protected:
     }
 
     // A person types on the keyboard, a key every 200 ms by the window system's clock ('\r'
-    // Enter, '\b' Backspace); returns once the keeper has handed every key on.
+    // Enter, '\b' Backspace, '\x1b' Esc); returns once the keeper has handed every key on.
     static void personTypes(QWidget *receiver, const QString &keys)
     {
         static qulonglong stamp = 50000000;
         for (QChar character : keys) {
-            const int key = character == '\r'   ? int(Qt::Key_Return)
-                            : character == '\b' ? int(Qt::Key_Backspace)
+            const int key = character == '\r'     ? int(Qt::Key_Return)
+                            : character == '\b'   ? int(Qt::Key_Backspace)
+                            : character == '\x1b' ? int(Qt::Key_Escape)
                             : character.isDigit() ? Qt::Key_0 + character.digitValue()
                                                   : int(character.toUpper().unicode());
-            const QString text = character == '\b' ? QString() : QString(character);
+            const QString text = character == '\b' || character == '\x1b' ? QString() : QString(character);
             stamp += 200;
             for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
                 QKeyEvent event(type, key, Qt::NoModifier, text);
@@ -1183,4 +1185,255 @@ TEST_F(CaptureForm, APersonsKeyRightBeforeAScanIsNeverItsFirstKey)
         form->Close(true);
         QTest::qWait(30);
     }
+}
+
+namespace {
+
+// The codes the keeper refuses while it lives, each with whether it was refused as a repeat.
+struct RefusalsSeen
+{
+    RefusalsSeen()
+    {
+        ScanKeeper::instance().onRefused = [this](const std::vector<QString> &codes) {
+            refused.insert(refused.end(), codes.begin(), codes.end());
+        };
+        ScanKeeper::instance().onRefusedAsRepeat = [this](const std::vector<QString> &codes) {
+            repeats.insert(repeats.end(), codes.begin(), codes.end());
+        };
+    }
+    ~RefusalsSeen()
+    {
+        ScanKeeper::instance().onRefused = nullptr;
+        ScanKeeper::instance().onRefusedAsRepeat = nullptr;
+    }
+    std::vector<QString> refused;
+    std::vector<QString> repeats;
+};
+
+std::string shownQuantity(TEntrada *form, int row)
+{
+    std::string shown;
+    int text = 0, pane = 0;
+    form->LineasCardPaint(form->oLineas, 3, shown, text, pane, row);
+    return shown;
+}
+
+}  // namespace
+
+// The keyboard's "," and "." typed in a quantity or a price are its decimal comma, as the
+// keypad's "," key.
+TEST_F(CaptureForm, TheKeyboardsCommaAndPointAreTheDecimalCommaOfAQuantityOrAPrice)
+{
+    AsCompanyDatabase company(db.get());
+    const struct
+    {
+        const char *type;
+        bool price;
+        QString keys;
+        const char *line;
+    } cases[] = {
+        {"IN", false, "1,5\r", "8410001,1.5,1.5"}, {"IN", false, "2.5\r", "8410001,2.5,1.5"},
+        {"LR", true, "2,1\r", "8410001,1,2.1"},    {"LR", true, "3.25\r", "8410001,1,3.25"},
+        {"EN", true, "12,\r", "8410001,1,12"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keys.toStdString());
+        mainWindowForms().newDocument(nullptr, c.type);
+        QPointer<TEntrada> form = shownWindow<TEntrada>();
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->takesKeys(); }, hangGuardMs));
+        scan(form, "8410001");
+        QTest::mouseClick(c.price ? static_cast<QWidget *>(form->oPrecio) : form->oTeclaCant, Qt::LeftButton);
+        personTypes(form, c.keys);
+        EXPECT_EQ(linesOf(*db, form->nDoc()), c.line);
+        form->Close(true);
+        QTest::qWait(30);
+    }
+}
+
+// The person leaves the keypad for the side menu with an input not confirmed: it is dropped
+// aloud, and the screen shows what is stored, which is what "Enviar" would send.
+TEST_F(CaptureForm, AnInputLeftUnconfirmedForTheSideMenuIsShownDropped)
+{
+    AsCompanyDatabase company(db.get());
+    const struct
+    {
+        const char *what;
+        const char *type;
+        std::function<void(TEntrada *)> open;
+        std::vector<KeyGroup> keys;
+        const char *lines;
+        const char *quantity;  // the first line's, as its card shows it
+        const char *price;     // the price label
+    } cases[] = {
+        {"Cant., 5, a scan, Esc", "IN", [](TEntrada *form) { QTest::mouseClick(form->oTeclaCant, Qt::LeftButton); },
+         {{0, "5"}, {300, "8430003\r", 30}, {900, "\x1b"}}, "8410001,1,1.5|8430003,1,35.9", "1", "35,90"},
+        {"Cant., 7, Esc", "EN", [](TEntrada *form) { QTest::mouseClick(form->oTeclaCant, Qt::LeftButton); },
+         {{0, "7"}, {400, "\x1b"}}, "8410001,1,1.5", "1", "1,50"},
+        {"the price, 9, Esc", "LR", [](TEntrada *form) { QTest::mouseClick(form->oPrecio, Qt::LeftButton); },
+         {{0, "9"}, {400, "\x1b"}}, "8410001,1,1.5", "1", "1,50"},
+        {"a code typed by hand, Esc", "IN", [](TEntrada *) {}, {{0, "12", 200}, {700, "\x1b"}}, "8410001,1,1.5", "1",
+         "1,50"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        mainWindowForms().newDocument(nullptr, c.type);
+        QPointer<TEntrada> form = shownWindow<TEntrada>();
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->takesKeys(); }, hangGuardMs));
+        scan(form, "8410001");
+        c.open(form);
+        sounds.played.clear();
+        typeInTime(c.keys, form);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->oSideMenu && form->oSideMenu->isVisible(); }, hangGuardMs));
+        EXPECT_EQ(form->oKeypad().nState, stIDLE);
+        EXPECT_EQ(linesOf(*db, form->nDoc()), c.lines);
+        EXPECT_EQ(int(form->oLineas->aData.size()), int(form->oKeypad().aData.size()));
+        EXPECT_EQ(shownQuantity(form, 1), c.quantity);
+        EXPECT_EQ(form->oPrecio->cCaption(), c.price);
+        EXPECT_NE(std::find(sounds.played.begin(), sounds.played.end(), KeypadWords::notFoundSound),
+                  sounds.played.end())
+            << "the dropped keys were not sounded";
+        form->oSideMenu->Close(true);
+        form->Close(true);
+        QTest::qWait(30);
+    }
+}
+
+// A key the side menu does not answer is refused aloud, never dropped unheard; Esc still
+// closes it.
+TEST_F(CaptureForm, KeysTheSideMenuDoesNotAnswerAreRefusedAloud)
+{
+    AsCompanyDatabase company(db.get());
+    RefusalsSeen seen;
+    TEntrada *form = newForm("IN");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->takesKeys(); }, hangGuardMs));
+    personTypes(form, "\x1b");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->oSideMenu && form->oSideMenu->isVisible(); }, hangGuardMs));
+    personTypes(form->oSideMenu, "7");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !seen.refused.empty(); }, hangGuardMs));
+    EXPECT_EQ(seen.refused, std::vector<QString>{"7"});
+    EXPECT_TRUE(form->oSideMenu && form->oSideMenu->isVisible());
+    EXPECT_EQ(form->oKeypad().aData.size(), 0u);
+}
+
+// A scan that waits behind an open input is shown on the form at once; the same code read
+// again while it waits is refused aloud, so a person who reads it again because nothing seemed
+// to happen never doubles the count.
+TEST_F(CaptureForm, AScanWaitingBehindAnInputIsShownAtOnceAndNeverDoubledByAReading)
+{
+    AsCompanyDatabase company(db.get());
+    const struct
+    {
+        const char *what;
+        const char *type;
+        bool price;
+        QString close;  // what the person does at the end
+        const char *lines;
+    } cases[] = {
+        {"behind Cant., then Esc", "IN", false, "\x1b", "8410001,1,1.5|8430003,1,35.9"},
+        {"behind Cant., then 4 and Enter", "IN", false, "4\r", "8410001,4,1.5|8430003,1,35.9"},
+        {"behind the price, then Enter", "LR", true, "\r", "8410001,1,1.5|8430003,1,35.9"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        RefusalsSeen seen;
+        mainWindowForms().newDocument(nullptr, c.type);
+        QPointer<TEntrada> form = shownWindow<TEntrada>();
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->takesKeys(); }, hangGuardMs));
+        scan(form, "8410001");
+        QTest::mouseClick(c.price ? static_cast<QWidget *>(form->oPrecio) : form->oTeclaCant, Qt::LeftButton);
+        EXPECT_FALSE(form->oEspera->isVisible());
+        // Scans as the window system sends them; each waits, so the keeper is never idle here.
+        static qulonglong stamp = 70000000;
+        const auto scanNow = [&](const char *code) {
+            stamp += 100000;
+            sendGroup({0, code, 20}, stamp, form);
+        };
+        scanNow("8430003\r");
+        EXPECT_TRUE(form->oEspera->isVisible()) << "the waiting scan is shown at once";
+        EXPECT_EQ(form->oEspera->cCaption(), waitingScansText({"8430003"}));
+        scanNow("8430003\r");
+        scanNow("8440004\r");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !seen.repeats.empty(); }, hangGuardMs));
+        EXPECT_EQ(seen.repeats, std::vector<QString>{"8430003"}) << "the reading again is refused aloud";
+        EXPECT_EQ(form->oEspera->cCaption(), waitingScansText({"8430003", "8440004"}));
+        EXPECT_EQ(linesOf(*db, form->nDoc()), "8410001,1,1.5");
+        typeInTime({{0, c.close, 200}}, form);
+        EXPECT_EQ(linesOf(*db, form->nDoc()), std::string(c.lines) + "|8440004,1,3");
+        EXPECT_FALSE(form->oEspera->isVisible());
+        EXPECT_TRUE(seen.refused.empty());
+        if (form->oSideMenu)
+            form->oSideMenu->Close(true);
+        form->Close(true);
+        QTest::qWait(30);
+    }
+}
+
+// A code read in the article search never runs into its text: it is refused aloud, by name;
+// the keyboard's Enter takes what the person typed there and its Esc gives up.
+TEST_F(CaptureForm, AScanInTheArticleSearchIsRefusedAloudAndItsEnterAndEscWork)
+{
+    AsCompanyDatabase company(db.get());
+    TEntrada *form = newForm("IN");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->takesKeys(); }, hangGuardMs));
+    const struct
+    {
+        const char *what;
+        QString typed;  // by the person after the scan, ending in Enter or Esc
+        const char *lines;
+    } cases[] = {
+        {"a scan, then a code typed and Enter", "8440004\r", "8440004,1,3"},
+        {"a scan, then Esc", "\x1b", "8440004,1,3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = refusedScanCount();
+        QString textAfterTheScan;
+        bool closed = false;
+        whenShown<TInputArticulo>([&](TInputArticulo *search) {
+            QPointer<TInputArticulo> alive(search);
+            search->oValue->clear();
+            scan(search->oValue, "8430003");
+            EXPECT_TRUE(QTest::qWaitFor([] { return !ScanKeeper::instance().scanUnderWay(); }, hangGuardMs));
+            textAfterTheScan = search->oValue->text();
+            personTypes(search->oValue, c.typed);
+            closed = !alive || !alive->isVisible();
+            if (alive && alive->isVisible()) {
+                std::string character;
+                int key = Vk::Escape;
+                alive->Keyboard1KeyClick(0, character, key);
+            }
+        });
+        QTest::mouseClick(form->oTeclaBuscar, Qt::LeftButton);
+        EXPECT_TRUE(closed) << "the keyboard's key closed the search";
+        EXPECT_EQ(textAfterTheScan, "");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return refusedScanCount() > before; }, hangGuardMs));
+        ASSERT_TRUE(QTest::qWaitFor([] { return refusalBox() != nullptr; }, hangGuardMs));
+        EXPECT_EQ(listedCodes(*refusalBox()), std::vector<std::string>{"8430003"});
+        EXPECT_NE(refusalBox()->told().heading.find("búsqueda de artículos"_ansi), std::string::npos)
+            << refusalBox()->told().heading;
+        refusalBox()->Close(true);
+        QTest::qWait(30);
+        EXPECT_EQ(linesOf(*db, form->nDoc()), c.lines);
+        EXPECT_EQ(form->oKeypad().nState, stIDLE);
+    }
+}
+
+// What the form shows of the scans that wait: the sentence of their count and the newest code.
+TEST(CaptureFormWords, WaitingScansAreToldInTheSentenceOfTheirCount)
+{
+    const struct
+    {
+        std::vector<std::string> codes;
+        std::string text;
+    } cases[] = {
+        {{}, ""},
+        {{"8430003"}, "Código leído en espera; se anotará al confirmar: 8430003"_ansi},
+        {{"8430003", "8440004"}, "2 códigos leídos en espera; se anotarán al confirmar. El último: 8440004"_ansi},
+        {{"1", "2", "3"}, "3 códigos leídos en espera; se anotarán al confirmar. El último: 3"_ansi},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(waitingScansText(c.codes), c.text) << c.codes.size();
 }

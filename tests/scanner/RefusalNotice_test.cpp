@@ -90,6 +90,15 @@ TEST(RefusalNotice, EachStateSaysItsCauseAndWhatToDo)
          "No se ha anotado el código leído \"84100\": el lector no terminó el código (le faltaba su Intro). Léalo "
          "de nuevo en el documento abierto."_ansi,
          codes({"84100"})},
+        {"a code read while the article search was open", inventory12, {{RefusalCause::InSearch, {"8430003"}}}, {},
+         "No se ha anotado el código leído \"8430003\": se leyó con la búsqueda de artículos abierta. Cierre la "
+         "búsqueda y léalo de nuevo en el documento abierto."_ansi,
+         codes({"8430003"})},
+        {"codes read again while the first reading waited", inventory12,
+         {{RefusalCause::Repeated, {"8430003"}}, {RefusalCause::Repeated, {"8440004"}}}, {},
+         "No se han anotado 2 códigos leídos: ya había lecturas de esos códigos en espera de anotarse. Si eran otras "
+         "unidades, léalas de nuevo cuando las primeras se hayan anotado."_ansi,
+         codes({"8430003", "8440004"})},
         {"several causes: one line for each, then its codes", inventory12,
          {{RefusalCause::NoDocument, {"111"}}, {RefusalCause::StrayKey, {"5"}}, {RefusalCause::NoDocument, {"222"}}},
          {},
