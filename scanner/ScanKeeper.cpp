@@ -373,7 +373,10 @@ bool ScanKeeper::catalogueCannotAnswer() const
 {
     if (catalogueBusy && catalogueBusy())
         return true;
-    return m_expecting && !m_target && catalogueReplaced && catalogueReplaced();
+    // The scans are for a form on its way, or for one set up and still loading (the download
+    // runs inside its load, before it shows).
+    const bool formToCome = (m_expecting && !m_target) || (m_target && !m_target->isVisible());
+    return formToCome && catalogueReplaced && catalogueReplaced();
 }
 
 void ScanKeeper::feedWaiting()

@@ -137,8 +137,8 @@ public:
     // in order, until it returns, so that the catalogue answers for them as at any time.
     std::function<bool()> catalogueBusy;
     // Whether a download is replacing the catalogue now. Keys typed meanwhile for a capture
-    // form on its way wait for its end as well: the form takes them only then, and the whole
-    // catalogue answers for them.
+    // form on its way, or set up and not shown yet, wait for its end as well: the form takes
+    // them only then, and the whole catalogue answers for them.
     std::function<bool()> catalogueReplaced;
 
 protected:

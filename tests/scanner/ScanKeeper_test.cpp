@@ -435,6 +435,8 @@ TEST_F(Keeper, KeysWaitForTheCatalogueToAnswer)
     } cases[] = {
         {"a statement running its steps", &stepping, false, "8410000000001"},
         {"a download for the form on its way", &downloading, true, "8410000010488"},
+        // The form is set up before its document loads, and the download runs inside the load.
+        {"a download for the form set up and not shown yet", &downloading, false, "8410000010488"},
     };
     qulonglong stamp = 90000;
     for (const auto &c : cases) {
