@@ -135,7 +135,14 @@ void Router::settleClosed()
     // between two pauses of the scanner).
     size_t first = last;
     bool scanner = scannerMade(all[last]);
-    if (!noCode)
+    if (noCode) {
+        // A scanner's piece whose Enter came after a pause: the Enter is its own, and the
+        // whole is a scan, so the field never accepts a code typed into it.
+        if (!scanner && last > 0 && scannerMade(all[last - 1]) && all[last].end - all[last].begin == 1) {
+            first = last - 1;
+            scanner = true;
+        }
+    } else {
         for (;;) {
             if (first > 0 && scannerMade(all[first - 1]))
                 first -= 1;
@@ -145,6 +152,7 @@ void Router::settleClosed()
                 break;
             scanner = true;
         }
+    }
     const size_t chainBegin = all[first].begin;
     const size_t end = m_pending.size();
     // Timing reads the chain as the scan when a scanner's piece is in it; its code may read it
@@ -276,7 +284,9 @@ void Router::settle(uint64_t now, bool final)
             if (!whole)
                 break;
             const bool scanner = scannerMade(piece);
-            if (final || noCode) {
+            // In a field that expects no code a piece is typed as soon as it is whole, but a
+            // scanner's last piece waits for its Enter, as anywhere else.
+            if (final || (noCode && !(scanner && isLast))) {
                 decided = i;
                 scannerBefore = scannerBefore || scanner;
                 continue;

@@ -17,8 +17,8 @@
 //   keys at a person's pace.
 // - Scans. A piece closed by Enter is a scan with the scanner's pieces right before it (cut by
 //   the scanner's pauses, a lone key between two of them too) when any of them is a
-//   scanner's. In a field that expects no code
-//   (the settings) only one closed scanner's piece is a scan: no pause is taken for one there.
+//   scanner's. In a field that expects no code (the settings) only one scanner's piece is a
+//   scan, closed by its Enter at once or after a pause: the field never accepts a code.
 // - The code decides where timing cannot. A person's key right before a scan looks like the
 //   scan's first key, and a scanner that pauses after its first key looks like a person's key
 //   and a scan. A piece in a scanner's shape is needed for a scan; its code may then read it

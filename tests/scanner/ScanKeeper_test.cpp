@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSpontaneKeyEvent>
 #include <QPointer>
 #include <QTest>
 
@@ -191,6 +192,42 @@ TEST_F(Keeper, TextFieldsTakeScansAsTyping)
     scan(&search, "777", 9000);
     EXPECT_EQ(search.text(), "777");
     EXPECT_EQ(ScanKeeper::instance().keptScans(), 0);
+}
+
+// A field that expects no code (the server's address) never gets a scan, nor accepts it with
+// the scan's Enter, whether the Enter follows the digits at once or after a pause.
+TEST_F(Keeper, AFieldThatExpectsNoCodeNeverAcceptsAScan)
+{
+    ScanKeeper::instance().setTarget(nullptr, {});  // no document open: a scan is refused
+    QWidget settings;
+    auto *address = new QLineEdit(&settings);
+    ScanKeeper::refuseScansIn(&settings);
+    int accepted = 0;
+    QObject::connect(address, &QLineEdit::returnPressed, [&] { ++accepted; });
+    // Keys from the window system (the keys the program types itself always reach the field).
+    const auto key = [&](int code, const QString &text, qulonglong stamp) {
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, code, Qt::NoModifier, text);
+            event.setTimestamp(stamp);
+            QSpontaneKeyEvent::setSpontaneous(&event);
+            QApplication::instance()->notify(address, &event);  // sendEvent would unmark it
+        }
+    };
+    qulonglong stamp = 12000;
+    for (int enterAfter : {6, 200}) {
+        SCOPED_TRACE("Enter " + std::to_string(enterAfter) + " ms after the last digit");
+        refusedCodes.clear();
+        for (QChar digit : QString("8410000008371")) {
+            key(Qt::Key_0 + digit.digitValue(), QString(digit), stamp);
+            stamp += 5;
+        }
+        key(Qt::Key_Return, "\r", stamp + qulonglong(enterAfter));
+        stamp += 2000;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !refusedCodes.empty(); }, hangGuardMs));
+        EXPECT_EQ(refusedCodes, std::vector<QString>{"8410000008371"});
+        EXPECT_EQ(address->text().toStdString(), "");
+        EXPECT_EQ(accepted, 0);
+    }
 }
 
 TEST_F(Keeper, ScansLeftWhenTheFormGoesAreRefusedAloud)
