@@ -137,11 +137,14 @@ void Router::settleClosed()
     bool scanner = scannerMade(all[last]);
     if (noCode) {
         // A scanner's piece whose Enter came after a pause: the Enter is its own, and the
-        // whole is a scan, so the field never accepts a code typed into it.
+        // whole is a scan, so the field never accepts a code typed into it. So are the
+        // scanner's pieces before it, cut by its pauses.
         if (!scanner && last > 0 && scannerMade(all[last - 1]) && all[last].end - all[last].begin == 1) {
             first = last - 1;
             scanner = true;
         }
+        while (scanner && first > 0 && scannerMade(all[first - 1]))
+            first -= 1;
     } else {
         for (;;) {
             if (first > 0 && scannerMade(all[first - 1]))
@@ -284,9 +287,9 @@ void Router::settle(uint64_t now, bool final)
             if (!whole)
                 break;
             const bool scanner = scannerMade(piece);
-            // In a field that expects no code a piece is typed as soon as it is whole, but a
-            // scanner's last piece waits for its Enter, as anywhere else.
-            if (final || (noCode && !(scanner && isLast))) {
+            // In a field that expects no code a person's piece is typed as soon as it is whole,
+            // but a scanner's pieces wait for their Enter, as anywhere else.
+            if (final || (noCode && !scanner)) {
                 decided = i;
                 scannerBefore = scannerBefore || scanner;
                 continue;

@@ -214,14 +214,25 @@ TEST_F(Keeper, AFieldThatExpectsNoCodeNeverAcceptsAScan)
         }
     };
     qulonglong stamp = 12000;
-    for (int enterAfter : {6, 200}) {
-        SCOPED_TRACE("Enter " + std::to_string(enterAfter) + " ms after the last digit");
+    const struct
+    {
+        const char *what;
+        int pauseAfterKey;  // 0: none
+        int enterAfter;
+    } cases[] = {
+        {"the Enter at once", 0, 6},
+        {"the Enter 200 ms after the digits", 0, 200},
+        {"a pause of 150 ms after the seventh digit", 7, 6},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
         refusedCodes.clear();
+        int typed = 0;
         for (QChar digit : QString("8410000008371")) {
             key(Qt::Key_0 + digit.digitValue(), QString(digit), stamp);
-            stamp += 5;
+            stamp += ++typed == c.pauseAfterKey ? 150 : 5;
         }
-        key(Qt::Key_Return, "\r", stamp + qulonglong(enterAfter));
+        key(Qt::Key_Return, "\r", stamp + qulonglong(c.enterAfter));
         stamp += 2000;
         EXPECT_TRUE(QTest::qWaitFor([&] { return !refusedCodes.empty(); }, hangGuardMs));
         EXPECT_EQ(refusedCodes, std::vector<QString>{"8410000008371"});
