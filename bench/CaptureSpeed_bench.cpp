@@ -879,8 +879,10 @@ void enterToPaint(TSQLiteDataSource &db, int count)
     std::vector<size_t> unpainted;
     std::vector<std::pair<Clock::time_point, Clock::time_point>> spans;
     // This machine's virtual processors are now and then held by their host for tens of
-    // milliseconds: the window's thread then sleeps past its own time-out, or is seen running
-    // without getting processor time. The sampler tells that time, the machine's, apart.
+    // milliseconds: the window's thread then sleeps past its own time-out, is seen running
+    // without getting processor time, or is not seen at all because the sampler, ahead of
+    // every ordinary thread, could not run either. The sampler tells that time, the
+    // machine's, apart.
     const ThreadSampler sampler;
     for (int i = 0; i < count; ++i) {
         const bool merge = i % 2 == 1;

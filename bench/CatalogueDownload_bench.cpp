@@ -276,11 +276,11 @@ DownloadFigures bulkInsert(const std::string &file, int articles)
 // can notes each gap between two of its turns: on the clock; in the thread's own processor
 // time; the time it waited in the run queue for a processor; and, from a sampler's view of
 // the thread every half millisecond, the time it slept in a poll beyond that poll's own
-// time-out (a late wake-up) and the time it was seen running though it got no processor
-// time and waited for none (held): in both the processor it was on was not running. This
-// machine's virtual processors are now and then held by their host for tens of
-// milliseconds; a thread of the sampler's rank, ahead of every ordinary thread, then does
-// not run either. The gap of the program's own, which the target judges, is the elapsed
+// time-out (a late wake-up), and the time it was seen running though it got no processor
+// time and waited for none, or was not seen at all because the sampler could not run
+// either (held): in all of these the processor it was on was not running. This machine's
+// virtual processors are now and then held by their host for tens of milliseconds; a
+// thread of the sampler's rank, ahead of every ordinary thread, then does not run either. The gap of the program's own, which the target judges, is the elapsed
 // time less those waits, the machine's. The longest such gap is taken apart: processor
 // time, the machine's waits, and the time asleep by system call and the kernel's wait
 // channel it slept in (D: a wait that no signal ends, as the disk's are).
@@ -332,19 +332,12 @@ LoopStall stallDuring(const std::function<void()> &work)
     const Gap *longest = nullptr;
     for (size_t i = 0; i < std::min<size_t>(50, gaps.size()); ++i) {
         const Gap &gap = gaps[i];
-        const double unaccounted = std::max(0.0, gap.elapsedMs - gap.processorMs - gap.queuedMs);
-        const double late = std::min(unaccounted, sampler.lateWakeMs(gap.from, gap.to));
-        double sampledRunning = 0;
-        for (const auto &[doing, ms] : sampler.between(gap.from, gap.to))
-            if (doing == "running")
-                sampledRunning += ms;
-        const double held =
-            std::min(unaccounted - late, std::max(0.0, sampledRunning - gap.processorMs - gap.queuedMs));
-        const double own = gap.elapsedMs - gap.queuedMs - late - held;
+        const auto machine = sampler.machineTime(gap.from, gap.to, gap.processorMs, gap.queuedMs);
+        const double own = gap.elapsedMs - gap.queuedMs - machine.total();
         if (own > stall.ownMs) {
             stall.ownMs = own;
-            stall.longestLateMs = late;
-            stall.longestHeldMs = held;
+            stall.longestLateMs = machine.lateMs;
+            stall.longestHeldMs = machine.heldMs;
             longest = &gap;
         }
     }
@@ -392,7 +385,7 @@ void loopDuringDownloads(TMurvexDataSource &client, XWebDataSource &plain, const
         const double asleep = stall.longestElapsedMs - stall.longestProcessorMs - stall.longestQueuedMs;
         std::printf("  the longest gap of its own (%.1f ms elapsed, ended %.0f ms before the %s did): %.1f ms on a "
                     "processor, %.1f ms waiting for one, %.1f ms neither, of which %.1f ms woken late and %.1f ms "
-                    "seen running without a processor (held); asleep in (system call in the kernel's wait channel, "
+                    "held (seen running without a processor, or unseen); asleep in (system call in the kernel's wait channel, "
                     "%d samples; D: a wait no signal ends, as the disk's):",
                     stall.longestElapsedMs, stall.endedBeforeTheEndMs, what, stall.longestProcessorMs,
                     stall.longestQueuedMs, asleep, stall.longestLateMs, stall.longestHeldMs, stall.longestSamples);

@@ -65,9 +65,16 @@ public:
         if (samples)
             *samples = 0;
         for (size_t i = firstFor(from); i + 1 < m_samples.size() && m_samples[i].at < to; ++i) {
-            const Clock::time_point begin = std::max(from, m_samples[i].at), end = std::min(to, m_samples[i + 1].at);
+            // A sample stands for what the sampler could have seen: up to SampleSpan after it.
+            // Beyond that the sampler itself was not running, and nobody saw the thread.
+            const Clock::time_point seenUntil = std::min(m_samples[i + 1].at, m_samples[i].at + SampleSpan);
+            const Clock::time_point begin = std::max(from, m_samples[i].at), end = std::min(to, seenUntil);
             if (end > begin)
                 spent[m_samples[i].doing] += std::chrono::duration<double, std::milli>(end - begin).count();
+            const Clock::time_point unseenFrom = std::max(from, seenUntil),
+                                    unseenTo = std::min(to, m_samples[i + 1].at);
+            if (unseenTo > unseenFrom)
+                spent[Unseen] += std::chrono::duration<double, std::milli>(unseenTo - unseenFrom).count();
             if (samples && m_samples[i].at >= from && m_samples[i].at < to)
                 ++*samples;
         }
@@ -124,20 +131,40 @@ public:
         return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
     }
 
-    // The time from from to to that the machine took from the thread: asleep in a poll
-    // beyond that poll's own time-out, and seen running beyond its processor time and its
-    // wait for a processor (both given, ms), at most what neither of those covers.
-    double machineMs(Clock::time_point from, Clock::time_point to, double processorMs, double queuedMs) const
+    // The time from from to to that the machine took from the thread, in two parts: asleep
+    // in a poll beyond that poll's own time-out (late), and held: seen running beyond its
+    // processor time and its wait for a processor (both given, ms), or not seen at all
+    // because the sampler, ahead of every ordinary thread, could not run either. Together
+    // at most what neither the processor time nor the wait for a processor covers.
+    struct MachineTime
+    {
+        double lateMs = 0, heldMs = 0;
+        double total() const { return lateMs + heldMs; }
+    };
+    MachineTime machineTime(Clock::time_point from, Clock::time_point to, double processorMs, double queuedMs) const
     {
         const double elapsed = std::chrono::duration<double, std::milli>(to - from).count();
         const double unaccounted = std::max(0.0, elapsed - processorMs - queuedMs);
-        const double late = std::min(unaccounted, lateWakeMs(from, to));
-        double running = 0;
-        for (const auto &[doing, ms] : between(from, to))
+        MachineTime machine;
+        machine.lateMs = std::min(unaccounted, lateWakeMs(from, to));
+        double running = 0, unseen = 0;
+        for (const auto &[doing, ms] : between(from, to)) {
             if (doing == "running")
                 running += ms;
-        return late + std::min(unaccounted - late, std::max(0.0, running - processorMs - queuedMs));
+            else if (doing == Unseen)
+                unseen += ms;
+        }
+        machine.heldMs =
+            std::min(unaccounted - machine.lateMs, std::max(0.0, running - processorMs - queuedMs) + unseen);
+        return machine;
     }
+    double machineMs(Clock::time_point from, Clock::time_point to, double processorMs, double queuedMs) const
+    {
+        return machineTime(from, to, processorMs, queuedMs).total();
+    }
+
+    // What between() calls the time no sample saw.
+    static constexpr const char *Unseen = "unseen: the sampler itself was not running";
 
 private:
     // The first sample that may bear on a time from at on (the one before it).
@@ -147,6 +174,9 @@ private:
                                             [](Clock::time_point t, const Sample &sample) { return t < sample.at; });
         return after == m_samples.begin() ? 0 : size_t(after - m_samples.begin()) - 1;
     }
+
+    // Four times the sampler's pace: a sample seen later than that stands for no more.
+    static constexpr std::chrono::microseconds SampleSpan{2000};
 
     struct Sample
     {
@@ -208,7 +238,11 @@ private:
         std::string channel = read("wchan");
         if (channel.empty() || channel == "0")
             channel = "?";
-        return callName(read("syscall"), pollTimeoutMs) + " in " + channel + (state == 'D' ? " (D)" : "");
+        const std::string call = callName(read("syscall"), pollTimeoutMs);
+        // Woken between the reads of its state and of its system call.
+        if (call == "running")
+            return call;
+        return call + " in " + channel + (state == 'D' ? " (D)" : "");
     }
 
     std::string m_folder;
