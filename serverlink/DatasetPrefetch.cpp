@@ -9,9 +9,6 @@
 #include <QScopeGuard>
 #include <QThread>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -54,12 +51,10 @@ DatasetPrefetch::~DatasetPrefetch()
         m_thread->wait();
     while (!m_thread->wait(QDeadlineTimer(5)))
         QCoreApplication::processEvents();
-#ifdef __GLIBC__
-    // The pages were made on the helper thread, in its own heap arena, and freed here: the
-    // memory they held goes back to the system now rather than staying with an arena that
-    // the next helper thread may not get.
-    malloc_trim(0);
-#endif
+    // The memory of the pages is not handed back to the system here: the program runs with
+    // one heap arena, so it serves the next allocations of every thread anyway, and
+    // trimming the whole heap held the window's thread for up to 170 ms on a busy machine
+    // (each page handed back flushes every processor's address cache).
 }
 
 void DatasetPrefetch::start(const std::string &sql, size_t maxRows)
