@@ -64,9 +64,10 @@ def check_new_document(server, kind, before, codes, what):
 
 
 def xdotool(kiosk, *steps, timeout=60):
-    """One xdotool process for a whole sequence, so that the time between its steps is its own."""
+    """A whole sequence in xdotool's steps, played at once (kiosk_walk.run): its keys go at the
+    moments its steps plan."""
     done = run("xdotool", *steps, env=kiosk.env, timeout=timeout)
-    expect(done.returncode == 0, f"xdotool {' '.join(steps[:6])}...: {done.stderr}")
+    expect(done.returncode == 0, f"keys {' '.join(steps[:6])}...: {done.stderr}")
 
 
 def scan_keys(code, delay_ms):

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Walks the program as a shop assistant meets it on a kiosk: the real executable on an X server
-without a window manager (Xvfb, 1920x1080), driven by xdotool as a touch screen and a barcode
-scanner would drive it. Each step leaves a screenshot in the artefact folder.
+without a window manager (Xvfb, 1920x1080), driven as a touch screen and a barcode scanner would
+drive it (the mouse by xdotool, the keys by steady_keys.py). Each step leaves a screenshot in the
+artefact folder.
 
     kiosk_walk.py EXECUTABLE ARTEFACT_FOLDER
 
@@ -19,6 +20,9 @@ import tempfile
 import threading
 import time
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
+import steady_keys  # noqa: E402
+
 WIDTH, HEIGHT = 1920, 1080
 STEP_LIMIT = 20  # seconds any single wait may take
 # Where the program's debug output gives a box's words, a line each: a touch box, the error box.
@@ -29,11 +33,14 @@ class WalkFailed(Exception):
     pass
 
 
+STEADY_KEYS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "steady_keys.py")
+
+
 def hardware_timed(command):
-    """A scanner's keys are timed by its hardware, whatever the load of the machine: xdotool,
-    which plays the scanner (and the person), and the X server, which stamps its keys, run at
-    a real-time priority where the machine allows it, so that a busy machine slows the program
-    under test and not the keys it is given."""
+    """A scanner's keys are timed by its hardware, whatever the load of the machine: the key
+    player (the scanner and the person), xdotool (the touch screen) and the X server, which
+    stamps the keys, run at a real-time priority where the machine allows it, so that a busy
+    machine slows the program under test and not the keys it is given."""
     if hardware_timed.allowed is None:
         hardware_timed.allowed = subprocess.run(["chrt", "-f", "20", "true"], capture_output=True).returncode == 0
     return ["chrt", "-f", "20", *command] if hardware_timed.allowed else list(command)
@@ -44,8 +51,29 @@ hardware_timed.allowed = None
 
 def run(*command, env=None, timeout=10):
     if command and command[0] == "xdotool":
-        command = hardware_timed(command)
+        return run_xdotool(command[1:], env, timeout)
     return subprocess.run(command, env=env, capture_output=True, text=True, timeout=timeout)
+
+
+def run_xdotool(steps, env, timeout):
+    """xdotool's chained steps, with every key sequence played by steady_keys.py, each key at the
+    moment its steps plan (xdotool sends a key when the one before has actually gone, and its
+    first key could land tens of milliseconds ahead of the rest: a person's key glued to a
+    scan). Mouse and window steps stay with xdotool; a sequence that mixes both is played in
+    runs, one after the other. Answers the last run's outcome, or the first that failed."""
+    deadline = time.monotonic() + timeout
+    try:
+        cut = steady_keys.runs(steps)
+    except steady_keys.StepError as failure:
+        return subprocess.CompletedProcess(["xdotool", *steps], 1, "", str(failure))
+    done = subprocess.CompletedProcess(["xdotool", *steps], 0, "", "")
+    for keys, words in cut:
+        player = [sys.executable, STEADY_KEYS] if keys else ["xdotool"]
+        done = subprocess.run(hardware_timed([*player, *words]), env=env, capture_output=True, text=True,
+                              timeout=max(deadline - time.monotonic(), 0.1))
+        if done.returncode != 0:
+            break
+    return done
 
 
 def stop(process, seconds=5):

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Walks the program's answers to a damaged company database and a key file it must not read,
-as a shop assistant meets them on a kiosk (Xvfb without a window manager, keys by xdotool):
+as a shop assistant meets them on a kiosk (Xvfb without a window manager, keys in xdotool's steps):
 
 - a start with a damaged page outside the document tables: one question offers the repair,
   "Sí", then one box says what was kept and that the damaged file is Murvex.bak, then the

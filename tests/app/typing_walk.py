@@ -49,7 +49,7 @@ UPDATE_DELAY_MS = 2500  # each request's way while the catalogue updates: it out
 UPDATE_BUTTON_Y = 695  # "Actualizar datos", third from the bottom of the main window's side menu
 
 
-# -- keys at exact gaps, one xdotool process a sequence
+# -- keys at exact gaps, in xdotool's steps, one player a sequence (kiosk_walk.run)
 def press(key, gap_ms, hold_ms=None):
     """One key pressed, held and released, the next press gap_ms after this one's."""
     hold = min(gap_ms // 2, 60) if hold_ms is None else hold_ms
