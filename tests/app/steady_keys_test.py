@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The key player's plan: the moments its steps give each press and release, with xdotool's
 meaning of them (a keystroke's --delay split between the press and the release, Shift around a
-key on its shifted level), and the cut of a chained sequence between keys and the mouse."""
+key on its shifted level), the play that keeps a late key's lateness to itself, and the cut of a
+chained sequence between keys and the mouse."""
 import os
 import sys
 import unittest
@@ -82,6 +83,35 @@ class Plan(unittest.TestCase):
         for steps in cases:
             with self.subTest(steps=steps), self.assertRaises(steady_keys.StepError):
                 said(steps.split())
+
+
+class Play(unittest.TestCase):
+    def test_a_late_key_leaves_the_keys_after_it_at_their_planned_moments(self):
+        class Clock:
+            """Wakes each sleep on time but the third, which wakes 40 ms late."""
+
+            def __init__(self):
+                self.now, self.sleeps = 1_000_000_000, 0
+
+            def now_ns(self):
+                return self.now
+
+            def sleep_until(self, deadline_ns):
+                self.sleeps += 1
+                self.now = max(self.now, deadline_ns + (40_000_000 if self.sleeps == 3 else 0))
+
+        class Keyboard:
+            def __init__(self, clock):
+                self.clock, self.sent = clock, []
+
+            def send(self, keycode, pressed):
+                self.sent.append(f"{keycode}{'+' if pressed else '-'}{(self.clock.now - 1_000_000_000) / 1e6:g}")
+
+        clock = Clock()
+        keyboard = Keyboard(clock)
+        steady_keys.play(*steady_keys.plan("key --delay 100 1 2 3".split(), UsKeyboard()), keyboard, clock)
+        self.assertEqual(" ".join(keyboard.sent), "1+0 1-50 2+140 2-150 3+200 3-250")
+        self.assertEqual(clock.now, 1_000_000_000 + 300_000_000)
 
 
 class Runs(unittest.TestCase):
