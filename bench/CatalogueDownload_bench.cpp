@@ -280,10 +280,11 @@ DownloadFigures bulkInsert(const std::string &file, int articles)
 // time and waited for none, or was not seen at all because the sampler could not run
 // either (held): in all of these the processor it was on was not running. This machine's
 // virtual processors are now and then held by their host for tens of milliseconds; a
-// thread of the sampler's rank, ahead of every ordinary thread, then does not run either. The gap of the program's own, which the target judges, is the elapsed
-// time less those waits, the machine's. The longest such gap is taken apart: processor
-// time, the machine's waits, and the time asleep by system call and the kernel's wait
-// channel it slept in (D: a wait that no signal ends, as the disk's are).
+// thread of the sampler's rank, ahead of every ordinary thread, then does not run either.
+// The gap of the program's own, which the target judges, is the elapsed time less those
+// waits, the machine's. The longest such gap is taken apart: processor time, the machine's
+// waits, and the time asleep by system call and the kernel's wait channel it slept in (D: a
+// wait that no signal ends, as the disk's are).
 struct LoopStall
 {
     double elapsedMs = 0, ownMs = 0, processorMs = 0;

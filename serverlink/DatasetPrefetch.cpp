@@ -9,7 +9,6 @@
 #include <QScopeGuard>
 #include <QThread>
 
-
 namespace {
 
 Rows fetchRows(TMurvexDataSource &source, const std::string &sql, size_t maxRows)

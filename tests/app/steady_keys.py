@@ -220,26 +220,19 @@ class XKeyboard:
 
 
 class MonotonicClock:
-    """Sleeps until absolute moments of CLOCK_MONOTONIC, the clock of time.monotonic_ns: a late
-    wake-up makes one key late, never the ones after it."""
-    CLOCK_MONOTONIC, TIMER_ABSTIME = 1, 1
-
-    class Timespec(ctypes.Structure):
-        _fields_ = [("tv_sec", ctypes.c_long), ("tv_nsec", ctypes.c_long)]
-
-    def __init__(self):
-        self.libc = ctypes.CDLL(ctypes.util.find_library("c") or "libc.so.6", use_errno=True)
-        self.libc.clock_nanosleep.argtypes = [ctypes.c_int, ctypes.c_int, ctypes.POINTER(self.Timespec),
-                                              ctypes.c_void_p]
+    """Sleeps until absolute moments of time.monotonic_ns: each sleep is counted to its deadline, not
+    from the last wake-up, so a late wake-up makes one key late, never the ones after it. (A signal
+    does not cut a sleep short: Python sleeps again for what is left.)"""
 
     @staticmethod
     def now_ns():
         return time.monotonic_ns()
 
-    def sleep_until(self, deadline_ns):
-        moment = self.Timespec(deadline_ns // 1_000_000_000, deadline_ns % 1_000_000_000)
-        while self.libc.clock_nanosleep(self.CLOCK_MONOTONIC, self.TIMER_ABSTIME, ctypes.byref(moment), None) != 0:
-            pass  # a signal woke it early (EINTR): the same deadline again
+    @staticmethod
+    def sleep_until(deadline_ns):
+        left = deadline_ns - time.monotonic_ns()
+        if left > 0:
+            time.sleep(left / 1e9)
 
 
 def play(events, end, keyboard, clock):
