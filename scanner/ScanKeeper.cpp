@@ -160,15 +160,7 @@ public:
             return true;
         return windowUsesKey(receiver, vkFromQtKey(stroke->second.key, stroke->second.modifiers));
     }
-    bool answers(const Key &key) const override
-    {
-        const auto stroke = m_keeper.m_strokes.find(key.id);
-        if (stroke == m_keeper.m_strokes.end())
-            return false;
-        return windowSaysItUsesKey(handOverReceiver(stroke->second.meant),
-                                   vkFromQtKey(stroke->second.key, stroke->second.modifiers));
-    }
-    bool isArticle(const std::u32string &code) const override
+    std::optional<bool> isArticle(const std::u32string &code) const override
     {
         if (!m_keeper.isArticle)
             return false;
@@ -301,6 +293,12 @@ bool ScanKeeper::eventFilter(QObject *watched, QEvent *event)
         QTimer::singleShot(0, this, [this] { pump(); });
         return false;
     }
+    if (type == QEvent::MouseButtonPress || type == QEvent::TouchBegin) {
+        // A tap may change what the keys held now would go to.
+        if (m_router->holdsKeys())
+            m_router->tapped();
+        return false;
+    }
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType())
         return false;
     const std::vector<const QEvent *> &own = ownEvents();
@@ -335,6 +333,7 @@ bool ScanKeeper::keyPress(QWidget *receiver, const QKeyEvent &event)
     if (!key.enter && !withCommand && !text.isEmpty() && text.at(0).isPrint())
         key.character = text.toUcs4().value(0);
     key.stamp = event.timestamp();
+    key.repeat = event.isAutoRepeat();
     m_screen->last = receiver;
     // With nothing held, keys that need no judging go as they came: typing in a field that
     // takes scans as typing, and keys no scanner types.

@@ -600,7 +600,8 @@ TEST_F(Keeper, AScanCutIntoPiecesWithNoFormIsRefusedWhole)
 
 // Over a list that has no use for a typed character (the documents to open), a scanner that
 // pauses after its first key: no key reaches the list and none is lost. An article's code is
-// refused whole; a code the catalogue cannot vouch for is told as the lone key and the rest.
+// refused whole; so is a code the catalogue cannot vouch for, the lone key with the rest, as
+// typed: the person reads the whole code, not a head and a tail.
 TEST_F(Keeper, AKeyOfNoUseIsNeverDroppedOverAList)
 {
     ScanKeeper::instance().setTarget(nullptr, {});
@@ -611,7 +612,7 @@ TEST_F(Keeper, AKeyOfNoUseIsNeverDroppedOverAList)
         std::vector<QString> told;
     } cases[] = {
         {"8410000000001", {"8410000000001"}},
-        {"5550001112229", {"5", "550001112229"}},
+        {"5550001112229", {"5550001112229"}},
     };
     qulonglong stamp = 200000;
     for (const auto &c : cases) {
