@@ -407,8 +407,6 @@ bool Router::decideClosed()
             gaps.insert(gaps.end(), own.begin(), own.end());
         }
     uncertain = uncertain || !inStep(gaps);
-    if (all[0].keys.size() > 1 && !isCheckedBarcode(codeFrom(0)) && isCheckedBarcode(codeFrom(all[0].keys[1])))
-        uncertain = true;  // a barcode only without its first key: a person's key glued to it
     if (uncertain)
         refuseFrom(0, m_pending.size());
     else

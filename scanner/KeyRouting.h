@@ -32,9 +32,9 @@
 //   database is running and lets the window's events through), the chain waits for it, and
 //   so does every key after it. Otherwise the chain is a scan
 //   whole when nothing in it is uncertain; it is refused aloud, whole, as typed, when it is:
-//   a piece a person may have typed before the closing piece, a scanner's piece out of step,
-//   or a code that reads as a barcode with its check digit only without its first key (a
-//   person's key glued to it).
+//   a piece a person may have typed before the closing piece, or a gap out of step. (A code
+//   that reads as a barcode only without its first key is no sign: one shop code in ten of
+//   thirteen digits ends in a valid UPC-A.)
 // - Reading a chain without one. A closing piece of four characters or more that is an article
 //   is a slow scanner's code (the catalogue vouches), the keys before it a person's. Otherwise:
 //   fewer than four characters, a person's keys and Enter; four or more, a person's burst or a
