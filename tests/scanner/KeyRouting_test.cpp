@@ -1045,3 +1045,133 @@ TEST(KeyRouting, GeneratedStreamsKeepEveryScanWholeAndEveryPersonsKeyInItsWindow
     for (const auto &[name, count] : regions)
         std::printf("  %7d %7d %7d  %s\n", count.streams, count.exact, count.refused, name.c_str());
 }
+
+namespace {
+
+// A stream written out: a scanner's code with its gaps (a gap over 80 ms is a pause), and a
+// person's keys at given times.
+struct Written
+{
+    Stream stream;
+    uint64_t id = 1;
+
+    Written(Place place, Input input)
+    {
+        stream.start = place;
+        stream.input = input;
+    }
+    Written &scan(const std::string &code, uint64_t at, std::vector<uint64_t> gaps)
+    {
+        Scan scan;
+        scan.code = code;
+        scan.first = at;
+        for (size_t i = 0; i <= code.size(); ++i) {
+            if (i > 0)
+                at += gaps[std::min(i - 1, gaps.size() - 1)];
+            const bool enter = i == code.size();
+            stream.keys.push_back(Typed{Key{enter ? keyEnter : int(code[i]), enter ? 0 : char32_t(code[i]), enter, at, 0},
+                                        int(stream.scans.size())});
+            scan.stamps.push_back(at);
+        }
+        scan.enter = at;
+        stream.scans.push_back(scan);
+        return *this;
+    }
+    Written &person(char32_t character, uint64_t at, bool repeat = false)
+    {
+        const bool enter = character == U'\r';
+        stream.keys.push_back(Typed{Key{enter ? keyEnter : int(character), enter ? 0 : character, enter, at, 0, repeat}, -1});
+        return *this;
+    }
+    Stream done()
+    {
+        std::stable_sort(stream.keys.begin(), stream.keys.end(),
+                         [](const Typed &a, const Typed &b) { return a.key.stamp < b.key.stamp; });
+        for (Typed &typed : stream.keys)
+            typed.key.id = id++;
+        return stream;
+    }
+};
+
+std::string refusedText(const World &w)
+{
+    std::string text;
+    for (const World::Refusal &r : w.refused) {
+        text += "[";
+        for (const Key &k : r.keys)
+            text += k.printable() ? char(k.character) : '|';
+        text += "]";
+    }
+    return text;
+}
+
+std::string lineText(const World &w)
+{
+    std::string text;
+    for (const auto &line : w.lines) {
+        text += "[";
+        for (const Key &k : line)
+            text += k.printable() ? char(k.character) : '|';
+        text += "]";
+    }
+    return text;
+}
+
+}  // namespace
+
+// The shop's cases where timing cannot tell a person from a scanner: nothing is deleted,
+// answered, glued or cut; what cannot be told is refused aloud whole, as typed.
+TEST(KeyRouting, WhereTimingCannotTellNothingChangesByMistake)
+{
+    const std::set<std::string> catalogue{"8410000000016", "8410000000023"};
+    const struct
+    {
+        const char *what;
+        Stream stream;
+        const char *lines, *refused, *quantities;
+        int deleted;
+    } cases[] = {
+        {"an S-code pausing 150 ms after its S, on the delete question",
+         Written(Place::Question, Input::Idle).scan("S0012345", 0, {150, 8}).done(), "", "[S0012345|]", "", 0},
+        {"an N-code pausing 80 ms after its N, on the delete question",
+         Written(Place::Question, Input::Idle).scan("N0012345", 0, {81, 8}).done(), "", "[N0012345|]", "", 0},
+        {"a code pausing after its first key on the idle form",
+         Written(Place::Capture, Input::Idle).scan("8436915568206", 0, {200, 30}).done(), "", "[8436915568206|]", "", 0},
+        {"a code pausing after its second key on the idle form, its two keys a scanner's pace",
+         Written(Place::Capture, Input::Idle).scan("8436915568206", 0, {30, 200, 30}).done(), "[8436915568206|]", "", "",
+         0},
+        {"an article pausing after its second key on the idle form",
+         Written(Place::Capture, Input::Idle).scan("8410000000016", 0, {30, 200, 30}).done(), "[8410000000016|]", "", "",
+         0},
+        {"a quantity's digit 40 ms before a scan at 10 ms a key",
+         Written(Place::Capture, Input::Quantity).person(U'8', 0).scan("8410000000023", 40, {10}).person(U'5', 500)
+             .person(U'0', 700).person(U'\r', 900).done(),
+         "[8410000000023|]", "", "[850]", 0},
+        {"a quantity's digit 57 ms after a scan's Enter, the person's Enter 89 ms later",
+         Written(Place::Capture, Input::Quantity).person(U'2', 0).scan("8410000000023", 300, {10}).person(U'6', 477)
+             .person(U'\r', 566).done(),
+         "[8410000000023|]", "", "[26]", 0},
+        {"a person's n 20 ms before a valid EAN-13 of no article scanned at 5 ms a key, on the question",
+         Written(Place::Question, Input::Idle).person(U'n', 0).scan("8410004000005", 20, {5}).done(), "",
+         "[n8410004000005|]", "", 0},
+        {"a held 0, then a code typed by hand",
+         Written(Place::Capture, Input::Idle).person(U'0', 0).person(U'0', 500, true).person(U'0', 540, true)
+             .person(U'0', 580, true).person(U'7', 900).person(U'7', 1100).person(U'\r', 1300).done(),
+         "", "", "", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const World w = run(c.stream, catalogue);
+        EXPECT_EQ(lineText(w), c.lines) << describe(c.stream, w);
+        EXPECT_EQ(refusedText(w), c.refused) << describe(c.stream, w);
+        std::string quantities;
+        for (const std::string &q : w.quantities)
+            quantities += "[" + q + "]";
+        EXPECT_EQ(quantities, c.quantities);
+        EXPECT_EQ(w.deleted, c.deleted);
+        EXPECT_TRUE(w.answers.empty() || c.stream.start != Place::Question) << describe(c.stream, w);
+    }
+    // The held key's repeats are the person's, typed as the person typed them.
+    const World held = run(cases[8].stream, catalogue);
+    EXPECT_EQ(held.handCodes, (std::vector<std::string>{"000077"}));
+}
