@@ -338,13 +338,14 @@ bool Router::decideClosed()
                 const size_t from = all[j].keys[k];
                 if (m_pending[from].enter)
                     continue;
-                // An article, typed in step from there (no person's key inside it).
+                // An article; without the piece's first key, typed in step from there (that key
+                // glued to it, no person's key inside it).
                 bool inItsStep = true;
                 for (size_t piece = j; piece < all.size(); ++piece) {
                     std::vector<Key> keys = keysOf(all[piece]);
                     if (piece == j)
                         keys.erase(keys.begin(), keys.begin() + std::ptrdiff_t(k));
-                    inItsStep = inItsStep && (!scannerMade(all[piece]) || inStep(keys));
+                    inItsStep = inItsStep && (k == 0 || !scannerMade(all[piece]) || inStep(keys));
                 }
                 if (!inItsStep)
                     continue;
