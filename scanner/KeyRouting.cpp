@@ -320,6 +320,22 @@ bool Router::decideClosed()
         return true;
     }
     std::vector<Piece> all = pieces();
+    if (m_screen.expectsNoCode()) {
+        // The pieces before it are typing; the closing piece alone may be a scan, or a person's
+        // burst at a scanner's pace: refused aloud, Enter and all, nothing is accepted with it.
+        decideBefore(all.back().begin());
+        const size_t end = m_pending.size();
+        if (scannerMade(pieces().back()) && !m_spoiled) {
+            givePersons(end, end);
+            m_refusals.emplace_back(m_pending.begin(), m_pending.end());  // a scan, refused whole
+        } else if (scannerMade(pieces().back()) || codeFrom(0).size() >= shortestScannedCode) {
+            refuseFrom(0, end);
+        } else {
+            givePersons(0, end);
+        }
+        forgetUpTo(end);
+        return true;
+    }
     // Everything the catalogue is asked, asked first: a chain it cannot answer for waits whole.
     const auto scannersFirst = std::find_if(all.begin(), all.end(), [&](const Piece &piece) { return scannerMade(piece); });
     std::optional<size_t> article;
@@ -449,9 +465,9 @@ void Router::settle(uint64_t now, bool final)
         decideBefore(m_pending.size());
         return;
     }
-    // Where a field expects no code, a first piece in a scanner's shape with no Enter is typing
-    // (a fast typist) once whole.
-    for (std::vector<Piece> all = pieces(); m_screen.expectsNoCode() && !all.empty() && all[0].begin() == 0 && scannerMade(all[0]);
+    // Where a field expects no code, every piece is typing once whole: typing changes nothing
+    // there until a person accepts it.
+    for (std::vector<Piece> all = pieces(); m_screen.expectsNoCode() && !all.empty() && all[0].begin() == 0;
          all = pieces()) {
         const uint64_t lastStamp = m_pending[all[0].keys.back()].stamp;
         if (all.size() == 1 && !(now >= lastStamp && now - lastStamp > paceMs))

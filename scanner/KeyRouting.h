@@ -67,9 +67,9 @@
 //   are refused aloud whole.
 // - Fields that take scans as typing (the article search) get every key as it comes. In a
 //   field that expects no code (the settings), where typing changes nothing until a person
-//   accepts it, a piece in a scanner's shape with no Enter is a fast typist's, typed once
-//   whole; the rest is read as anywhere else, and a scan or an uncertain chain is refused
-//   aloud, Enter and all, so nothing is accepted with it.
+//   accepts it, every piece is typed once whole, without waiting for a scanner's pause; only
+//   a closed piece in a scanner's shape, or of four characters or more, is refused aloud,
+//   Enter and all, so nothing is accepted with it.
 #include <cstdint>
 #include <deque>
 #include <optional>

@@ -294,8 +294,10 @@ bool ScanKeeper::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     if (type == QEvent::MouseButtonPress || type == QEvent::TouchBegin) {
-        // A tap may change what the keys held now would go to.
-        if (m_router->holdsKeys())
+        // A tap on the capture form may change what the keys held now would go to ("Cant.");
+        // elsewhere a person's keys go to the field they were typed on.
+        const auto *widget = watched->isWidgetType() ? static_cast<const QWidget *>(watched) : nullptr;
+        if (widget && m_target && widget->window() == m_target && m_router->holdsKeys())
             m_router->tapped();
         return false;
     }

@@ -691,6 +691,11 @@ Region regionOf(const Stream &s)
     for (const Scan &scan : s.scans) {
         if (s.start == Place::Settings && scan.stamps.size() > 1 && ownGaps(scan).size() + 1 < scan.stamps.size())
             return {"a scanner pausing in a field that expects no code", true, true};
+        // There, typing is taken as it comes: a person's keys before a scan are typing.
+        for (const Typed &typed : s.keys)
+            if (s.start == Place::Settings && typed.scan < 0 && typed.key.stamp + reach >= scan.first &&
+                typed.key.stamp <= scan.enter + uint64_t(scannerSlowestKeyMs))
+                return {"a scan beside a person's typing in a field that expects no code", true, true};
         for (const Typed &typed : s.keys) {
             const auto after = std::upper_bound(scan.stamps.begin(), scan.stamps.end(), typed.key.stamp);
             if (typed.scan < 0 && after != scan.stamps.begin() && after != scan.stamps.end() &&
