@@ -228,8 +228,13 @@ void Router::keepScan(size_t begin)
         else
             scan.push_back(m_pending[i]);
     }
-    if (m_spoiled) {
-        // Perhaps the rest of what was refused: it joins it.
+    const Key *firstTyped = nullptr;
+    for (size_t i = begin; i < m_pending.size() && !firstTyped; ++i)
+        if (!m_pending[i].repeat && m_pending[i].scannerKey())
+            firstTyped = &m_pending[i];
+    if (m_spoiled && !m_refusing.empty() && firstTyped && firstTyped->stamp >= m_refusing.back().stamp &&
+        firstTyped->stamp - m_refusing.back().stamp <= paceMs) {
+        // Right after what was refused: perhaps its rest, cut by a person's Enter. It joins it.
         m_refusing.insert(m_refusing.end(), scan.begin(), scan.end());
         forgetUpTo(m_pending.size());
         return;

@@ -51,10 +51,11 @@
 //   answers at once. A key no scanner types goes in order with the person's keys held before
 //   it, even from inside a scan.
 // - After a refusal. A refusal that may hold a person's keys leaves what the person was typing
-//   unfinished: every key that follows (a person's, a scan that may be the rest of a code cut by
-//   a person's Enter), up to the first time the keyboard is still for pauseMs, joins it, and the
-//   whole is refused aloud then as typed: no quantity, price, code or answer is completed
-//   without the keys refused, and no code is told in pieces.
+//   unfinished: every person's key that follows, up to the first time the keyboard is still for
+//   pauseMs, joins it, and so does a scan that begins within paceMs of it (perhaps its rest, cut
+//   by a person's Enter); the whole is refused aloud then as typed: no quantity, price, code or
+//   answer is completed without the keys refused, and no code is told in pieces. Other scans
+//   are kept as ever.
 // - A tap. A person's keys typed before a tap on the screen, and held when it comes, were meant
 //   for what the screen was: they are refused aloud rather than typed into what the tap opened.
 // - Where things go. A scan is kept, whole, and typed into the capture form as one line when
