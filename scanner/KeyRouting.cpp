@@ -352,10 +352,13 @@ bool Router::decideClosed()
         if (*known)
             article = all.back().begin();
     }
+    // Two starts that both read as articles (a person's stray key before a scanner's paused
+    // first key, or a scanner's own first keys) cannot be told apart.
+    bool twoArticles = false;
     if (scannersFirst != all.end()) {
         const size_t at = size_t(scannersFirst - all.begin());
-        for (size_t j = at - std::min(at, pausesInACode); j <= at && !article; ++j)
-            for (size_t k = 0; k < 2 && k < all[j].keys.size() && !article; ++k) {
+        for (size_t j = at - std::min(at, pausesInACode); j <= at && !twoArticles; ++j)
+            for (size_t k = 0; k < 2 && k < all[j].keys.size() && !twoArticles; ++k) {
                 const size_t from = all[j].keys[k];
                 if (m_pending[from].enter)
                     continue;
@@ -373,7 +376,9 @@ bool Router::decideClosed()
                 const std::optional<bool> known = m_screen.isArticle(codeFrom(from));
                 if (!known)
                     return false;
-                if (*known)
+                if (*known && article)
+                    twoArticles = true;
+                else if (*known)
                     article = from;
             }
     }
@@ -408,8 +413,9 @@ bool Router::decideClosed()
     const size_t scannerAt = size_t(scannersFirst - all.begin());
     const size_t chainBegin = all[scannerAt - std::min(scannerAt, pausesInACode)].begin();
     decideBefore(chainBegin);
-    // The catalogue vouches for the longest article, from a piece's start or its second key.
-    if (article) {
+    // The catalogue vouches for an article, from a piece's start or its second key, when no
+    // other start reads as one.
+    if (article && !twoArticles) {
         const size_t at = *article - chainBegin;
         givePersons(0, at);
         forgetUpTo(at);
@@ -428,7 +434,7 @@ bool Router::decideClosed()
             uncertain = uncertain || !inStep(own);
             gaps.insert(gaps.end(), own.begin(), own.end());
         }
-    uncertain = uncertain || !inStep(gaps);
+    uncertain = uncertain || !inStep(gaps) || twoArticles;
     if (uncertain)
         refuseFrom(0, m_pending.size());
     else

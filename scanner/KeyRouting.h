@@ -27,7 +27,8 @@
 //   last three pieces (two pauses) are the chain.
 // - Reading a chain with a scanner's piece. The catalogue vouches: when the code from the
 //   start of one of those pieces, or from its second key, is an article typed in step from
-//   there, the longest such article is the scan and the keys before it are a person's. The
+//   there, that article is the scan and the keys before it are a person's; when two such
+//   starts read as articles, nothing tells which, and the chain is refused aloud whole. The
 //   catalogue answers the same at any time: while it cannot be asked (a statement of its
 //   database is running and lets the window's events through), the chain waits for it, and
 //   so does every key after it. Otherwise the chain is a scan
