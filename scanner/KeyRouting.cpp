@@ -205,7 +205,7 @@ void Router::givePersons(size_t begin, size_t end)
     for (size_t i = begin; i < end; ++i) {
         const Key &key = m_pending[i];
         if (m_spoiled && key.scannerKey())
-            m_refusing.push_back(key);
+            addToRefusal(key);
         else
             m_persons.push_back(key);
     }
@@ -233,9 +233,13 @@ void Router::keepScan(size_t begin)
         if (!m_pending[i].repeat && m_pending[i].scannerKey())
             firstTyped = &m_pending[i];
     if (m_spoiled && !m_refusing.empty() && firstTyped && firstTyped->stamp >= m_refusing.back().stamp &&
-        firstTyped->stamp - m_refusing.back().stamp <= paceMs) {
-        // Right after what was refused: perhaps its rest, cut by a person's Enter. It joins it.
-        m_refusing.insert(m_refusing.end(), scan.begin(), scan.end());
+        firstTyped->stamp - m_refusing.back().stamp <= paceMs && m_refusing.back().id != m_scannersEnter) {
+        // Right after what was refused: perhaps its rest, cut by a person's Enter. It is refused
+        // too, as the code it is. (After a scanner's own Enter it is that scanner's next code,
+        // kept as ever.)
+        m_refusals.push_back(std::move(m_refusing));
+        m_refusing.clear();
+        m_refusals.push_back(std::move(scan));
         forgetUpTo(m_pending.size());
         return;
     }
@@ -252,9 +256,32 @@ void Router::refuseFrom(size_t begin, size_t end)
         if (!m_pending[i].scannerKey())
             m_persons.push_back(m_pending[i]);
         else
-            m_refusing.push_back(m_pending[i]);
+            addToRefusal(m_pending[i]);
     }
     m_spoiled = true;
+}
+
+void Router::addToRefusal(const Key &key)
+{
+    // An Enter closes what was refused: it is told as a code of its own, and the keys after it
+    // as another, so that no two codes are told as one.
+    if (!m_refusing.empty() && m_refusing.back().enter) {
+        m_refusals.push_back(std::move(m_refusing));
+        m_refusing.clear();
+    }
+    m_refusing.push_back(key);
+}
+
+void Router::noteScannersEnter(const Piece &closing)
+{
+    // The Enter at the pace of the scanner's keys it closes (a person's key glued to their front
+    // aside): that scanner's, which ends a code.
+    const std::vector<Key> keys = keysOf(closing);
+    std::vector<uint64_t> gaps = gapsOf(keys);
+    if (!gaps.empty())
+        gaps.erase(gaps.begin());
+    if (keys.back().enter && scannerMade(closing) && inStep(gaps))
+        m_scannersEnter = keys.back().id;
 }
 
 void Router::forgetUpTo(size_t end)
@@ -335,6 +362,7 @@ bool Router::decideClosed()
             m_refusals.emplace_back(m_pending.begin(), m_pending.end());  // a scan, refused whole
         } else if (scannerMade(pieces().back()) || codeFrom(0).size() >= shortestScannedCode) {
             refuseFrom(0, end);
+            noteScannersEnter(pieces().back());
         } else {
             givePersons(0, end);
         }
@@ -435,10 +463,12 @@ bool Router::decideClosed()
             gaps.insert(gaps.end(), own.begin(), own.end());
         }
     uncertain = uncertain || !inStep(gaps) || twoArticles;
-    if (uncertain)
+    if (uncertain) {
         refuseFrom(0, m_pending.size());
-    else
+        noteScannersEnter(all.back());
+    } else {
         keepScan(0);
+    }
     forgetUpTo(m_pending.size());
     return true;
 }

@@ -53,10 +53,12 @@
 //   it, even from inside a scan.
 // - After a refusal. A refusal that may hold a person's keys leaves what the person was typing
 //   unfinished: every person's key that follows, up to the first time the keyboard is still for
-//   pauseMs, joins it, and so does a scan that begins within paceMs of it (perhaps its rest, cut
-//   by a person's Enter); the whole is refused aloud then as typed: no quantity, price, code or
-//   answer is completed without the keys refused, and no code is told in pieces. Other scans
-//   are kept as ever.
+//   pauseMs, is refused aloud too, as typed, and so is a scan that begins within paceMs of it
+//   (perhaps its rest, cut by a person's Enter): no quantity, price, code or answer is
+//   completed without the keys refused. Each Enter ends what is told as one code, so no two
+//   codes are told as one. A refusal that ends with a scanner's Enter (at the pace of the keys
+//   it closes) ends that code: a scan right after it is the scanner's next code, kept as
+//   ever, like every other scan.
 // - A tap. A person's keys typed before a tap on the screen, and held when it comes, were meant
 //   for what the screen was: they are refused aloud rather than typed into what the tap opened.
 // - Where things go. A scan is kept, whole, and typed into the capture form as one line when
@@ -208,6 +210,9 @@ private:
     void givePersons(size_t begin, size_t end);
     void keepScan(size_t begin);
     void refuseFrom(size_t begin, size_t end);
+    void addToRefusal(const Key &key);
+    // A chain closed by `closing` was refused: its Enter, when a scanner typed it, ends the code.
+    void noteScannersEnter(const Piece &closing);
     void forgetUpTo(size_t end);
     void endRefusal();
     void resolveClosed(bool scanAfter);
@@ -224,6 +229,9 @@ private:
     // is still, and it is told then, whole.
     bool m_spoiled = false;
     std::vector<Key> m_refusing;
+    // The id of a refused chain's Enter that its scanner typed: a scan right after it is that
+    // scanner's next code, not the rest of the refused one.
+    std::optional<uint64_t> m_scannersEnter;
     std::optional<uint64_t> m_lastStamp;  // the newest key's stamp
     std::vector<uint64_t> m_beforeTap;    // ids of keys typed before a tap, still held
     std::optional<int> m_repeating;       // the key held down, repeating

@@ -406,7 +406,9 @@ public:
             }
             scan.enter = at;
             s.scans.push_back(scan);
-            at += uint64_t(pick(100, 900));
+            // The next scan a while later, or right behind this one (a scanner emptying its
+            // queue of codes read meanwhile).
+            at += uint64_t(chance(0.25) ? pick(1, scannerSlowestKeyMs) : pick(100, 900));
         }
         if (chance(0.2)) {
             // The catalogue's database runs a long statement for a while.
@@ -768,11 +770,15 @@ Region regionOf(const Stream &s)
             continue;
         size_t characters = 0;
         int pauses = 0;
+        uint64_t after = persons[i]->key.stamp;
         for (size_t j = i; j-- > 0;) {
             const Key &key = persons[j]->key;
-            if (!key.scannerKey() || key.enter)
+            if (key.enter)
                 break;
-            const uint64_t gap = persons[j + 1]->key.stamp - key.stamp;
+            if (!key.scannerKey())
+                continue;  // a person's Esc or arrow may fall in a scanner's pause
+            const uint64_t gap = after - key.stamp;
+            after = key.stamp;
             if (gap > uint64_t(scannerLongestPauseMs) || (gap > slowest && ++pauses > scannerPauses))
                 break;
             ++characters;
@@ -903,6 +909,15 @@ std::string promisesKept(const Stream &s, const World &w, const Region &region, 
             if (kind == Out::Refusal && !region.refusalAllowed)
                 return "a scan refused with other keys outside the overlap: " + s.scans[n].code;
         }
+    }
+    // Two scans told as one code: a code that nobody scanned.
+    for (const World::Refusal &r : w.refused) {
+        std::set<int> scans;
+        for (const Key &k : r.keys)
+            if (scanOf[k.id] >= 0)
+                scans.insert(scanOf[k.id]);
+        if (scans.size() > 1)
+            return "two scans refused as one code";
     }
     // Refusals: a scan whole with no form to take it, or a person's key with no use where it
     // went, are the program's ordinary answers; any other is a refusal aloud.
@@ -1159,6 +1174,10 @@ TEST(KeyRouting, WhereTimingCannotTellNothingChangesByMistake)
         {"a person's n 20 ms before a valid EAN-13 of no article scanned at 5 ms a key, on the question",
          Written(Place::Question, Input::Idle).person(U'n', 0).scan("8410004000005", 20, {5}).done(), "",
          "[n8410004000005|]", "", 0},
+        {"three codes back to back, the second pausing 90 ms after its first key",
+         Written(Place::Capture, Input::Idle).scan("4000001", 0, {5}).scan("4000002", 60, {90, 5})
+             .scan("4000003", 210, {5}).done(),
+         "[4000001|][4000003|]", "[4000002|]", "", 0},
         {"a held 0, then a code typed by hand",
          Written(Place::Capture, Input::Idle).person(U'0', 0).person(U'0', 500, true).person(U'0', 540, true)
              .person(U'0', 580, true).person(U'7', 900).person(U'7', 1100).person(U'\r', 1300).done(),
@@ -1177,6 +1196,6 @@ TEST(KeyRouting, WhereTimingCannotTellNothingChangesByMistake)
         EXPECT_TRUE(w.answers.empty() || c.stream.start != Place::Question) << describe(c.stream, w);
     }
     // The held key's repeats are the person's, typed as the person typed them.
-    const World held = run(cases[8].stream, catalogue);
+    const World held = run(cases[9].stream, catalogue);
     EXPECT_EQ(held.handCodes, (std::vector<std::string>{"000077"}));
 }
