@@ -353,16 +353,31 @@ bool Router::decideClosed()
     }
     std::vector<Piece> all = pieces();
     if (m_screen.expectsNoCode()) {
-        // The pieces before it are typing; the closing piece alone may be a scan, or a person's
-        // burst at a scanner's pace: refused aloud, Enter and all, nothing is accepted with it.
-        decideBefore(all.back().begin());
+        // A person's pieces before it are typing. The chain is the closing piece with the
+        // scanner's pieces held before it and what came between them (its pauses): a scan, or
+        // a person's burst at a scanner's pace. It is refused aloud whole, Enter and all, so the
+        // field neither gets nor accepts a code. A person's keys closed by Enter are the
+        // person's, but four characters or more may be a slow scanner's short code: refused so.
+        const auto scanners = std::find_if(all.begin(), all.end(), [&](const Piece &piece) { return scannerMade(piece); });
+        decideBefore(scanners == all.end() ? all.back().begin() : scanners->begin());
+        all = pieces();
         const size_t end = m_pending.size();
-        if (scannerMade(pieces().back()) && !m_spoiled) {
-            givePersons(end, end);
-            m_refusals.emplace_back(m_pending.begin(), m_pending.end());  // a scan, refused whole
-        } else if (scannerMade(pieces().back()) || codeFrom(0).size() >= shortestScannedCode) {
-            refuseFrom(0, end);
-            noteScannersEnter(pieces().back());
+        if (scannerMade(all.front()) || codeFrom(0).size() >= shortestScannedCode) {
+            // A person's key glued to it at its pace cannot be told: the person's keys after it
+            // are refused too until the keyboard is still, so the field is never accepted without
+            // them. A held key's repeats are the person's typing.
+            for (size_t i = 0; i < end; ++i)
+                if (m_pending[i].repeat)
+                    givePersons(i, i + 1);
+            for (size_t i = 0; i < end; ++i)
+                if (!m_pending[i].repeat)
+                    refuseFrom(i, i + 1);
+            noteScannersEnter(all.back());
+            // No scan is kept here that could be its rest: told at once, up to its Enter.
+            if (!m_refusing.empty() && m_refusing.back().enter) {
+                m_refusals.push_back(std::move(m_refusing));
+                m_refusing.clear();
+            }
         } else {
             givePersons(0, end);
         }
@@ -506,10 +521,14 @@ void Router::settle(uint64_t now, bool final)
         decideBefore(m_pending.size());
         return;
     }
-    // Where a field expects no code, every piece is typing once whole: typing changes nothing
-    // there until a person accepts it.
+    // Where a field expects no code, a person's piece is typing once whole: typing changes
+    // nothing there until a person accepts it. A scanner's piece waits for its Enter, with the
+    // keys after it, for as long as they come within a scanner's pause (a person's keys may
+    // fall into the pause); a piece no Enter closes by then is a fast typist's (final, above).
     for (std::vector<Piece> all = pieces(); m_screen.expectsNoCode() && !all.empty() && all[0].begin() == 0;
          all = pieces()) {
+        if (scannerMade(all[0]))
+            break;
         const uint64_t lastStamp = m_pending[all[0].keys.back()].stamp;
         if (all.size() == 1 && !(now >= lastStamp && now - lastStamp > paceMs))
             break;

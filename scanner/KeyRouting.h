@@ -71,9 +71,12 @@
 //   are refused aloud whole.
 // - Fields that take scans as typing (the article search) get every key as it comes. In a
 //   field that expects no code (the settings), where typing changes nothing until a person
-//   accepts it, every piece is typed once whole, without waiting for a scanner's pause; only
-//   a closed piece in a scanner's shape, or of four characters or more, is refused aloud,
-//   Enter and all, so nothing is accepted with it.
+//   accepts it, a piece a person may have typed is typed once whole, without waiting for a
+//   scanner's pause. A scanner's piece waits for its Enter, at once or after up to two pauses,
+//   and is then refused aloud whole with what came after it, Enter and all: the field neither
+//   gets nor accepts a code. So is a person's piece of four characters or more closed by Enter
+//   (a fast burst, or a slow scanner's short code). A scanner's piece that no Enter closes
+//   within two pauses is a fast typist's, typed.
 #include <cstdint>
 #include <deque>
 #include <optional>

@@ -635,6 +635,9 @@ struct Region
     std::string name;
     bool refusalAllowed = false;
     bool glueAllowed = false;  // no reading of timing or code can tell: a key may join a code
+    // A scan's first keys may be a person's typing: in a field that expects no code, they may
+    // be typed into it and accepted with the person's Enter.
+    bool scansKeysMayBeTyping = false;
 };
 
 // The gaps of a scan's keys inside the runs a scanner types without a pause.
@@ -684,6 +687,15 @@ bool personMayTypeOf(const Scan &scan, bool all = false)
     return all;
 }
 
+// Whether a person may have typed a scan's keys before its first pause.
+bool personMayTypeHead(const Scan &scan)
+{
+    std::vector<uint64_t> head{scan.stamps.front()};
+    for (size_t i = 1; i + 1 < scan.stamps.size() && scan.stamps[i] - scan.stamps[i - 1] <= uint64_t(scannerSlowestKeyMs); ++i)
+        head.push_back(scan.stamps[i]);
+    return personCouldType(head, head.size());
+}
+
 Region regionOf(const Stream &s)
 {
     const uint64_t slowest = uint64_t(scannerSlowestKeyMs);
@@ -691,13 +703,10 @@ Region regionOf(const Stream &s)
     // Nothing can tell these apart: a scan with keys a person may type, and the person's own
     // keys among them; a scanner pausing where typing is taken as it comes.
     for (const Scan &scan : s.scans) {
-        if (s.start == Place::Settings && scan.stamps.size() > 1 && ownGaps(scan).size() + 1 < scan.stamps.size())
-            return {"a scanner pausing in a field that expects no code", true, true};
-        // There, typing is taken as it comes: a person's keys before a scan are typing.
-        for (const Typed &typed : s.keys)
-            if (s.start == Place::Settings && typed.scan < 0 && typed.key.stamp + reach >= scan.first &&
-                typed.key.stamp <= scan.enter + uint64_t(scannerSlowestKeyMs))
-                return {"a scan beside a person's typing in a field that expects no code", true, true};
+        // Typing is taken as it comes there: the keys before a scanner's first pause, when a
+        // person may type them so, are typing.
+        if (s.start == Place::Settings && ownGaps(scan).size() + 1 < scan.stamps.size() && personMayTypeHead(scan))
+            return {"a scanner pausing in a field that expects no code, its first keys at a person's pace", true, true, true};
         for (const Typed &typed : s.keys) {
             const auto after = std::upper_bound(scan.stamps.begin(), scan.stamps.end(), typed.key.stamp);
             if (typed.scan < 0 && after != scan.stamps.begin() && after != scan.stamps.end() &&
@@ -708,7 +717,7 @@ Region regionOf(const Stream &s)
             continue;
         for (const Typed &typed : s.keys)
             if (typed.scan < 0 && typed.key.stamp + reach >= scan.first && typed.key.stamp <= scan.enter)
-                return {"a scan all of whose keys a person may type, the person's keys among them", true, true};
+                return {"a scan all of whose keys a person may type, the person's keys among them", true, true, true};
     }
     // A person's key touching a scan's keys at the scanner's own pace.
     for (const Scan &scan : s.scans) {
@@ -730,7 +739,7 @@ Region regionOf(const Stream &s)
             if (!touches)
                 continue;
             if (typed.key.enter && before)
-                return {"a person's Enter among a scan's keys", true, true};
+                return {"a person's Enter among a scan's keys", true, true, true};
             bool paced = gaps.size() < 3;
             // Glued to either side, the stream reads as a scan at its pace with a key beside it.
             paced = paced || (next && *next <= slowest && atItsPace(*next)) || (before && *before <= slowest && atItsPace(*before));
@@ -738,6 +747,13 @@ Region regionOf(const Stream &s)
                 return {"a person's key touching a scan at the scanner's own pace", true, true};
         }
     }
+    // There, typing is taken as it comes: a person's keys right before a scan may join it, and
+    // a person's keys after its Enter may join what was refused.
+    for (const Scan &scan : s.scans)
+        for (const Typed &typed : s.keys)
+            if (s.start == Place::Settings && typed.scan < 0 && typed.key.stamp + reach >= scan.first &&
+                typed.key.stamp <= scan.enter + reach)
+                return {"a scan beside a person's typing in a field that expects no code", true};
     // A tap while the person's keys may still be held.
     if (s.quantityOpens)
         for (const Typed &typed : s.keys)
@@ -864,6 +880,29 @@ std::string promisesKept(const Stream &s, const World &w, const Region &region, 
     if (!std::is_sorted(typedPersons.begin(), typedPersons.end()))
         return "a person's keys typed out of order";
     refusedAloud = !w.refused.empty();
+    // The settings' field holds the person's characters as typed, but those refused aloud. It
+    // is accepted only by the person's Enter, with every character typed before it.
+    if (s.start == Place::Settings && !region.scansKeysMayBeTyping) {
+        std::set<uint64_t> refused;
+        for (const World::Refusal &r : w.refused)
+            for (const Key &k : r.keys)
+                refused.insert(k.id);
+        std::optional<uint64_t> acceptedBy;
+        for (const auto &[key, place] : w.typed)
+            if (place == Place::Settings && key.enter)
+                acceptedBy = key.id;
+        std::string typed, kept;
+        for (const Typed &k : s.keys)
+            if (k.scan < 0 && k.key.printable() && (!acceptedBy || k.key.id < *acceptedBy)) {
+                typed += char(k.key.character);
+                if (!refused.count(k.key.id))
+                    kept += char(k.key.character);
+            }
+        if (acceptedBy && scanOf[*acceptedBy] >= 0)
+            return "the settings accepted by a scan's Enter: " + w.field;
+        if (acceptedBy ? w.field != typed : kept.compare(0, w.field.size(), w.field) != 0)
+            return "the settings' field not the person's: " + w.field + " for " + typed;
+    }
     if (region.glueAllowed)
         return {};  // every key once, none of a scan in an input, the person's in order
     const auto idsOf = [](const std::vector<Key> &keys) {
@@ -961,14 +1000,6 @@ std::string promisesKept(const Stream &s, const World &w, const Region &region, 
     for (uint64_t answer : w.answers)
         if (!s.answerKey || answer != *s.answerKey)
             return "the question answered by another key: " + std::to_string(answer);
-    if (s.start == Place::Settings) {
-        std::string typed;
-        for (const Typed &k : s.keys)
-            if (k.scan < 0 && k.key.printable())
-                typed += char(k.key.character);
-        if (w.accepted ? w.field != typed : typed.compare(0, w.field.size(), w.field) != 0)
-            return "the settings' field not the person's: " + w.field + " for " + typed;
-    }
     return {};
 }
 
@@ -1198,4 +1229,55 @@ TEST(KeyRouting, WhereTimingCannotTellNothingChangesByMistake)
     // The held key's repeats are the person's, typed as the person typed them.
     const World held = run(cases[9].stream, catalogue);
     EXPECT_EQ(held.handCodes, (std::vector<std::string>{"000077"}));
+}
+
+// A field that expects no code (the server's address): a person's typing is taken as it comes,
+// a scan is refused aloud whole and never typed into it nor accepted, and a burst closed by
+// Enter, which a slow scanner may have typed, is refused whole rather than accepted cut.
+TEST(KeyRouting, AFieldThatExpectsNoCodeTakesTypingAndNeverAScan)
+{
+    const auto settings = [] {
+        Written written(Place::Settings, Input::Idle);
+        written.stream.formOpen = false;
+        return written;
+    };
+    const auto typing = [](Written written, const std::string &text, uint64_t at, uint64_t gap) {
+        for (const char c : text) {
+            written.person(char32_t(c), at);
+            at += gap;
+        }
+        return written;
+    };
+    const struct
+    {
+        const char *what;
+        Stream stream;
+        const char *field, *refused;
+        bool accepted;
+    } cases[] = {
+        {"a person's address at 150 ms a key, accepted 200 ms later",
+         typing(settings(), "tienda7", 0, 150).person(U'\r', 1100).done(), "tienda7", "", true},
+        {"a person's address at 80-600 ms a key, left unaccepted",
+         settings().person(U'a', 0).person(U'b', 80).person(U'c', 680).person(U'd', 1000).done(), "abcd", "", false},
+        {"a scan with its Enter at once", settings().scan("8410000008371", 0, {5}).done(), "", "[8410000008371|]", false},
+        {"a scan with its Enter 200 ms after the digits",
+         settings().scan("8410000008371", 0, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 200}).done(), "", "[8410000008371|]",
+         false},
+        {"a scan pausing 150 ms after its seventh digit",
+         settings().scan("8410000008371", 0, {5, 5, 5, 5, 5, 5, 150, 5}).done(), "", "[8410000008371|]", false},
+        {"a scan two seconds after a person's typing",
+         typing(settings(), "tienda", 0, 150).scan("8410000008371", 3000, {5}).done(), "tienda", "[8410000008371|]",
+         false},
+        {"a burst of eight keys at 50 ms closed by its Enter",
+         typing(settings(), "servidor", 0, 50).person(U'\r', 400).done(), "", "[servidor|]", false},
+        {"a fast typist's address at 10 ms a key, no Enter",
+         typing(settings(), "servidor.tienda.test", 0, 10).done(), "servidor.tienda.test", "", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const World w = run(c.stream, {});
+        EXPECT_EQ(w.field, c.field) << describe(c.stream, w);
+        EXPECT_EQ(refusedText(w), c.refused) << describe(c.stream, w);
+        EXPECT_EQ(w.accepted, c.accepted) << describe(c.stream, w);
+    }
 }
