@@ -354,11 +354,7 @@ bool ScanKeeper::keyPress(QWidget *receiver, const QKeyEvent &event)
         m_catalogueFree.start();
         return true;
     }
-    m_lastStamp = key.stamp;
-    m_safeNow = key.stamp;
-    m_lastSeenMs = m_clock.elapsed();
-    m_deferralsSeen = DeferredInput::ended();
-    m_confirming = false;
+    noteKeyTaken(key);
     if (m_deciding) {
         // Come while the model was deciding (asking the catalogue let the events through):
         // it takes the key once it has decided.
@@ -388,14 +384,21 @@ void ScanKeeper::feedWaiting()
     std::vector<Key> waiting;
     waiting.swap(m_waitingForCatalogue);
     for (const Key &key : waiting) {
-        m_lastStamp = key.stamp;
-        m_safeNow = key.stamp;
-        m_lastSeenMs = m_clock.elapsed();
-        m_deferralsSeen = DeferredInput::ended();
-        m_confirming = false;
+        noteKeyTaken(key);
         feed(key);
     }
     pump();
+}
+
+// The keys' clock reaches the stamp of a key the model takes now, with every key typed by then
+// delivered.
+void ScanKeeper::noteKeyTaken(const Key &key)
+{
+    m_lastStamp = key.stamp;
+    m_safeNow = key.stamp;
+    m_lastSeenMs = m_clock.elapsed();
+    m_deferralsSeen = DeferredInput::ended();
+    m_confirming = false;
 }
 
 void ScanKeeper::feed(const Key &key)

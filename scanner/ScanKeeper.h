@@ -137,6 +137,8 @@ private:
     bool keyPress(QWidget *receiver, const QKeyEvent &event);
     // Does what the model says is due, as far as it can now.
     void pump();
+    // The model takes a key now: the keys' clock moves to its stamp.
+    void noteKeyTaken(const KeyRouting::Key &key);
     // Gives the model a key, and the keys that came while it decided.
     void feed(const KeyRouting::Key &key);
     // Gives the model the keys that waited for the catalogue, once it can be asked.
