@@ -1270,6 +1270,10 @@ TEST(KeyRouting, AFieldThatExpectsNoCodeTakesTypingAndNeverAScan)
          false},
         {"a burst of eight keys at 50 ms closed by its Enter",
          typing(settings(), "servidor", 0, 50).person(U'\r', 400).done(), "", "[servidor|]", false},
+        {"a held key repeating through a scan",
+         settings().person(U'e', 0).person(U'e', 300, true).person(U'e', 340, true).person(U'e', 380, true)
+             .person(U'e', 420, true).person(U'e', 460, true).scan("8410000008371", 400, {5}).done(),
+         "eeeeee", "[8410000008371|]", false},
         {"a fast typist's address at 10 ms a key, no Enter",
          typing(settings(), "servidor.tienda.test", 0, 10).done(), "servidor.tienda.test", "", false},
     };
