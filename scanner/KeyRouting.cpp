@@ -133,6 +133,17 @@ void Router::key(const Key &key)
     if (m_lastStamp && key.stamp > *m_lastStamp && key.stamp - *m_lastStamp > pauseMs)
         endRefusal();  // the keyboard was still: the person starts afresh
     m_lastStamp = key.stamp;
+    const auto pressed = m_pressedAt.find(key.key);
+    if (key.repeat && m_repeating != key.key && pressed != m_pressedAt.end() &&
+        key.stamp - std::min(key.stamp, pressed->second) < shortestRepeatDelayMs) {
+        // Marked a repeat sooner after a press of that key than a held key repeats: the same
+        // key pressed anew as it was let go, in the same millisecond (a scanner's doubled
+        // character, at any pace of its own), which the window system takes for a repeat.
+        Key anew = key;
+        anew.repeat = false;
+        this->key(anew);
+        return;
+    }
     if (key.repeat) {
         // The press of the key held down is a person's too, wherever it fell: the last press of
         // that key, a repeat's delay before its first repeat.
@@ -161,6 +172,7 @@ void Router::key(const Key &key)
     }
     if (m_repeating == key.key && !(m_lastRepeat && key.stamp - std::min(key.stamp, *m_lastRepeat) <= pauseMs / 10))
         m_repeating.reset();  // pressed anew, the key no longer repeating
+    m_pressedAt[key.key] = key.stamp;
     if (!key.scannerKey()) {
         // No scanner types it: a person's, in order with the person's keys held before it,
         // wherever it falls (inside a scan too).

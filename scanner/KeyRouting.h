@@ -79,6 +79,7 @@
 //   within two pauses is a fast typist's, typed.
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -239,6 +240,7 @@ private:
     std::vector<uint64_t> m_beforeTap;    // ids of keys typed before a tap, still held
     std::optional<int> m_repeating;       // the key held down, repeating
     std::optional<uint64_t> m_lastRepeat; // the stamp of its last repeat
+    std::map<int, uint64_t> m_pressedAt;  // each key's last press (no repeat), by its stamp
     std::optional<size_t> m_closedEnd;    // a person's keys and Enter, waiting a scanner's gap
 };
 

@@ -43,6 +43,7 @@ constexpr int personSlowestMs = 600;
 constexpr int personBurstFastestMs = 40;
 constexpr int personBurstKeys = 8;
 constexpr int personPairMs = 15;
+constexpr uint64_t personsRepeatDelayMs = 250;  // a held key's first repeat, at the soonest
 
 std::u32string u32(const std::string &text)
 {
@@ -270,6 +271,17 @@ struct Stream
     bool ordinaryPace = true;    // the person's keys all 80-600 ms apart, none held
 };
 
+// A scanner's character typed again as the same key was let go, in the same millisecond: the
+// window system marks the press as a repeat of a held key. A scanner at 1 ms a key does so
+// always; one whose release comes late now and then (a seventh of the stamps, here), at any
+// pace of its own, though not after a pause.
+bool doubledInOneMillisecond(const std::string &code, size_t i, const std::vector<uint64_t> &stamps, uint64_t at)
+{
+    const uint64_t gap = at - stamps.back();
+    return i > 0 && i < code.size() && code[i] == code[i - 1] &&
+           (gap <= 1 || (gap <= uint64_t(scannerSlowestKeyMs) && at % 7 == 0));
+}
+
 class Generator
 {
 public:
@@ -401,6 +413,7 @@ public:
                 typed.scan = n;
                 typed.key = i == scan.code.size() ? Key{keyEnter, 0, true, at, 0}
                                                   : Key{int(scan.code[i]), char32_t(scan.code[i]), false, at, 0};
+                typed.key.repeat = doubledInOneMillisecond(scan.code, i, scan.stamps, at);
                 scanner.push_back(typed);
                 scan.stamps.push_back(at);
             }
@@ -442,7 +455,7 @@ private:
         if (mayHold && character && chance(0.04)) {
             // Held down: it repeats.
             m_ordinary = false;
-            uint64_t at = m_t + uint64_t(pick(250, 600));
+            uint64_t at = m_t + uint64_t(pick(int(personsRepeatDelayMs), 600));
             for (int i = pick(2, 12); i > 0; --i) {
                 text += char(character);
                 Typed repeat = typed;
@@ -700,6 +713,13 @@ Region regionOf(const Stream &s)
 {
     const uint64_t slowest = uint64_t(scannerSlowestKeyMs);
     const uint64_t reach = uint64_t(scannerPauses) * uint64_t(scannerLongestPauseMs + scannerSlowestKeyMs);
+    // A held key's repeats beside a scanner's presses of the same key: the window system marks
+    // a scanner's doubled character as a repeat too (its press as the key was let go).
+    for (const Typed &held : s.keys)
+        for (const Typed &scanned : s.keys)
+            if (held.scan < 0 && held.key.repeat && scanned.scan >= 0 && scanned.key.key == held.key.key &&
+                held.key.stamp < scanned.key.stamp + personsRepeatDelayMs && scanned.key.stamp < held.key.stamp + personsRepeatDelayMs)
+                return {"a held key's repeats beside a scanner's presses of that key", true, true, true};
     // Nothing can tell these apart: a scan with keys a person may type, and the person's own
     // keys among them; a scanner pausing where typing is taken as it comes.
     for (const Scan &scan : s.scans) {
@@ -1120,7 +1140,8 @@ struct Written
             if (i > 0)
                 at += gaps[std::min(i - 1, gaps.size() - 1)];
             const bool enter = i == code.size();
-            stream.keys.push_back(Typed{Key{enter ? keyEnter : int(code[i]), enter ? 0 : char32_t(code[i]), enter, at, 0},
+            stream.keys.push_back(Typed{Key{enter ? keyEnter : int(code[i]), enter ? 0 : char32_t(code[i]), enter, at, 0,
+                                            doubledInOneMillisecond(code, i, scan.stamps, at)},
                                         int(stream.scans.size())});
             scan.stamps.push_back(at);
         }
@@ -1213,6 +1234,12 @@ TEST(KeyRouting, WhereTimingCannotTellNothingChangesByMistake)
          Written(Place::Capture, Input::Idle).person(U'0', 0).person(U'0', 500, true).person(U'0', 540, true)
              .person(U'0', 580, true).person(U'7', 900).person(U'7', 1100).person(U'\r', 1300).done(),
          "", "", "", 0},
+        {"a scan at 1 ms a key, its doubled digits marked as repeats by the window system",
+         Written(Place::Capture, Input::Idle).scan("8410000000016", 0, {1}).done(), "[8410000000016|]", "", "", 0},
+        {"the same, of no article, with a quantity open",
+         Written(Place::Capture, Input::Quantity).person(U'2', 0).scan("8430000000007", 1500, {1}).person(U'\r', 2000)
+             .done(),
+         "[8430000000007|]", "", "[2]", 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

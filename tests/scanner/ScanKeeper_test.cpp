@@ -186,6 +186,30 @@ TEST_F(Keeper, APersonsKeysStillAnswerTheBox)
     EXPECT_EQ(ScanKeeper::instance().keptScans(), 0);
 }
 
+// A scanner at 1 ms a key presses a doubled digit again as it lets it go, in the same
+// millisecond, and the window system marks that press a repeat: it is the scan's key all the same.
+TEST_F(Keeper, AScannersDoubledDigitMarkedAsARepeatStaysInItsCode)
+{
+    captureFree = true;
+    const QString code = "8410000000001";
+    qulonglong stamp = 30000;
+    for (int i = 0; i <= code.size(); ++i, ++stamp) {
+        const bool enter = i == code.size();
+        const int key = enter ? int(Qt::Key_Return) : Qt::Key_0 + code[i].digitValue();
+        const QString text = enter ? QString("\r") : QString(code[i]);
+        const bool doubled = !enter && i > 0 && code[i] == code[i - 1];
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text, doubled);
+        down.setTimestamp(stamp);
+        QApplication::sendEvent(capture, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        up.setTimestamp(stamp + 1);
+        QApplication::sendEvent(capture, &up);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return capture->typed == "8410000000001|"; }, hangGuardMs))
+        << capture->typed.toStdString();
+    EXPECT_TRUE(refusedCodes.empty());
+}
+
 TEST_F(Keeper, TextFieldsTakeScansAsTyping)
 {
     QLineEdit search;
