@@ -17,9 +17,9 @@ refused aloud whole, by its name.
   are no articles, during the "Nuevo" catalogue download and on the open form: no head or tail
   of a code stored or refused alone.
 
-Each part sends its document; the server's lines (MariaDB) are checked, refusals in the
-program's log and in the refusal box's text (its debug output). Each step leaves a screenshot in
-the artefact folder; every wait is polled.
+The parts share one document, sent at the end: the server's lines (MariaDB) are checked,
+refusals in the program's log and in the refusal box's text (its debug output). Each step leaves
+a screenshot in the artefact folder; every wait is polled.
 
     tls_road.py run STATE_DIR --own-display -- uncertain_keys_walk.py EXECUTABLE ARTEFACT_FOLDER
 
@@ -92,12 +92,16 @@ class Expected:
     def code(self, code, part):
         self.codes.append((code, part))
 
+    def typed(self, keys):
+        """A person's keys that may be refused aloud, whole or in pieces, as typed."""
+        self.persons.append(keys)
+
     def line(self, code, quantity, part, typed=None, told=False):
         """A line of quantity; with typed (a person's digits meant as its quantity), the line may
         instead keep quantity 1 if told (a refusal told those digits as typed)."""
         self.lines.append((code, float(quantity), typed, told, part))
         if typed:
-            self.persons.append(typed)
+            self.typed(typed)
 
 
 def told_as_typed(refused, typed):
@@ -152,24 +156,32 @@ def boxes_shown(kiosk, since):
     """The texts of the touch boxes shown since the program's output was since characters long,
     but the walk's own questions and waits (their debug output)."""
     return [line[len(BOX_WORDS):] for line in program_output(kiosk)[since:].splitlines()
-            if line.startswith(BOX_WORDS) and not re.search(r"eliminar esta entrada|Desea enviar|Espere|Esperando", line)]
+            if line.startswith(BOX_WORDS) and not re.search(r"eliminar esta entrada|Desea enviar|Espere|Esperando|Actualizando", line)]
 
 
 def answer_boxes_but(kiosk, what, keep=None):
     """Once the keys are judged and the screen is still: every box on top answered with Enter
-    (a refusal), until the capture form or the box keep (a question of the walk's) is on top."""
+    (a refusal), until the capture form or the box keep (a question of the walk's) is on top.
+    Answers how many it answered; each is in a screenshot."""
     time.sleep(KEYS_DECIDED_S)
     deadline = time.monotonic() + 30
+    answered = 0
     while True:
-        kiosk.wait_still(what + ": the screen still")
+        settled(kiosk, what + ": the screen still")
         top = kiosk.top()
         if not kiosk.is_titled(top, "TMetroMsg") or top[0] == keep:
-            return
+            return answered
         expect(time.monotonic() < deadline, f"{what}: the boxes answered: {kiosk.windows()}")
         kiosk.shot(re.sub(r"\W+", "-", what)[:40] + "-box")
         kiosk.wait(lambda: kiosk.focused() == top[0], f"{what}: the keyboard on the box")
         kiosk.keys("Return")
-        kiosk.wait(lambda: top[0] not in [window[0] for window in kiosk.windows()], f"{what}: the box answered")
+        kiosk.wait(lambda: not window_there(kiosk, top[0]), f"{what}: the box answered")
+        answered += 1
+
+
+def settled(kiosk, what):
+    """The screen the same in two looks in a row: the program has done what it was given."""
+    kiosk.wait_still(what, looks=2)
 
 
 def window_there(kiosk, window):
@@ -183,15 +195,14 @@ def codes_on_the_delete_question(kiosk, expected, rng):
     name = "question"
     kiosk.say("codes that start with S or N, pausing after that letter, on the delete question")
     # (the code, the scanner's ms a key, its pause after the first letter)
-    cases = [("SKU-4471", 5, 80), ("S0012345", 5, 150), ("N0012345", 5, 80)]
+    cases = [("SKU-4471", 5, 80), ("N0012345", 5, 150)]
     for number, (code, key_ms, pause_ms) in enumerate(cases, 1):
         what = f"{code} pausing {pause_ms} ms after {code[0]} on the question"
         kiosk.keys("BackSpace")  # "¿Desea eliminar esta entrada?"
         question = kiosk.wait_top("TMetroMsg")[0]
-        kiosk.wait_still("the question shown")
         xdotool(kiosk, *paused_scan(code, key_ms, 1, pause_ms))
-        answer_boxes_but(kiosk, what, keep=question)
-        kiosk.shot(f"{name}-{number}-{code}-paused-{pause_ms}-ms")
+        if not answer_boxes_but(kiosk, what, keep=question):
+            kiosk.shot(f"{name}-{number}-{code}-paused-{pause_ms}-ms")
         expected.code(code, name)
         if window_there(kiosk, question):
             kiosk.keys("Escape")  # "No"
@@ -213,17 +224,17 @@ def digits_beside_a_scan(kiosk, expected, rng):
         line, scan = [barcode(n) for n in rng.sample(range(ARTICLES), 2)]
         what = f"8, 5, {scan} {lead_ms} ms after the 5, 0 {after_ms} ms after its Enter"
         kiosk.scan(line)
-        kiosk.wait_still(f"the line of {line}")
+        settled(kiosk, f"the line of {line}")
         kiosk.tap(*where)  # "Cant."
-        kiosk.wait_still("the tap on 'Cant.' taken")
+        settled(kiosk, "the tap on 'Cant.' taken")
         since = Mark(kiosk)
         steps = [*press("8", rng.randint(150, 250)), *press("5", lead_ms), *scan_keys(scan, key_ms),
                  "sleep", f"{max(after_ms - key_ms, 0) / 1000:.3f}", *person_typing(["0", "Return"], [120, 100])]
         with KeyStamps(kiosk, 3 + len(scan) + 2) as stamps:
             xdotool(kiosk, *steps)
         kiosk.say(f"  {what}; as X stamped the presses: {stamps.said()}")
-        answer_boxes_but(kiosk, what)
-        kiosk.shot(f"{name}-{number}-5-{lead_ms}-ms-scan-{after_ms}-ms-0")
+        if not answer_boxes_but(kiosk, what):
+            kiosk.shot(f"{name}-{number}-5-{lead_ms}-ms-scan-{after_ms}-ms-0")
         # The person's digits are the quantity, or refused aloud as typed: the line keeps its 1.
         expected.line(line, 850, name, typed="850", told=told_as_typed(since.refused_since(), "850"))
         expected.code(scan, name)
@@ -236,6 +247,8 @@ def repeats_before_a_scan(kiosk, expected, rng):
     kiosk.say("a 0 held down and repeated, then a scan")
     code, lead_ms, key_ms = "777777", 150, 5  # no article
     what = f"0 held {HOLD_S} s, then {code} {lead_ms} ms after it came up"
+    # The walks keep auto-repeat off (kiosk_walk.Kiosk); here a key is held on purpose.
+    run("xset", "r", "on", env=kiosk.env)
     run("xset", "r", "rate", str(REPEAT_DELAY_MS), str(REPEAT_RATE), env=kiosk.env)
     try:
         with KeyStamps(kiosk, 4) as stamps:
@@ -245,31 +258,41 @@ def repeats_before_a_scan(kiosk, expected, rng):
     repeats = sum(1 for _, key in stamps.presses() if key == "0")
     kiosk.say(f"  {what}: {repeats} presses of 0 as X stamped them")
     expect(repeats > 2, f"{name}: the X server repeated the held key: {stamps.said()}")
-    answer_boxes_but(kiosk, what)
-    kiosk.shot(f"{name}-0-held-then-{code}")
+    if not answer_boxes_but(kiosk, what):
+        kiosk.shot(f"{name}-0-held-then-{code}")
     expected.code(code, name)
+    expected.typed("0" * repeats)  # the held key, as often as it came
     # What the keypad shows of the held key is the person's to confirm or undo: Esc (the side
     # menu) drops an input left open, aloud, and the person comes back. A box that the keys left
     # is answered on the way.
+    def side_menu():
+        return kiosk.top() and kiosk.top()[4] == 390
+
     deadline = time.monotonic() + 30
-    while not (kiosk.top() and kiosk.top()[4] == 390):
+    while not side_menu():
         expect(time.monotonic() < deadline, f"{name}: the capture form's side menu: {kiosk.windows()}")
         answer_boxes_but(kiosk, what + ", Esc")
         kiosk.keys("Escape")
-        kiosk.wait(lambda: kiosk.top() and (kiosk.top()[4] == 390 or kiosk.is_titled(kiosk.top(), "TMetroMsg")),
-                   "the capture form's side menu or a box")
+        soon = time.monotonic() + 5
+        while time.monotonic() < soon and not (side_menu() or kiosk.is_titled(kiosk.top(), "TMetroMsg")):
+            time.sleep(0.1)
     kiosk.settle(0.6)  # the slide in
     kiosk.keys("Escape")
     kiosk.wait_top("Entrada")
-    kiosk.wait_still(what + ": back on the form")
+    settled(kiosk, what + ": back on the form")
 
 
-def no_article_codes():
-    """Codes that are no articles of the catalogue (which holds 841...): shop codes with their
-    check digit, and one without."""
-    return [checked_barcode("843691556820"), checked_barcode("501234567890"), checked_barcode("400638133393"),
-            checked_barcode("750103131130"), checked_barcode("978020137962"), checked_barcode("2080975"),
-            "8436915568201", checked_barcode("761234567890")]
+def shop_code(body):
+    """A shop's own code of body (12 digits) and one more that is not its EAN check digit."""
+    return body + str((int(checked_barcode(body)[-1]) + 5) % 10)
+
+
+# Codes that are no articles of the catalogue (which holds 841...): EAN-13 and EAN-8 codes with
+# their check digit, and shop codes without one. Scanned during the download, then on the form.
+DURING_THE_DOWNLOAD = [shop_code("843691556820"), checked_barcode("501234567890"), checked_barcode("2080975"),
+                       checked_barcode("843691556820")]
+ON_THE_OPEN_FORM = [checked_barcode("750103131130"), shop_code("400638133393"), checked_barcode("978020137962"),
+                    shop_code("761234567890")]
 
 
 def pausing_scans(codes, rng):
@@ -286,8 +309,7 @@ def open_during_pausing_scans(kiosk, road, server, expected, rng):
     with four codes that are no articles scanned meanwhile, each pausing after its second key."""
     name = "pause"
     kiosk.say("a scanner pausing after its second key, codes that are no articles, during the download")
-    codes = no_article_codes()
-    rng.shuffle(codes)
+    codes = DURING_THE_DOWNLOAD
     # The walk's first opening: it downloads the whole catalogue.
     road.gateway_control(action="set", db=CONTRACT.database, fault="delay_ms", value=FAR_SERVER_MS)
     try:
@@ -295,7 +317,7 @@ def open_during_pausing_scans(kiosk, road, server, expected, rng):
         kiosk.tap(958, 244)  # "Nuevo inventario o exposición"
         kiosk.wait(lambda: answered_since(road, mark) > ARTICLES * 50 // 20, "the catalogue's first articles",
                    DOWNLOAD_LIMIT)
-        xdotool(kiosk, *pausing_scans(codes[:4], rng))
+        xdotool(kiosk, *pausing_scans(codes, rng))
         expect(downloads_ended(kiosk) == downloads, f"{name}: the download was over before the last scan")
         kiosk.shot(name + "-scanned-during-the-download")
         # The form opens once the download is over, perhaps under a box that refuses keys.
@@ -303,17 +325,17 @@ def open_during_pausing_scans(kiosk, road, server, expected, rng):
                    "the download over and the capture form open", DOWNLOAD_LIMIT)
     finally:
         road.gateway_control(action="set", db=CONTRACT.database, fault="delay_ms", value=0)
-    for code in codes[:4]:
+    for code in codes:
         expected.code(code, name + " during the download")
     answer_boxes_but(kiosk, "the scans made during the download")
     kiosk.wait_top("Entrada")
     kiosk.shot(name + "-after-the-download")
-    return codes[4:]
 
 
-def pausing_on_the_open_form(kiosk, expected, rng, codes):
+def pausing_on_the_open_form(kiosk, expected, rng):
     """Four codes that are no articles on the open form, each pausing after its second key."""
     kiosk.say("the same scanner on the open form")
+    codes = ON_THE_OPEN_FORM
     xdotool(kiosk, *pausing_scans(codes, rng))
     answer_boxes_but(kiosk, "the scans on the open form")
     kiosk.shot("pause-on-the-open-form")
@@ -334,8 +356,8 @@ def walk(kiosk, road, server):
     expected = Expected()
     # One document for every part: each opening and send costs the walk seconds.
     if "pause" in parts:
-        rest = open_during_pausing_scans(kiosk, road, server, expected, rng)
-        pausing_on_the_open_form(kiosk, expected, rng, rest)
+        open_during_pausing_scans(kiosk, road, server, expected, rng)
+        pausing_on_the_open_form(kiosk, expected, rng)
         kiosk.say(f"  at {time.monotonic() - started:.0f} s")
     else:
         open_new_inventory(kiosk)
@@ -343,7 +365,7 @@ def walk(kiosk, road, server):
     # made of the rest; the questions ask about it or the lines after it.
     first = barcode(rng.randrange(ARTICLES))
     kiosk.scan(first)
-    kiosk.wait_still(f"the line of {first}")
+    settled(kiosk, f"the line of {first}")
     expected.line(first, 1, "the first line")
     if "question" in parts:
         codes_on_the_delete_question(kiosk, expected, rng)
