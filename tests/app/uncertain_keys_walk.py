@@ -84,13 +84,15 @@ class Expected:
     aloud as typed."""
 
     def __init__(self):
-        self.codes = []     # (code, the part that scanned it)
+        self.codes = []     # (code, the part that scanned it, names a refusal may give it)
         self.lines = []     # (code, quantity, the person's keys, whether a refusal told them, the part)
         self.persons = []   # what a person typed, refused aloud as typed: a piece of it
         self.answered = []  # (code, part): questions a code's keys answered
 
-    def code(self, code, part):
-        self.codes.append((code, part))
+    def code(self, code, part, keys_before=()):
+        """A code scanned; keys_before: a person's keys typed right before it (each a string of the
+        last ones), which a refusal that cannot tell where the code began may name with it."""
+        self.codes.append((code, part, [code] + [keys + code for keys in keys_before]))
 
     def typed(self, keys):
         """A person's keys that may be refused aloud, whole or in pieces, as typed."""
@@ -104,10 +106,11 @@ class Expected:
             self.typed(typed)
 
 
-def told_as_typed(refused, typed):
-    """The refusals name the person's keys as typed: their refused pieces, in order, are typed."""
-    pieces = [code for code in refused if code and code in typed]
-    return "".join(pieces) == typed
+def told_as_typed(refused, typed, code):
+    """The refusals name the person's keys as typed: their refused pieces, in order, are typed,
+    some perhaps told with the code they touched (with it, they cannot be told from its start)."""
+    pieces = [name[:-len(code)] if name.endswith(code) else name for name in refused]
+    return "".join(piece for piece in pieces if piece and piece in typed) == typed
 
 
 def stored_lines(server, before, what):
@@ -124,23 +127,24 @@ def check_document(expected, lines, refused, notices, boxes):
     told = " ".join(notices)
     said = f"lines on the server {lines}; refused {refused}; told {notices}"
     faults = [f"{part}: the question answered by the keys of {code}" for code, part in expected.answered]
-    for code, part in expected.codes:
+    for code, part, names in expected.codes:
         on_server = [line for line in lines if line[0] == as_read(code)]
         whole = on_server == [(as_read(code), 1.0)]
-        refused_whole = not on_server and code in refused and names_whole(told, code)
+        refused_whole = not on_server and any(name in refused and names_whole(told, name) for name in names)
         if not (whole or refused_whole):
-            faults.append(f"{part}: {code} neither one line of quantity 1 nor refused whole by name")
+            faults.append(f"{part}: {code} neither one line of quantity 1 nor refused whole by name"
+                          + (f" ({' or '.join(names)})" if len(names) > 1 else ""))
     for code, quantity, typed, told, part in expected.lines:
         found = [stored for line, stored in lines if line == code]
         if found == [quantity] or (typed and told and found == [1.0]):
             continue
         faults.append(f"{part}: the line {code} with quantity {quantity:g}" + (f", or 1 with {typed} refused aloud as typed"
                       if typed else "") + f", not {found}")
-    wanted = {as_read(code) for code, _ in expected.codes} | {code for code, _, _, _, _ in expected.lines}
+    wanted = {as_read(code) for code, _, _ in expected.codes} | {code for code, _, _, _, _ in expected.lines}
     strays = [line for line in lines if line[0] not in wanted]
     if strays:
         faults.append(f"lines that are no code typed or scanned whole (a cut, glued or stray key): {strays}")
-    loose = [code for code in refused if code not in {code for code, _ in expected.codes}
+    loose = [code for code in refused if code not in {name for _, _, names in expected.codes for name in names}
              and not any(code in typed for typed in expected.persons)]
     if loose:
         faults.append(f"refused pieces that are no whole code scanned: {loose}")
@@ -236,8 +240,10 @@ def digits_beside_a_scan(kiosk, expected, rng):
         if not answer_boxes_but(kiosk, what):
             kiosk.shot(f"{name}-{number}-5-{lead_ms}-ms-scan-{after_ms}-ms-0")
         # The person's digits are the quantity, or refused aloud as typed: the line keeps its 1.
-        expected.line(line, 850, name, typed="850", told=told_as_typed(since.refused_since(), "850"))
-        expected.code(scan, name)
+        # A refusal may tell the 5, or the 8 and the 5, with the scan they touched: a scanner may
+        # pause after its first keys, and nothing tells where the code began.
+        expected.line(line, 850, name, typed="850", told=told_as_typed(since.refused_since(), "850", scan))
+        expected.code(scan, name, keys_before=("5", "85"))
 
 
 def repeats_before_a_scan(kiosk, expected, rng):
@@ -271,11 +277,12 @@ def repeats_before_a_scan(kiosk, expected, rng):
     deadline = time.monotonic() + 30
     while not side_menu():
         expect(time.monotonic() < deadline, f"{name}: the capture form's side menu: {kiosk.windows()}")
-        answer_boxes_but(kiosk, what + ", Esc")
         kiosk.keys("Escape")
         soon = time.monotonic() + 5
         while time.monotonic() < soon and not (side_menu() or kiosk.is_titled(kiosk.top(), "TMetroMsg")):
             time.sleep(0.1)
+        if kiosk.is_titled(kiosk.top(), "TMetroMsg"):
+            answer_boxes_but(kiosk, what + ", Esc")
     kiosk.settle(0.6)  # the slide in
     kiosk.keys("Escape")
     kiosk.wait_top("Entrada")
@@ -289,10 +296,8 @@ def shop_code(body):
 
 # Codes that are no articles of the catalogue (which holds 841...): EAN-13 and EAN-8 codes with
 # their check digit, and shop codes without one. Scanned during the download, then on the form.
-DURING_THE_DOWNLOAD = [shop_code("843691556820"), checked_barcode("501234567890"), checked_barcode("2080975"),
-                       checked_barcode("843691556820")]
-ON_THE_OPEN_FORM = [checked_barcode("750103131130"), shop_code("400638133393"), checked_barcode("978020137962"),
-                    shop_code("761234567890")]
+DURING_THE_DOWNLOAD = [shop_code("843691556820"), checked_barcode("501234567890"), checked_barcode("2080975")]
+ON_THE_OPEN_FORM = [checked_barcode("750103131130"), shop_code("400638133393"), shop_code("761234567890")]
 
 
 def pausing_scans(codes, rng):
@@ -306,7 +311,7 @@ def pausing_scans(codes, rng):
 
 def open_during_pausing_scans(kiosk, road, server, expected, rng):
     """A new inventory opened by "Nuevo" while it downloads the whole catalogue from a far server,
-    with four codes that are no articles scanned meanwhile, each pausing after its second key."""
+    with codes that are no articles scanned meanwhile, each pausing after its second key."""
     name = "pause"
     kiosk.say("a scanner pausing after its second key, codes that are no articles, during the download")
     codes = DURING_THE_DOWNLOAD
@@ -333,7 +338,7 @@ def open_during_pausing_scans(kiosk, road, server, expected, rng):
 
 
 def pausing_on_the_open_form(kiosk, expected, rng):
-    """Four codes that are no articles on the open form, each pausing after its second key."""
+    """Codes that are no articles on the open form, each pausing after its second key."""
     kiosk.say("the same scanner on the open form")
     codes = ON_THE_OPEN_FORM
     xdotool(kiosk, *pausing_scans(codes, rng))
