@@ -192,6 +192,27 @@ def window_there(kiosk, window):
     return window in [shown[0] for shown in kiosk.windows()]
 
 
+def drop_open_input(kiosk, what):
+    """Esc to the capture form's side menu and back, as a person leaves an input the keys left
+    open: it is dropped aloud. A box on the way is answered."""
+    def side_menu():
+        return kiosk.top() and kiosk.top()[4] == 390
+
+    deadline = time.monotonic() + 30
+    while not side_menu():
+        expect(time.monotonic() < deadline, f"{what}: the capture form's side menu: {kiosk.windows()}")
+        kiosk.keys("Escape")
+        soon = time.monotonic() + 5
+        while time.monotonic() < soon and not (side_menu() or kiosk.is_titled(kiosk.top(), "TMetroMsg")):
+            time.sleep(0.1)
+        if kiosk.is_titled(kiosk.top(), "TMetroMsg"):
+            answer_boxes_but(kiosk, what + ", Esc")
+    kiosk.settle(0.6)  # the slide in
+    kiosk.keys("Escape")
+    kiosk.wait_top("Entrada")
+    settled(kiosk, what + ": back on the form")
+
+
 # -- the parts, each on the open document
 def codes_on_the_delete_question(kiosk, expected, rng):
     """BackSpace on the last line, then an S- or N-code with a pause after its first letter; the
@@ -203,6 +224,14 @@ def codes_on_the_delete_question(kiosk, expected, rng):
     for number, (code, key_ms, pause_ms) in enumerate(cases, 1):
         what = f"{code} pausing {pause_ms} ms after {code[0]} on the question"
         kiosk.keys("BackSpace")  # "¿Desea eliminar esta entrada?"
+        soon = time.monotonic() + 3
+        while time.monotonic() < soon and not kiosk.is_titled(kiosk.top(), "TMetroMsg"):
+            time.sleep(0.1)
+        if not kiosk.is_titled(kiosk.top(), "TMetroMsg"):
+            # Keys before this part left a code typed by hand open, which BackSpace shortens.
+            kiosk.say("  no question: an input was open")
+            drop_open_input(kiosk, what)
+            kiosk.keys("BackSpace")
         question = kiosk.wait_top("TMetroMsg")[0]
         xdotool(kiosk, *paused_scan(code, key_ms, 1, pause_ms))
         if not answer_boxes_but(kiosk, what, keep=question):
@@ -268,25 +297,8 @@ def repeats_before_a_scan(kiosk, expected, rng):
         kiosk.shot(f"{name}-0-held-then-{code}")
     expected.code(code, name)
     expected.typed("0" * repeats)  # the held key, as often as it came
-    # What the keypad shows of the held key is the person's to confirm or undo: Esc (the side
-    # menu) drops an input left open, aloud, and the person comes back. A box that the keys left
-    # is answered on the way.
-    def side_menu():
-        return kiosk.top() and kiosk.top()[4] == 390
-
-    deadline = time.monotonic() + 30
-    while not side_menu():
-        expect(time.monotonic() < deadline, f"{name}: the capture form's side menu: {kiosk.windows()}")
-        kiosk.keys("Escape")
-        soon = time.monotonic() + 5
-        while time.monotonic() < soon and not (side_menu() or kiosk.is_titled(kiosk.top(), "TMetroMsg")):
-            time.sleep(0.1)
-        if kiosk.is_titled(kiosk.top(), "TMetroMsg"):
-            answer_boxes_but(kiosk, what + ", Esc")
-    kiosk.settle(0.6)  # the slide in
-    kiosk.keys("Escape")
-    kiosk.wait_top("Entrada")
-    settled(kiosk, what + ": back on the form")
+    # What the keypad shows of the held key is the person's to confirm or undo.
+    drop_open_input(kiosk, what)
 
 
 def shop_code(body):
