@@ -238,8 +238,18 @@ def codes_on_the_delete_question(kiosk, expected, rng):
             kiosk.shot(f"{name}-{number}-{code}-paused-{pause_ms}-ms")
         expected.code(code, name)
         if window_there(kiosk, question):
-            kiosk.keys("Escape")  # "No"
-            kiosk.wait(lambda: not window_there(kiosk, question), f"{what}: the question answered")
+            # "No" by Esc; a refusal box that opens over the question meanwhile is answered first.
+            deadline = time.monotonic() + 30
+            while window_there(kiosk, question):
+                expect(time.monotonic() < deadline, f"{what}: the question answered: {kiosk.windows()}")
+                if kiosk.top() and kiosk.top()[0] == question:
+                    kiosk.keys("Escape")
+                    soon = time.monotonic() + 5
+                    while time.monotonic() < soon and kiosk.top() and kiosk.top()[0] == question:
+                        time.sleep(0.1)
+                else:
+                    answer_boxes_but(kiosk, what, keep=question)
+            answer_boxes_but(kiosk, what + ", answered")
         else:
             expected.answered.append((code, name))
             kiosk.say(f"  the question was answered by the keys of {code}")
