@@ -35,11 +35,6 @@ std::vector<uint64_t> gapsOf(const std::vector<Key> &keys)
     return gaps;
 }
 
-bool inStep(const std::vector<Key> &piece)
-{
-    return inStep(gapsOf(piece));
-}
-
 }  // namespace
 
 bool isCheckedBarcode(const std::u32string &code)
@@ -79,18 +74,33 @@ bool scannerMade(const std::vector<Key> &piece)
 
 std::vector<Router::Piece> Router::pieces() const
 {
+    std::vector<size_t> typed;  // the places of the keys of pieces, in order
+    for (size_t i = 0; i < m_pending.size(); ++i)
+        if (!m_pending[i].repeat && m_pending[i].scannerKey())
+            typed.push_back(i);  // a held key, or one no scanner types, is a person's, in no piece
     std::vector<Piece> out;
-    const Key *previous = nullptr;
-    for (size_t i = 0; i < m_pending.size(); ++i) {
-        const Key &key = m_pending[i];
-        if (key.repeat || !key.scannerKey())
-            continue;  // a held key, or one no scanner types, is a person's, in no piece
-        if (!previous || previous->enter || gap(*previous, key) > paceMs)
+    for (size_t n = 0; n < typed.size(); ++n) {
+        const size_t i = typed[n];
+        const Key *previous = n > 0 ? &m_pending[typed[n - 1]] : nullptr;
+        const Key *after = n + 1 < typed.size() ? &m_pending[typed[n + 1]] : nullptr;
+        bool apart = !previous || previous->enter || gap(*previous, m_pending[i]) > paceMs;
+        const bool late = apart && previous && !previous->enter && after && gap(m_pending[i], *after) <= paceMs &&
+                          gap(*previous, *after) <= 2 * paceMs;
+        if (apart && !late)
             out.emplace_back();
         out.back().keys.push_back(i);
-        previous = &key;
+        out.back().late = out.back().late || late;
     }
     return out;
+}
+
+bool Router::mayJoinThePieceBefore(const std::vector<Piece> &all, uint64_t now) const
+{
+    if (all.size() < 2 || all.back().keys.size() != 1)
+        return false;
+    const Key &key = m_pending[all.back().keys.front()];
+    const Key &before = m_pending[all[all.size() - 2].keys.back()];
+    return !before.enter && gap(before, key) < 2 * paceMs && now >= key.stamp && now - key.stamp <= paceMs;
 }
 
 std::vector<Key> Router::keysOf(const Piece &piece) const
@@ -417,17 +427,9 @@ bool Router::decideClosed()
                 const size_t from = all[j].keys[k];
                 if (m_pending[from].enter)
                     continue;
-                // An article; without the piece's first key, typed in step from there (that key
-                // glued to it, no person's key inside it).
-                bool inItsStep = true;
-                for (size_t piece = j; piece < all.size(); ++piece) {
-                    std::vector<Key> keys = keysOf(all[piece]);
-                    if (piece == j)
-                        keys.erase(keys.begin(), keys.begin() + std::ptrdiff_t(k));
-                    inItsStep = inItsStep && (k == 0 || !scannerMade(all[piece]) || inStep(keys));
-                }
-                if (!inItsStep)
-                    continue;
+                // An article, or one without the piece's first key (that key glued to it): the
+                // catalogue vouches for every key from there, whatever their gaps (a loaded
+                // display stamps a scanner's keys bunched, with a stretched gap between).
                 const std::optional<bool> known = m_screen.isArticle(codeFrom(from));
                 if (!known)
                     return false;
@@ -481,6 +483,8 @@ bool Router::decideClosed()
     bool uncertain = false;
     for (size_t j = 0; j + 1 < all.size(); ++j)
         uncertain = uncertain || !scannerMade(all[j]);  // a person's keys, or a scanner's after a pause
+    for (const Piece &piece : all)
+        uncertain = uncertain || piece.late;  // a key read late, or a person's key glued across a gap
     // One pace across its pieces: a scanner keeps it after a pause too.
     std::vector<uint64_t> gaps;
     for (const Piece &piece : all)
@@ -548,7 +552,12 @@ void Router::settle(uint64_t now, bool final)
         forgetUpTo(all[0].end());
     }
     for (;;) {
-        const std::vector<Piece> all = pieces();
+        std::vector<Piece> all = pieces();
+        // A key that may yet prove read late is no piece of its own, and the one before it not
+        // whole, until the next key or a scanner's gap tells.
+        const bool joining = mayJoinThePieceBefore(all, now);
+        if (joining)
+            all.pop_back();
         if (all.empty()) {
             givePersons(0, m_pending.size());  // held keys alone
             forgetUpTo(m_pending.size());
@@ -567,7 +576,9 @@ void Router::settle(uint64_t now, bool final)
         for (size_t j = 1; j <= pausesInACode; ++j)
             later = later && !scannerMade(all[j]);
         const uint64_t lastOfThird = m_pending[all[pausesInACode].keys.back()].stamp;
-        const bool whole = all.size() > pausesInACode + 1 || (now >= lastOfThird && now - lastOfThird > paceMs);
+        // A key read late may come up to two scanner's gaps after the one before it.
+        const bool whole =
+            all.size() > pausesInACode + 1 || (!joining && now >= lastOfThird && now - lastOfThird > 2 * paceMs);
         if (!later || !whole)
             return;
         givePersons(0, all[1].begin());
@@ -655,6 +666,8 @@ std::optional<uint64_t> Router::wakeAt() const
     const uint64_t last = m_pending.back().stamp;
     if (m_now <= last + paceMs)
         return last + paceMs + 1;
+    if (m_now <= last + 2 * paceMs)
+        return last + 2 * paceMs + 1;  // a key read late would have come by then
     return last + paceMs + pauseMs + 1;
 }
 

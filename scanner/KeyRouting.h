@@ -16,6 +16,11 @@
 // - Pieces. Keys whose gaps are all within paceMs are one piece; an Enter ends its piece. A
 //   held key and its repeats are a person's, whatever comes around them: they are no piece's.
 //   So is a key no scanner types.
+// - A loaded display. The window system stamps keys as it reads them: when it is busy, keys
+//   come bunched (0-1 ms apart) after a gap stretched by the wait. A key read late, after a gap
+//   over paceMs, whose next key follows within paceMs and within two paceMs of the key before
+//   it, stays in its piece: one late key is no pause. Until that next key or paceMs tells, the
+//   key is no piece of its own, and the piece before it is not whole before two paceMs.
 // - A scanner's shape. A piece is a scanner's (scannerMade) when no person types so: more than
 //   eight characters, a gap of 15-40 ms, or two gaps under 15 ms. Other pieces a person may
 //   have typed.
@@ -26,14 +31,16 @@
 //   right before it (a scanner pausing after its first keys). With no scanner's piece, the
 //   last three pieces (two pauses) are the chain.
 // - Reading a chain with a scanner's piece. The catalogue vouches: when the code from the
-//   start of one of those pieces, or from its second key, is an article typed in step from
-//   there, that article is the scan and the keys before it are a person's; when two such
+//   start of one of those pieces, or from its second key, is an article, that article is the
+//   scan and the keys before it are a person's, whatever the gaps of its keys (a loaded display
+//   stamps them out of step); when two such
 //   starts read as articles, nothing tells which, and the chain is refused aloud whole. The
 //   catalogue answers the same at any time: while it cannot be asked (a statement of its
 //   database is running and lets the window's events through), the chain waits for it, and
 //   so does every key after it. Otherwise the chain is a scan
 //   whole when nothing in it is uncertain; it is refused aloud, whole, as typed, when it is:
-//   a piece a person may have typed before the closing piece, or a gap out of step. (A code
+//   a piece a person may have typed before the closing piece, a gap out of step, or a key
+//   read late (as well a person's key glued across a gap). (A code
 //   that reads as a barcode only without its first key is no sign: one shop code in ten of
 //   thirteen digits ends in a valid UPC-A.)
 // - Reading a chain without one. A closing piece of four characters or more that is an article
@@ -193,11 +200,15 @@ private:
     struct Piece
     {
         std::vector<size_t> keys;
+        bool late = false;  // holds a key read late (a gap over paceMs, the key after it on time)
         size_t begin() const { return keys.front(); }
         size_t end() const { return keys.back() + 1; }
         bool closed(const std::vector<Key> &pending) const { return pending[keys.back()].enter; }
     };
     std::vector<Piece> pieces() const;
+    // The last piece is one key that the next may still show was read late (part of the piece
+    // before it), as far as the time now tells.
+    bool mayJoinThePieceBefore(const std::vector<Piece> &all, uint64_t now) const;
     std::vector<Key> keysOf(const Piece &piece) const;
     bool scannerMade(const Piece &piece) const;
     // The code typed by the keys of the pieces from begin on (a place in m_pending) to the end.

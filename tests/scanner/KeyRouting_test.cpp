@@ -44,6 +44,11 @@ constexpr int personBurstFastestMs = 40;
 constexpr int personBurstKeys = 8;
 constexpr int personPairMs = 15;
 constexpr uint64_t personsRepeatDelayMs = 250;  // a held key's first repeat, at the soonest
+// A loaded display reads the keys late now and then (up to 40 ms), and stamps them as it reads
+// them: the keys it held come 0-1 ms apart after a gap the wait stretched. A key let go and
+// pressed again while it held them is read as one press and release in the same millisecond,
+// which the window system marks a repeat.
+constexpr int displayLongestWaitMs = 40;
 
 std::u32string u32(const std::string &text)
 {
@@ -248,6 +253,7 @@ struct Scan
     std::string code;
     uint64_t first = 0, enter = 0;
     std::vector<uint64_t> stamps;  // of its keys, the Enter last
+    bool heldByTheDisplay = false;  // a loaded display stamped some of its keys late
 };
 
 // A stream: a starting screen, the keys of a scanner and of a person, and the changes of the
@@ -285,7 +291,7 @@ bool doubledInOneMillisecond(const std::string &code, size_t i, const std::vecto
 class Generator
 {
 public:
-    explicit Generator(uint64_t seed) : m_random(seed) {}
+    explicit Generator(uint64_t seed) : m_seed(seed), m_random(seed) {}
 
     std::set<std::string> catalogue{"8410000000016", "8410000000023", "8410000000030", "8410000000047",
                                     "8410000000054", "SKU-4471",      "N0012345",      "98765432",
@@ -440,10 +446,84 @@ public:
             for (const Typed &typed : s.keys)
                 if (typed.scan < 0 && typed.key.stamp == *s.answerKey && answersQuestion(typed.key))
                     s.answerKey = typed.key.id;
+        loadedDisplay(s);
         return s;
     }
 
 private:
+    // A quarter of the streams go through a loaded display: it waits 3-40 ms up to four times
+    // while the keys are typed, and stamps the keys typed meanwhile as it reads them. (Its own
+    // random numbers: the streams it leaves alone stay as they were.)
+    void loadedDisplay(Stream &s)
+    {
+        const auto pickLoaded = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_display); };
+        if (s.keys.empty() || pickLoaded(0, 3) != 0)
+            return;
+        const uint64_t from = s.keys.front().key.stamp, to = s.keys.back().key.stamp;
+        std::vector<std::pair<uint64_t, uint64_t>> waits;
+        for (int n = pickLoaded(1, 4); n > 0; --n) {
+            const uint64_t begin = from + uint64_t(pickLoaded(0, int(to - from)));
+            const uint64_t end = begin + uint64_t(pickLoaded(3, displayLongestWaitMs));
+            // Only where it holds a scanner's keys alone, each followed by the scanner's next key
+            // at its pace (a person's keys read together would be a burst at a scanner's pace, and
+            // a key read late before a pause or the Enter one more pause: other shapes).
+            bool scannersRun = true;
+            for (size_t i = 0; i < s.keys.size(); ++i) {
+                const Typed &typed = s.keys[i];
+                if (typed.key.stamp < begin || typed.key.stamp >= end)
+                    continue;
+                const auto next = std::find_if(s.keys.begin() + std::ptrdiff_t(i) + 1, s.keys.end(),
+                                               [&](const Typed &later) { return later.scan == typed.scan; });
+                scannersRun = scannersRun && typed.scan >= 0 && next != s.keys.end() &&
+                              next->key.stamp - typed.key.stamp <= uint64_t(scannerSlowestKeyMs);
+            }
+            if (scannersRun)
+                waits.emplace_back(begin, end);
+        }
+        const auto waitAt = [&](uint64_t t) -> const std::pair<uint64_t, uint64_t> * {
+            for (const auto &wait : waits)
+                if (t >= wait.first && t < wait.second)
+                    return &wait;
+            return nullptr;
+        };
+        std::map<const std::pair<uint64_t, uint64_t> *, int> heldSoFar;
+        std::map<int, const Typed *> lastOfScan;
+        std::map<int, uint64_t> lastTimeOfScan;
+        uint64_t stamped = 0;
+        for (Typed &typed : s.keys) {
+            const uint64_t t = typed.key.stamp;
+            uint64_t stamp = t;
+            const auto *wait = waitAt(t);
+            if (wait)
+                stamp = wait->second + uint64_t(heldSoFar[wait]++ / 2);
+            stamp = std::max(stamp, stamped);
+            if (typed.scan >= 0) {
+                Scan &scan = s.scans[size_t(typed.scan)];
+                const auto before = lastOfScan.find(typed.scan);
+                if (before != lastOfScan.end()) {
+                    // The key before let go halfway to this press: both read at once.
+                    const uint64_t letGo = lastTimeOfScan[typed.scan] + (t - lastTimeOfScan[typed.scan]) / 2;
+                    if (wait && waitAt(letGo) == wait && before->second->key.key == typed.key.key && !typed.key.enter)
+                        typed.key.repeat = true;
+                }
+                scan.heldByTheDisplay = scan.heldByTheDisplay || stamp != t;
+                lastOfScan[typed.scan] = &typed;
+                lastTimeOfScan[typed.scan] = t;
+            }
+            typed.key.stamp = stamp;
+            stamped = stamp;
+        }
+        for (Scan &scan : s.scans)
+            scan.stamps.clear();
+        for (const Typed &typed : s.keys)
+            if (typed.scan >= 0)
+                s.scans[size_t(typed.scan)].stamps.push_back(typed.key.stamp);
+        for (Scan &scan : s.scans) {
+            scan.first = scan.stamps.front();
+            scan.enter = scan.stamps.back();
+        }
+    }
+
     // A person's key at the time now, and the gap to the next one. Answers what the key typed:
     // itself, or itself and its repeats when it was held down.
     std::string personKey(int key, char32_t character, bool enter = false, bool mayHold = true)
@@ -555,7 +635,9 @@ private:
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
     bool chance(double p) { return std::bernoulli_distribution(p)(m_random); }
 
+    uint64_t m_seed;
     std::mt19937_64 m_random;
+    std::mt19937_64 m_display{~m_seed};
     uint64_t m_t = 0;
     std::vector<Typed> m_persons;
     int m_burstLeft = 0;
@@ -822,6 +904,11 @@ Region regionOf(const Stream &s)
         if (characters >= size_t(shortestCode))
             return {"a person's keys closed by Enter that a scanner may have typed", true};
     }
+    // Stamped as a loaded display read them, a scan's keys are out of its pace: a gap stretched
+    // as if a person's key were glued to it or inside it, or a scanner's pause.
+    for (const Scan &scan : s.scans)
+        if (scan.heldByTheDisplay)
+            return {"a scan whose keys a loaded display stamped late", true};
     return {"apart", false};
 }
 
@@ -1149,6 +1236,15 @@ struct Written
         stream.scans.push_back(scan);
         return *this;
     }
+    // The scanner's key stamped at `at` pressed in the millisecond its key before was let go (a
+    // loaded display reading both at once): the window system marks the press a repeat.
+    Written &markedRepeat(uint64_t at)
+    {
+        for (Typed &typed : stream.keys)
+            if (typed.scan >= 0 && typed.key.stamp == at)
+                typed.key.repeat = true;
+        return *this;
+    }
     Written &person(char32_t character, uint64_t at, bool repeat = false)
     {
         const bool enter = character == U'\r';
@@ -1202,6 +1298,7 @@ TEST(KeyRouting, WhereTimingCannotTellNothingChangesByMistake)
         Stream stream;
         const char *lines, *refused, *quantities;
         int deleted;
+        size_t answers = 0;  // keys that answered the question
     } cases[] = {
         {"an S-code pausing 150 ms after its S, on the delete question",
          Written(Place::Question, Input::Idle).scan("S0012345", 0, {150, 8}).done(), "", "[S0012345|]", "", 0},
@@ -1240,6 +1337,32 @@ TEST(KeyRouting, WhereTimingCannotTellNothingChangesByMistake)
          Written(Place::Capture, Input::Quantity).person(U'2', 0).scan("8430000000007", 1500, {1}).person(U'\r', 2000)
              .done(),
          "[8430000000007|]", "", "[2]", 0},
+        // A loaded display reads the keys late and stamps them as it reads them: bunched, with a
+        // stretched gap between the bunches.
+        {"a scanner at 50 ms a key pausing 153 ms after its second key, two presses of its 333 "
+         "stamped with the release before them (the walk's code that was cut under load)",
+         Written(Place::Capture, Input::Idle).scan("4006381333936", 0, {50, 153, 50}).markedRepeat(503)
+             .markedRepeat(553).done(),
+         "", "[4006381333936|]", "", 0},
+        {"the same code, its 0 after a 250 ms pause stamped with the release of the 0 before it",
+         Written(Place::Capture, Input::Idle).scan("4006381333936", 0, {50, 250, 50}).markedRepeat(300).done(), "",
+         "[4006381333936|]", "", 0},
+        {"a scanner at 70 ms a key pausing after its first and third keys, its ninth key read 36 ms late",
+         Written(Place::Capture, Input::Idle)
+             .scan("6577938350599", 0, {300, 70, 400, 70, 70, 70, 70, 106, 34, 70, 70, 70, 70}).done(),
+         "", "[6577938350599|]", "", 0},
+        {"the same with an article: the catalogue vouches for it",
+         Written(Place::Capture, Input::Idle)
+             .scan("8410000000016", 0, {300, 70, 400, 70, 70, 70, 70, 106, 34, 70, 70, 70, 70}).done(),
+         "[8410000000016|]", "", "", 0},
+        {"a person's n 33 ms before an article at 1 ms a key, its keys stamped 0,0,1,1,18,0 ms apart",
+         Written(Place::Question, Input::Idle).person(U'n', 0)
+             .scan("8410000000016", 33, {0, 0, 1, 1, 18, 0, 1, 1, 0, 1, 1, 0, 1}).done(),
+         "[8410000000016|]", "", "", 0, 1},
+        {"a person's 5 19 ms before a barcode of no article at 1 ms a key, stamped the same way",
+         Written(Place::Capture, Input::Idle).person(U'5', 0)
+             .scan("8410004000005", 19, {0, 0, 1, 1, 18, 0, 1, 1, 0, 1, 1, 0, 1}).done(),
+         "", "[58410004000005|]", "", 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -1251,7 +1374,7 @@ TEST(KeyRouting, WhereTimingCannotTellNothingChangesByMistake)
             quantities += "[" + q + "]";
         EXPECT_EQ(quantities, c.quantities);
         EXPECT_EQ(w.deleted, c.deleted);
-        EXPECT_TRUE(w.answers.empty() || c.stream.start != Place::Question) << describe(c.stream, w);
+        EXPECT_EQ(w.answers.size(), c.answers) << describe(c.stream, w);
     }
     // The held key's repeats are the person's, typed as the person typed them.
     const World held = run(cases[9].stream, catalogue);
