@@ -1355,6 +1355,9 @@ TEST(KeyRouting, WhereTimingCannotTellNothingChangesByMistake)
          Written(Place::Capture, Input::Idle)
              .scan("8410000000016", 0, {300, 70, 400, 70, 70, 70, 70, 106, 34, 70, 70, 70, 70}).done(),
          "[8410000000016|]", "", "", 0},
+        {"a person's 7 94 ms before a scan at about 40 ms a key: one key read late, or a person's glued",
+         Written(Place::Capture, Input::Idle).person(U'7', 0).scan("09110P", 94, {45, 50, 41, 42, 34, 36}).done(), "",
+         "[709110P|]", "", 0},
         {"a person's n 33 ms before an article at 1 ms a key, its keys stamped 0,0,1,1,18,0 ms apart",
          Written(Place::Question, Input::Idle).person(U'n', 0)
              .scan("8410000000016", 33, {0, 0, 1, 1, 18, 0, 1, 1, 0, 1, 1, 0, 1}).done(),
