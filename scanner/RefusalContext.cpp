@@ -105,6 +105,19 @@ RefusalCause causeNow(const QString &code)
 {
     if (code.size() == 1)
         return RefusalCause::StrayKey;
+    return causeNow(KeyRouting::Why::NoForm);
+}
+
+RefusalCause causeNow(KeyRouting::Why why)
+{
+    switch (why) {
+    case KeyRouting::Why::Uncertain: return RefusalCause::PersonOrScanner;
+    case KeyRouting::Why::AfterRefusal: return RefusalCause::TypedAfter;
+    case KeyRouting::Why::BeforeTap: return RefusalCause::TypedBeforeTap;
+    case KeyRouting::Why::Unused: return RefusalCause::StrayKey;
+    case KeyRouting::Why::NoForm:
+    case KeyRouting::Why::Cut: break;
+    }
     const State &now = state();
     if (now.searching)
         return RefusalCause::InSearch;

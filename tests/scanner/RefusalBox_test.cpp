@@ -242,7 +242,9 @@ struct ContextCase
 
 }  // namespace
 
-// The cause told comes from what the program was doing when the codes were refused.
+// The cause told comes from what the program was doing when the codes were refused; for the
+// keyboard's own reasons (keys a person and a scanner may have typed together, a person's keys
+// after them or before a tap, a key of no use), from why the keys were refused, in any state.
 TEST_F(RefusalBoxTest, TheCauseIsWhatTheProgramWasDoing)
 {
     const RefusedDocument document{12, "IN"};
@@ -295,6 +297,13 @@ TEST_F(RefusalBoxTest, TheCauseIsWhatTheProgramWasDoing)
         test.state();
         EXPECT_EQ(RefusalContext::causeNow("8410000000016"), test.scan) << test.name;
         EXPECT_EQ(RefusalContext::causeNow("5"), test.key) << test.name;
+        using KeyRouting::Why;
+        EXPECT_EQ(RefusalContext::causeNow(Why::NoForm), test.scan) << test.name;
+        EXPECT_EQ(RefusalContext::causeNow(Why::Cut), test.scan) << test.name;
+        EXPECT_EQ(RefusalContext::causeNow(Why::Unused), RefusalCause::StrayKey) << test.name;
+        EXPECT_EQ(RefusalContext::causeNow(Why::Uncertain), RefusalCause::PersonOrScanner) << test.name;
+        EXPECT_EQ(RefusalContext::causeNow(Why::AfterRefusal), RefusalCause::TypedAfter) << test.name;
+        EXPECT_EQ(RefusalContext::causeNow(Why::BeforeTap), RefusalCause::TypedBeforeTap) << test.name;
     }
     // While the form still shows what became of its send, scans are about that document however
     // long the person takes to read it.
