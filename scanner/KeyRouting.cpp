@@ -395,7 +395,7 @@ bool Router::decideClosed()
                 aScan = aScan && scannerMade(piece) && inStep(own);
                 gaps.insert(gaps.end(), own.begin(), own.end());
             }
-            const Why why = aScan && inStep(gaps) ? Why::NoForm : Why::Uncertain;
+            const Why why = aScan && inStep(gaps) ? Why::NoForm : Why::UncertainTyping;
             for (size_t i = 0; i < end; ++i)
                 if (!m_pending[i].repeat)
                     refuseFrom(i, i + 1, why);

@@ -147,6 +147,7 @@ enum class Why {
     NoForm,        // a scan no capture form will take (none open, none on its way)
     Cut,           // a scanner's keys whose Enter never came, with the keys that may have begun them
     Uncertain,     // keys a person and a scanner may have typed together, whole, as typed
+    UncertainTyping,  // the same in a field that expects no code: a person's fast typing, or a scan
     AfterRefusal,  // a person's keys after a refusal that may have taken some of theirs
     BeforeTap,     // a person's keys typed before a tap on the screen, meant for what it showed
     Unused         // a key the window holding the keyboard has no use for

@@ -29,9 +29,10 @@ void searchShown(bool shown);
 // The cause of a code refused now: a code of one character is a person's key that the window
 // on screen had no use for.
 RefusalCause causeNow(const QString &code);
-// The cause of a code the keyboard's model refused now for why: its own reason, but for a scan
-// no form takes and a scanner's code without its Enter, which are told by what the program was
-// doing.
+// The cause of a code the keyboard's model refused now for why: its own reason; but a scan no
+// form takes, a scanner's code without its Enter, and keys a person and a scanner may have typed
+// together where no capture form takes a scan now, are told by what the program was doing (no
+// reading of the keys would have made a line).
 RefusalCause causeNow(KeyRouting::Why why);
 // The document the cause is about.
 RefusedDocument documentNow();

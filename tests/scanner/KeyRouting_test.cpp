@@ -913,7 +913,8 @@ std::string whyUntrue(const Stream &s, const World &w, const Region &region, std
                 return refusal + "a code without its Enter, a scan whole with its Enter in it";
             break;
         case Why::Uncertain:
-            if (!region.refusalAllowed)
+        case Why::UncertainTyping:
+            if (!region.refusalAllowed || (r.why == Why::UncertainTyping && s.start != Place::Settings))
                 return refusal + "keys a person and a scanner may have typed, where they can be told apart";
             break;
         case Why::AfterRefusal: {
@@ -1238,6 +1239,7 @@ const char *whyName(Why why)
     case Why::NoForm: return "no form";
     case Why::Cut: return "cut";
     case Why::Uncertain: return "uncertain";
+    case Why::UncertainTyping: return "uncertain typing";
     case Why::AfterRefusal: return "after a refusal";
     case Why::BeforeTap: return "before a tap";
     case Why::Unused: return "unused";
@@ -1393,7 +1395,7 @@ TEST(KeyRouting, AFieldThatExpectsNoCodeTakesTypingAndNeverAScan)
         {"a scan with its Enter at once", settings().scan("8410000008371", 0, {5}).done(), "", "[8410000008371| no form]", false},
         {"a scan with its Enter 200 ms after the digits",
          settings().scan("8410000008371", 0, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 200}).done(), "",
-         "[8410000008371| uncertain]",
+         "[8410000008371| uncertain typing]",
          false},
         {"a scan pausing 150 ms after its seventh digit",
          settings().scan("8410000008371", 0, {5, 5, 5, 5, 5, 5, 150, 5}).done(), "", "[8410000008371| no form]", false},
@@ -1401,7 +1403,7 @@ TEST(KeyRouting, AFieldThatExpectsNoCodeTakesTypingAndNeverAScan)
          typing(settings(), "tienda", 0, 150).scan("8410000008371", 3000, {5}).done(), "tienda", "[8410000008371| no form]",
          false},
         {"a burst of eight keys at 50 ms closed by its Enter",
-         typing(settings(), "servidor", 0, 50).person(U'\r', 400).done(), "", "[servidor| uncertain]", false},
+         typing(settings(), "servidor", 0, 50).person(U'\r', 400).done(), "", "[servidor| uncertain typing]", false},
         {"a held key repeating through a scan",
          settings().person(U'e', 0).person(U'e', 300, true).person(U'e', 340, true).person(U'e', 380, true)
              .person(U'e', 420, true).person(U'e', 460, true).scan("8410000008371", 400, {5}).done(),
