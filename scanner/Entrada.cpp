@@ -1185,7 +1185,7 @@ std::optional<std::string> codeAsTyped(const QString &typed)
 
 void installCaptureForms()
 {
-    ScanKeeper::instance().onRefused = [](const std::vector<QString> &codes) { refuseScans(codes); };
+    ScanKeeper::instance().onRefused = [](const std::vector<ScanKeeper::RefusedCode> &refused) { refuseKeys(refused); };
     ScanKeeper::instance().onRefusedAsRepeat = [](const std::vector<QString> &codes) {
         refuseScans(codes, RefusalCause::Repeated);
     };

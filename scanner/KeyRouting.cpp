@@ -215,7 +215,7 @@ void Router::key(const Key &key)
 void Router::resolveClosed(bool scanAfter)
 {
     if (scanAfter)
-        refuseFrom(0, *m_closedEnd);
+        refuseFrom(0, *m_closedEnd, Why::Uncertain);
     else
         givePersons(0, *m_closedEnd);
     forgetUpTo(*m_closedEnd);
@@ -227,7 +227,7 @@ void Router::givePersons(size_t begin, size_t end)
     for (size_t i = begin; i < end; ++i) {
         const Key &key = m_pending[i];
         if (m_spoiled && key.scannerKey())
-            addToRefusal(key);
+            addToRefusal(key, Why::AfterRefusal);
         else
             m_persons.push_back(key);
     }
@@ -235,10 +235,15 @@ void Router::givePersons(size_t begin, size_t end)
 
 void Router::endRefusal()
 {
-    if (!m_refusing.empty())
-        m_refusals.push_back(std::move(m_refusing));
-    m_refusing.clear();
+    tellRefusing();
     m_spoiled = false;
+}
+
+void Router::tellRefusing()
+{
+    if (!m_refusing.empty())
+        m_refusals.push_back({std::move(m_refusing), m_refusingWhy});
+    m_refusing.clear();
 }
 
 void Router::keepScan(size_t begin)
@@ -259,9 +264,8 @@ void Router::keepScan(size_t begin)
         // Right after what was refused: perhaps its rest, cut by a person's Enter. It is refused
         // too, as the code it is. (After a scanner's own Enter it is that scanner's next code,
         // kept as ever.)
-        m_refusals.push_back(std::move(m_refusing));
-        m_refusing.clear();
-        m_refusals.push_back(std::move(scan));
+        tellRefusing();
+        m_refusals.push_back({std::move(scan), Why::Uncertain});
         forgetUpTo(m_pending.size());
         return;
     }
@@ -272,25 +276,26 @@ void Router::keepScan(size_t begin)
     forgetUpTo(m_pending.size());
 }
 
-void Router::refuseFrom(size_t begin, size_t end)
+void Router::refuseFrom(size_t begin, size_t end, Why why)
 {
     for (size_t i = begin; i < end; ++i) {
         if (!m_pending[i].scannerKey())
             m_persons.push_back(m_pending[i]);
         else
-            addToRefusal(m_pending[i]);
+            addToRefusal(m_pending[i], why);
     }
     m_spoiled = true;
 }
 
-void Router::addToRefusal(const Key &key)
+void Router::addToRefusal(const Key &key, Why why)
 {
     // An Enter closes what was refused: it is told as a code of its own, and the keys after it
-    // as another, so that no two codes are told as one.
-    if (!m_refusing.empty() && m_refusing.back().enter) {
-        m_refusals.push_back(std::move(m_refusing));
-        m_refusing.clear();
-    }
+    // as another, so that no two codes are told as one. A code is told for why its first keys
+    // were refused: the keys that join it were typed into what they left unfinished.
+    if (!m_refusing.empty() && m_refusing.back().enter)
+        tellRefusing();
+    if (m_refusing.empty())
+        m_refusingWhy = why;
     m_refusing.push_back(key);
 }
 
@@ -326,7 +331,7 @@ void Router::decideBefore(size_t upTo)
         const size_t at = size_t(cut - all.begin());
         const size_t from = all[at - std::min(at, pausesInACode)].begin();
         givePersons(0, from);
-        refuseFrom(from, upTo);
+        refuseFrom(from, upTo, Why::Cut);
     }
     forgetUpTo(upTo);
 }
@@ -391,15 +396,23 @@ bool Router::decideClosed()
             for (size_t i = 0; i < end; ++i)
                 if (m_pending[i].repeat)
                     givePersons(i, i + 1);
+            // A scan by its shape, one pace throughout: no capture form takes it here. Anything
+            // else may hold a person's keys (a burst, or keys in a scanner's pause).
+            bool aScan = true;
+            std::vector<uint64_t> gaps;
+            for (const Piece &piece : all) {
+                const std::vector<uint64_t> own = gapsOf(keysOf(piece));
+                aScan = aScan && scannerMade(piece) && inStep(own);
+                gaps.insert(gaps.end(), own.begin(), own.end());
+            }
+            const Why why = aScan && inStep(gaps) ? Why::NoForm : Why::UncertainTyping;
             for (size_t i = 0; i < end; ++i)
                 if (!m_pending[i].repeat)
-                    refuseFrom(i, i + 1);
+                    refuseFrom(i, i + 1, why);
             noteScannersEnter(all.back());
             // No scan is kept here that could be its rest: told at once, up to its Enter.
-            if (!m_refusing.empty() && m_refusing.back().enter) {
-                m_refusals.push_back(std::move(m_refusing));
-                m_refusing.clear();
-            }
+            if (!m_refusing.empty() && m_refusing.back().enter)
+                tellRefusing();
         } else {
             givePersons(0, end);
         }
@@ -463,7 +476,7 @@ bool Router::decideClosed()
             m_closedEnd = end;
             return true;
         }
-        refuseFrom(0, end);
+        refuseFrom(0, end, Why::Uncertain);
         forgetUpTo(end);
         return true;
     }
@@ -495,7 +508,7 @@ bool Router::decideClosed()
         }
     uncertain = uncertain || !inStep(gaps) || twoArticles;
     if (uncertain) {
-        refuseFrom(0, m_pending.size());
+        refuseFrom(0, m_pending.size(), Why::Uncertain);
         noteScannersEnter(all.back());
     } else {
         keepScan(0);
@@ -601,7 +614,7 @@ void Router::tapped()
 void Router::dropScans()
 {
     for (std::vector<Key> &scan : m_scans)
-        m_refusals.push_back(std::move(scan));
+        m_refusals.push_back({std::move(scan), Why::NoForm});
     m_scans.clear();
 }
 
@@ -613,7 +626,7 @@ std::optional<Action> Router::next(uint64_t now, bool personsKeys)
     if (m_spoiled && m_pending.empty() && m_waiting.empty() && m_lastStamp && now > *m_lastStamp + paceMs + pauseMs)
         endRefusal();  // the keyboard is still: what was refused is told whole
     if (!m_refusals.empty()) {
-        Action action{Action::Refuse, std::move(m_refusals.front())};
+        Action action{Action::Refuse, std::move(m_refusals.front().keys), m_refusals.front().why};
         m_refusals.pop_front();
         return action;
     }
@@ -642,11 +655,11 @@ std::optional<Action> Router::next(uint64_t now, bool personsKeys)
                     typed.push_back(m_persons.front());
                     m_persons.pop_front();
                 }
-                return Action{Action::Refuse, typed};
+                return Action{Action::Refuse, typed, Why::BeforeTap};
             }
         }
         if (key.printable() && !m_screen.uses(key))
-            return Action{Action::Refuse, {key}};
+            return Action{Action::Refuse, {key}, Why::Unused};
         return Action{Action::Type, {key}};
     }
     if (!m_scans.empty() && form == Form::None) {

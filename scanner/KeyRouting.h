@@ -68,6 +68,10 @@
 //   ever, like every other scan.
 // - A tap. A person's keys typed before a tap on the screen, and held when it comes, were meant
 //   for what the screen was: they are refused aloud rather than typed into what the tap opened.
+// - Why. Every refusal carries its reason (Why), so that the person is told the true one: a
+//   scan no capture form takes, a scanner's keys whose Enter never came, keys a person and a
+//   scanner may have typed together, a person's keys after such a refusal or before a tap, a
+//   key the window has no use for. A code is told for why its first keys were refused.
 // - Where things go. A scan is kept, whole, and typed into the capture form as one line when
 //   the form holds the keyboard with nothing typed (idle); it never enters a quantity or a
 //   price being typed, nor a code a person is typing by hand. A person's keys go one at a
@@ -145,6 +149,17 @@ public:
     virtual std::optional<bool> isArticle(const std::u32string &code) const = 0;
 };
 
+// Why keys are refused aloud: the person is told so, and what to do.
+enum class Why {
+    NoForm,        // a scan no capture form will take (none open, none on its way)
+    Cut,           // a scanner's keys whose Enter never came, with the keys that may have begun them
+    Uncertain,     // keys a person and a scanner may have typed together, whole, as typed
+    UncertainTyping,  // the same in a field that expects no code: a person's fast typing, or a scan
+    AfterRefusal,  // a person's keys after a refusal that may have taken some of theirs
+    BeforeTap,     // a person's keys typed before a tap on the screen, meant for what it showed
+    Unused         // a key the window holding the keyboard has no use for
+};
+
 struct Action
 {
     enum Kind {
@@ -154,6 +169,7 @@ struct Action
     };
     Kind kind = Type;
     std::vector<Key> keys;
+    Why why = Why::NoForm;  // of a refusal
 };
 
 // An EAN-8, UPC-A or EAN-13 whose last digit is its check digit.
@@ -224,12 +240,14 @@ private:
     void decideBefore(size_t upTo);
     void givePersons(size_t begin, size_t end);
     void keepScan(size_t begin);
-    void refuseFrom(size_t begin, size_t end);
-    void addToRefusal(const Key &key);
+    void refuseFrom(size_t begin, size_t end, Why why);
+    void addToRefusal(const Key &key, Why why);
     // A chain closed by `closing` was refused: its Enter, when a scanner typed it, ends the code.
     void noteScannersEnter(const Piece &closing);
     void forgetUpTo(size_t end);
     void endRefusal();
+    // What was being refused is told, as one code.
+    void tellRefusing();
     void resolveClosed(bool scanAfter);
 
     const Screen &m_screen;
@@ -239,11 +257,17 @@ private:
     std::deque<std::vector<Key>> m_waiting;
     std::deque<Key> m_persons;           // a person's keys to hand on, in order
     std::deque<std::vector<Key>> m_scans;     // scans kept for the capture form, in order
-    std::deque<std::vector<Key>> m_refusals;  // codes to refuse aloud
+    struct Refusal
+    {
+        std::vector<Key> keys;
+        Why why;
+    };
+    std::deque<Refusal> m_refusals;  // codes to refuse aloud
     // A refusal may have taken a person's keys: every key that follows joins it until the keyboard
     // is still, and it is told then, whole.
     bool m_spoiled = false;
     std::vector<Key> m_refusing;
+    Why m_refusingWhy = Why::Uncertain;  // why its first keys were refused
     // The id of a refused chain's Enter that its scanner typed: a scan right after it is that
     // scanner's next code, not the rest of the refused one.
     std::optional<uint64_t> m_scannersEnter;

@@ -477,7 +477,7 @@ void ScanKeeper::act(const Action &action)
             break;
         }
         if (const QString code = codeOf(action.keys); !code.isEmpty()) {
-            m_refused.push_back(code);
+            m_refused.push_back({code, action.why});
             m_tellRefused.start();
         }
         forget(action.keys);
@@ -495,7 +495,7 @@ void ScanKeeper::typeLine(const std::vector<Key> &keys)
             // The form went while the scan was typed: the rest is not in it.
             const std::vector<Key> rest(keys.begin() + std::ptrdiff_t(i), keys.end());
             if (const QString code = codeOf(rest); !code.isEmpty()) {
-                m_refused.push_back(code);
+                m_refused.push_back({code, KeyRouting::Why::NoForm});
                 m_tellRefused.start();
             }
             forget(rest);
@@ -633,16 +633,20 @@ void ScanKeeper::targetGone()
 // never runs inside a key's delivery.
 void ScanKeeper::tellRefused()
 {
-    std::vector<QString> codes = std::move(m_refused);
+    std::vector<RefusedCode> codes = std::move(m_refused);
     m_refused.clear();
     std::vector<QString> repeats = std::move(m_refusedAsRepeat);
     m_refusedAsRepeat.clear();
     if (!codes.empty() && onRefused)
         onRefused(codes);
     if (!repeats.empty()) {
-        if (onRefusedAsRepeat)
+        if (onRefusedAsRepeat) {
             onRefusedAsRepeat(repeats);
-        else if (onRefused)
-            onRefused(repeats);
+        } else if (onRefused) {
+            std::vector<RefusedCode> told;
+            for (const QString &code : repeats)
+                told.push_back({code, KeyRouting::Why::NoForm});
+            onRefused(told);
+        }
     }
 }

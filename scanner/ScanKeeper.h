@@ -100,9 +100,15 @@ public:
     // No key held and none typed for as long as a scanner may pause or a person may think
     // between two keys: a window opened now takes nobody's typing.
     bool keyboardStill() const;
-    // Called with the codes (as the keys typed them) of scans that no capture form could take,
-    // and of a person's keys that the window holding the keyboard had no use for.
-    std::function<void(const std::vector<QString> &)> onRefused;
+    // A code refused aloud, as the keys typed it, and why the keyboard's model refused it.
+    struct RefusedCode
+    {
+        QString code;
+        KeyRouting::Why why = KeyRouting::Why::NoForm;
+    };
+    // Called with the codes of scans that no capture form could take, of keys whose reading
+    // was uncertain, and of a person's keys that the window holding the keyboard had no use for.
+    std::function<void(const std::vector<RefusedCode> &)> onRefused;
     // Called with the codes of scans refused because a scan of the same code was already waiting
     // behind an input of the form (a quantity, a price, a code typed by hand): a person who
     // reads again what seemed not read and a second unit read on purpose look the same, and
@@ -183,7 +189,7 @@ private:
     bool m_deciding = false;       // the model is deciding: keys that come wait for it
     std::vector<KeyRouting::Key> m_later;
     std::vector<KeyRouting::Key> m_waitingForCatalogue;  // keys come while it could not be asked
-    std::vector<QString> m_refused;  // codes to be told as refused
+    std::vector<RefusedCode> m_refused;  // codes to be told as refused
     std::vector<QString> m_refusedAsRepeat;
     std::set<uint64_t> m_waitingSeen;  // the scans kept for the form, by their first key's id
     std::set<uint64_t> m_repeats;      // those among them refused already as repeats

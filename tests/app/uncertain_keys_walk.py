@@ -34,7 +34,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.join(HERE, "..", "gateway"))
-from kiosk_walk import BOX_WORDS, expect, run  # noqa: E402
+from kiosk_walk import BOX_WORDS, STEP_LIMIT, WIDTH, expect, run  # noqa: E402
 from keys_walk import document_numbers, open_new_inventory, scan_keys, xdotool  # noqa: E402
 from server_walk import (walk_the_road, ARTICLES, CONTRACT, DOWNLOAD_LIMIT, answered_since, barcode,  # noqa: E402
                          first_start, requests_so_far, settings)
@@ -45,7 +45,9 @@ PARTS = ("pause", "question", "quantity", "held")
 FAR_SERVER_MS = 1500  # each request's way while "Nuevo" downloads the catalogue: it outlasts the scans
 HOLD_S = 1.0  # a key held down this long repeats
 REPEAT_DELAY_MS, REPEAT_RATE = 250, 30  # the X server's auto-repeat while a key is held
-KEYS_DECIDED_S = 1.2  # a scanner's longest pause inside a code and a little: the keys are judged by then
+# A scanner's longest pause inside a code and a little: the keys are judged by then. The bound of
+# a wait for what the program tells of keys, where it tells nothing of them.
+KEYS_DECIDED_S = 1.2
 
 
 # -- keys
@@ -163,11 +165,72 @@ def boxes_shown(kiosk, since):
             if line.startswith(BOX_WORDS) and not re.search(r"eliminar esta entrada|Desea enviar|Espere|Esperando|Actualizando", line)]
 
 
+class Told:
+    """What the program tells of keys typed after this moment: the codes its log refuses, the
+    codes the capture form shows waiting behind an input (its debug output)."""
+
+    def __init__(self, kiosk):
+        self.kiosk = kiosk
+        self.mark = Mark(kiosk)
+        self.output = len(program_output(kiosk))
+
+    def refused(self):
+        return self.mark.refused_since()
+
+    def waiting(self):
+        """The codes shown waiting: each is the last one named while it waits."""
+        return re.findall(r"en espera[^\n]*?: (\S+)\n", program_output(self.kiosk)[self.output:])
+
+
+def lines_shown(kiosk):
+    """The lines the capture form's list shows (as kiosk_walk.card_count), from one look at the
+    screen: none while a box dims it."""
+    form = kiosk.titled("Entrada")
+    if not form:
+        return 0
+    _, _, x, y, _, _ = form[0]
+    pixels = kiosk.screen()
+    count = 0
+    for row in range(12):
+        at = ((y + 90 + row * 68) * WIDTH + x + 30) * 3
+        if len(pixels) < at + 3 or sum(pixels[at:at + 3]) < 3 * 160:
+            break
+        count += 1
+    return count
+
+
+def keys_told(kiosk, what, told, codes, gone=None, lines_before=None, keep=None):
+    """Until the program has told what it made of the keys just typed (told: taken before them):
+    each of codes refused in its log, or shown waiting behind an input, or with lines_before
+    (the lines the form showed before) a line of its own on the screen; or gone() holds (an
+    older keeper's fault: a question answered by the keys). Where it tells nothing of a code,
+    until the keeper has judged the keys by its own rule (KEYS_DECIDED_S after the last). A
+    refusal is told in a box once the keyboard is still: that box is waited for on top (over
+    the box keep). The caller answers the boxes (answer_boxes_but)."""
+    typed = time.monotonic()
+
+    def accounted():
+        refused, waiting = told.refused(), told.waiting()
+        left = [code for code in codes
+                if not any(as_read(code) in name or code in name for name in refused)
+                and as_read(code) not in waiting and code not in waiting]
+        if not left:
+            return True
+        if gone and gone():
+            return True
+        return lines_before is not None and lines_shown(kiosk) - lines_before >= len(left)
+
+    while not accounted() and time.monotonic() - typed < KEYS_DECIDED_S:
+        time.sleep(0.05)
+    if told.refused():
+        kiosk.wait(lambda: kiosk.is_titled(kiosk.top(), "TMetroMsg") and kiosk.top()[0] != keep,
+                   f"{what}: the box that tells the refused keys", STEP_LIMIT)
+
+
 def answer_boxes_but(kiosk, what, keep=None):
-    """Once the keys are judged and the screen is still: every box on top answered with Enter
-    (a refusal), until the capture form or the box keep (a question of the walk's) is on top.
-    Answers how many it answered; each is in a screenshot."""
-    time.sleep(KEYS_DECIDED_S)
+    """Once the screen is still: every box on top answered with Enter (a refusal), until the
+    capture form or the box keep (a question of the walk's) is on top. Answers how many it
+    answered; each is in a screenshot."""
     deadline = time.monotonic() + 30
     answered = 0
     while True:
@@ -233,7 +296,9 @@ def codes_on_the_delete_question(kiosk, expected, rng):
             drop_open_input(kiosk, what)
             kiosk.keys("BackSpace")
         question = kiosk.wait_top("TMetroMsg")[0]
+        told = Told(kiosk)
         xdotool(kiosk, *paused_scan(code, key_ms, 1, pause_ms))
+        keys_told(kiosk, what, told, [code], gone=lambda: not window_there(kiosk, question), keep=question)
         if not answer_boxes_but(kiosk, what, keep=question):
             kiosk.shot(f"{name}-{number}-{code}-paused-{pause_ms}-ms")
         expected.code(code, name)
@@ -270,11 +335,12 @@ def digits_beside_a_scan(kiosk, expected, rng):
         settled(kiosk, f"the line of {line}")
         kiosk.tap(*where)  # "Cant."
         settled(kiosk, "the tap on 'Cant.' taken")
-        since = Mark(kiosk)
+        since, told = Mark(kiosk), Told(kiosk)
         steps = [*press("8", rng.randint(150, 250)), *press("5", lead_ms), *scan_keys(scan, key_ms),
                  "sleep", f"{max(after_ms - key_ms, 0) / 1000:.3f}", *person_typing(["0", "Return"], [120, 100])]
         with KeyStamps(kiosk, 3 + len(scan) + 2) as stamps:
             xdotool(kiosk, *steps)
+        keys_told(kiosk, what, told, [scan])
         kiosk.say(f"  {what}; as X stamped the presses: {stamps.said()}")
         if not answer_boxes_but(kiosk, what):
             kiosk.shot(f"{name}-{number}-5-{lead_ms}-ms-scan-{after_ms}-ms-0")
@@ -295,11 +361,13 @@ def repeats_before_a_scan(kiosk, expected, rng):
     # The walks keep auto-repeat off (kiosk_walk.Kiosk); here a key is held on purpose.
     run("xset", "r", "on", env=kiosk.env)
     run("xset", "r", "rate", str(REPEAT_DELAY_MS), str(REPEAT_RATE), env=kiosk.env)
+    told = Told(kiosk)
     try:
         with KeyStamps(kiosk, 4) as stamps:
             xdotool(kiosk, *held_key("0", HOLD_S), "sleep", f"{lead_ms / 1000:.3f}", *scan_keys(code, key_ms))
     finally:
         run("xset", "r", "off", env=kiosk.env)
+    keys_told(kiosk, what, told, [code])
     repeats = sum(1 for _, key in stamps.presses() if key == "0")
     kiosk.say(f"  {what}: {repeats} presses of 0 as X stamped them")
     expect(repeats > 2, f"{name}: the X server repeated the held key: {stamps.said()}")
@@ -340,7 +408,7 @@ def open_during_pausing_scans(kiosk, road, server, expected, rng):
     # The walk's first opening: it downloads the whole catalogue.
     road.gateway_control(action="set", db=CONTRACT.database, fault="delay_ms", value=FAR_SERVER_MS)
     try:
-        mark, downloads = requests_so_far(road), downloads_ended(kiosk)
+        mark, downloads, told = requests_so_far(road), downloads_ended(kiosk), Told(kiosk)
         kiosk.tap(958, 244)  # "Nuevo inventario o exposición"
         kiosk.wait(lambda: answered_since(road, mark) > ARTICLES * 50 // 20, "the catalogue's first articles",
                    DOWNLOAD_LIMIT)
@@ -354,6 +422,7 @@ def open_during_pausing_scans(kiosk, road, server, expected, rng):
         road.gateway_control(action="set", db=CONTRACT.database, fault="delay_ms", value=0)
     for code in codes:
         expected.code(code, name + " during the download")
+    keys_told(kiosk, "the scans made during the download", told, codes)
     answer_boxes_but(kiosk, "the scans made during the download")
     kiosk.wait_top("Entrada")
     kiosk.shot(name + "-after-the-download")
@@ -363,7 +432,9 @@ def pausing_on_the_open_form(kiosk, expected, rng):
     """Codes that are no articles on the open form, each pausing after its second key."""
     kiosk.say("the same scanner on the open form")
     codes = ON_THE_OPEN_FORM
+    told, lines = Told(kiosk), lines_shown(kiosk)
     xdotool(kiosk, *pausing_scans(codes, rng))
+    keys_told(kiosk, "the scans on the open form", told, codes, lines_before=lines)
     answer_boxes_but(kiosk, "the scans on the open form")
     kiosk.shot("pause-on-the-open-form")
     for code in codes:

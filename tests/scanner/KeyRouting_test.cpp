@@ -113,6 +113,7 @@ struct World : Screen
         std::vector<Key> keys;
         bool noForm = false;   // no capture form open or on its way
         bool unused = false;   // one key the window holding the keyboard has no use for
+        Why why = Why::NoForm;  // as the router told it
     };
     std::vector<Refusal> refused;
     std::vector<std::pair<Key, Place>> typed;    // a person's keys, with the window they reached
@@ -235,9 +236,9 @@ struct World : Screen
         for (const Key &key : keys)
             type(key);
     }
-    void refuse(const std::vector<Key> &keys)
+    void refuse(const std::vector<Key> &keys, Why why)
     {
-        refused.push_back(Refusal{keys, !formOpen && !formExpected, keys.size() == 1 && !uses(keys.front())});
+        refused.push_back(Refusal{keys, !formOpen && !formExpected, keys.size() == 1 && !uses(keys.front()), why});
     }
 };
 
@@ -674,7 +675,7 @@ World run(const Stream &s, const std::set<std::string> &catalogue, bool catalogu
             switch (action->kind) {
             case Action::Type: world.type(action->keys.front()); break;
             case Action::Line: world.line(action->keys); break;
-            case Action::Refuse: world.refuse(action->keys); break;
+            case Action::Refuse: world.refuse(action->keys, action->why); break;
             }
         }
         ADD_FAILURE() << "the router never stops answering";
@@ -956,6 +957,71 @@ std::string describe(const Stream &s, const World &w)
     return out.str();
 }
 
+// Each refusal is told for what its keys were in this world (the person reads why, and what to
+// redo): a whole scan that no form takes; one person's key where it has no use; a scanner's keys
+// without their Enter, which never holds a scan with its Enter; keys that may be a person's and a
+// scanner's, only where this world says so; a person's keys after a refusal, or before a tap.
+std::string whyUntrue(const Stream &s, const World &w, const Region &region, std::map<uint64_t, int> &scanOf)
+{
+    std::vector<std::set<uint64_t>> scanKeys(s.scans.size());
+    for (const Typed &typed : s.keys)
+        if (typed.scan >= 0)
+            scanKeys[size_t(typed.scan)].insert(typed.key.id);
+    for (size_t i = 0; i < w.refused.size(); ++i) {
+        const World::Refusal &r = w.refused[i];
+        std::set<int> scans;
+        std::set<uint64_t> ids;
+        bool persons = false;
+        for (const Key &k : r.keys) {
+            ids.insert(k.id);
+            if (scanOf[k.id] >= 0)
+                scans.insert(scanOf[k.id]);
+            else
+                persons = true;
+        }
+        const auto whole = [&](int scan) {
+            return std::includes(ids.begin(), ids.end(), scanKeys[size_t(scan)].begin(), scanKeys[size_t(scan)].end());
+        };
+        // A scan's keys judged a person's: only where this world lets a person type them.
+        const bool scansKeys = !scans.empty() && !region.refusalAllowed;
+        const std::string refusal = "refusal " + std::to_string(i) + " told as ";
+        switch (r.why) {
+        case Why::NoForm:
+            if (!(r.noForm || w.ending) ||
+                (!region.glueAllowed && (persons || scans.size() != 1 || !whole(*scans.begin()))))
+                return refusal + "a scan that no form takes";
+            break;
+        case Why::Unused:
+            if (!r.unused || scansKeys)
+                return refusal + "a key the window has no use for";
+            break;
+        case Why::Cut:
+            if (std::any_of(scans.begin(), scans.end(), whole))
+                return refusal + "a code without its Enter, a scan whole with its Enter in it";
+            break;
+        case Why::Uncertain:
+        case Why::UncertainTyping:
+            if (!region.refusalAllowed || (r.why == Why::UncertainTyping && s.start != Place::Settings))
+                return refusal + "keys a person and a scanner may have typed, where they can be told apart";
+            break;
+        case Why::AfterRefusal: {
+            const bool after = std::any_of(w.refused.begin(), w.refused.begin() + std::ptrdiff_t(i), [&](const World::Refusal &before) {
+                return before.why != Why::Unused && before.why != Why::BeforeTap && before.keys.front().id < r.keys.front().id;
+            });
+            if (!after || scansKeys)
+                return refusal + "a person's keys after a refusal";
+            break;
+        }
+        case Why::BeforeTap:
+            if (!s.quantityOpens || scansKeys ||
+                std::any_of(r.keys.begin(), r.keys.end(), [&](const Key &k) { return k.stamp >= *s.quantityOpens; }))
+                return refusal + "a person's keys typed before a tap";
+            break;
+        }
+    }
+    return {};
+}
+
 // The whole promise, on every stream. refusedAloud: whether keys were refused that a window
 // could have used or a form could have taken.
 std::string promisesKept(const Stream &s, const World &w, const Region &region, bool &refusedAloud)
@@ -986,6 +1052,8 @@ std::string promisesKept(const Stream &s, const World &w, const Region &region, 
             typedPersons.push_back(key.id);
     if (!std::is_sorted(typedPersons.begin(), typedPersons.end()))
         return "a person's keys typed out of order";
+    if (const std::string untrue = whyUntrue(s, w, region, scanOf); !untrue.empty())
+        return untrue;
     refusedAloud = !w.refused.empty();
     // The settings' field holds the person's characters as typed, but those refused aloud. It
     // is accepted only by the person's Enter, with every character typed before it.
@@ -1261,6 +1329,21 @@ struct Written
     }
 };
 
+const char *whyName(Why why)
+{
+    switch (why) {
+    case Why::NoForm: return "no form";
+    case Why::Cut: return "cut";
+    case Why::Uncertain: return "uncertain";
+    case Why::UncertainTyping: return "uncertain typing";
+    case Why::AfterRefusal: return "after a refusal";
+    case Why::BeforeTap: return "before a tap";
+    case Why::Unused: return "unused";
+    }
+    return "?";
+}
+
+// Each refusal's keys, and why it was refused.
 std::string refusedText(const World &w)
 {
     std::string text;
@@ -1268,7 +1351,7 @@ std::string refusedText(const World &w)
         text += "[";
         for (const Key &k : r.keys)
             text += k.printable() ? char(k.character) : '|';
-        text += "]";
+        text += std::string(" ") + whyName(r.why) + "]";
     }
     return text;
 }
@@ -1292,6 +1375,18 @@ std::string lineText(const World &w)
 TEST(KeyRouting, WhereTimingCannotTellNothingChangesByMistake)
 {
     const std::set<std::string> catalogue{"8410000000016", "8410000000023"};
+    // Keys gap ms apart with no Enter after them.
+    const auto keys = [](Written written, const std::string &text, uint64_t at, uint64_t gap) {
+        for (const char c : text) {
+            written.person(char32_t(c), at);
+            at += gap;
+        }
+        return written;
+    };
+    const auto tapAt = [](Written written, uint64_t at) {
+        written.stream.quantityOpens = at;
+        return written;
+    };
     const struct
     {
         const char *what;
@@ -1301,11 +1396,11 @@ TEST(KeyRouting, WhereTimingCannotTellNothingChangesByMistake)
         size_t answers = 0;  // keys that answered the question
     } cases[] = {
         {"an S-code pausing 150 ms after its S, on the delete question",
-         Written(Place::Question, Input::Idle).scan("S0012345", 0, {150, 8}).done(), "", "[S0012345|]", "", 0},
+         Written(Place::Question, Input::Idle).scan("S0012345", 0, {150, 8}).done(), "", "[S0012345| uncertain]", "", 0},
         {"an N-code pausing 80 ms after its N, on the delete question",
-         Written(Place::Question, Input::Idle).scan("N0012345", 0, {81, 8}).done(), "", "[N0012345|]", "", 0},
+         Written(Place::Question, Input::Idle).scan("N0012345", 0, {81, 8}).done(), "", "[N0012345| uncertain]", "", 0},
         {"a code pausing after its first key on the idle form",
-         Written(Place::Capture, Input::Idle).scan("8436915568206", 0, {200, 30}).done(), "", "[8436915568206|]", "", 0},
+         Written(Place::Capture, Input::Idle).scan("8436915568206", 0, {200, 30}).done(), "", "[8436915568206| uncertain]", "", 0},
         {"a code pausing after its second key on the idle form, its two keys a scanner's pace",
          Written(Place::Capture, Input::Idle).scan("8436915568206", 0, {30, 200, 30}).done(), "[8436915568206|]", "", "",
          0},
@@ -1322,11 +1417,11 @@ TEST(KeyRouting, WhereTimingCannotTellNothingChangesByMistake)
          "[8410000000023|]", "", "[26]", 0},
         {"a person's n 20 ms before a valid EAN-13 of no article scanned at 5 ms a key, on the question",
          Written(Place::Question, Input::Idle).person(U'n', 0).scan("8410004000005", 20, {5}).done(), "",
-         "[n8410004000005|]", "", 0},
+         "[n8410004000005| uncertain]", "", 0},
         {"three codes back to back, the second pausing 90 ms after its first key",
          Written(Place::Capture, Input::Idle).scan("4000001", 0, {5}).scan("4000002", 60, {90, 5})
              .scan("4000003", 210, {5}).done(),
-         "[4000001|][4000003|]", "[4000002|]", "", 0},
+         "[4000001|][4000003|]", "[4000002| uncertain]", "", 0},
         {"a held 0, then a code typed by hand",
          Written(Place::Capture, Input::Idle).person(U'0', 0).person(U'0', 500, true).person(U'0', 540, true)
              .person(U'0', 580, true).person(U'7', 900).person(U'7', 1100).person(U'\r', 1300).done(),
@@ -1343,21 +1438,21 @@ TEST(KeyRouting, WhereTimingCannotTellNothingChangesByMistake)
          "stamped with the release before them (the walk's code that was cut under load)",
          Written(Place::Capture, Input::Idle).scan("4006381333936", 0, {50, 153, 50}).markedRepeat(503)
              .markedRepeat(553).done(),
-         "", "[4006381333936|]", "", 0},
+         "", "[4006381333936| uncertain]", "", 0},
         {"the same code, its 0 after a 250 ms pause stamped with the release of the 0 before it",
          Written(Place::Capture, Input::Idle).scan("4006381333936", 0, {50, 250, 50}).markedRepeat(300).done(), "",
-         "[4006381333936|]", "", 0},
+         "[4006381333936| uncertain]", "", 0},
         {"a scanner at 70 ms a key pausing after its first and third keys, its ninth key read 36 ms late",
          Written(Place::Capture, Input::Idle)
              .scan("6577938350599", 0, {300, 70, 400, 70, 70, 70, 70, 106, 34, 70, 70, 70, 70}).done(),
-         "", "[6577938350599|]", "", 0},
+         "", "[6577938350599| uncertain]", "", 0},
         {"the same with an article: the catalogue vouches for it",
          Written(Place::Capture, Input::Idle)
              .scan("8410000000016", 0, {300, 70, 400, 70, 70, 70, 70, 106, 34, 70, 70, 70, 70}).done(),
          "[8410000000016|]", "", "", 0},
         {"a person's 7 94 ms before a scan at about 40 ms a key: one key read late, or a person's glued",
          Written(Place::Capture, Input::Idle).person(U'7', 0).scan("09110P", 94, {45, 50, 41, 42, 34, 36}).done(), "",
-         "[709110P|]", "", 0},
+         "[709110P| uncertain]", "", 0},
         {"a person's n 33 ms before an article at 1 ms a key, its keys stamped 0,0,1,1,18,0 ms apart",
          Written(Place::Question, Input::Idle).person(U'n', 0)
              .scan("8410000000016", 33, {0, 0, 1, 1, 18, 0, 1, 1, 0, 1, 1, 0, 1}).done(),
@@ -1365,7 +1460,18 @@ TEST(KeyRouting, WhereTimingCannotTellNothingChangesByMistake)
         {"a person's 5 19 ms before a barcode of no article at 1 ms a key, stamped the same way",
          Written(Place::Capture, Input::Idle).person(U'5', 0)
              .scan("8410004000005", 19, {0, 0, 1, 1, 18, 0, 1, 1, 0, 1, 1, 0, 1}).done(),
-         "", "[58410004000005|]", "", 0},
+         "", "[58410004000005| uncertain]", "", 0},
+        // Each refusal tells why.
+        {"a quantity's digits, 5 45 ms before a scan of no article, a 0 55 ms after its Enter",
+         Written(Place::Capture, Input::Quantity).person(U'8', 0).person(U'5', 200).scan("8430000000007", 245, {5})
+             .person(U'0', 365).person(U'\r', 485).done(),
+         "", "[858430000000007| uncertain][0| after a refusal]", "", 0},
+        {"a scan whose Enter never comes, on the idle form",
+         keys(Written(Place::Capture, Input::Idle), "8410000000016", 0, 5).done(), "", "[8410000000016 cut]", "", 0},
+        {"a person's 2 held when Cant. is tapped", tapAt(Written(Place::Capture, Input::Idle).person(U'2', 0), 300).done(),
+         "", "[2 before a tap]", "", 0},
+        {"a digit on the question", Written(Place::Question, Input::Idle).person(U'5', 0).done(), "", "[5 unused]", "",
+         0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -1412,21 +1518,22 @@ TEST(KeyRouting, AFieldThatExpectsNoCodeTakesTypingAndNeverAScan)
          typing(settings(), "tienda7", 0, 150).person(U'\r', 1100).done(), "tienda7", "", true},
         {"a person's address at 80-600 ms a key, left unaccepted",
          settings().person(U'a', 0).person(U'b', 80).person(U'c', 680).person(U'd', 1000).done(), "abcd", "", false},
-        {"a scan with its Enter at once", settings().scan("8410000008371", 0, {5}).done(), "", "[8410000008371|]", false},
+        {"a scan with its Enter at once", settings().scan("8410000008371", 0, {5}).done(), "", "[8410000008371| no form]", false},
         {"a scan with its Enter 200 ms after the digits",
-         settings().scan("8410000008371", 0, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 200}).done(), "", "[8410000008371|]",
+         settings().scan("8410000008371", 0, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 200}).done(), "",
+         "[8410000008371| uncertain typing]",
          false},
         {"a scan pausing 150 ms after its seventh digit",
-         settings().scan("8410000008371", 0, {5, 5, 5, 5, 5, 5, 150, 5}).done(), "", "[8410000008371|]", false},
+         settings().scan("8410000008371", 0, {5, 5, 5, 5, 5, 5, 150, 5}).done(), "", "[8410000008371| no form]", false},
         {"a scan two seconds after a person's typing",
-         typing(settings(), "tienda", 0, 150).scan("8410000008371", 3000, {5}).done(), "tienda", "[8410000008371|]",
+         typing(settings(), "tienda", 0, 150).scan("8410000008371", 3000, {5}).done(), "tienda", "[8410000008371| no form]",
          false},
         {"a burst of eight keys at 50 ms closed by its Enter",
-         typing(settings(), "servidor", 0, 50).person(U'\r', 400).done(), "", "[servidor|]", false},
+         typing(settings(), "servidor", 0, 50).person(U'\r', 400).done(), "", "[servidor| uncertain typing]", false},
         {"a held key repeating through a scan",
          settings().person(U'e', 0).person(U'e', 300, true).person(U'e', 340, true).person(U'e', 380, true)
              .person(U'e', 420, true).person(U'e', 460, true).scan("8410000008371", 400, {5}).done(),
-         "eeeeee", "[8410000008371|]", false},
+         "eeeeee", "[8410000008371| no form]", false},
         {"a fast typist's address at 10 ms a key, no Enter",
          typing(settings(), "servidor.tienda.test", 0, 10).done(), "servidor.tienda.test", "", false},
     };

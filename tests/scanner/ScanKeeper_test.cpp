@@ -93,9 +93,10 @@ struct Keeper : ::testing::Test
 
     void SetUp() override
     {
-        ScanKeeper::instance().onRefused = [this](const std::vector<QString> &codes) {
+        ScanKeeper::instance().onRefused = [this](const std::vector<ScanKeeper::RefusedCode> &codes) {
             refused += int(codes.size());
-            refusedCodes.insert(refusedCodes.end(), codes.begin(), codes.end());
+            for (const ScanKeeper::RefusedCode &code : codes)
+                refusedCodes.push_back(code.code);
         };
         ScanKeeper::instance().setTarget(capture, [this] { return captureFree; });
         // The catalogue of the capture form: the articles these tests scan.
