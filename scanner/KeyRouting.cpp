@@ -78,14 +78,42 @@ std::vector<Router::Piece> Router::pieces() const
     for (size_t i = 0; i < m_pending.size(); ++i)
         if (!m_pending[i].repeat && m_pending[i].scannerKey())
             typed.push_back(i);  // a held key, or one no scanner types, is a person's, in no piece
+    // The scanner's own gap around a key: the middle of the gaps within paceMs among the keys
+    // next to it (three on each side), leaving out the two gaps the key itself makes.
+    const auto ownGapAround = [&](size_t n) -> std::optional<uint64_t> {
+        std::vector<uint64_t> near;
+        for (size_t k = n > 3 ? n - 3 : 1; k <= n + 4 && k < typed.size(); ++k) {
+            if (k == n || k == n + 1)
+                continue;
+            const Key &before = m_pending[typed[k - 1]];
+            const uint64_t g = gap(before, m_pending[typed[k]]);
+            if (!before.enter && g <= paceMs)
+                near.push_back(g);
+        }
+        if (near.empty())
+            return std::nullopt;
+        std::sort(near.begin(), near.end());
+        return near[near.size() / 2];
+    };
     std::vector<Piece> out;
     for (size_t n = 0; n < typed.size(); ++n) {
         const size_t i = typed[n];
         const Key *previous = n > 0 ? &m_pending[typed[n - 1]] : nullptr;
         const Key *after = n + 1 < typed.size() ? &m_pending[typed[n + 1]] : nullptr;
-        bool apart = !previous || previous->enter || gap(*previous, m_pending[i]) > paceMs;
-        const bool late = apart && previous && !previous->enter && after && gap(m_pending[i], *after) <= paceMs &&
-                          gap(*previous, *after) <= 2 * paceMs;
+        const bool apart = !previous || previous->enter || gap(*previous, m_pending[i]) > paceMs;
+        // A key read late takes from the gap after it what it added to the gap before: the key
+        // after it comes within two of the scanner's own gaps after the key before it (each gap
+        // within a fifth of its pace), or with it, bunched, within the display's wait. A
+        // scanner's pause keeps its pace after it, so the key after comes later than that; where
+        // the two overlap, the key is taken as read late: counted a pause, it could leave a
+        // code's first keys out of it.
+        bool late = false;
+        if (apart && previous && !previous->enter && after && gap(m_pending[i], *after) <= paceMs) {
+            const std::optional<uint64_t> own = ownGapAround(n);
+            const uint64_t slowest = own ? *own * 5 / 4 : paceMs;  // the slowest pace that gap allows
+            const uint64_t reach = std::max(2 * slowest + slowest * 2 / 5, slowest + slowest / 5 + lateMs + 1);
+            late = gap(*previous, *after) <= std::min(2 * paceMs, reach);
+        }
         if (apart && !late)
             out.emplace_back();
         out.back().keys.push_back(i);
@@ -195,7 +223,7 @@ void Router::key(const Key &key)
         return;
     }
     const auto lastTyped = std::find_if(m_pending.rbegin(), m_pending.rend(), [](const Key &k) { return !k.repeat && k.scannerKey(); });
-    if (lastTyped != m_pending.rend() && gap(*lastTyped, key) > pauseMs)
+    if (lastTyped != m_pending.rend() && gap(*lastTyped, key) > pauseMs + lateMs)
         settle(key.stamp, true);
     m_pending.push_back(key);
     if (key.enter && m_closedEnd) {
@@ -544,7 +572,7 @@ void Router::settle(uint64_t now, bool final)
         }
     }
     // Nothing held waits longer than a scanner may pause and a piece may take to end.
-    if (!m_pending.empty() && now >= m_pending.back().stamp && now - m_pending.back().stamp > paceMs + pauseMs)
+    if (!m_pending.empty() && now >= m_pending.back().stamp && now - m_pending.back().stamp > paceMs + pauseMs + lateMs)
         final = true;
     if (final) {
         decideBefore(m_pending.size());
@@ -681,7 +709,7 @@ std::optional<uint64_t> Router::wakeAt() const
         return last + paceMs + 1;
     if (m_now <= last + 2 * paceMs)
         return last + 2 * paceMs + 1;  // a key read late would have come by then
-    return last + paceMs + pauseMs + 1;
+    return last + paceMs + pauseMs + lateMs + 1;
 }
 
 }  // namespace KeyRouting

@@ -16,11 +16,15 @@
 // - Pieces. Keys whose gaps are all within paceMs are one piece; an Enter ends its piece. A
 //   held key and its repeats are a person's, whatever comes around them: they are no piece's.
 //   So is a key no scanner types.
-// - A loaded display. The window system stamps keys as it reads them: when it is busy, keys
-//   come bunched (0-1 ms apart) after a gap stretched by the wait. A key read late, after a gap
-//   over paceMs, whose next key follows within paceMs and within two paceMs of the key before
-//   it, stays in its piece: one late key is no pause. Until that next key or paceMs tells, the
-//   key is no piece of its own, and the piece before it is not whole before two paceMs.
+// - A loaded display. The window system stamps keys as it reads them: when it is busy (up to
+//   lateMs), keys come bunched (0-1 ms apart) after a gap stretched by the wait, and a pause
+//   is stamped up to lateMs longer. A key read late, after a gap over paceMs, takes from the gap
+//   after it what it added to the gap before: the key after it comes within paceMs, and about
+//   two of the scanner's own gaps (the middle gap of the keys near it, each key within a fifth
+//   of its pace) after the key before it, or bunched with it within the wait. Such a key stays
+//   in its piece, where a pause of the same length would split it: counted a pause, it could
+//   leave the first keys of a code out of it. Until the next key or paceMs tells, the key is
+//   no piece of its own, and the piece before it is not whole before two paceMs.
 // - A scanner's shape. A piece is a scanner's (scannerMade) when no person types so: more than
 //   eight characters, a gap of 15-40 ms, or two gaps under 15 ms. Other pieces a person may
 //   have typed.
@@ -52,12 +56,12 @@
 //   keys and Enter wait paceMs: a key that comes meanwhile may be a scan's, whose first keys
 //   the person's Enter closed, and they are refused aloud with what follows.
 // - Holding. Keys are held until what they are is known: a piece a person may have typed, until
-//   two more such pieces follow it or it can no longer start a code (pauseMs and paceMs with
-//   nothing after it); a scanner's piece without its Enter up to pauseMs (then it is a cut scan,
-//   refused aloud with the pieces before it that may be its first keys). A box's answer is
-//   held like any key that may start a code: only a key no scanner types first (Enter, Esc)
-//   answers at once. A key no scanner types goes in order with the person's keys held before
-//   it, even from inside a scan.
+//   two more such pieces follow it or it can no longer start a code (pauseMs, lateMs and paceMs
+//   with nothing after it); a scanner's piece without its Enter up to pauseMs and lateMs (then
+//   it is a cut scan, refused aloud with the pieces before it that may be its first keys). A
+//   box's answer is held like any key that may start a code: only a key no scanner types first
+//   (Enter, Esc) answers at once. A key no scanner types goes in order with the person's keys
+//   held before it, even from inside a scan.
 // - After a refusal. A refusal that may hold a person's keys leaves what the person was typing
 //   unfinished: every person's key that follows, up to the first time the keyboard is still for
 //   pauseMs, is refused aloud too, as typed, and so is a scan that begins within paceMs of it
@@ -99,6 +103,7 @@ namespace KeyRouting {
 
 inline constexpr uint64_t paceMs = 80;           // a scanner's slowest key
 inline constexpr uint64_t pauseMs = 1000;        // a scanner's longest pause inside a code
+inline constexpr uint64_t lateMs = 40;           // a loaded display's longest wait before it reads a key
 inline constexpr size_t pausesInACode = 2;
 inline constexpr uint64_t burstGapMs = 40;       // a person's fastest key, pairs aside
 inline constexpr uint64_t pairGapMs = 15;        // a person's pair of keys at once

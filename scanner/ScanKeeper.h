@@ -65,7 +65,7 @@ public:
     // A scanner's longest gap between the keys of a code.
     static constexpr int scanGapMs = int(KeyRouting::paceMs);
     // The longest a key is held before it is known what it is.
-    static constexpr int longestHoldMs = int(KeyRouting::paceMs + KeyRouting::pauseMs);
+    static constexpr int longestHoldMs = int(KeyRouting::paceMs + KeyRouting::pauseMs + KeyRouting::lateMs);
 
     // The keeper of the program, installed on the application at first use.
     static ScanKeeper &instance();

@@ -1450,6 +1450,18 @@ TEST(KeyRouting, WhereTimingCannotTellNothingChangesByMistake)
          Written(Place::Capture, Input::Idle)
              .scan("8410000000016", 0, {300, 70, 400, 70, 70, 70, 70, 106, 34, 70, 70, 70, 70}).done(),
          "[8410000000016|]", "", "", 0},
+        // Read late or a pause: the key after it tells, against the scanner's own pace.
+        {"a scanner at about 60 ms a key pausing after its first two keys, its fifth key read 27 ms late",
+         Written(Place::Capture, Input::Idle)
+             .scan("8436915568206", 0, {308, 162, 64, 87, 52, 60, 60, 60, 60, 60, 60, 60, 60}).done(),
+         "", "[8436915568206| uncertain]", "", 0},
+        {"a scanner at 8 ms a key pausing 85 ms after its third key: as long as two gaps of a slow "
+         "scanner, but a pause at this one's pace",
+         Written(Place::Capture, Input::Idle).scan("35562061", 0, {9, 9, 85, 7, 9, 8, 7, 8}).done(), "[35562061|]", "",
+         "", 0},
+        {"a scanner's longest pause stamped 10 ms longer by a loaded display",
+         Written(Place::Capture, Input::Idle).scan("K1186LE-3W", 0, {43, 35, 40, 41, 32, 36, 37, 36, 1010, 11}).done(),
+         "[K1186LE-3W|]", "", "", 0},
         {"a person's 7 94 ms before a scan at about 40 ms a key: one key read late, or a person's glued",
          Written(Place::Capture, Input::Idle).person(U'7', 0).scan("09110P", 94, {45, 50, 41, 42, 34, 36}).done(), "",
          "[709110P| uncertain]", "", 0},
