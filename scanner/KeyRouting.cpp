@@ -27,11 +27,49 @@ bool inStep(const std::vector<uint64_t> &gaps)
     return true;
 }
 
+// The gaps of keys as their scanner's step shows in them. A loaded display that waits stamps the
+// keys typed meanwhile together (0-1 ms apart) after a gap the wait stretched, and the key after
+// them comes on time: from the key before the stretched gap to that key, the gaps took the
+// scanner's own time for as many keys. Where their mean is within the scanner's pace as its
+// other gaps show it, each counts as that mean; otherwise they stand as stamped (a person's key
+// glued to the keys, or a scanner at 1 ms a key, whose gaps are all like a bunch).
 std::vector<uint64_t> gapsOf(const std::vector<Key> &keys)
 {
     std::vector<uint64_t> gaps;
     for (size_t i = 1; i < keys.size(); ++i)
         gaps.push_back(gap(keys[i - 1], keys[i]));
+    const auto bunched = [&](size_t k) { return gaps[k] <= 1; };
+    // Each bunch with the gap stretched before it and the gap after it: [first, end).
+    std::vector<std::pair<size_t, size_t>> bunches;
+    std::vector<bool> inBunch(gaps.size(), false);
+    for (size_t k = 1; k < gaps.size(); ++k) {
+        if (!bunched(k) || bunched(k - 1))
+            continue;
+        size_t end = k;
+        while (end < gaps.size() && bunched(end))
+            ++end;
+        end = std::min(end + 1, gaps.size());
+        bunches.emplace_back(k - 1, end);
+        std::fill(inBunch.begin() + std::ptrdiff_t(k - 1), inBunch.begin() + std::ptrdiff_t(end), true);
+        k = end - 1;
+    }
+    std::vector<uint64_t> own;
+    for (size_t k = 0; k < gaps.size(); ++k)
+        if (!inBunch[k] && !bunched(k))
+            own.push_back(gaps[k]);
+    if (own.empty())
+        return gaps;
+    std::sort(own.begin(), own.end());
+    const uint64_t middle = own[own.size() / 2];
+    const uint64_t slowest = middle + middle / 5 + 1;
+    for (const auto &[first, end] : bunches) {
+        uint64_t sum = 0;
+        for (size_t j = first; j < end; ++j)
+            sum += gaps[j];
+        const uint64_t mean = sum / (end - first);
+        if (mean <= slowest)
+            std::fill(gaps.begin() + std::ptrdiff_t(first), gaps.begin() + std::ptrdiff_t(end), mean);
+    }
     return gaps;
 }
 

@@ -29,7 +29,9 @@
 //   eight characters, a gap of 15-40 ms, or two gaps under 15 ms. Other pieces a person may
 //   have typed.
 // - In step. A scanner keeps its pace, after a pause too: every gap inside its pieces lies near
-//   their middle gap. A gap out of step is a person's key glued to the code or inside it.
+//   their middle gap. A gap out of step is a person's key glued to the code or inside it. Keys
+//   a loaded display stamped together after a stretched gap count at the mean of their gaps up
+//   to the key after them, when that mean is within the scanner's pace (they took its time).
 // - The chain. A piece closed by Enter is read with the pieces before it that may belong to the
 //   same code: from the first scanner's piece on, and up to two pieces a person may have typed
 //   right before it (a scanner pausing after its first keys). With no scanner's piece, the

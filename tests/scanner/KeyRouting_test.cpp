@@ -1450,6 +1450,22 @@ TEST(KeyRouting, WhereTimingCannotTellNothingChangesByMistake)
          Written(Place::Capture, Input::Idle)
              .scan("8410000000016", 0, {300, 70, 400, 70, 70, 70, 70, 106, 34, 70, 70, 70, 70}).done(),
          "[8410000000016|]", "", "", 0},
+        {"a scan at 5 ms a key of no article, two of its keys stamped in one millisecond after a "
+         "gap stretched 5 ms (a loaded display)",
+         Written(Place::Capture, Input::Idle).scan("8430004", 0, {5, 5, 10, 0, 5, 5, 5}).done(), "[8430004|]", "", "",
+         0},
+        {"a barcode of no article at 5 ms a key, six keys held 30 ms and stamped at once",
+         Written(Place::Capture, Input::Idle)
+             .scan("8430000000014", 0, {5, 5, 32, 0, 1, 0, 1, 0, 1, 5, 5, 5, 5, 5}).done(),
+         "[8430000000014|]", "", "", 0},
+        {"the same at 10 ms a key, two keys held 18 ms: the key after them, on time, 2 ms later",
+         Written(Place::Capture, Input::Idle)
+             .scan("8430000000014", 0, {10, 10, 28, 0, 2, 10, 10, 10, 10, 10, 10, 10, 10}).done(),
+         "[8430000000014|]", "", "", 0},
+        {"a person's 5 18 ms before a scan at 3 ms a key, its first gap 1 ms: glued, not a display's bunch",
+         Written(Place::Capture, Input::Idle).person(U'5', 0).scan("H0319-6CW/EC", 18, {1, 3, 2, 3, 2, 2, 3, 3, 3, 3, 3, 1})
+             .done(),
+         "", "[5H0319-6CW/EC| uncertain]", "", 0},
         // Read late or a pause: the key after it tells, against the scanner's own pace.
         {"a scanner at about 60 ms a key pausing after its first two keys, its fifth key read 27 ms late",
          Written(Place::Capture, Input::Idle)
