@@ -867,8 +867,8 @@ void enterToPaint(TSQLiteDataSource &db, int count)
     // As the main window opens a capture form: the form that scans belong to.
     ScanKeeper &keeper = ScanKeeper::instance();
     keeper.setTarget(form, [form] { return form->takesKeys(); });
-    std::vector<std::vector<QString>> refused;
-    keeper.onRefused = [&](const std::vector<QString> &codes) { refused.push_back(codes); };
+    std::vector<std::vector<ScanKeeper::RefusedCode>> refused;
+    keeper.onRefused = [&](const std::vector<ScanKeeper::RefusedCode> &codes) { refused.push_back(codes); };
     FormStalls stalls(*form);
     WedgeScanner scanner;
     std::mt19937 random(42);
@@ -905,7 +905,7 @@ void enterToPaint(TSQLiteDataSource &db, int count)
         // figure runs on until it is committed and painted.
         while (lineCommits->count() == committed) {
             if (!refused.empty())
-                throw std::runtime_error("the keeper refused a scan: " + refused.front().front().toStdString());
+                throw std::runtime_error("the keeper refused a scan: " + refused.front().front().code.toStdString());
             if (microseconds(start) > 10e6)
                 throw std::runtime_error("a scan's line was not committed within 10 s");
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);

@@ -1185,7 +1185,7 @@ std::optional<std::string> codeAsTyped(const QString &typed)
 
 void installCaptureForms()
 {
-    ScanKeeper::instance().onRefused = [](const std::vector<QString> &codes) { refuseScans(codes); };
+    ScanKeeper::instance().onRefused = [](const std::vector<ScanKeeper::RefusedCode> &refused) { refuseKeys(refused); };
     ScanKeeper::instance().onRefusedAsRepeat = [](const std::vector<QString> &codes) {
         refuseScans(codes, RefusalCause::Repeated);
     };
@@ -1198,10 +1198,13 @@ void installCaptureForms()
         return (ODB && ODB->Stepping()) || (OTARIFAS && OTARIFAS->Stepping());
     };
     ScanKeeper::instance().catalogueReplaced = [] { return CatalogueWaitBox::downloadUnderWay(); };
-    ScanKeeper::instance().isArticle = [](const QString &typed) {
+    ScanKeeper::instance().isArticle = [](const QString &typed) -> std::optional<bool> {
         const std::optional<std::string> code = codeAsTyped(typed);
-        if (!code || !ODB || ODB->Stepping() || (OTARIFAS && OTARIFAS->Stepping()))
+        if (!code || !ODB)
             return false;
+        // A decision that falls inside such a statement waits for it as well.
+        if (ODB->Stepping() || (OTARIFAS && OTARIFAS->Stepping()))
+            return std::nullopt;
         bool known = false;
         silentBlock([&] { known = TArticleLookup(*ODB, OTARIFAS.get()).Knows(*code); });
         return known;

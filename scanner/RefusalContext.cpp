@@ -105,7 +105,24 @@ RefusalCause causeNow(const QString &code)
 {
     if (code.size() == 1)
         return RefusalCause::StrayKey;
+    return causeNow(KeyRouting::Why::NoForm);
+}
+
+RefusalCause causeNow(KeyRouting::Why why)
+{
     const State &now = state();
+    switch (why) {
+    case KeyRouting::Why::Uncertain:
+        if (now.phase == Phase::Open && !now.searching)
+            return RefusalCause::PersonOrScanner;
+        break;
+    case KeyRouting::Why::UncertainTyping: return RefusalCause::PersonOrScanner;
+    case KeyRouting::Why::AfterRefusal: return RefusalCause::TypedAfter;
+    case KeyRouting::Why::BeforeTap: return RefusalCause::TypedBeforeTap;
+    case KeyRouting::Why::Unused: return RefusalCause::StrayKey;
+    case KeyRouting::Why::NoForm:
+    case KeyRouting::Why::Cut: break;
+    }
     if (now.searching)
         return RefusalCause::InSearch;
     switch (now.phase) {

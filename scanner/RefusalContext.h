@@ -4,6 +4,7 @@
 // document that has gone (sent, not sent, closed, deleted) stays the cause of the refusals
 // while the scanner keeper still holds keys from its time, and until the event loop has
 // turned with nothing under way.
+#include "scanner/KeyRouting.h"
 #include "scanner/RefusalNotice.h"
 
 #include <QString>
@@ -28,6 +29,11 @@ void searchShown(bool shown);
 // The cause of a code refused now: a code of one character is a person's key that the window
 // on screen had no use for.
 RefusalCause causeNow(const QString &code);
+// The cause of a code the keyboard's model refused now for why: its own reason; but a scan no
+// form takes, a scanner's code without its Enter, and keys a person and a scanner may have typed
+// together where no capture form takes a scan now, are told by what the program was doing (no
+// reading of the keys would have made a line).
+RefusalCause causeNow(KeyRouting::Why why);
 // The document the cause is about.
 RefusedDocument documentNow();
 

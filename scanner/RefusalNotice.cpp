@@ -11,6 +11,9 @@ bool aboutADocument(RefusalCause cause)
     case RefusalCause::NoDocument:
     case RefusalCause::StrayKey:
     case RefusalCause::CutCode:
+    case RefusalCause::PersonOrScanner:
+    case RefusalCause::TypedAfter:
+    case RefusalCause::TypedBeforeTap:
     case RefusalCause::InSearch:
     case RefusalCause::Repeated: return false;
     case RefusalCause::BeingSent:
@@ -20,6 +23,12 @@ bool aboutADocument(RefusalCause cause)
     case RefusalCause::Deleted: return true;
     }
     return false;
+}
+
+// Causes of a person's keys, told as keys when each is one.
+bool aPersonsKeys(RefusalCause cause)
+{
+    return cause == RefusalCause::StrayKey || cause == RefusalCause::TypedAfter || cause == RefusalCause::TypedBeforeTap;
 }
 
 void join(std::vector<RefusalGroup> &groups, RefusalGroup group)
@@ -57,6 +66,9 @@ std::pair<std::string, std::string> whyAndWhat(const RefusalGroup &group)
     case RefusalCause::Deleted: return {document + pick(deletedBefore), pick(scanInNextDocument)};
     case RefusalCause::StrayKey: return {pick(strayKey), pick(strayKeyAdvice)};
     case RefusalCause::CutCode: return {pick(cutCode), pick(scanInOpenDocument)};
+    case RefusalCause::PersonOrScanner: return {pick(personOrScanner), pick(scanAgainRetypeTheRest)};
+    case RefusalCause::TypedAfter: return {pick(typedAfterRefusal), pick(retypeWhole)};
+    case RefusalCause::TypedBeforeTap: return {pick(typedBeforeTap), pick(retypeIfNeeded)};
     case RefusalCause::InSearch: return {pick(readInSearch), pick(scanAfterTheSearch)};
     case RefusalCause::Repeated: return {pick(alreadyWaiting), pick(scanOnceAnnotated)};
     }
@@ -107,7 +119,8 @@ RefusalNoticeText refusalNoticeText(const std::vector<RefusalGroup> &groups)
     bool onlyKeys = true;
     for (const RefusalGroup &group : groups) {
         count += group.codes.size();
-        onlyKeys = onlyKeys && group.cause == RefusalCause::StrayKey;
+        onlyKeys = onlyKeys && aPersonsKeys(group.cause) &&
+                   std::all_of(group.codes.begin(), group.codes.end(), [](const std::string &code) { return code.size() == 1; });
     }
     if (count == 0)
         return text;

@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <optional>
 
 namespace {
 
@@ -151,7 +150,7 @@ void settleSendsOnTheBox()
 
 }  // namespace
 
-static void refuseFor(const std::vector<QString> &codes, std::optional<RefusalCause> cause);
+static void refuseFor(const std::vector<QString> &codes, const std::vector<RefusalCause> &causes);
 
 void tellSendOutcome(const std::string &outcome)
 {
@@ -170,16 +169,30 @@ void tellSendOutcome(const std::string &outcome)
 
 void refuseScans(const std::vector<QString> &codes)
 {
-    refuseFor(codes, std::nullopt);
+    std::vector<RefusalCause> causes;
+    for (const QString &code : codes)
+        causes.push_back(RefusalContext::causeNow(code));
+    refuseFor(codes, causes);
 }
 
 void refuseScans(const std::vector<QString> &codes, RefusalCause cause)
 {
-    refuseFor(codes, cause);
+    refuseFor(codes, std::vector<RefusalCause>(codes.size(), cause));
 }
 
-// cause: none for what the program is doing now (RefusalContext).
-static void refuseFor(const std::vector<QString> &codes, std::optional<RefusalCause> cause)
+void refuseKeys(const std::vector<ScanKeeper::RefusedCode> &refused)
+{
+    std::vector<QString> codes;
+    std::vector<RefusalCause> causes;
+    for (const ScanKeeper::RefusedCode &code : refused) {
+        codes.push_back(code.code);
+        causes.push_back(RefusalContext::causeNow(code.why));
+    }
+    refuseFor(codes, causes);
+}
+
+// causes: each code's.
+static void refuseFor(const std::vector<QString> &codes, const std::vector<RefusalCause> &causes)
 {
     if (codes.empty())
         return;
@@ -191,8 +204,8 @@ static void refuseFor(const std::vector<QString> &codes, std::optional<RefusalCa
     state.total += int(codes.size());
     startTelling();
     const RefusedDocument document = RefusalContext::documentNow();
-    for (const QString &code : codes)
-        addRefused(state.groups, cause.value_or(RefusalContext::causeNow(code)), document, {fromQt(code)});
+    for (size_t i = 0; i < codes.size(); ++i)
+        addRefused(state.groups, causes[i], document, {fromQt(codes[i])});
     tellGroups();
 }
 

@@ -6,6 +6,7 @@
 // still (ScanKeeper::keyboardStill): it never comes up under anyone's typing. The program's log names every code, so that none is lost
 // once the box is gone.
 #include "scanner/RefusalNotice.h"
+#include "scanner/ScanKeeper.h"
 
 #include <QString>
 
@@ -19,6 +20,8 @@ class RefusalBox;
 void refuseScans(const std::vector<QString> &codes);
 // The same, for a cause the keeper knows (a repeated reading behind an open input).
 void refuseScans(const std::vector<QString> &codes, RefusalCause cause);
+// Codes the keyboard's model refused, each told for its reason (RefusalContext::causeNow).
+void refuseKeys(const std::vector<ScanKeeper::RefusedCode> &refused);
 
 // The end of a send, told in one box before the caller goes on: the outcome, then every code
 // scanned while the document left (the keeper's kept scans are refused now, under what became

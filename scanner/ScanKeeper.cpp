@@ -160,15 +160,7 @@ public:
             return true;
         return windowUsesKey(receiver, vkFromQtKey(stroke->second.key, stroke->second.modifiers));
     }
-    bool answers(const Key &key) const override
-    {
-        const auto stroke = m_keeper.m_strokes.find(key.id);
-        if (stroke == m_keeper.m_strokes.end())
-            return false;
-        return windowSaysItUsesKey(handOverReceiver(stroke->second.meant),
-                                   vkFromQtKey(stroke->second.key, stroke->second.modifiers));
-    }
-    bool isArticle(const std::u32string &code) const override
+    std::optional<bool> isArticle(const std::u32string &code) const override
     {
         if (!m_keeper.isArticle)
             return false;
@@ -301,6 +293,14 @@ bool ScanKeeper::eventFilter(QObject *watched, QEvent *event)
         QTimer::singleShot(0, this, [this] { pump(); });
         return false;
     }
+    if (type == QEvent::MouseButtonPress || type == QEvent::TouchBegin) {
+        // A tap on the capture form may change what the keys held now would go to ("Cant.");
+        // elsewhere a person's keys go to the field they were typed on.
+        const auto *widget = watched->isWidgetType() ? static_cast<const QWidget *>(watched) : nullptr;
+        if (widget && m_target && widget->window() == m_target && m_router->holdsKeys())
+            m_router->tapped();
+        return false;
+    }
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType())
         return false;
     const std::vector<const QEvent *> &own = ownEvents();
@@ -335,6 +335,7 @@ bool ScanKeeper::keyPress(QWidget *receiver, const QKeyEvent &event)
     if (!key.enter && !withCommand && !text.isEmpty() && text.at(0).isPrint())
         key.character = text.toUcs4().value(0);
     key.stamp = event.timestamp();
+    key.repeat = event.isAutoRepeat();
     m_screen->last = receiver;
     // With nothing held, keys that need no judging go as they came: typing in a field that
     // takes scans as typing, and keys no scanner types.
@@ -353,11 +354,7 @@ bool ScanKeeper::keyPress(QWidget *receiver, const QKeyEvent &event)
         m_catalogueFree.start();
         return true;
     }
-    m_lastStamp = key.stamp;
-    m_safeNow = key.stamp;
-    m_lastSeenMs = m_clock.elapsed();
-    m_deferralsSeen = DeferredInput::ended();
-    m_confirming = false;
+    noteKeyTaken(key);
     if (m_deciding) {
         // Come while the model was deciding (asking the catalogue let the events through):
         // it takes the key once it has decided.
@@ -387,14 +384,21 @@ void ScanKeeper::feedWaiting()
     std::vector<Key> waiting;
     waiting.swap(m_waitingForCatalogue);
     for (const Key &key : waiting) {
-        m_lastStamp = key.stamp;
-        m_safeNow = key.stamp;
-        m_lastSeenMs = m_clock.elapsed();
-        m_deferralsSeen = DeferredInput::ended();
-        m_confirming = false;
+        noteKeyTaken(key);
         feed(key);
     }
     pump();
+}
+
+// The keys' clock reaches the stamp of a key the model takes now, with every key typed by then
+// delivered.
+void ScanKeeper::noteKeyTaken(const Key &key)
+{
+    m_lastStamp = key.stamp;
+    m_safeNow = key.stamp;
+    m_lastSeenMs = m_clock.elapsed();
+    m_deferralsSeen = DeferredInput::ended();
+    m_confirming = false;
 }
 
 void ScanKeeper::feed(const Key &key)
@@ -473,7 +477,7 @@ void ScanKeeper::act(const Action &action)
             break;
         }
         if (const QString code = codeOf(action.keys); !code.isEmpty()) {
-            m_refused.push_back(code);
+            m_refused.push_back({code, action.why});
             m_tellRefused.start();
         }
         forget(action.keys);
@@ -491,7 +495,7 @@ void ScanKeeper::typeLine(const std::vector<Key> &keys)
             // The form went while the scan was typed: the rest is not in it.
             const std::vector<Key> rest(keys.begin() + std::ptrdiff_t(i), keys.end());
             if (const QString code = codeOf(rest); !code.isEmpty()) {
-                m_refused.push_back(code);
+                m_refused.push_back({code, KeyRouting::Why::NoForm});
                 m_tellRefused.start();
             }
             forget(rest);
@@ -629,16 +633,20 @@ void ScanKeeper::targetGone()
 // never runs inside a key's delivery.
 void ScanKeeper::tellRefused()
 {
-    std::vector<QString> codes = std::move(m_refused);
+    std::vector<RefusedCode> codes = std::move(m_refused);
     m_refused.clear();
     std::vector<QString> repeats = std::move(m_refusedAsRepeat);
     m_refusedAsRepeat.clear();
     if (!codes.empty() && onRefused)
         onRefused(codes);
     if (!repeats.empty()) {
-        if (onRefusedAsRepeat)
+        if (onRefusedAsRepeat) {
             onRefusedAsRepeat(repeats);
-        else if (onRefused)
-            onRefused(repeats);
+        } else if (onRefused) {
+            std::vector<RefusedCode> told;
+            for (const QString &code : repeats)
+                told.push_back({code, KeyRouting::Why::NoForm});
+            onRefused(told);
+        }
     }
 }

@@ -2,34 +2,12 @@
 // Routes every key typed on the program as the keyboard's model decides (KeyRouting): a
 // barcode scanner's codes are kept whole and typed into the capture form as lines, or refused
 // aloud; a person's keys go, one at a time and in order, to the window holding the keyboard.
-// The rules, which are KeyRouting's:
-//
-// - Pieces. A keyboard-wedge scanner types a code 1-60 ms a key, now and then with a pause
-//   inside the code (up to a second on a busy machine), and closes it with Enter. A person types
-//   40-600 ms a key, with roll-overs of 15-40 ms. Keys whose timestamps (the window system's,
-//   taken as they were typed) are all within 60 ms of each other are one piece. How late the
-//   keys are delivered does not matter: a busy window thread or an event loop that leaves the
-//   input queued neither cuts nor glues pieces.
-// - A scanner's shape. A piece is a scanner's when no person types so: five keys or more, two
-//   gaps under 40 ms, or a gap under 15 ms; or when it starts within 60 ms of a scan's Enter
-//   (codes scanned back to back). Other pieces are person-shaped.
-// - Scans. A piece closed by Enter is a scan, with the scanner's pieces right before it (cut
-//   by its pauses, a lone key between two of them too), when any of them is a scanner's. In a field that expects no code (the
-//   settings) only one closed scanner's piece is a scan.
-// - The code decides where timing cannot. A person's key right before a scan looks like its
-//   first key; a scanner pausing after its first key looks like a person's key and a scan.
-//   Within a piece only the catalogue splits the first key off (the code without it an
-//   article, the whole none). Across a pause the scan is read from the person-shaped piece
-//   before it, from that piece's second key, or from its own first key, whichever is the
-//   better code (an article, then an EAN-8/UPC-A/EAN-13 with its right check digit), without
-//   that piece when two read as well or none is a code. The keys before the scan are a
-//   person's, never part of its code. A person-shaped closed piece alone is a person's keys
-//   and Enter, whatever they spell.
-// - Holding. Keys are held until what they are is known: a piece until the gap after it; a
-//   scanner's piece without its Enter up to the pause (then it is a cut scan, refused aloud);
-//   a person-shaped piece as long as a scanner may pause after its first key, unless the
-//   window is a box that takes its keys as an answer (then only until it is whole). A person-shaped piece followed by
-//   another is a person's at once; a key no scanner types (Esc, Backspace) ends every piece.
+// The rules are KeyRouting's (its header tells the model): keys are told apart by the window
+// system's timestamps, taken as they were typed, so how late they are delivered does not
+// matter (a busy window thread or an event loop that leaves the input queued neither cuts nor
+// glues pieces). Where timing and the catalogue cannot tell a person from a scanner, the keys
+// are held or refused aloud as typed, never guessed at; auto-repeats of a held key are a
+// person's.
 // - Where things go. A scan is typed into the capture form as one line when the form holds the
 //   keyboard with nothing typed; it never enters a quantity or price being typed, nor a code
 //   typed by hand, and waits whole until they are confirmed (the form closes an input left
@@ -87,7 +65,7 @@ public:
     // A scanner's longest gap between the keys of a code.
     static constexpr int scanGapMs = int(KeyRouting::paceMs);
     // The longest a key is held before it is known what it is.
-    static constexpr int longestHoldMs = int(KeyRouting::paceMs + KeyRouting::pauseMs);
+    static constexpr int longestHoldMs = int(KeyRouting::paceMs + KeyRouting::pauseMs + KeyRouting::lateMs);
 
     // The keeper of the program, installed on the application at first use.
     static ScanKeeper &instance();
@@ -122,16 +100,24 @@ public:
     // No key held and none typed for as long as a scanner may pause or a person may think
     // between two keys: a window opened now takes nobody's typing.
     bool keyboardStill() const;
-    // Called with the codes (as the keys typed them) of scans that no capture form could take,
-    // and of a person's keys that the window holding the keyboard had no use for.
-    std::function<void(const std::vector<QString> &)> onRefused;
+    // A code refused aloud, as the keys typed it, and why the keyboard's model refused it.
+    struct RefusedCode
+    {
+        QString code;
+        KeyRouting::Why why = KeyRouting::Why::NoForm;
+    };
+    // Called with the codes of scans that no capture form could take, of keys whose reading
+    // was uncertain, and of a person's keys that the window holding the keyboard had no use for.
+    std::function<void(const std::vector<RefusedCode> &)> onRefused;
     // Called with the codes of scans refused because a scan of the same code was already waiting
     // behind an input of the form (a quantity, a price, a code typed by hand): a person who
     // reads again what seemed not read and a second unit read on purpose look the same, and
     // neither may double the count unseen. onRefused when unset.
     std::function<void(const std::vector<QString> &)> onRefusedAsRepeat;
-    // Whether a code (as typed) is an article of the catalogue; none: no catalogue.
-    std::function<bool(const QString &)> isArticle;
+    // Whether a code (as typed) is an article of the catalogue; no function: no catalogue. It
+    // answers none while the catalogue cannot be asked (a decision that falls in such a time
+    // waits for it).
+    std::function<std::optional<bool>(const QString &)> isArticle;
     // Whether the catalogue cannot be asked now: a statement of its database is running its
     // steps and lets the window's events through from inside them. Keys that come then wait,
     // in order, until it returns, so that the catalogue answers for them as at any time.
@@ -157,6 +143,8 @@ private:
     bool keyPress(QWidget *receiver, const QKeyEvent &event);
     // Does what the model says is due, as far as it can now.
     void pump();
+    // The model takes a key now: the keys' clock moves to its stamp.
+    void noteKeyTaken(const KeyRouting::Key &key);
     // Gives the model a key, and the keys that came while it decided.
     void feed(const KeyRouting::Key &key);
     // Gives the model the keys that waited for the catalogue, once it can be asked.
@@ -201,7 +189,7 @@ private:
     bool m_deciding = false;       // the model is deciding: keys that come wait for it
     std::vector<KeyRouting::Key> m_later;
     std::vector<KeyRouting::Key> m_waitingForCatalogue;  // keys come while it could not be asked
-    std::vector<QString> m_refused;  // codes to be told as refused
+    std::vector<RefusedCode> m_refused;  // codes to be told as refused
     std::vector<QString> m_refusedAsRepeat;
     std::set<uint64_t> m_waitingSeen;  // the scans kept for the form, by their first key's id
     std::set<uint64_t> m_repeats;      // those among them refused already as repeats

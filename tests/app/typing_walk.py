@@ -245,12 +245,15 @@ def answer_refusal_if_shown(kiosk, what, since, codes, over="Entrada"):
 def locate_quantity_key(kiosk):
     """"Cant." found on the screen by its colour, on the keypad's right column."""
     png = kiosk.shot("capture-form-keypad")
+    # The shot's pixels read once: a look at each point on its own takes seconds.
+    pixels = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], capture_output=True, timeout=20).stdout
     _, _, x, y, width, height = kiosk.titled("Entrada")[0]
     for fraction_y in [i / 40 for i in range(4, 36)]:
         for fraction_x in [0.84, 0.88, 0.92]:
             point = (x + int(width * fraction_x), y + int(height * fraction_y))
-            colour = kiosk.pixel(png, *point)
-            if colour and all(abs(c - w) <= 6 for c, w in zip(colour, QUANTITY_KEY_PANE)):
+            at = (point[1] * WIDTH + point[0]) * 3
+            colour = tuple(pixels[at:at + 3])
+            if len(colour) == 3 and all(abs(c - w) <= 6 for c, w in zip(colour, QUANTITY_KEY_PANE)):
                 return point
     expect(False, f"'Cant.' on the capture form ({png})")
 

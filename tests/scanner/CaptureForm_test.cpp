@@ -1098,8 +1098,9 @@ TEST_F(CaptureForm, AStrayKeyOnAQuestionNeitherSwallowsTheAnswerNorJoinsACode)
 {
     AsCompanyDatabase company(db.get());
     std::vector<QString> refused;
-    ScanKeeper::instance().onRefused = [&](const std::vector<QString> &codes) {
-        refused.insert(refused.end(), codes.begin(), codes.end());
+    ScanKeeper::instance().onRefused = [&](const std::vector<ScanKeeper::RefusedCode> &codes) {
+        for (const ScanKeeper::RefusedCode &code : codes)
+            refused.push_back(code.code);
     };
     const struct
     {
@@ -1153,6 +1154,45 @@ TEST_F(CaptureForm, TheRefusalOfAStrayKeyWaitsUntilThePersonStopsTyping)
     QTest::qWait(30);
 }
 
+// The box tells why the keyboard's model refused each code: keys that may be a person's and a
+// scanner's together, the person's keys right after them, a scanner's code without its Enter.
+TEST_F(CaptureForm, TheRefusalBoxTellsWhyTheKeysWereRefused)
+{
+    AsCompanyDatabase company(db.get());
+    const struct
+    {
+        const char *what;
+        std::vector<KeyGroup> keys;
+        std::vector<RefusalGroup> told;
+    } cases[] = {
+        {"a person's 5 40 ms before a scan of no article", {{0, "5"}, {40, "7501031311309\r", 5}},
+         {{RefusalCause::PersonOrScanner, {}, {"57501031311309"}}}},
+        {"the same, then the person's 0 and Enter",
+         {{0, "5"}, {40, "7501031311309\r", 5}, {400, "0\r", 150}},
+         {{RefusalCause::PersonOrScanner, {}, {"57501031311309"}}, {RefusalCause::TypedAfter, {}, {"0"}}}},
+        {"a scan whose Enter never comes", {{0, "7501031311309", 5}},
+         {{RefusalCause::CutCode, {}, {"7501031311309"}}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        mainWindowForms().newDocument(nullptr, "IN");
+        QPointer<TEntrada> form = shownWindow<TEntrada>();
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->takesKeys(); }, hangGuardMs));
+        typeInTime(c.keys, form);
+        const RefusalNoticeText told = refusalNoticeText(c.told);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return refusalBox() && refusalBox()->told().rows.size() >= told.rows.size(); },
+                                    hangGuardMs));
+        ASSERT_TRUE(refusalBox());
+        EXPECT_EQ(refusalBox()->told().heading, told.heading);
+        EXPECT_EQ(refusalBox()->told().rows, told.rows);
+        EXPECT_EQ(linesOf(*db, form->nDoc()), "");
+        refusalBox()->Close(true);
+        form->Close(true);
+        QTest::qWait(30);
+    }
+}
+
 // `n` 25-35 ms before a scan answers the question and the scan stays whole; a person's key
 // 10-19 ms before a scan on the form is no part of its code.
 TEST_F(CaptureForm, APersonsKeyRightBeforeAScanIsNeverItsFirstKey)
@@ -1194,8 +1234,9 @@ struct RefusalsSeen
 {
     RefusalsSeen()
     {
-        ScanKeeper::instance().onRefused = [this](const std::vector<QString> &codes) {
-            refused.insert(refused.end(), codes.begin(), codes.end());
+        ScanKeeper::instance().onRefused = [this](const std::vector<ScanKeeper::RefusedCode> &codes) {
+            for (const ScanKeeper::RefusedCode &code : codes)
+                refused.push_back(code.code);
         };
         ScanKeeper::instance().onRefusedAsRepeat = [this](const std::vector<QString> &codes) {
             repeats.insert(repeats.end(), codes.begin(), codes.end());

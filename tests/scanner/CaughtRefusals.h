@@ -12,9 +12,9 @@ class CaughtRefusals
 public:
     CaughtRefusals() : m_previous(ScanKeeper::instance().onRefused)
     {
-        ScanKeeper::instance().onRefused = [this](const std::vector<QString> &refused) {
-            for (const QString &code : refused)
-                codes.push_back(code.toStdString());
+        ScanKeeper::instance().onRefused = [this](const std::vector<ScanKeeper::RefusedCode> &refused) {
+            for (const ScanKeeper::RefusedCode &code : refused)
+                codes.push_back(code.code.toStdString());
         };
     }
     ~CaughtRefusals() { ScanKeeper::instance().onRefused = m_previous; }
@@ -24,5 +24,5 @@ public:
     std::vector<std::string> codes;  // as the keys typed them, in the order refused
 
 private:
-    std::function<void(const std::vector<QString> &)> m_previous;
+    std::function<void(const std::vector<ScanKeeper::RefusedCode> &)> m_previous;
 };

@@ -238,24 +238,30 @@ struct ContextCase
     std::function<void()> state;
     RefusalCause scan;  // a whole code refused then
     RefusalCause key;   // a single key refused then
+    // Keys that may be a person's and a scanner's: told so where a capture form would take a
+    // scan; elsewhere no reading of them would have made a line.
+    RefusalCause uncertain;
 };
 
 }  // namespace
 
-// The cause told comes from what the program was doing when the codes were refused.
+// The cause told comes from what the program was doing when the codes were refused; for the
+// keyboard's own reasons (a person's keys after a refusal or before a tap, a key of no use, keys
+// typed fast where no code is expected), from why the keys were refused, in any state; keys a
+// person and a scanner may have typed together are told so where a form would take a scan.
 TEST_F(RefusalBoxTest, TheCauseIsWhatTheProgramWasDoing)
 {
     const RefusedDocument document{12, "IN"};
     const std::vector<ContextCase> cases = {
-        {"no document", [] {}, RefusalCause::NoDocument, RefusalCause::StrayKey},
+        {"no document", [] {}, RefusalCause::NoDocument, RefusalCause::StrayKey, RefusalCause::NoDocument},
         {"a document open", [&] { RefusalContext::documentOpened(document); }, RefusalCause::CutCode,
-         RefusalCause::StrayKey},
+         RefusalCause::StrayKey, RefusalCause::PersonOrScanner},
         {"a send under way",
          [&] {
              RefusalContext::documentOpened(document);
              RefusalContext::sendStarted();
          },
-         RefusalCause::BeingSent, RefusalCause::StrayKey},
+         RefusalCause::BeingSent, RefusalCause::StrayKey, RefusalCause::BeingSent},
         {"a failed send",
          [&] {
              RefusalContext::documentOpened(document);
@@ -263,7 +269,7 @@ TEST_F(RefusalBoxTest, TheCauseIsWhatTheProgramWasDoing)
              RefusalContext::sendEnded(document, false);
              RefusalContext::documentClosed();
          },
-         RefusalCause::SendFailed, RefusalCause::StrayKey},
+         RefusalCause::SendFailed, RefusalCause::StrayKey, RefusalCause::SendFailed},
         {"a send that went",
          [&] {
              RefusalContext::documentOpened(document);
@@ -271,30 +277,38 @@ TEST_F(RefusalBoxTest, TheCauseIsWhatTheProgramWasDoing)
              RefusalContext::sendEnded(document, true);
              RefusalContext::documentClosed();
          },
-         RefusalCause::Sent, RefusalCause::StrayKey},
+         RefusalCause::Sent, RefusalCause::StrayKey, RefusalCause::Sent},
         {"a send cut short by an error",
          [&] {
              RefusalContext::documentOpened(document);
              RefusalContext::sendStarted();
              RefusalContext::documentClosed();
          },
-         RefusalCause::SendFailed, RefusalCause::StrayKey},
+         RefusalCause::SendFailed, RefusalCause::StrayKey, RefusalCause::SendFailed},
         {"the form closed", [&] {
              RefusalContext::documentOpened(document);
              RefusalContext::documentClosed();
          },
-         RefusalCause::Closed, RefusalCause::StrayKey},
+         RefusalCause::Closed, RefusalCause::StrayKey, RefusalCause::Closed},
         {"the document deleted", [&] {
              RefusalContext::documentOpened(document);
              RefusalContext::documentClosed(true);
          },
-         RefusalCause::Deleted, RefusalCause::StrayKey},
+         RefusalCause::Deleted, RefusalCause::StrayKey, RefusalCause::Deleted},
     };
     for (const ContextCase &test : cases) {
         RefusalContext::reset();
         test.state();
         EXPECT_EQ(RefusalContext::causeNow("8410000000016"), test.scan) << test.name;
         EXPECT_EQ(RefusalContext::causeNow("5"), test.key) << test.name;
+        using KeyRouting::Why;
+        EXPECT_EQ(RefusalContext::causeNow(Why::NoForm), test.scan) << test.name;
+        EXPECT_EQ(RefusalContext::causeNow(Why::Cut), test.scan) << test.name;
+        EXPECT_EQ(RefusalContext::causeNow(Why::Unused), RefusalCause::StrayKey) << test.name;
+        EXPECT_EQ(RefusalContext::causeNow(Why::Uncertain), test.uncertain) << test.name;
+        EXPECT_EQ(RefusalContext::causeNow(Why::UncertainTyping), RefusalCause::PersonOrScanner) << test.name;
+        EXPECT_EQ(RefusalContext::causeNow(Why::AfterRefusal), RefusalCause::TypedAfter) << test.name;
+        EXPECT_EQ(RefusalContext::causeNow(Why::BeforeTap), RefusalCause::TypedBeforeTap) << test.name;
     }
     // While the form still shows what became of its send, scans are about that document however
     // long the person takes to read it.

@@ -93,9 +93,10 @@ struct Keeper : ::testing::Test
 
     void SetUp() override
     {
-        ScanKeeper::instance().onRefused = [this](const std::vector<QString> &codes) {
+        ScanKeeper::instance().onRefused = [this](const std::vector<ScanKeeper::RefusedCode> &codes) {
             refused += int(codes.size());
-            refusedCodes.insert(refusedCodes.end(), codes.begin(), codes.end());
+            for (const ScanKeeper::RefusedCode &code : codes)
+                refusedCodes.push_back(code.code);
         };
         ScanKeeper::instance().setTarget(capture, [this] { return captureFree; });
         // The catalogue of the capture form: the articles these tests scan.
@@ -184,6 +185,30 @@ TEST_F(Keeper, APersonsKeysStillAnswerTheBox)
     EXPECT_EQ(box.typed, expected);
     EXPECT_EQ(capture->typed, "");
     EXPECT_EQ(ScanKeeper::instance().keptScans(), 0);
+}
+
+// A scanner at 1 ms a key presses a doubled digit again as it lets it go, in the same
+// millisecond, and the window system marks that press a repeat: it is the scan's key all the same.
+TEST_F(Keeper, AScannersDoubledDigitMarkedAsARepeatStaysInItsCode)
+{
+    captureFree = true;
+    const QString code = "8410000000001";
+    qulonglong stamp = 30000;
+    for (int i = 0; i <= code.size(); ++i, ++stamp) {
+        const bool enter = i == code.size();
+        const int key = enter ? int(Qt::Key_Return) : Qt::Key_0 + code[i].digitValue();
+        const QString text = enter ? QString("\r") : QString(code[i]);
+        const bool doubled = !enter && i > 0 && code[i] == code[i - 1];
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text, doubled);
+        down.setTimestamp(stamp);
+        QApplication::sendEvent(capture, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        up.setTimestamp(stamp + 1);
+        QApplication::sendEvent(capture, &up);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return capture->typed == "8410000000001|"; }, hangGuardMs))
+        << capture->typed.toStdString();
+    EXPECT_TRUE(refusedCodes.empty());
 }
 
 TEST_F(Keeper, TextFieldsTakeScansAsTyping)
@@ -600,7 +625,8 @@ TEST_F(Keeper, AScanCutIntoPiecesWithNoFormIsRefusedWhole)
 
 // Over a list that has no use for a typed character (the documents to open), a scanner that
 // pauses after its first key: no key reaches the list and none is lost. An article's code is
-// refused whole; a code the catalogue cannot vouch for is told as the lone key and the rest.
+// refused whole; so is a code the catalogue cannot vouch for, the lone key with the rest, as
+// typed: the person reads the whole code, not a head and a tail.
 TEST_F(Keeper, AKeyOfNoUseIsNeverDroppedOverAList)
 {
     ScanKeeper::instance().setTarget(nullptr, {});
@@ -611,7 +637,7 @@ TEST_F(Keeper, AKeyOfNoUseIsNeverDroppedOverAList)
         std::vector<QString> told;
     } cases[] = {
         {"8410000000001", {"8410000000001"}},
-        {"5550001112229", {"5", "550001112229"}},
+        {"5550001112229", {"5550001112229"}},
     };
     qulonglong stamp = 200000;
     for (const auto &c : cases) {
