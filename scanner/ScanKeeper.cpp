@@ -1,5 +1,6 @@
 #include "scanner/ScanKeeper.h"
 
+#include "common/DebugLog.h"
 #include "common/DeferredInput.h"
 #include "kit/VirtualKeys.h"
 #include "touch/KeyUse.h"
@@ -479,6 +480,12 @@ void ScanKeeper::act(const Action &action)
         if (const QString code = codeOf(action.keys); !code.isEmpty()) {
             m_refused.push_back({code, action.why});
             m_tellRefused.start();
+            // The keys' stamps, for whoever follows the program from outside: why timing could
+            // not tell is in their gaps.
+            std::string gaps;
+            for (size_t i = 1; i < action.keys.size(); ++i)
+                gaps += " " + std::to_string(action.keys[i].stamp - std::min(action.keys[i].stamp, action.keys[i - 1].stamp));
+            debugLog("Refused keys (" + std::to_string(int(action.why)) + ") " + code.toStdString() + ", gaps:" + gaps);
         }
         forget(action.keys);
         break;
