@@ -62,6 +62,10 @@ std::vector<uint64_t> gapsOf(const std::vector<Key> &keys)
     std::sort(own.begin(), own.end());
     const uint64_t middle = own[own.size() / 2];
     const uint64_t slowest = middle + middle / 5 + 1;
+    // An Enter read late: no key after it shows the display's wait, and no key glued after the
+    // code's last character stretches the gap to the Enter (one inside would shorten it).
+    if (keys.back().enter && gaps.size() > 2 && !inBunch.back())
+        gaps.back() = std::min(gaps.back(), slowest);
     for (const auto &[first, end] : bunches) {
         uint64_t sum = 0;
         for (size_t j = first; j < end; ++j)

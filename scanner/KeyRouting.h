@@ -24,7 +24,9 @@
 //   of its pace) after the key before it, or bunched with it within the wait. Such a key stays
 //   in its piece, where a pause of the same length would split it: counted a pause, it could
 //   leave the first keys of a code out of it. Until the next key or paceMs tells, the key is
-//   no piece of its own, and the piece before it is not whole before two paceMs.
+//   no piece of its own, and the piece before it is not whole before two paceMs. The gap to an
+//   Enter read late counts at the scanner's pace: nothing after it shows the wait, and it glues
+//   no key.
 // - A scanner's shape. A piece is a scanner's (scannerMade) when no person types so: more than
 //   eight characters, a gap of 15-40 ms, or two gaps under 15 ms. Other pieces a person may
 //   have typed.

@@ -1454,6 +1454,13 @@ TEST(KeyRouting, WhereTimingCannotTellNothingChangesByMistake)
          "gap stretched 5 ms (a loaded display)",
          Written(Place::Capture, Input::Idle).scan("8430004", 0, {5, 5, 10, 0, 5, 5, 5}).done(), "[8430004|]", "", "",
          0},
+        {"the same code, its Enter read 16 ms late (nothing after it shows the wait)",
+         Written(Place::Capture, Input::Idle).scan("8430003", 0, {5, 5, 5, 5, 5, 5, 21}).done(), "[8430003|]", "", "",
+         0},
+        {"a barcode of no article at 60 ms a key, its Enter read 35 ms late, a piece of its own: a line",
+         Written(Place::Capture, Input::Idle).scan("8430000000014", 0, {60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 95})
+             .done(),
+         "[8430000000014|]", "", "", 0},
         {"a barcode of no article at 5 ms a key, six keys held 30 ms and stamped at once",
          Written(Place::Capture, Input::Idle)
              .scan("8430000000014", 0, {5, 5, 32, 0, 1, 0, 1, 0, 1, 5, 5, 5, 5, 5}).done(),
