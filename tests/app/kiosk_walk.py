@@ -374,6 +374,16 @@ class Kiosk:
         """A keyboard-wedge scanner: the digits 5 ms apart, then Enter."""
         run("xdotool", "key", "--delay", "5", *list(code), "Return", env=self.env)
 
+    def scans(self, *codes):
+        """Codes read one after another, as a person aims the scanner at each: a third of a second
+        apart. (Xvfb stamps a key when it reads it: read right behind a kept scan, while the form
+        paints what waits, a code's keys come stamped together after a stretched gap, which the
+        keeper refuses as it would a person's key glued to a scan.)"""
+        for n, code in enumerate(codes):
+            if n:
+                self.settle(0.3)
+            self.scan(code)
+
     def settle(self, seconds=0.4):
         time.sleep(seconds)
 
@@ -440,8 +450,7 @@ def walk(kiosk):
     kiosk.say("new inventory: scans typed while the opening box waits are entered afterwards")
     kiosk.tap(958, 244)  # "Nuevo inventario o exposición"
     kiosk.wait_top("TMetroMsg")
-    kiosk.scan("8430003")
-    kiosk.scan("8430004")
+    kiosk.scans("8430003", "8430004")
     kiosk.settle()
     kiosk.shot("box-while-opening-with-two-scans")
     kiosk.keys("Return")
@@ -572,9 +581,7 @@ def walk_hung_server(kiosk):
         kiosk.tap(958, 244)
         kiosk.wait_top("TMetroMsg")
         kiosk.settle()
-        kiosk.scan("4000001")
-        kiosk.scan("4000002")
-        kiosk.scan("4000003")
+        kiosk.scans("4000001", "4000002", "4000003")
         kiosk.settle()
         kiosk.shot("new-document-waiting-with-three-scans")
         kiosk.keys("Escape")  # given up once: the rest of the opening goes on offline, unasked
