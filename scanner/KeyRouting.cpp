@@ -11,6 +11,13 @@ uint64_t gap(const Key &before, const Key &after)
     return after.stamp >= before.stamp ? after.stamp - before.stamp : UINT64_MAX;
 }
 
+// The middle of some gaps (the upper one of an even count); there is at least one.
+uint64_t middleOf(std::vector<uint64_t> gaps)
+{
+    std::sort(gaps.begin(), gaps.end());
+    return gaps[gaps.size() / 2];
+}
+
 // Every gap of a scanner's piece lies near its middle gap: a scanner keeps its pace (a capital
 // typed with Shift may take twice as long). A person's key glued to it or typed inside it
 // makes a gap out of step.
@@ -18,9 +25,7 @@ bool inStep(const std::vector<uint64_t> &gaps)
 {
     if (gaps.size() < 2)
         return true;
-    std::vector<uint64_t> sorted = gaps;
-    std::sort(sorted.begin(), sorted.end());
-    const uint64_t middle = sorted[sorted.size() / 2];
+    const uint64_t middle = middleOf(gaps);
     for (const uint64_t g : gaps)
         if (10 * g + 20 < 6 * middle || 2 * g > 5 * middle + 4)
             return false;
@@ -59,8 +64,7 @@ std::vector<uint64_t> gapsOf(const std::vector<Key> &keys)
             own.push_back(gaps[k]);
     if (own.empty())
         return gaps;
-    std::sort(own.begin(), own.end());
-    const uint64_t middle = own[own.size() / 2];
+    const uint64_t middle = middleOf(own);
     const uint64_t slowest = middle + middle / 5 + 1;
     // An Enter read late: no key after it shows the display's wait, and no key glued after the
     // code's last character stretches the gap to the Enter (one inside would shorten it).
@@ -134,8 +138,7 @@ std::vector<Router::Piece> Router::pieces() const
         }
         if (near.empty())
             return std::nullopt;
-        std::sort(near.begin(), near.end());
-        return near[near.size() / 2];
+        return middleOf(std::move(near));
     };
     std::vector<Piece> out;
     for (size_t n = 0; n < typed.size(); ++n) {

@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QTimer>
 
-
 namespace {
 
 struct Notice
