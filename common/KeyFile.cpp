@@ -20,6 +20,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -57,6 +58,19 @@ QByteArray localName(const std::string &path)
     return QFile::encodeName(toQt(path));
 }
 
+// Each read of a key meets an unreadable file again (a start reads several keys): the log says
+// it once, and again only after a read of the file went otherwise in between (empty text).
+bool newToTheLog(const std::string &text)
+{
+    static std::mutex guard;
+    static std::string lastLogged;
+    const std::lock_guard<std::mutex> lock(guard);
+    if (text == lastLogged)
+        return false;
+    lastLogged = text;
+    return true;
+}
+
 // The key file's content; empty when it is missing. One that is not a regular file or is
 // too large is refused rather than read: it could block or fill the memory.
 std::string readAll(const std::string &path)
@@ -73,10 +87,12 @@ std::string readAll(const std::string &path)
         else if (cause != ENOENT && cause != ENOTDIR) {
             std::string text = KeyFileWords::unreadable;
             text.replace(text.find("%s"), 2, path);
-            SAVELOG(Value(text + " (" + std::strerror(cause) + ")"));
+            if (const std::string logged = text + " (" + std::strerror(cause) + ")"; newToTheLog(logged))
+                SAVELOG(Value(logged));
             throw ErrorObject(InstallationKeys::errorSubsystem, 0, text, InstallationKeys::errorSubsystem);
         }
     }
+    newToTheLog({});
     return std::move(read.bytes);
 }
 

@@ -191,12 +191,14 @@ TEST(KeyFile, APlantedKeyFileIsRefusedAtOnceAndLeftAsItIs)
 }
 
 // A key file that is there but that the program's user may not read (mode 000) is said to be
-// unreadable, not to lack its keys, and is neither rewritten nor replaced. Read as an
-// unprivileged user (root reads any mode).
+// unreadable, not to lack its keys, and is neither rewritten nor replaced; the log says it once
+// however many keys are read. Read as an unprivileged user (root reads any mode).
 TEST(KeyFile, AKeyFileThatCannotBeReadIsSaidSoAndLeftAsItIs)
 {
-    TempDir dir;
+    TempDir dir, logDir;
     ASSERT_EQ(::chmod(dir.path().c_str(), 0711), 0);
+    ASSERT_EQ(::chmod(logDir.path().c_str(), 0777), 0);
+    const std::string log = logDir.file("Murvex.log");
     const std::string path = dir.file("Murvex.key");
     std::ofstream(path) << "CompanyPassword=Clave-Empresa-16\n";
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
@@ -209,8 +211,10 @@ TEST(KeyFile, AKeyFileThatCannotBeReadIsSaidSoAndLeftAsItIs)
         ::close(pipeEnds[0]);
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(2);
+        SAVELOG(Value(), log);
         std::string said;
-        for (const char *name : {InstallationKeys::CompanyPassword, InstallationKeys::ProfileKey}) {
+        for (const char *name : {InstallationKeys::CompanyPassword, InstallationKeys::ProfileKey,
+                                 InstallationKeys::HashKey, InstallationKeys::ServerKey}) {
             try {
                 said += KeyFile(path).value(name) + "|no error|";
             } catch (const ErrorObject &error) {
@@ -241,4 +245,10 @@ TEST(KeyFile, AKeyFileThatCannotBeReadIsSaidSoAndLeftAsItIs)
     EXPECT_NE(said.find("not written"), std::string::npos) << said;
     EXPECT_EQ(fileMode(path), 0u);
     EXPECT_EQ(readBytes(path), before);
+    const std::string logged = readBytes(log);
+    size_t times = 0;
+    for (size_t at = logged.find("No se puede leer el archivo de claves"); at != std::string::npos;
+         at = logged.find("No se puede leer el archivo de claves", at + 1))
+        ++times;
+    EXPECT_EQ(times, 1u) << logged;
 }
