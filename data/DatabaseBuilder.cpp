@@ -213,6 +213,15 @@ int64_t fileSize(const std::string &path)
     return ::stat(systemFileName(path).constData(), &info) == 0 ? int64_t(info.st_size) : 0;
 }
 
+// An amount of disk in whole KB below a megabyte, in whole MB from there, rounded down or up.
+std::string diskAmountText(int64_t bytes, bool roundUp)
+{
+    const int64_t kilobytes = roundUp ? (bytes + 1023) >> 10 : bytes >> 10;
+    if (kilobytes < 1024)
+        return std::to_string(kilobytes) + " KB";
+    return std::to_string(roundUp ? (kilobytes + 1023) >> 10 : kilobytes >> 10) + " MB";
+}
+
 // Whether the database's folder has room for the copies a repair writes beside it (the new
 // copy, and the page-by-page copy when it reads the file so), each about the size of the
 // database at most: a repair keeps what the file holds, and no more. Otherwise the console
@@ -223,10 +232,7 @@ bool roomForCopies(const BuildFiles &files, int copies, BuildConsole &console)
     const int64_t available = freeBytes(folderOf(files.database));
     if (available < 0 || available >= needed)
         return true;
-    // Whole megabytes: what is free rounded down, what is needed rounded up.
-    const auto megabytes = [](int64_t bytes) { return std::to_string(bytes >> 20) + " MB"; };
-    console.write(BuildWords::freeLabel + megabytes(available) + "; " + BuildWords::neededLabel +
-                  megabytes(needed + (1 << 20) - 1) + ".\r\n");
+    console.write(BuildWords::diskRoomText(available, needed));
     return false;
 }
 
@@ -639,4 +645,9 @@ bool CREATETABLE(TDataSource *oldDb, TDataSource &newDb, const std::string &tabl
         newDb.Execute(trigger);
     console.write("\r\n");
     return !errors && lost == 0;
+}
+
+std::string BuildWords::diskRoomText(int64_t available, int64_t needed)
+{
+    return freeLabel + diskAmountText(available, false) + "; " + neededLabel + diskAmountText(needed, true) + ".\r\n";
 }

@@ -15,6 +15,7 @@
 #include "data/SalvageCopy.h"
 #include "data/TableDefinition.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -133,6 +134,9 @@ inline constexpr const char *diskFullText =
     "El disco está lleno: no se ha cambiado nada. Libere espacio en el disco y vuelva a intentarlo."_ansi;
 inline constexpr const char *freeLabel = "Espacio libre en el disco: ";
 inline constexpr const char *neededLabel = "necesario para la reparación: "_ansi;
+// The console's line on a disk too small for the repair's copies: what is free, rounded down,
+// and what is needed, rounded up; in KB below a megabyte, so that a little room never reads 0.
+std::string diskRoomText(int64_t available, int64_t needed);
 }  // namespace BuildWords
 
 // For tests: replaces rename(2) in the final swap of files.

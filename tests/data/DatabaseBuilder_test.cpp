@@ -3,6 +3,7 @@
 #include "DataTestSupport.h"
 #include "GoldenSchema.h"
 #include "TempDir.h"
+#include "common/Ansi.h"
 #include "common/AnsiLiteral.h"
 #include "common/ErrorObject.h"
 #include "data/DatabaseBuilder.h"
@@ -545,4 +546,25 @@ TEST_F(DatabaseBuild, BuildsInAFolderWithAccentedLetters)
     EXPECT_EQ(names, std::vector<std::string>{"jos\xC3\xA9"}) << "no file under a name in another encoding";
     auto source = open();
     EXPECT_EQ(rowsText(*source, "SELECT Info FROM Logging ORDER BY rowid"), "BD creada.|BD reconstruida.");
+}
+
+// The console's line on a disk too small for the repair: a little room is never said as none,
+// what is free is rounded down and what is needed up, in KB below a megabyte.
+TEST(DiskRoomText, SaysWhatIsFreeAndNeededInUnitsThatShowIt)
+{
+    const struct
+    {
+        int64_t available, needed;
+        const char *shown;
+    } cases[] = {
+        {700 * 1024, 5 * 1024 * 1024, "700 KB; necesario para la reparación: 5 MB."},
+        {700 * 1024 + 1000, 900 * 1024 + 1, "700 KB; necesario para la reparación: 901 KB."},
+        {0, 1, "0 KB; necesario para la reparación: 1 KB."},
+        {1024 * 1024 - 1, 1024 * 1024 - 1, "1023 KB; necesario para la reparación: 1 MB."},
+        {(3 << 20) + 500, (12 << 20) + 1, "3 MB; necesario para la reparación: 13 MB."},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(BuildWords::diskRoomText(c.available, c.needed),
+                  "Espacio libre en el disco: " + std::string(utf8ToAnsi(c.shown)) + "\r\n")
+            << c.shown;
 }
