@@ -365,6 +365,23 @@ TEST(OpenMurvexGateway, AWaitOnAServerThatNeverAnswersShowsAWindowAndCanBeGivenU
     EXPECT_EQ(windows, 2);
 }
 
+namespace {
+
+// Whether an alert names the installation's key as the cause (alone, or beside the server's
+// database, as a gateway whose words do not tell the two apart leaves it), and not the user
+// or the password: what the refused ping tells, whatever words the gateway used.
+::testing::AssertionResult blamesTheInstallationKey(const std::string &alert)
+{
+    for (const std::string &named : {std::string("clave de esta instalación"_ansi), std::string("ServerKey")})
+        if (alert.find(named) == std::string::npos)
+            return ::testing::AssertionFailure() << "the key is not named: " << alert;
+    if (alert.find("usuario o la contraseña"_ansi) != std::string::npos)
+        return ::testing::AssertionFailure() << "the user or password is blamed: " << alert;
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
 // Each failure of a first connection says what it was: the heading tells whether the server
 // answered at all, the line under it why.
 TEST(OpenMurvexGateway, AFailedConnectionIsHeadedByItsCause)
@@ -373,15 +390,23 @@ TEST(OpenMurvexGateway, AFailedConnectionIsHeadedByItsCause)
     DatabaseGuard db;
     TestGateway &gateway = TestGateway::instance();
 
-    // A key that is not the gateway's: the server answers, refusing the request's signature.
-    gateway.useForOpenMurvex(db.name(), settingsFor());
-    murvexEnvironment().sharedKey = [] { return std::string("Otra-clave-16car"); };
-    EXPECT_FALSE(OPENMURVEX(true));
-    ASSERT_EQ(recorder.alerts.size(), 1u);
-    EXPECT_EQ(recorder.alerts[0].rfind(std::string(MurvexAlerts::AnsweredWithError) + "\n", 0), 0u)
-        << recorder.alerts[0];
-    EXPECT_NE(recorder.alerts[0].find("(ServerKey)"), std::string::npos) << recorder.alerts[0];
-    EXPECT_EQ(recorder.alerts[0].find(MurvexAlerts::NoAnswer), std::string::npos) << recorder.alerts[0];
+    // A key that is not the gateway's: the server answers, refusing the request's signature,
+    // in the test gateway's words or in an independent gateway's.
+    for (const bool otherWords : {false, true}) {
+        SCOPED_TRACE(otherWords ? "independent gateway" : "test gateway");
+        recorder.alerts.clear();
+        gateway.useForOpenMurvex(db.name(), settingsFor());
+        gateway.setFault(db.name(), "other_words", otherWords ? 1 : 0);
+        murvexEnvironment().sharedKey = [] { return std::string("Otra-clave-16car"); };
+        EXPECT_FALSE(OPENMURVEX(true));
+        ASSERT_EQ(recorder.alerts.size(), 1u);
+        EXPECT_EQ(recorder.alerts[0].rfind(std::string(MurvexAlerts::AnsweredWithError) + "\n", 0), 0u)
+            << recorder.alerts[0];
+        EXPECT_TRUE(blamesTheInstallationKey(recorder.alerts[0]));
+        EXPECT_EQ(recorder.alerts[0].find(MurvexAlerts::NoAnswer), std::string::npos) << recorder.alerts[0];
+    }
+    gateway.setFault(db.name(), "other_words", 0);
+    murvexEnvironment().sharedKey = nullptr;
 
     // A server that sends its answer a byte at a time, never finishing: a time-out, after twice
     // the client's time-out at most, not an answer the program does not understand.
@@ -421,12 +446,8 @@ TEST(OpenMurvexGateway, RefusalsAreToldByTheExchangeWhateverTheGatewaysWords)
         ASSERT_EQ(recorder.alerts.size(), 1u);
         EXPECT_EQ(recorder.alerts[0].rfind(std::string(MurvexAlerts::AnsweredWithError) + "\n", 0), 0u)
             << recorder.alerts[0];
-        // The test gateway's words confirm the key; an independent gateway's leave the database
-        // as a cause too.
-        EXPECT_NE(recorder.alerts[0].find(otherWords ? "no reconozca la clave de esta instalación"_ansi
-                                                     : "no reconoce la clave de esta instalación"_ansi),
-                  std::string::npos)
-            << recorder.alerts[0];
+        // The key is named, alone or beside the server's database, whichever words refused it.
+        EXPECT_TRUE(blamesTheInstallationKey(recorder.alerts[0]));
         murvexEnvironment().sharedKey = nullptr;
         gateway.useForOpenMurvex(db.name(), settingsFor());
 
