@@ -66,6 +66,13 @@ inline constexpr const char *diskFullAlert =
     "No se ha podido reparar la base de datos de la empresa porque el disco está lleno. No se ha perdido ni "_ansi
     "cambiado nada: la base de datos sigue como estaba.\r\n\r\nLibere espacio en el disco (borre los archivos "_ansi
     "que no necesite o avise al servicio técnico) y vuelva a abrir el programa para repararla."_ansi;
+// The same, after REPARAR on a file without errors: nothing needs repairing, so the person is
+// told only that the copy asked for was not made.
+inline constexpr const char *soundDiskFullAlert =
+    "No se ha podido copiar la base de datos de la empresa a una base de datos nueva porque el disco está "_ansi
+    "lleno. No se ha perdido ni cambiado nada: la base de datos sigue como estaba, y no tiene errores.\r\n\r\n"_ansi
+    "Libere espacio en el disco (borre los archivos que no necesite o avise al servicio técnico) si desea "_ansi
+    "copiarla de nuevo, y vuelva a iniciar el programa con la palabra REPARAR."_ansi;
 inline constexpr const char *diskFullLog = "Reparación no hecha: el disco está lleno. No se ha cambiado nada."_ansi;
 // A damaged file of which no table reads: there is nothing a repair could keep.
 inline constexpr const char *nothingToSalvageAlert =

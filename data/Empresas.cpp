@@ -456,7 +456,7 @@ TEmpresa::RepairOutcome TEmpresa::repairFile(bool damaged)
                      /*forceCopy=*/true, request)) {
         // A full disk is no damage: the person frees space and the next start repairs.
         if (diskFull) {
-            companyAlert(EmpresaWords::diskFullAlert);
+            companyAlert(damaged ? EmpresaWords::diskFullAlert : EmpresaWords::soundDiskFullAlert);
             SAVELOG(Value(std::string(EmpresaWords::diskFullLog)));
             return RepairOutcome::DiskFull;
         }

@@ -624,6 +624,8 @@ TEST_F(CompanyRepair, AFullDiskDuringTheRepairIsSaidAsSuchAndChangesNothing)
         EXPECT_NE(alerts[0].find("Libere espacio en el disco"), std::string::npos) << alerts[0];
         EXPECT_NE(alerts[0].find("No se ha perdido ni cambiado nada"), std::string::npos) << alerts[0];
         EXPECT_EQ(alerts[0].find("dañada se ha guardado"_ansi), std::string::npos) << alerts[0];
+        // A sound file needs no repair: the box does not promise one.
+        EXPECT_EQ(alerts[0].find("para repararla") != std::string::npos, c.damage != Damage::None) << alerts[0];
         EXPECT_TRUE(entriesOf(said, "error").empty()) << entriesOf(said, "error").front();
         EXPECT_TRUE(entriesOf(said, "sql box").empty()) << entriesOf(said, "sql box").front();
         const std::string console = entriesOf(said, "console").at(0);
