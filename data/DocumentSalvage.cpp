@@ -2,6 +2,7 @@
 
 #include "common/ErrorObject.h"
 #include "data/DataSource.h"
+#include "data/PageSalvage.h"
 
 #include <algorithm>
 #include <set>
@@ -16,28 +17,24 @@ struct DocumentTables
 constexpr DocumentTables pending{"Documentos", "Lineas"}, sent{"Enviados", "EnviadosLineas"};
 constexpr DocumentTables both[] = {pending, sent};
 
-// The table that, for rows of `table`, tells whose they are: the lines of a header table,
-// the headers of a lines table; none for another table.
-const char *partnerOf(const std::string &table)
-{
-    for (const DocumentTables &tables : both) {
-        if (table == tables.headers)
-            return tables.lines;
-        if (table == tables.lines)
-            return tables.headers;
-    }
-    return nullptr;
-}
-
-// Lines deleted from a pending document, kept so that their numbers are never given again. Their
-// rows have the lines' columns; a page that a document's own table fits goes to that table:
-// lines left out of a document would be lost from it, while a deleted line kept out of this
-// table only makes a later send more careful.
+// Lines deleted from a pending document, kept so that their numbers are never given again and
+// a later send knows them. Their rows are the live lines' rows, moved: nothing in a row tells
+// one from the other.
 constexpr const char *deletedLines = "LineasBorradas";
 
-bool isSentTable(const std::string &table)
+bool isHeaderTable(const std::string &table)
 {
-    return table == sent.headers || table == sent.lines;
+    return table == pending.headers || table == sent.headers;
+}
+
+bool isLinesTable(const std::string &table)
+{
+    return table == pending.lines || table == sent.lines || table == deletedLines;
+}
+
+bool among(const std::vector<std::string> &tables, const char *table)
+{
+    return std::find(tables.begin(), tables.end(), table) != tables.end();
 }
 
 // The document numbers of the rows, by the column Numero of the table they would go to (its
@@ -60,55 +57,143 @@ std::set<double> numbersOf(TDataSource &copy, const std::string &table, const st
     return numbers;
 }
 
-// How many of the numbers the partner table of `table` already holds.
-long evidenceFor(TDataSource &copy, const std::string &table, const std::set<double> &numbers)
+// How many of the numbers any of the tables already holds.
+long foundIn(TDataSource &copy, std::initializer_list<const char *> tables, const std::set<double> &numbers)
 {
-    const char *partner = partnerOf(table);
     long found = 0;
     silentBlock([&] {
-        if (!partner || !copy.File(partner))
-            return;
-        for (const double number : numbers)
-            if (copy.QueryValue(std::string("SELECT Count(*) FROM \"") + partner + "\" WHERE Numero=?", 0, {number})
-                    .number() > 0)
-                ++found;
+        for (const double number : numbers) {
+            for (const char *table : tables) {
+                if (copy.File(table) &&
+                    copy.QueryValue(std::string("SELECT Count(*) FROM \"") + table + "\" WHERE Numero=?", 0, {number})
+                            .number() > 0) {
+                    ++found;
+                    break;
+                }
+            }
+        }
     });
     return found;
 }
 
-}  // namespace
-
-std::string placeDocumentRows(TDataSource &copy, const std::vector<std::string> &fitting,
-                              const std::vector<int64_t> &rowIds, const Rows &rows, bool lastRound)
+// How many of the rows an index of the table still points to, with their own values as its
+// keys: rows that are the table's own, whatever other table has the same columns.
+long indexedIn(TDataSource &copy, const PageSalvage &salvage, const std::string &table,
+               const std::vector<int64_t> &rowIds, const Rows &rows)
 {
-    std::vector<std::string> candidates = fitting;
-    if (candidates.size() > 1)
-        std::erase(candidates, std::string(deletedLines));
+    long found = 0;
+    for (const SalvagedIndex &index : salvage.indexes()) {
+        if (index.table != table || index.keys.empty())
+            continue;
+        // The index's columns, as the copy's own index of the same name has them.
+        std::vector<size_t> columns;
+        silentBlock([&] {
+            for (const Row &column : copy.QueryArray("PRAGMA index_info(\"" + index.name + "\")"))
+                columns.push_back(size_t(column.at(1).number()));
+        });
+        if (columns.empty())
+            continue;
+        long matching = 0;
+        for (size_t r = 0; r < rows.size() && r < rowIds.size(); ++r) {
+            const auto entry = index.keys.find(rowIds[r]);
+            if (entry == index.keys.end() || entry->second.size() != columns.size())
+                continue;
+            bool same = true;
+            for (size_t k = 0; k < columns.size() && same; ++k)
+                same = columns[k] < rows[r].size() && rows[r][columns[k]].toString() == entry->second[k].toString();
+            matching += same ? 1 : 0;
+        }
+        found = std::max(found, matching);
+    }
+    return found;
+}
+
+// The one candidate whose indexes point to the rows, when only one does.
+std::string toldByIndexes(TDataSource &copy, const PageSalvage &salvage, const std::vector<std::string> &candidates,
+                          const std::vector<int64_t> &rowIds, const Rows &rows)
+{
+    std::string told;
+    for (const std::string &table : candidates) {
+        if (indexedIn(copy, salvage, table, rowIds, rows) == 0)
+            continue;
+        if (!told.empty())
+            return {};
+        told = table;
+    }
+    return told;
+}
+
+// A page of headers: pending when lines of pending documents name them (live or deleted), sent
+// when only sent lines do; with nothing to go by, pending, so that a send asks the server before
+// it sends the document again, where a document taken for sent would never be sent.
+std::string placeHeaders(TDataSource &copy, const std::vector<std::string> &candidates,
+                         const std::vector<int64_t> &rowIds, const Rows &rows, bool lastRound, UndecidedRows &undecided)
+{
+    const std::set<double> numbers = numbersOf(copy, candidates.front(), rowIds, rows);
+    const bool pendingLines = foundIn(copy, {pending.lines, deletedLines}, numbers) > 0;
+    const bool sentLines = foundIn(copy, {sent.lines}, numbers) > 0;
+    if (!pendingLines && sentLines)
+        return sent.headers;
+    if (!pendingLines && !lastRound)
+        return {};
+    if (!pendingLines)
+        undecided.documentsKeptPending += long(rows.size());
+    return pending.headers;
+}
+
+// A page of lines: sent when only sent documents hold their numbers, otherwise lines of pending
+// documents. Those are deleted lines unless the deleted lines' table cannot be theirs: a live
+// line taken for a deleted one is only left out of the send, a deleted line taken for a live
+// one would be sent as counted.
+std::string placeLines(TDataSource &copy, const PageSalvage &salvage, const std::vector<std::string> &candidates,
+                       const std::vector<int64_t> &rowIds, const Rows &rows, bool lastRound, UndecidedRows &undecided)
+{
+    // The tables' own indexes, where they still read, tell their rows apart.
+    if (std::string told = toldByIndexes(copy, salvage, candidates, rowIds, rows); !told.empty())
+        return told;
+    const std::set<double> numbers = numbersOf(copy, candidates.front(), rowIds, rows);
+    const bool pendingHeaders = foundIn(copy, {pending.headers}, numbers) > 0;
+    const bool sentHeaders = foundIn(copy, {sent.headers}, numbers) > 0;
+    const bool maySend = among(candidates, sent.lines);
+    if (maySend && !pendingHeaders && sentHeaders)
+        return sent.lines;
+    if (maySend && !pendingHeaders && !lastRound)
+        return {};
+    if (!among(candidates, deletedLines))
+        return pending.lines;
+    if (among(candidates, pending.lines))
+        undecided.linesKeptDeleted += long(rows.size());
+    return deletedLines;
+}
+
+std::string placeDocumentRows(TDataSource &copy, const PageSalvage &salvage, const std::vector<std::string> &candidates,
+                              const std::vector<int64_t> &rowIds, const Rows &rows, bool lastRound,
+                              UndecidedRows &undecided)
+{
     if (candidates.size() == 1)
         return candidates.front();
-    const bool documentTablesOnly = std::all_of(candidates.begin(), candidates.end(),
-                                                [](const std::string &table) { return partnerOf(table) != nullptr; });
-    if (!documentTablesOnly)
-        return {};
-    std::string best;
-    long bestEvidence = 0;
-    bool tied = false;
-    for (const std::string &table : candidates) {
-        const long evidence = evidenceFor(copy, table, numbersOf(copy, table, rowIds, rows));
-        if (evidence > bestEvidence) {
-            best = table;
-            bestEvidence = evidence;
-            tied = false;
-        } else if (evidence > 0 && evidence == bestEvidence) {
-            tied = true;
-        }
-    }
-    if (!best.empty() && !tied)
-        return best;
-    if (!lastRound)
-        return {};
-    const auto sentTable = std::find_if(candidates.begin(), candidates.end(), isSentTable);
-    return sentTable == candidates.end() ? std::string() : *sentTable;
+    if (std::all_of(candidates.begin(), candidates.end(), isHeaderTable))
+        return placeHeaders(copy, candidates, rowIds, rows, lastRound, undecided);
+    if (std::all_of(candidates.begin(), candidates.end(), isLinesTable))
+        return placeLines(copy, salvage, candidates, rowIds, rows, lastRound, undecided);
+    return {};
+}
+
+// The type a document's lines still tell: a state is given to lines of gift lists alone.
+void typeFromLines(TDataSource &db, const std::string &headers, const std::string &lines)
+{
+    db.Execute("UPDATE " + headers + " SET Tipo='LR' WHERE ifnull(Tipo,'')='' AND EXISTS(SELECT 1 FROM " + lines +
+               " l WHERE l.Numero=" + headers + ".Numero AND ifnull(l.Estado,'')<>'')");
+}
+
+}  // namespace
+
+OrphanPlacer documentRowsPlacer(UndecidedRows &undecided)
+{
+    return [&undecided](TDataSource &copy, const PageSalvage &salvage, const std::vector<std::string> &candidates,
+                        const std::vector<int64_t> &rowIds, const Rows &rows, bool lastRound) {
+        return placeDocumentRows(copy, salvage, candidates, rowIds, rows, lastRound, undecided);
+    };
 }
 
 RebuiltHeaders rebuildLostHeaders(TDataSource &db)
@@ -117,13 +202,36 @@ RebuiltHeaders rebuildLostHeaders(TDataSource &db)
     for (const DocumentTables &tables : both) {
         if (!db.File(tables.headers) || !db.File(tables.lines))
             continue;
-        const std::string headers = tables.headers, lines = tables.lines;
-        db.Execute("INSERT INTO " + headers + "(Numero,Fecha,Hora) SELECT l.Numero,l.Fecha,l.Hora FROM " + lines +
+        const std::string headers = tables.headers;
+        const bool isPending = &tables == &both[0];
+        // A pending document's deleted lines name it too, when none of its lines is left.
+        std::string lines = tables.lines;
+        if (isPending && db.File(deletedLines))
+            lines = std::string("(SELECT * FROM ") + tables.lines + " UNION ALL SELECT * FROM " + deletedLines + ")";
+        db.Execute("DROP TABLE IF EXISTS temp.RebuiltHeaders");
+        db.Execute("CREATE TEMP TABLE RebuiltHeaders(Numero INTEGER PRIMARY KEY)");
+        db.Execute("INSERT INTO temp.RebuiltHeaders SELECT DISTINCT l.Numero FROM " + lines +
                    " l WHERE l.Numero IS NOT NULL AND NOT EXISTS(SELECT 1 FROM " + headers +
-                   " d WHERE d.Numero=l.Numero) AND l.rowid=(SELECT min(f.rowid) FROM " + lines +
-                   " f WHERE f.Numero=l.Numero)");
+                   " d WHERE d.Numero=l.Numero)");
+        // The date and time of the first line the document still has.
+        db.Execute("INSERT INTO " + headers + "(Numero,Fecha,Hora) SELECT r.Numero,(SELECT l.Fecha FROM " + lines +
+                   " l WHERE l.Numero=r.Numero ORDER BY l.NLinea LIMIT 1),(SELECT l.Hora FROM " + lines +
+                   " l WHERE l.Numero=r.Numero ORDER BY l.NLinea LIMIT 1) FROM temp.RebuiltHeaders r");
         const long count = long(db.QueryValue("SELECT changes()", 0).number());
-        (&tables == &both[0] ? rebuilt.pending : rebuilt.sent) = count;
+        (isPending ? rebuilt.pending : rebuilt.sent) = count;
+        if (count > 0) {
+            db.Execute("UPDATE " + headers + " SET Tipo='' WHERE Tipo IS NULL");
+            typeFromLines(db, headers, lines);
+            if (isPending)
+                // Only a document with live lines is listed to be opened and sent.
+                rebuilt.withoutType =
+                    long(db.QueryValue("SELECT Count(*) FROM " + headers +
+                                           " d WHERE Tipo='' AND Numero IN (SELECT Numero FROM temp.RebuiltHeaders) "
+                                           "AND EXISTS(SELECT 1 FROM " + tables.lines + " l WHERE l.Numero=d.Numero)",
+                                       0)
+                             .number());
+        }
+        db.Execute("DROP TABLE temp.RebuiltHeaders");
     }
     return rebuilt;
 }

@@ -108,11 +108,36 @@ inline std::string rebuiltHeadersText(long count, bool sent)
     if (count == 1)
         return std::string(sent ? " De 1 documento enviado solo quedaban las líneas"_ansi
                                 : " De 1 documento pendiente solo quedaban las líneas"_ansi) +
-               ": se ha rehecho su cabecera con el número, la fecha y la hora de sus líneas. Revise su tipo y "
-               "su vendedor."_ansi;
+               ": se ha rehecho su cabecera con el número, la fecha y la hora de sus líneas."_ansi;
     return " De " + std::to_string(count) + (sent ? " documentos enviados"_ansi : " documentos pendientes"_ansi) +
            " solo quedaban las líneas: se han rehecho sus cabeceras con el número, la fecha y la hora de sus "_ansi
-           "líneas. Revise su tipo y su vendedor."_ansi;
+           "líneas."_ansi;
+}
+// Of those pending ones, the documents whose type nothing told: the capture form asks for it.
+inline std::string typeToChooseText(long count)
+{
+    if (count == 1)
+        return " No se sabe de qué tipo es uno de ellos: se le preguntará al abrirlo por primera vez."_ansi;
+    return " No se sabe de qué tipo son "_ansi + std::to_string(count) +
+           " de ellos: se le preguntará al abrir cada uno por primera vez."_ansi;
+}
+// Lines that could not be told from deleted ones: kept among the deleted lines, never sent.
+inline std::string linesKeptDeletedText(long count)
+{
+    if (count == 1)
+        return " 1 línea de un documento pendiente no se ha podido distinguir de las líneas borradas: se ha "_ansi
+               "guardado como borrada y no se enviará."_ansi;
+    return " " + std::to_string(count) +
+           " líneas de documentos pendientes no se han podido distinguir de las líneas borradas: se han guardado "_ansi
+           "como borradas y no se enviarán."_ansi;
+}
+// Headers that could not be told from those of sent documents: kept as pending ones.
+inline std::string documentsKeptPendingText(long count)
+{
+    if (count == 1)
+        return " 1 documento no se ha podido distinguir de los enviados: se ha guardado como pendiente."_ansi;
+    return " " + std::to_string(count) +
+           " documentos no se han podido distinguir de los enviados: se han guardado como pendientes."_ansi;
 }
 inline constexpr const char *integrityNoAnswer = "la comprobación no ha devuelto ningún resultado"_ansi;
 inline constexpr const char *cannotEncrypt = "No se ha podido cifrar la base de datos de la empresa.";

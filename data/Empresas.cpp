@@ -444,7 +444,8 @@ TEmpresa::RepairOutcome TEmpresa::repairFile(bool damaged)
     // lost get it back, and the person is told.
     RepairRequest request;
     request.partialCopyAccepted = true;
-    request.placeOrphans = placeDocumentRows;
+    UndecidedRows undecided;
+    request.placeOrphans = documentRowsPlacer(undecided);
     RebuiltHeaders rebuilt;
     request.finishCopy = [this, &rebuilt](TDataSource &copy) {
         rebuilt = rebuildLostHeaders(copy);
@@ -483,8 +484,14 @@ TEmpresa::RepairOutcome TEmpresa::repairFile(bool damaged)
                                             tableCountText(*repaired, "EnviadosLineas"), NEWFILEEXT(cFileName, "bak")});
         if (const std::string kept = keptOriginalOf(cFileName); !kept.empty())
             summary += EmpresaWords::withValues(EmpresaWords::keptOriginalText, {kept});
+        if (undecided.linesKeptDeleted > 0)
+            summary += EmpresaWords::linesKeptDeletedText(undecided.linesKeptDeleted);
+        if (undecided.documentsKeptPending > 0)
+            summary += EmpresaWords::documentsKeptPendingText(undecided.documentsKeptPending);
         if (rebuilt.pending > 0)
             summary += EmpresaWords::rebuiltHeadersText(rebuilt.pending, false);
+        if (rebuilt.withoutType > 0)
+            summary += EmpresaWords::typeToChooseText(rebuilt.withoutType);
         if (rebuilt.sent > 0)
             summary += EmpresaWords::rebuiltHeadersText(rebuilt.sent, true);
     });

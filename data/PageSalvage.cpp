@@ -12,7 +12,7 @@
 namespace {
 
 constexpr size_t headerSize = 100;
-constexpr unsigned char interiorTable = 5, leafTable = 13;
+constexpr unsigned char interiorTable = 5, leafTable = 13, interiorIndex = 2, leafIndex = 10;
 // Deeper than any b-tree of a real file: a loop of damaged pointers ends here.
 constexpr int deepestTree = 24;
 
@@ -180,7 +180,65 @@ PageSalvage::PageSalvage(const std::string &file, std::optional<EncKeyTable> key
             m_freeListStart = be32(header + 32);
         markFreePages();
         findOrphans();
+        std::erase_if(m_indexes, [&](const SalvagedIndex &index) {
+            const SalvagedTable *indexed = table(index.table);
+            return !indexed || indexed->complete;
+        });
+        for (SalvagedIndex &index : m_indexes) {
+            std::vector<bool> seen(size_t(m_pages) + 1, false);
+            readIndex(index.rootPage, 0, seen, index);
+        }
+    } else {
+        m_indexes.clear();
     }
+}
+
+bool PageSalvage::readIndexCell(const std::vector<unsigned char> &page, size_t offset, std::string &payload) const
+{
+    if (offset >= m_usable)
+        return false;
+    const unsigned char *p = page.data() + offset;
+    const unsigned char *end = page.data() + m_usable;
+    uint64_t size = 0;
+    const size_t length = varint(p, end, size);
+    // The most an index cell keeps on its page (the engine's rule for index pages).
+    const uint64_t most = (uint64_t(m_usable) - 12) * 64 / 255 - 23;
+    if (length == 0 || size == 0 || size > most || uint64_t(end - p - length) < size)
+        return false;
+    payload.assign(reinterpret_cast<const char *>(p + length), size_t(size));
+    return true;
+}
+
+void PageSalvage::readIndex(uint32_t number, int depth, std::vector<bool> &seen, SalvagedIndex &index) const
+{
+    if (number <= 1 || number > m_pages || seen[number] || depth > deepestTree)
+        return;
+    seen[number] = true;
+    std::vector<unsigned char> page;
+    if (!readPage(number, page) || (page[0] != leafIndex && page[0] != interiorIndex))
+        return;
+    const bool interior = page[0] == interiorIndex;
+    const size_t pointers = interior ? 12 : 8;
+    const size_t cells = be16(page.data() + 3);
+    std::string payload;
+    // Interior cells hold entries too, each after the page of the entries below it.
+    for (size_t i = 0; i < cells && pointers + 2 * i + 2 <= m_usable; ++i) {
+        const size_t offset = be16(page.data() + pointers + 2 * i);
+        if (offset < pointers + 2 * cells || offset + (interior ? 4 : 0) >= m_usable)
+            continue;
+        if (interior)
+            readIndex(be32(page.data() + offset), depth + 1, seen, index);
+        if (!readIndexCell(page, offset + (interior ? 4 : 0), payload))
+            continue;
+        std::optional<Row> entry = decodeRecord(payload);
+        if (!entry || entry->size() < 2 || !entry->back().isNumber())
+            continue;
+        const int64_t rowId = int64_t(entry->back().number());
+        entry->pop_back();
+        index.keys.emplace(rowId, std::move(*entry));
+    }
+    if (interior)
+        readIndex(be32(page.data() + 8), depth + 1, seen, index);
 }
 
 void PageSalvage::markFreePages()
@@ -298,6 +356,14 @@ bool PageSalvage::readCell(const std::vector<unsigned char> &page, size_t offset
 
 void PageSalvage::addSchemaRecord(const Row &record)
 {
+    if (record.size() == 5 && record[0].isText() && record[0].text() == "index" && record[1].isText() &&
+        record[2].isText() && record[3].isNumber() && record[3].number() > 1 && record[3].number() <= double(m_pages)) {
+        const bool known = std::any_of(m_indexes.begin(), m_indexes.end(),
+                                       [&](const SalvagedIndex &index) { return index.name == record[1].text(); });
+        if (!known)
+            m_indexes.push_back({record[1].text(), record[2].text(), uint32_t(record[3].number()), {}});
+        return;
+    }
     if (record.size() != 5 || !record[0].isText() || record[0].text() != "table" || !record[1].isText() ||
         record[1].text().empty() || !record[3].isNumber() || record[3].number() < 1 ||
         record[3].number() > double(m_pages) || !record[4].isText() ||

@@ -38,6 +38,17 @@ struct SalvagedTable
     Rows rows;
 };
 
+// An index of a table, as far as its own tree still reads: each entry's key values (the
+// indexed columns' values, in the index's order) by the row id it points to. The rows of a
+// table whose tree is broken are still told by its index when the index's tree reads.
+struct SalvagedIndex
+{
+    std::string name;
+    std::string table;
+    uint32_t rootPage = 0;
+    std::map<int64_t, Row> keys;
+};
+
 // A leaf page of a table that no readable tree reaches.
 struct OrphanLeaf
 {
@@ -68,6 +79,9 @@ public:
     const SalvagedTable *table(const std::string &name) const;
     // The leaf pages no tree reaches (only looked for when a table is incomplete).
     const std::vector<OrphanLeaf> &orphanLeaves() const { return m_orphans; }
+    // The indexes of the incomplete tables whose schema records were found, with the entries
+    // their trees still give (only read when a table is incomplete).
+    const std::vector<SalvagedIndex> &indexes() const { return m_indexes; }
 
 private:
     bool readPage(uint32_t number, std::vector<unsigned char> &bytes) const;
@@ -84,6 +98,9 @@ private:
         std::vector<bool> seen;
     };
     void collectLeaves(uint32_t page, int depth, TreeWalk &walk);
+    void readIndex(uint32_t page, int depth, std::vector<bool> &seen, SalvagedIndex &index) const;
+    // The payload of an index cell that lies whole on its page; false for one that overflows.
+    bool readIndexCell(const std::vector<unsigned char> &page, size_t offset, std::string &payload) const;
     void markFreePages();
     void findOrphans();
     bool readCell(const std::vector<unsigned char> &page, size_t offset, int64_t &rowId, std::string &payload) const;
@@ -97,6 +114,7 @@ private:
     uint32_t m_freeListStart = 0;
     std::vector<SalvagedTable> m_tables;
     std::vector<OrphanLeaf> m_orphans;
+    std::vector<SalvagedIndex> m_indexes;
     // Pages reached from a root, on the list of free pages, or holding schema records.
     std::vector<bool> m_accounted;
 

@@ -32,8 +32,9 @@ bool isInternal(const std::string &table)
 }
 
 // The rows of one table into the copy, under their own row ids; the column that stands for
-// the row id (an INTEGER PRIMARY KEY, kept empty in the records) takes the row id. A row
-// whose row id or key is already there is not copied again.
+// the row id (an INTEGER PRIMARY KEY, kept empty in the records) takes the row id. A row whose
+// key is already there is not copied again; one whose row id alone is taken (rows of another
+// table placed here, whose row ids were never this table's) takes a new row id.
 long copyRows(TDataSource &copy, const std::string &name, const std::vector<int64_t> &rowIds, const Rows &rows)
 {
     const Rows columns = copy.QueryArray("PRAGMA table_info(\"" + name + "\")");
@@ -55,6 +56,11 @@ long copyRows(TDataSource &copy, const std::string &name, const std::vector<int6
         marks += marks.empty() ? "?" : ",?";
     }
     const std::string insert = "INSERT OR IGNORE INTO \"" + name + "\"(" + names + ") VALUES(" + marks + ")";
+    const std::string underNewRowId = aliasColumn < 0 ? "INSERT OR IGNORE INTO \"" + name + "\"(" +
+                                                            names.substr(names.find(',') + 1) + ") VALUES(" +
+                                                            marks.substr(marks.find(',') + 1) + ")"
+                                                      : std::string();
+    const std::string rowIdTaken = "SELECT Count(*) FROM \"" + name + "\" WHERE _rowid_=?";
     long copied = 0;
     copy.BeginTrans();
     for (size_t r = 0; r < rows.size(); ++r) {
@@ -68,8 +74,18 @@ long copyRows(TDataSource &copy, const std::string &name, const std::vector<int6
                 values.push_back(c < rows[r].size() ? rows[r][c] : Value());
         }
         bool added = false;
-        if (silentUnlessDiskFull(
-                [&] { added = copy.Execute(insert, values) && copy.QueryValue("SELECT changes()", 0).number() > 0; }) &&
+        const auto add = [&](const std::string &sql, const Params &params) {
+            added = copy.Execute(sql, params) && copy.QueryValue("SELECT changes()", 0).number() > 0;
+        };
+        if (silentUnlessDiskFull([&] { add(insert, values); }) && added) {
+            ++copied;
+            continue;
+        }
+        if (underNewRowId.empty())
+            continue;
+        bool taken = false;
+        silentBlock([&] { taken = copy.QueryValue(rowIdTaken, 0, {values.front()}).number() > 0; });
+        if (taken && silentUnlessDiskFull([&] { add(underNewRowId, Params(values.begin() + 1, values.end())); }) &&
             added)
             ++copied;
     }
@@ -109,7 +125,7 @@ long placeOrphans(TDataSource &copy, const PageSalvage &salvage, const OrphanPla
         bool placedAny = false;
         for (auto it = waiting.begin(); it != waiting.end();) {
             const auto &[leaf, candidates] = *it;
-            std::string chosen = placer ? placer(copy, candidates, leaf->rowIds, leaf->rows, lastRound)
+            std::string chosen = placer ? placer(copy, salvage, candidates, leaf->rowIds, leaf->rows, lastRound)
                                  : candidates.size() == 1 ? candidates.front()
                                                           : std::string();
             if (chosen.empty() || std::find(candidates.begin(), candidates.end(), chosen) == candidates.end()) {

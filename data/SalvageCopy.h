@@ -18,11 +18,13 @@ struct DefinedTable;
 
 // Chooses the table of the rows of a leaf page that no tree reaches, among the incomplete
 // tables whose columns fit them (candidates, never empty), with their row ids (which an
-// integer key column stands for, empty in the records); copy is the copy written so far.
+// integer key column stands for, empty in the records); copy is the copy written so far,
+// salvage what the read found (the indexes of the incomplete tables among it).
 // Empty to leave the page for a later round; in the last round an empty answer leaves the
 // rows out. Without a placer, rows go to their only candidate and no further.
-using OrphanPlacer = std::function<std::string(TDataSource &copy, const std::vector<std::string> &candidates,
-                                               const std::vector<int64_t> &rowIds, const Rows &rows, bool lastRound)>;
+using OrphanPlacer =
+    std::function<std::string(TDataSource &copy, const PageSalvage &salvage, const std::vector<std::string> &candidates,
+                              const std::vector<int64_t> &rowIds, const Rows &rows, bool lastRound)>;
 
 // Whether the database's schema reads; false for an engine error on it (damage, or a file
 // that does not read under the data source's key).

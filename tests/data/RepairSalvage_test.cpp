@@ -5,8 +5,10 @@
 #include "data/Empresas.h"
 
 #include "CompanyFixture.h"
+#include "DeletedLinesShop.h"
 #include "DataTestSupport.h"
 #include "Spectator.h"
+#include "common/Ansi.h"
 #include "common/AnsiLiteral.h"
 #include "common/CallByName.h"
 #include "common/ErrorObject.h"
@@ -112,9 +114,11 @@ protected:
         return found;
     }
 
+    // The rows kept in their tables; the pending lines that the repair could not tell from
+    // deleted ones, kept among them (the box says so), count as kept too.
     static RowNames kept(TDataSource &db)
     {
-        RowNames rows;
+        RowNames rows = keptAsDeleted(db);
         for (const bool sent : {false, true}) {
             for (const Row &row :
                  db.QueryArray(std::string("SELECT Numero FROM ") + (sent ? "Enviados" : "Documentos")))
@@ -125,6 +129,14 @@ protected:
         }
         for (const Row &row : db.QueryArray("SELECT Codigo FROM Articulos"))
             rows.insert("Articulos|" + row.at(0).text());
+        return rows;
+    }
+
+    static RowNames keptAsDeleted(TDataSource &db)
+    {
+        RowNames rows;
+        for (const Row &row : db.QueryArray("SELECT Numero,NLinea,Articulo FROM LineasBorradas"))
+            rows.insert(lineName(false, row.at(0).number(), row.at(1).number(), row.at(2).text()));
         return rows;
     }
 
@@ -204,6 +216,12 @@ TEST_P(RepairSalvageOfEachPage, EveryRowOnAnIntactLeafIsKeptWhicheverPageIsZeroe
             });
             EXPECT_EQ(user.alerts[0].find("solo quedaban las líneas"_ansi) != std::string::npos, headerRebuilt)
                 << user.alerts[0];
+            // This shop deleted no line: what is kept among the deleted lines is said.
+            const RowNames asDeleted = keptAsDeleted(*ODB);
+            EXPECT_EQ(user.alerts[0].find(" líneas de documentos pendientes no se han podido distinguir"_ansi) !=
+                          std::string::npos,
+                      !asDeleted.empty())
+                << user.alerts[0];
         }
         ASSERT_TRUE(company->Cerrar());
     }
@@ -247,4 +265,182 @@ TEST_F(RepairSalvage, TheCopyTheBoxNamesOutlivesTheNextUpgrade)
     }
     EXPECT_FALSE(fileBytes(path("Murvex.bak")) == damaged) << "the upgrade kept the backup";
     EXPECT_TRUE(fileBytes(named) == damaged) << named << " did not outlive the upgrade";
+}
+
+namespace {
+
+// A line as "Numero|NLinea|Articulo".
+std::set<std::string> linesOf(TDataSource &db, const std::string &table, const std::string &where = "1")
+{
+    std::set<std::string> lines;
+    for (const Row &row : db.QueryArray("SELECT Numero,NLinea,Articulo FROM " + table + " WHERE " + where))
+        lines.insert(numberToText(row.at(0).number()) + "|" + numberToText(row.at(1).number()) + "|" +
+                     row.at(2).text());
+    return lines;
+}
+
+}  // namespace
+
+// A shop whose pending documents had lines deleted, damaged where the program placed its
+// tables' records and roots: no deleted line becomes a live one (to be sent as counted), no
+// pending document becomes a sent one (never to be sent), no line is lost to a row id another
+// table's row has, and the box counts what was kept where it was kept.
+TEST_F(RepairSalvage, DeletedLinesStayDeletedAndPendingDocumentsStayPending)
+{
+    using Shop = DeletedLinesShop;
+    ASSERT_TRUE(company->Crear("", ""));
+    ASSERT_TRUE(company->Cerrar());
+    std::map<std::string, std::set<int>> damages;
+    const std::string toldByIndexes = "the roots of the live and deleted lines";
+    std::set<std::string> live, deleted, sentLines;
+    {
+        auto db = connect();
+        Shop::write(*db);
+        live = linesOf(*db, "Lineas");
+        deleted = linesOf(*db, "LineasBorradas");
+        sentLines = linesOf(*db, "EnviadosLineas");
+        ASSERT_EQ(live.size(), size_t(Shop::pendingDocuments * (Shop::pendingLines - Shop::deletedPerDocument)));
+        ASSERT_EQ(deleted.size(), size_t(Shop::pendingDocuments * Shop::deletedPerDocument));
+        // The program's build keeps both records of the pending lines on one page of the schema.
+        const int linesRecords = Shop::schemaPageOf(*db, "Lineas");
+        ASSERT_NE(linesRecords, 0);
+        ASSERT_EQ(Shop::schemaPageOf(*db, "LineasBorradas"), linesRecords);
+        damages["the schema page of the pending lines"] = {linesRecords};
+        // Their indexes still read: they tell the two tables' rows apart.
+        damages[toldByIndexes] = {Shop::rootPageOf(*db, "Lineas"), Shop::rootPageOf(*db, "LineasBorradas")};
+        std::set<int> schemaPages = {linesRecords};
+        for (const char *table : {"Documentos", "Enviados", "EnviadosLineas"})
+            schemaPages.insert(Shop::schemaPageOf(*db, table));
+        ASSERT_FALSE(schemaPages.count(0));
+        damages["the schema pages of every document table"] = schemaPages;
+    }
+    const std::string shop = fileBytes(path("Murvex.db"));
+    std::set<std::string> pendingNumbers;
+    for (int number = Shop::firstPending; number < Shop::firstPending + Shop::pendingDocuments; ++number)
+        pendingNumbers.insert(numberToText(number));
+
+    for (const auto &[damage, pages] : damages) {
+        SCOPED_TRACE(damage);
+        restore(shop);
+        Shop::zeroPages(path("Murvex.db"), pages);
+        Spectator user;
+        ASSERT_TRUE(company->Abrir());
+        EXPECT_TRUE(user.errors.empty()) << user.errors.front();
+        ASSERT_EQ(user.alerts.size(), 1u);
+        const std::string box = user.alerts[0];
+
+        // No deleted line is live, no pending document sent.
+        const std::set<std::string> nowLive = linesOf(*ODB, "Lineas");
+        for (const std::string &line : deleted)
+            EXPECT_FALSE(nowLive.count(line)) << "deleted line made live: " << line;
+        for (const Row &row : ODB->QueryArray("SELECT Numero FROM Enviados"))
+            EXPECT_FALSE(pendingNumbers.count(numberToText(row.at(0).number())))
+                << "pending document made sent: " << row.at(0).number();
+        for (const Row &row : ODB->QueryArray("SELECT DISTINCT Numero FROM EnviadosLineas"))
+            EXPECT_FALSE(pendingNumbers.count(numberToText(row.at(0).number())))
+                << "pending lines made sent: " << row.at(0).number();
+        if (damage == toldByIndexes) {
+            EXPECT_EQ(nowLive, live);
+            EXPECT_EQ(linesOf(*ODB, "LineasBorradas"), deleted);
+        }
+        // Every line is still somewhere.
+        std::set<std::string> kept = nowLive;
+        for (const char *table : {"LineasBorradas", "EnviadosLineas"})
+            kept.merge(linesOf(*ODB, table));
+        for (const auto *lines : {&live, &deleted, &sentLines})
+            for (const std::string &line : *lines)
+                EXPECT_TRUE(kept.count(line)) << "lost: " << line;
+
+        // The box counts what is where; live lines kept among the deleted ones are said.
+        const auto count = [&](const char *table) {
+            return numberToText(ODB->QueryValue(std::string("SELECT Count(*) FROM ") + table).number());
+        };
+        EXPECT_NE(box.find("Se han salvado " + count("Documentos") + " documentos pendientes con " + count("Lineas") +
+                           " líneas y "_ansi + count("Enviados") + " documentos enviados con " +
+                           count("EnviadosLineas") + " líneas."_ansi),
+                  std::string::npos)
+            << box;
+        size_t liveKeptDeleted = 0;
+        const std::set<std::string> nowDeleted = linesOf(*ODB, "LineasBorradas");
+        for (const auto *lines : {&live, &sentLines})
+            for (const std::string &line : *lines)
+                liveKeptDeleted += nowDeleted.count(line);
+        const size_t said = box.find(" líneas de documentos pendientes no se han podido distinguir de las líneas "_ansi
+                                     "borradas: se han guardado como borradas"_ansi);
+        EXPECT_EQ(said != std::string::npos, liveKeptDeleted > 0) << box;
+        if (said != std::string::npos) {
+            const size_t from = box.rfind(' ', said - 1) + 1;
+            const long stated = std::stol(box.substr(from, said - from));
+            EXPECT_GE(stated, long(liveKeptDeleted)) << box;
+            EXPECT_LE(stated, long(nowDeleted.size())) << box;
+        }
+        ASSERT_TRUE(company->Cerrar());
+    }
+}
+
+// The only page of the pending headers zeroed: each document's header is made again from its
+// lines, with the type they still tell (a state is kept on gift lists' lines alone); the others
+// are left for the person to choose when the document is first opened, which the box says,
+// and the box asks for nothing else.
+TEST_F(RepairSalvage, RebuiltHeadersTakeTheTypeTheirLinesTellOrWaitForThePersonsChoice)
+{
+    using Shop = DeletedLinesShop;
+    ASSERT_TRUE(company->Crear("", ""));
+    ASSERT_TRUE(company->Cerrar());
+    int headers = 0;
+    {
+        auto db = connect();
+        Shop::write(*db);
+        ASSERT_EQ(db->QueryValue("SELECT Count(*) FROM dbstat WHERE name='Documentos'").number(), 1);
+        headers = Shop::rootPageOf(*db, "Documentos");
+    }
+    Shop::zeroPages(path("Murvex.db"), {headers});
+    Spectator user;
+    ASSERT_TRUE(company->Abrir());
+    EXPECT_TRUE(user.errors.empty()) << user.errors.front();
+    ASSERT_EQ(user.alerts.size(), 1u);
+    const std::string box = user.alerts[0];
+    std::string expected, types;
+    int unknown = 0;
+    for (int number = Shop::firstPending; number < Shop::firstPending + Shop::pendingDocuments; ++number) {
+        const bool giftList = Shop::typeOf(number) == "LR";
+        expected += (expected.empty() ? "" : "|") + std::to_string(number) + "," + (giftList ? "LR" : "");
+        unknown += giftList ? 0 : 1;
+    }
+    for (const Row &row : ODB->QueryArray("SELECT Numero,Tipo FROM Documentos ORDER BY Numero"))
+        types += (types.empty() ? "" : "|") + numberToText(row.at(0).number()) + "," + row.at(1).text();
+    EXPECT_EQ(types, expected);
+    EXPECT_EQ(ODB->QueryValue("SELECT Count(*) FROM Lineas").number(),
+              Shop::pendingDocuments * (Shop::pendingLines - Shop::deletedPerDocument));
+    EXPECT_NE(box.find("De 12 documentos pendientes solo quedaban las líneas: se han rehecho sus cabeceras"_ansi),
+              std::string::npos)
+        << box;
+    EXPECT_NE(box.find(EmpresaWords::typeToChooseText(unknown)), std::string::npos) << box;
+    EXPECT_EQ(box.find("Revise"), std::string::npos) << box;
+    ASSERT_TRUE(company->Cerrar());
+}
+
+// The sentences of the repair's box that carry a count, in the form of each count.
+TEST(RepairWords, EachCountIsSaidInTheSentenceOfItsNumber)
+{
+    const struct
+    {
+        long count;
+        std::string typeToChoose, keptDeleted, keptPending;
+    } cases[] = {
+        {1, " No se sabe de qué tipo es uno de ellos: se le preguntará al abrirlo por primera vez.",
+         " 1 línea de un documento pendiente no se ha podido distinguir de las líneas borradas: se ha guardado "
+         "como borrada y no se enviará.",
+         " 1 documento no se ha podido distinguir de los enviados: se ha guardado como pendiente."},
+        {2, " No se sabe de qué tipo son 2 de ellos: se le preguntará al abrir cada uno por primera vez.",
+         " 2 líneas de documentos pendientes no se han podido distinguir de las líneas borradas: se han guardado "
+         "como borradas y no se enviarán.",
+         " 2 documentos no se han podido distinguir de los enviados: se han guardado como pendientes."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.count);
+        EXPECT_EQ(EmpresaWords::typeToChooseText(c.count), utf8ToAnsi(c.typeToChoose));
+        EXPECT_EQ(EmpresaWords::linesKeptDeletedText(c.count), utf8ToAnsi(c.keptDeleted));
+        EXPECT_EQ(EmpresaWords::documentsKeptPendingText(c.count), utf8ToAnsi(c.keptPending));
+    }
 }

@@ -1,0 +1,103 @@
+#pragma once
+// A shop's company database as the program fills it, for the repair's tests: sent documents
+// archived as a send archives them, then pending documents whose first lines were deleted as
+// the capture form deletes them (kept in LineasBorradas), each statement the program's own, so
+// that the pages fall where the program puts them. And the damage: the pages to zero for a
+// table's schema record or its root.
+#include "data/DataSource.h"
+
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+struct DeletedLinesShop
+{
+    static constexpr int sentDocuments = 12, sentLines = 30;
+    static constexpr int pendingDocuments = 12, pendingLines = 45, deletedPerDocument = 15;
+    static constexpr int firstPending = sentDocuments + 1;
+    // Pending documents go round the three types; a gift list's line 20 has a state.
+    static std::string typeOf(int number)
+    {
+        static const char *const types[] = {"IN", "EN", "LR"};
+        return types[number % 3];
+    }
+    static std::string articleOf(int number, int line)
+    {
+        return "A" + std::to_string(number * 100 + line);
+    }
+
+    // Writes the documents into a company database the program created.
+    static void write(TDataSource &db)
+    {
+        const auto addLines = [&](int number, int lines) {
+            for (int line = 1; line <= lines; ++line)
+                db.Execute("INSERT INTO Lineas(Numero,NLinea,Fecha,Hora,Articulo,CBarras,Cantidad,Precio,Importe,"
+                           "Estado,Variacion,FechaIni,HoraIni,StockIni) "
+                           "VALUES(?,?,'2026-12-01','10:00',?,?,?,2.5,?,?,'','2026-12-01','10:00',7)",
+                           {number, line, articleOf(number, line), "84" + std::to_string(number * 1000 + line), line,
+                            2.5 * line, typeOf(number) == "LR" && line == 20 ? "DEFECTUOSO" : ""});
+        };
+        const auto addHeader = [&](int number) {
+            db.Execute("INSERT INTO Documentos(Numero,Tipo,Fecha,Hora,Vendedor,IdEnvio) "
+                       "VALUES(?,?,'2026-12-01','10:00','V1','')",
+                       {number, typeOf(number)});
+        };
+        for (int number = 1; number <= sentDocuments; ++number) {
+            addHeader(number);
+            addLines(number, sentLines);
+            db.BeginTrans();
+            db.Execute("DELETE FROM Enviados WHERE Numero=?", {number});
+            db.Execute("DELETE FROM EnviadosLineas WHERE Numero=?", {number});
+            db.Execute("INSERT INTO Enviados SELECT * FROM Documentos WHERE Numero=?", {number});
+            db.Execute("INSERT INTO EnviadosLineas SELECT * FROM Lineas WHERE Numero=?", {number});
+            db.Execute("DELETE FROM Documentos WHERE Numero=?", {number});
+            db.Execute("DELETE FROM Lineas WHERE Numero=?", {number});
+            db.Execute("DELETE FROM LineasBorradas WHERE Numero=?", {number});
+            db.CommitTrans();
+        }
+        for (int number = firstPending; number < firstPending + pendingDocuments; ++number) {
+            addHeader(number);
+            addLines(number, pendingLines);
+            for (int line = 1; line <= deletedPerDocument; ++line) {
+                db.BeginTrans();
+                db.Execute("DELETE FROM LineasBorradas WHERE Numero=? AND NLinea=?", {number, line});
+                db.Execute("INSERT INTO LineasBorradas SELECT * FROM Lineas WHERE Numero=? AND NLinea=?",
+                           {number, line});
+                db.Execute("DELETE FROM Lineas WHERE Numero=? AND NLinea=?", {number, line});
+                db.CommitTrans();
+            }
+        }
+    }
+
+    // The leaf page of the schema that holds the record of the table (the schema's leaves hold
+    // its records in row id order).
+    static int schemaPageOf(TDataSource &db, const std::string &table)
+    {
+        const Rows names = db.QueryArray("SELECT name FROM sqlite_master ORDER BY rowid");
+        const Rows leaves = db.QueryArray(
+            "SELECT pageno,ncell FROM dbstat WHERE name IN ('sqlite_master','sqlite_schema') AND pagetype='leaf' "
+            "ORDER BY path");
+        size_t record = 0;
+        for (const Row &leaf : leaves) {
+            for (int cell = 0; cell < int(leaf.at(1).number()); ++cell, ++record)
+                if (record < names.size() && names[record].at(0).text() == table)
+                    return int(leaf.at(0).number());
+        }
+        return 0;
+    }
+
+    static int rootPageOf(TDataSource &db, const std::string &table)
+    {
+        return int(db.QueryValue("SELECT rootpage FROM sqlite_master WHERE name=?", 0, {table}).number());
+    }
+
+    static void zeroPages(const std::string &file, const std::set<int> &pages)
+    {
+        std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
+        for (int page : pages) {
+            bytes.seekp(std::streamoff(page - 1) * 4096);
+            bytes.write(std::string(4096, '\0').data(), 4096);
+        }
+    }
+};
