@@ -149,6 +149,15 @@ bool TCaptureDocument::Open(int64_t numero)
     return true;
 }
 
+bool TCaptureDocument::SetTipo(const std::string &tipo)
+{
+    m_db.Execute("UPDATE Documentos SET Tipo=? WHERE Numero=? AND ifnull(Tipo,'')=''", {tipo, nDoc});
+    if (m_db.QueryValue("SELECT changes()", 0).number() < 1)
+        return false;
+    cTipo = tipo;
+    return true;
+}
+
 std::vector<LineaEntrada> TCaptureDocument::LoadLines(bool filtrar)
 {
     std::string sql =

@@ -43,6 +43,9 @@ public:
     bool New(const std::string &tipo);
     // Reads the header of an existing document; false when there is none.
     bool Open(int64_t numero);
+    // Gives the open document the type chosen for it where its header had none; false when
+    // the header is gone or has a type already.
+    bool SetTipo(const std::string &tipo);
     // The document's lines in line order; with filtrar only those whose quantity differs
     // from the stock (articles missing from the catalogue included).
     std::vector<LineaEntrada> LoadLines(bool filtrar = false);

@@ -27,6 +27,7 @@
 #include "scanner/IdleCheckpoint.h"
 #include "scanner/InputArticulo.h"
 #include "scanner/InputEstado.h"
+#include "scanner/TipoDocumento.h"
 #include "scanner/MenuBar.h"
 #include "scanner/Principal.h"
 #include "scanner/RefusalContext.h"
@@ -887,8 +888,22 @@ void TEntrada::Load(int64_t numero, const std::string &tipo)
 {
     TCaptureDocument &document = *m_document;
     const std::string type = tipo.empty() ? document.cTipo : tipo;
-    if (numero != 0)
+    if (numero != 0) {
         protectedBlock([&] { document.Open(numero); });
+        // A header the repair made again without a type: the person chooses it before the
+        // document is shown or sent; given up, the document is not opened.
+        if (document.nDoc != 0 && document.cTipo.empty()) {
+            METROMSGBUSY(true);
+            const std::string chosen = CHOOSEDOCUMENTTYPE(nullptr, document.nDoc);
+            bool kept = false;
+            if (!chosen.empty())
+                protectedBlock([&] { kept = document.SetTipo(chosen); });
+            if (!kept) {
+                document.nDoc = 0;
+                return;
+            }
+        }
+    }
     if (document.nDoc == 0) {
         bool numbered = false;
         if (!protectedBlock([&] { numbered = document.New(type); }))

@@ -22,8 +22,9 @@
 
 Rows pendingDocuments(TDataSource &db)
 {
-    return db.QueryArray("SELECT Numero, Fecha, CASE WHEN Tipo='IN' THEN 'Inventario' ELSE CASE WHEN Tipo='EN' "
-                         "THEN 'Entrada de almacén' ELSE 'Lista de regalos' END END, Hora, Vendedor "_ansi
+    return db.QueryArray("SELECT Numero, Fecha, CASE ifnull(Tipo,'') WHEN 'IN' THEN 'Inventario' WHEN 'EN' "
+                         "THEN 'Entrada de almacén' WHEN '' THEN 'Tipo por elegir' ELSE 'Lista de regalos' END, "_ansi
+                         "Hora, Vendedor "
                          "FROM Documentos WHERE EXISTS (SELECT 1 FROM Lineas WHERE Lineas.Numero=Documentos.Numero) "
                          "ORDER BY Numero");
 }

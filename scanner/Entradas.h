@@ -19,7 +19,8 @@ inline constexpr const char *nothingToOpen =
 }
 
 // Pending documents ordered by number: Numero, Fecha, type name, Hora, Vendedor. A document
-// without lines is left out: there is nothing in it to go on with.
+// without lines is left out: there is nothing in it to go on with. One whose header the repair
+// made again without a type says so; its type is chosen as it is opened.
 Rows pendingDocuments(TDataSource &db);
 
 class TEntradas : public TMetroForm, public KeyUse

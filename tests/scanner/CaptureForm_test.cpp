@@ -14,6 +14,7 @@
 #include "scanner/RefusedScans.h"
 #include "scanner/ScanKeeper.h"
 #include "scanner/Tarifas.h"
+#include "scanner/TipoDocumento.h"
 #include "scanner/Variaciones.h"
 #include "scanner/WaveSounds.h"
 
@@ -734,6 +735,82 @@ TEST_F(CaptureForm, MainWindowOpensNewAndPendingDocuments)
     EXPECT_EQ(rowsText(*db, "SELECT NLinea,Articulo FROM Lineas WHERE Numero=" + std::to_string(number) +
                                 " ORDER BY NLinea"),
               "1,A1|2,G1");
+}
+
+// A pending document whose type nothing told (a header the repair made again from its lines,
+// with an empty type) is listed as such and asks for its type the first time it is opened: given
+// up, nothing opens and the type stays to be chosen; chosen, the document keeps it and opens as
+// a document of that type, and is never asked again.
+TEST_F(CaptureForm, ADocumentWhoseTypeNothingToldIsChosenWhenFirstOpened)
+{
+    AsCompanyDatabase company(db.get());
+    mainWindowForms().newDocument(nullptr, "IN");
+    TEntrada *form = shownWindow<TEntrada>();
+    ASSERT_NE(form, nullptr);
+    const int64_t number = form->nDoc();
+    scan(form, "8410001");
+    form->Close(true);
+    QTest::qWait(30);
+    db->Execute("UPDATE Documentos SET Tipo='' WHERE Numero=?", {number});
+    const std::string typeStored = "SELECT Tipo FROM Documentos WHERE Numero=" + std::to_string(number);
+
+    // Opened from the list of pending documents; answers the choice with a tap (none: no choice
+    // is expected) and tells the capture form opened, if any.
+    const auto openPending = [&](TButtonEx *TTipoDocumento::*tap, std::string &asked) -> TEntrada * {
+        mainWindowForms().openPending(nullptr);
+        QTest::qWait(30);
+        auto *pending = shownWindow<TEntradas>();
+        EXPECT_NE(pending, nullptr);
+        if (!pending)
+            return nullptr;
+        EXPECT_EQ(pending->oLineas->aData.size(), 1u);
+        if (pending->oLineas->aData.size() != 1)
+            return nullptr;
+        EXPECT_EQ(pending->oLineas->aData[0].at(2).toString(), "Tipo por elegir");
+        pending->oLineas->setIndex(1);
+        if (tap)
+            whenShown<TTipoDocumento>([&asked, tap](TTipoDocumento *choice) {
+                asked = choice->oTexto->cCaption();
+                QTest::mouseClick(choice->*tap, Qt::LeftButton);
+            });
+        QTest::mouseClick(pending->oBtnOk, Qt::LeftButton);
+        QTest::qWait(30);
+        return shownWindow<TEntrada>();
+    };
+
+    std::string asked;
+    EXPECT_EQ(openPending(&TTipoDocumento::oBtnCancel, asked), nullptr);
+    EXPECT_NE(asked.find("No se sabe de qué tipo es el documento "_ansi + std::to_string(number)), std::string::npos)
+        << asked;
+    EXPECT_EQ(rowsText(*db, typeStored), "");
+
+    asked.clear();
+    TEntrada *opened = openPending(&TTipoDocumento::oBtnLista, asked);
+    EXPECT_FALSE(asked.empty());
+    EXPECT_EQ(rowsText(*db, typeStored), "LR");
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->nDoc(), number);
+    EXPECT_EQ(opened->cTipo(), "LR");
+    EXPECT_EQ(rowsText(*db, typeStored), "LR");
+    EXPECT_EQ(opened->oHeader->cCaption().rfind("Lista de regalos: " + std::to_string(number), 0), 0u)
+        << opened->oHeader->cCaption();
+    EXPECT_TRUE(opened->oBtnEstado->isVisibleTo(opened));
+    opened->Close(true);
+    QTest::qWait(30);
+
+    // Its type known, it opens without a question.
+    mainWindowForms().openPending(nullptr);
+    QTest::qWait(30);
+    auto *pending = shownWindow<TEntradas>();
+    ASSERT_NE(pending, nullptr);
+    EXPECT_EQ(pending->oLineas->aData.at(0).at(2).toString(), "Lista de regalos");
+    pending->oLineas->setIndex(1);
+    QTest::mouseClick(pending->oBtnOk, Qt::LeftButton);
+    QTest::qWait(30);
+    EXPECT_EQ(shownWindow<TTipoDocumento>(), nullptr);
+    opened = shownWindow<TEntrada>();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->cTipo(), "LR");
 }
 
 TEST_F(CaptureForm, SearchKeyStateAndLineDetail)
