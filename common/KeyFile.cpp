@@ -58,19 +58,6 @@ QByteArray localName(const std::string &path)
     return QFile::encodeName(toQt(path));
 }
 
-// Each read of a key meets an unreadable file again (a start reads several keys): the log says
-// it once, and again only after a read of the file went otherwise in between (empty text).
-bool newToTheLog(const std::string &text)
-{
-    static std::mutex guard;
-    static std::string lastLogged;
-    const std::lock_guard<std::mutex> lock(guard);
-    if (text == lastLogged)
-        return false;
-    lastLogged = text;
-    return true;
-}
-
 // The key file's content; empty when it is missing. One that is not a regular file or is
 // too large is refused rather than read: it could block or fill the memory.
 std::string readAll(const std::string &path)
@@ -87,12 +74,11 @@ std::string readAll(const std::string &path)
         else if (cause != ENOENT && cause != ENOTDIR) {
             std::string text = KeyFileWords::unreadable;
             text.replace(text.find("%s"), 2, path);
-            if (const std::string logged = text + " (" + std::strerror(cause) + ")"; newToTheLog(logged))
-                SAVELOG(Value(logged));
+            InstallationKeys::logOnce(text, text + " (" + std::strerror(cause) + ")");
             throw ErrorObject(InstallationKeys::errorSubsystem, 0, text, InstallationKeys::errorSubsystem);
         }
     }
-    newToTheLog({});
+    InstallationKeys::logOnce({}, {});
     return std::move(read.bytes);
 }
 
@@ -185,6 +171,18 @@ bool replaceFile(const std::string &path, const std::string &content)
 }
 
 }  // namespace
+
+void InstallationKeys::logOnce(const std::string &errorText, const std::string &line)
+{
+    static std::mutex guard;
+    static std::string lastLogged;
+    const std::lock_guard<std::mutex> lock(guard);
+    if (errorText == lastLogged)
+        return;
+    lastLogged = errorText;
+    if (!line.empty())
+        SAVELOG(Value(line));
+}
 
 bool InstallationKeys::isLocalOnly(std::string_view name)
 {

@@ -33,6 +33,10 @@ inline constexpr size_t longestFile = 64 * 1024;
 inline constexpr size_t generatedLength = 16;
 
 bool isLocalOnly(std::string_view name);
+// Writes the line to the program's log unless the error text it tells of was the last one
+// logged so: every read of a key meets an unreadable key file again (a start reads several),
+// and the error's box logs it as well. Empty texts forget it, as after a read that went well.
+void logOnce(const std::string &errorText, const std::string &line);
 }  // namespace InstallationKeys
 
 namespace KeyFileWords {

@@ -118,7 +118,7 @@ void MAILERROR(const ErrorObject &error, int depth)
     // written before the box waits for its answer.
     const bool installationGap = error.subsystem == InstallationKeys::errorSubsystem;
     if (installationGap)
-        SAVELOG(Value(error.description));
+        InstallationKeys::logOnce(error.description, error.description);
     bool gaveUp = true;
     try {
         const ChainedErrorHandler previous = mailError.previous ? mailError.previous : defaultErrorHandler;

@@ -247,6 +247,8 @@ def key_file_without_permission(kiosk):
         expect(check.returncode != 0, "the program's user cannot read a key file of mode 000")
         kiosk.say("a key file of mode 000: said to be unreadable, and left as it is")
         errors = len(said(kiosk, ERROR_WORDS))
+        log_file = os.path.join(data_folder(kiosk), "murvex.log")
+        logged_before = os.path.getsize(log_file) if os.path.exists(log_file) else 0
         kiosk.start_program()
         text = wait_for_box(kiosk, errors, "archivo de claves", "the box about the key file",
                             prefix=ERROR_WORDS, title="Error")
@@ -256,6 +258,12 @@ def key_file_without_permission(kiosk):
         kiosk.shot("key-file-mode-000")
         kiosk.keys("Return")
         wait_for_end(kiosk)
+        # Every key the start reads meets the same file: its log says it once.
+        with open(log_file, encoding="cp1252") as log:
+            log.seek(logged_before)
+            logged = log.read()
+        times = logged.count("No se puede leer el archivo de claves")
+        expect(times == 1, f"the unreadable key file logged once in the start, not {times} times: {logged[-600:]!r}")
         expect(os.stat(key_file).st_mode & 0o777 == 0, "the key file's mode left as it was")
     finally:
         kiosk.launch = launch
