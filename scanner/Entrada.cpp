@@ -856,6 +856,10 @@ void TEntrada::Enviar()
                     document.Archive();
                 murvexUpdateCheck(*client);
                 wait.reset();
+                if (sent.alreadyOnServer) {
+                    sendOver(true, alreadyOnServerText(typeName(document.cTipo), document.nDoc));
+                    return;
+                }
                 if (sent.sent) {
                     sendOver(true, sentText(typeName(document.cTipo), document.nDoc, lines.size(), numberBefore));
                     return;
