@@ -255,8 +255,9 @@ TEST(DocumentImportGateway, ACopySentAgainWhileTheOperatorWaitsIsReadAndOfferedB
         EXPECT_EQ(read.size(), c.linesTaken);
         EXPECT_EQ(serverCount(f, "MvxLineas"), c.serverLines);
         EXPECT_EQ(serverCount(f, "MvxDocumentos"), c.serverLines > 0 ? 1 : 0);
-        if (c.serverLines > 0)
+        if (c.serverLines > 0) {
             EXPECT_EQ(f.plain->QueryValue("SELECT IdEnvio FROM MvxDocumentos").text(), resentId);
+        }
     }
 }
 
