@@ -38,8 +38,9 @@ struct ServerCopyHistory
 // quantity, price, state, start date and time). A line number is never given twice in a
 // document, a deleted line is kept (LineasBorradas) and so is what a line held before a price
 // or state was typed on it, so a line the document never had, or held otherwise, makes the
-// copy another device's; so does a copy that lacks a line this document has under a number up
-// to the copy's last one (another device deleted it). lines: the document's lines now;
+// copy another device's (unless numbered after every line the document gave: Later); so does a
+// copy that lacks a line this document has under a number up to the copy's last one (another
+// device deleted it). lines: the document's lines now;
 // keptLines: those deleted since and the former states of edited ones (both rows of
 // DocumentLineField). Another when the copy cannot be read whole.
 ServerCopyHistory serverCopyHistory(TMurvexDataSource &client, const std::string &keyInShop, const std::string &cTipo,
