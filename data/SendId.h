@@ -5,12 +5,13 @@
 // each upload, once the server no longer holds a copy under the one before (or never did), so
 // the server holds this document's uploads only under the id the document holds now. A copy of
 // the data folder, or a cloned disk, carries the id along, but whichever device sends first
-// draws a new one, and the other then finds a copy that is not under its id: another device's.
-// Where the folder lies, and on which machine, plays no part: a renamed folder or host keeps
-// its document's id.
+// draws a new one, and the other then finds a copy that is not under its id. Where the folder
+// lies, and on which machine, plays no part: a renamed folder or host keeps its document's id.
 //
-// Ids of earlier versions (drawn once per document, bound to the folder, or none) lack the
-// mark: only its contents tell such a server copy's owner (serverlink/OlderOwnCopy.h).
+// A copy under an id the document does not hold is told by its contents alone
+// (serverlink/OlderOwnCopy.h): another device's, or this document as it was or became (the data
+// folder restored from a backup made before a send, which holds the id from before it). Ids of
+// earlier versions (drawn once per document, bound to the folder, or none) lack the mark.
 #include <string>
 #include <string_view>
 

@@ -291,7 +291,23 @@ void TCaptureDocument::SaveLinea(LineaEntrada &line)
         Params params = values(edited, line.NLinea);
         params.push_back(nDoc);
         params.push_back(line.NLinea);
-        m_db.Execute(update, params);
+        // What the line held before a price or a state was first typed on it is kept as a deleted
+        // line is (one row a number): an upload of the document from before, by an earlier
+        // version, still holds it, and tells this document's own copy from another device's by it.
+        static const std::string keepFormer =
+            "INSERT OR IGNORE INTO LineasBorradas SELECT * FROM Lineas WHERE Numero=? AND NLinea=?"
+            " AND (round(ifnull(Precio,0),4)<>round(?,4) OR ifnull(Estado,'')<>?)";
+        if (!m_db.BeginTrans())
+            throw ErrorObject("SCANNER", 0, "Sentencia no ejecutada");
+        try {
+            run(m_db, keepFormer, {nDoc, line.NLinea, line.Precio, line.Estado});
+            run(m_db, update, params);
+            if (!m_db.CommitTrans())
+                throw ErrorObject("SCANNER", 0, "Sentencia no ejecutada");
+        } catch (...) {
+            silentBlock([&] { m_db.RollBackTrans(); });
+            throw;
+        }
     }
     if (cTipo != "LR") {
         if (line.Articulo != cUltimo) {
@@ -310,8 +326,10 @@ void TCaptureDocument::DeleteLinea(const LineaEntrada &line)
     if (!m_db.BeginTrans())
         throw ErrorObject("SCANNER", 0, "Sentencia no ejecutada");
     try {
-        run(m_db, "DELETE FROM LineasBorradas WHERE Numero=? AND NLinea=?", {nDoc, line.NLinea});
-        run(m_db, "INSERT INTO LineasBorradas SELECT * FROM Lineas WHERE Numero=? AND NLinea=?", {nDoc, line.NLinea});
+        // What it held before a price or a state was typed on it, when kept, stays: an earlier
+        // upload holds that.
+        run(m_db, "INSERT OR IGNORE INTO LineasBorradas SELECT * FROM Lineas WHERE Numero=? AND NLinea=?",
+            {nDoc, line.NLinea});
         run(m_db, "DELETE FROM Lineas WHERE Numero=? AND NLinea=?", {nDoc, line.NLinea});
         if (!m_db.CommitTrans())
             throw ErrorObject("SCANNER", 0, "Sentencia no ejecutada");

@@ -825,17 +825,16 @@ void TEntrada::Enviar()
         RefusalContext::sendEnded({m_document->nDoc, cTipo()}, sent);
         tellSendOutcome(outcome);
     };
+    std::shared_ptr<TMurvexDataSource> client;
     {
-        std::shared_ptr<TMurvexDataSource> client;
         const MurvexClientCloser closer(client);
         ownDialog([&] {
             return protectedBlock([&] {
-                // The connection, the upload and the connection test after it: one wait for the
-                // person, one box.
+                // The connection and the upload: one wait for the person, one box.
                 std::optional<NetworkWaitSpan> wait(std::in_place);
                 client = OPENMURVEX(true);
                 // The send's own connection stands for the forced connection test that follows a
-                // send: its result is remembered, and a login runs the update check.
+                // send: its result is remembered (its update check comes once the form is closed).
                 rememberMurvexTest(client != nullptr);
                 // The first connection after a rebuild may have moved this document's number.
                 m_document->nDoc = TMurvexModule::currentDocumentNumber(m_document->nDoc);
@@ -855,8 +854,11 @@ void TEntrada::Enviar()
                 document.nDoc = sent.nDoc;
                 if (sent.sent)
                     document.Archive();
-                murvexUpdateCheck(*client);
                 wait.reset();
+                if (sent.alreadyOnServer) {
+                    sendOver(true, alreadyOnServerText(typeName(document.cTipo), document.nDoc));
+                    return;
+                }
                 if (sent.sent) {
                     sendOver(true, sentText(typeName(document.cTipo), document.nDoc, lines.size(), numberBefore));
                     return;
@@ -870,6 +872,11 @@ void TEntrada::Enviar()
     }
     Close(true);
     ScanKeeper::instance().endExpecting();
+    // The connection test after a send, its update check with it: after the outcome and the
+    // scans made meanwhile were told and the form closed, since the update's wizard may end the
+    // program.
+    if (client)
+        murvexUpdateCheck(*client);
 }
 
 void TEntrada::closeToNewLines()

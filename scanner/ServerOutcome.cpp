@@ -90,3 +90,8 @@ std::string sentText(const std::string &kind, int64_t number, size_t lines, int6
                 ": se ha dejado como estaba, y este se ha enviado con el número "_ansi + std::to_string(number) + ".";
     return text;
 }
+
+std::string alreadyOnServerText(const std::string &kind, int64_t number)
+{
+    return std::string(ServerOutcomeWords::alreadyOnServer) + "\n" + kind + " " + std::to_string(number) + ".";
+}

@@ -26,6 +26,9 @@ inline constexpr const char *keptOnDevice =
     "El documento se queda guardado en este dispositivo: puede enviarlo de nuevo desde «Abrir documento "
     "anterior»."_ansi;
 inline constexpr const char *sent = "Documento enviado al servidor."_ansi;
+inline constexpr const char *alreadyOnServer =
+    "El documento ya está en el servidor, con todas sus líneas y otras leídas después de ellas: no se ha vuelto a "
+    "enviar, para que nada cuente dos veces."_ansi;
 }  // namespace ServerOutcomeWords
 
 enum class CatalogueOutcome { NoConnection, Updated, Interrupted, Failed };
@@ -46,3 +49,6 @@ std::string notSentText(const std::string &cause);
 // number on the server and this one went under another (0: it kept its number). The person
 // hears of it, since the program cannot be sure whose that other document is and left it alone.
 std::string sentText(const std::string &kind, int64_t number, size_t lines, int64_t takenNumber = 0);
+// The text of a document the server holds already, as it became after the state this device
+// holds (its data folder restored from an earlier backup): its kind and number.
+std::string alreadyOnServerText(const std::string &kind, int64_t number);

@@ -25,14 +25,12 @@ bool withinServersColumn(int64_t nDoc)
     return nDoc >= 1 && nDoc <= TMurvexModule::highestDocumentNumber;
 }
 
-// What the pending document holds and held: its lines and those deleted since.
-Rows heldLines(TDataSource &companyDb, int64_t nDoc, const Rows &lines)
+// What the pending document held and holds no more: its lines deleted since, and what its lines
+// held before a price or a state was typed on them.
+Rows keptLines(TDataSource &companyDb, int64_t nDoc)
 {
-    Rows held = lines;
-    for (Row &line : companyDb.QueryArray("SELECT " + sentLineColumns.select() + " FROM LineasBorradas WHERE Numero=?",
-                                          {Value(double(nDoc))}))
-        held.push_back(std::move(line));
-    return held;
+    return companyDb.QueryArray("SELECT " + sentLineColumns.select() + " FROM LineasBorradas WHERE Numero=?",
+                                {Value(double(nDoc))});
 }
 }  // namespace
 
@@ -72,15 +70,21 @@ PendingDocumentSend SendPendingDocument(TMurvexDataSource &client, TDataSource &
 {
     PendingDocumentSend result{false, nDoc, {}};
     std::string sendId = TMurvexModule::documentSendId(companyDb, nDoc);
-    const Rows held = heldLines(companyDb, nDoc, lines);
+    const Rows kept = keptLines(companyDb, nDoc);
     // A number the server cannot store (an earlier version gave some) moves as a taken one
     // does. Another device may take the new number meanwhile; a few moves, then it is given up.
     for (int moves = 0; moves <= maximumMoves; ++moves) {
         if (withinServersColumn(result.nDoc)) {
             const ServerCopy copy = releaseOwnCopy(client, station, sendId, double(result.nDoc), cTipo, dFecha, cHora,
-                                                   cVendedor, held);
+                                                   cVendedor, lines, kept);
             if (copy == ServerCopy::Unknown)
                 return result;
+            if (copy == ServerCopy::Later) {
+                // Sending it again would double the lines the server holds already.
+                result.sent = true;
+                result.alreadyOnServer = true;
+                return result;
+            }
             if (copy == ServerCopy::Released) {
                 // The server holds nothing of this document now: a new id, which a copy of this
                 // document elsewhere does not hold, names the upload.

@@ -214,6 +214,45 @@ Value fromServerText(const Value &value)
     return value.isText() ? Value(utf8ToAnsi(value.text())) : value;
 }
 
+
+// A document's copy on the server: its header (date, time, seller, send id: '' for none) and
+// its lines, rows of the 13 line values. No header when the server holds none under the key.
+struct ServerDocumentCopy
+{
+    Row header;
+    Rows lines;
+};
+
+// The server's copy under the key; none when its lines could not be read whole
+// (DocumentImportWords::reads). Server errors are raised.
+std::optional<ServerDocumentCopy> readServerCopy(TMurvexDataSource &client, const std::string &key)
+{
+    ServerDocumentCopy copy;
+    const Rows headers = client.QueryArray("SELECT `Fecha`, `Hora`, `Vendedor`, IFNULL(`" +
+                                           std::string(ServerSchema::SendId) + "`, '') FROM " +
+                                           table(ServerSchema::Headers) + " WHERE " + key);
+    if (!headers.empty()) {
+        copy.header = headers.front();
+        for (Value &value : copy.header)
+            value = fromServerText(value);
+    }
+    for (int read = 0; read < W::reads; ++read) {
+        copy.lines.clear();
+        // The columns the upload sends, in its order: the rows are read by DocumentLineField.
+        for (Row row : client.QueryArray("SELECT " + sentLineColumns.serverNames() + " FROM " +
+                                         table(ServerSchema::Lines) + " WHERE " + key + " ORDER BY `NLinea`")) {
+            for (Value &value : row)
+                value = fromServerText(value);
+            copy.lines.push_back(row);
+        }
+        const Value counted =
+            client.QueryValue("SELECT COUNT(*) FROM " + table(ServerSchema::Lines) + " WHERE " + key, Value(0));
+        if (counted.number() == double(copy.lines.size()))
+            return copy;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string documentTypeName(const std::string &type)
@@ -357,45 +396,61 @@ Rows GetDocument(TMurvexDataSource &client, const std::string &type, const Docum
         return {};
     const Row &document = documents[*chosen];
     const double scanner = document[0].number(), number = document[1].number();
-    const Value date = document[2];
-    const std::string time = document[3].text(), seller = document[4].text();
+    Value date = document[2];
+    std::string time = document[3].text(), seller = document[4].text();
     const std::string key = "`IdUser` = " + user + " AND `IdScanner` = " + serverNumber(scanner) +
                             " AND `Numero` = " + serverNumber(number);
 
-    Rows lines;
     if (options.local) {
-        lines = LoadOldDocument(document[6].text());
+        // A copy of an earlier import: the server's copy was deleted then, and whatever the
+        // server holds under the number now is another upload, never deleted from here.
+        Rows lines = LoadOldDocument(document[6].text());
         companyLog("Importado de la copia " + document[6].text());
-    } else {
-        bool whole = false;
-        for (int read = 0; read < W::reads && !whole; ++read) {
-            lines.clear();
-            // The columns the upload sends, in its order: the rows are read by DocumentLineField.
-            for (Row row : client.QueryArray("SELECT " + sentLineColumns.serverNames() + " FROM " +
-                                             table(ServerSchema::Lines) + " WHERE " + key + " ORDER BY `NLinea`")) {
-                for (Value &value : row)
-                    value = fromServerText(value);
-                lines.push_back(row);
-            }
-            const Value counted =
-                client.QueryValue("SELECT COUNT(*) FROM " + table(ServerSchema::Lines) + " WHERE " + key, Value(0));
-            whole = counted.number() == double(lines.size());
-        }
-        if (!whole) {
+        callback(date, time, seller, lines);
+        return lines;
+    }
+    // The copy on the server when the operator accepts is the one imported and deleted: a kiosk
+    // that sent the document again meanwhile (its answer lost the first time) replaced it by a
+    // newer one, under another send id, which is read and offered in its turn.
+    std::optional<ServerDocumentCopy> copy = readServerCopy(client, key);
+    for (;;) {
+        if (!copy) {
             debugLog("Documento " + numberToText(number) + " de " + numberToText(scanner) +
                      ": las líneas no se han podido leer completas"_ansi);
             return {};
         }
-        const std::string copy = documentCopyText(scanner, type, number, date, time, seller, lines);
+        if (copy->header.size() >= 4) {
+            date = copy->header[0];
+            time = copy->header[1].text();
+            seller = copy->header[2].text();
+        }
+        const std::string text = documentCopyText(scanner, type, number, date, time, seller, copy->lines);
         companyLog("Documento " + numberToText(number) + " del terminal " + numberToText(scanner) + " leído"_ansi);
         const std::string file = CREATEUNIQUEFILE(copiesFolder(), companyCode());
-        if (!file.empty() && !writeFile(file, copy))
+        if (!file.empty() && !writeFile(file, text))
             debugLog("No se ha podido escribir la copia " + file);
+        if (!callback(date, time, seller, copy->lines))
+            return copy->lines;
+        std::optional<ServerDocumentCopy> now = readServerCopy(client, key);
+        if (now && now->header == copy->header && now->lines == copy->lines) {
+            companyLog("Documento " + numberToText(number) + " del terminal " + numberToText(scanner) + " importado");
+            // Only what was imported: the rows under its send id.
+            const std::string imported = key + " AND IFNULL(`" + ServerSchema::SendId + "`, '') = " +
+                                         serverText(copy->header[3].text());
+            client.Execute("DELETE FROM " + table(ServerSchema::Lines) + " WHERE " + key + " AND `Tienda` IN (SELECT"
+                           " `Tienda` FROM " + table(ServerSchema::Headers) + " WHERE " + imported + ")");
+            client.Execute("DELETE FROM " + table(ServerSchema::Headers) + " WHERE " + imported);
+            return copy->lines;
+        }
+        if (now && now->header.empty()) {
+            // Nothing of it is on the server any more (a kiosk's send in the middle, or another
+            // import): nothing is deleted.
+            companyLog("Documento " + numberToText(number) + " del terminal " + numberToText(scanner) +
+                       " importado; ya no estaba en el servidor"_ansi);
+            return copy->lines;
+        }
+        companyLog("Documento " + numberToText(number) + " del terminal " + numberToText(scanner) +
+                   ": ha llegado otra copia mientras se importaba, se lee de nuevo"_ansi);
+        copy = std::move(now);
     }
-    if (callback(date, time, seller, lines)) {
-        companyLog("Documento " + numberToText(number) + " del terminal " + numberToText(scanner) + " importado");
-        client.Execute("DELETE FROM " + table(ServerSchema::Lines) + " WHERE " + key);
-        client.Execute("DELETE FROM " + table(ServerSchema::Headers) + " WHERE " + key);
-    }
-    return lines;
 }

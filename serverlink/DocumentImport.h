@@ -2,7 +2,7 @@
 // Importing a document captured by a scanner into the retail system: the user picks one of
 // the documents the scanners uploaded (or, in local mode, one of the text copies kept of
 // earlier imports), the lines are read whole, a text copy is written, and the caller's
-// callback takes them; once it accepts, the server copy is deleted.
+// callback takes them; once it accepts, the server copy it took is deleted.
 //
 // The list is shown by the document dialog the program registers under
 // DocumentImportWords::chooser (called with the type's display name and the rows
@@ -57,7 +57,10 @@ using DocumentCallback = std::function<bool(const Value &date, const std::string
                                             const Rows &lines)>;
 
 // The lines read (rows of the 13 line values), or an empty list when nothing was chosen or
-// the document could not be read whole. Server errors are raised.
+// the document could not be read whole. Server errors are raised. Once the callback accepts a
+// server copy, the copy the server holds then is read again: the same one is deleted, under its
+// send id alone; a newer one (the kiosk sent the document again meanwhile) is offered to the
+// callback in its turn, and nothing is deleted until the copy accepted is the one there.
 Rows GetDocument(TMurvexDataSource &client, const std::string &type, const DocumentCallback &callback,
                  const DocumentImportOptions &options = {});
 

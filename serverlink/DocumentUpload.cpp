@@ -297,7 +297,7 @@ DocumentSend SendDocument(TMurvexDataSource &client, const MurvexStation &statio
 
 ServerCopy releaseOwnCopy(TMurvexDataSource &client, const MurvexStation &station, const std::string &sendId,
                           double nDoc, const std::string &cTipo, Date dFecha, const std::string &cHora,
-                          const std::string &cVendedor, const Rows &heldLines)
+                          const std::string &cVendedor, const Rows &lines, const Rows &keptLines)
 {
     ServerCopy result = ServerCopy::Unknown;
     if (!(station.idScanner > 0) || sendId.empty() || !(nDoc >= 1 && nDoc <= double(TMurvexModule::highestDocumentNumber)))
@@ -321,15 +321,28 @@ ServerCopy releaseOwnCopy(TMurvexDataSource &client, const MurvexStation &statio
                 result = lineCount > 0 ? ServerCopy::Taken : ServerCopy::Released;
                 return;
             }
-            if (all != 1 || (own != 1 && !isOlderOwnCopy(client, keyInShop, cTipo, dFecha, cHora, cVendedor, heldLines))) {
+            if (all != 1) {
                 result = ServerCopy::Taken;
                 return;
             }
-            // An upload of an earlier version takes the send id first, in one statement, so
-            // that of two devices holding the same document one alone deletes it.
-            if (own != 1)
+            if (own != 1) {
+                // A copy under an id this document does not hold: its contents tell whose it is.
+                const ServerCopyHistory copy =
+                    serverCopyHistory(client, keyInShop, cTipo, dFecha, cHora, cVendedor, lines, keptLines);
+                if (copy.history == CopyHistory::Later) {
+                    result = ServerCopy::Later;
+                    return;
+                }
+                if (copy.history != CopyHistory::EarlierOrSame) {
+                    result = ServerCopy::Taken;
+                    return;
+                }
+                // It takes this document's send id first, in one statement, so that of two
+                // devices holding the same document one alone deletes it.
                 client.Execute("UPDATE " + headers + " SET `" + ServerSchema::SendId + "` = " + quoted(sendId) +
-                               " WHERE " + keyInShop + " AND " + ownerlessHeader());
+                               " WHERE " + keyInShop + " AND IFNULL(`" + ServerSchema::SendId + "`, '') = " +
+                               quoted(copy.sendId));
+            }
             deleteOwnCopy(client, key, ownHeader);
             result = ServerCopy::Released;
         },

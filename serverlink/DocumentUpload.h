@@ -121,18 +121,22 @@ enum class ServerCopy {
     // The server holds another document under the number (or lines without a header): nothing
     // was deleted.
     Taken,
+    // The server holds this document as it became after the state this device holds (its
+    // data folder restored from a backup made before that send, say): nothing may be sent,
+    // the document is on the server.
+    Later,
     // Not known (the server link failed, or the station or number cannot be sent): nothing
     // may be sent.
     Unknown
 };
 // Before a document is uploaded under a new send id: deletes its server copy when that is this
 // document's own, the copy stored under sendId (the id the document holds, data/SendId.h), or
-// an upload of an earlier version whose contents are a state of this document
-// (OlderOwnCopy.h; heldLines: the document's lines and those deleted since, rows of
-// DocumentLineField). Errors are not raised.
+// a copy under another id whose contents are an earlier state of this document, or the same
+// (OlderOwnCopy.h; lines: the document's lines, keptLines: those deleted since and the former
+// states of edited ones, rows of DocumentLineField). Errors are not raised.
 ServerCopy releaseOwnCopy(TMurvexDataSource &client, const MurvexStation &station, const std::string &sendId,
                           double nDoc, const std::string &cTipo, Date dFecha, const std::string &cHora,
-                          const std::string &cVendedor, const Rows &heldLines);
+                          const std::string &cVendedor, const Rows &lines, const Rows &keptLines);
 
 // A pending document of the company database, sent: its server copy under its number is
 // deleted when it is this document's own (releaseOwnCopy, which knows it from the document's
@@ -141,12 +145,15 @@ ServerCopy releaseOwnCopy(TMurvexDataSource &client, const MurvexStation &statio
 // (TMurvexModule::moveToFreeNumber) when the server holds another document under its number
 // or cannot store its number; nothing of the other is deleted. nDoc: the number it carries
 // afterwards. refusal: why it was not sent when the cause is not the server link's (its number is
-// taken and it could not move off it: the texts below); the document stays pending.
+// taken and it could not move off it: the texts below); the document stays pending. Nothing is
+// sent when the server holds the document as it became after the state this device holds
+// (ServerCopy::Later): the document is on the server (sent), alreadyOnServer.
 struct PendingDocumentSend
 {
     bool sent = false;
     int64_t nDoc = 0;
     std::string refusal;
+    bool alreadyOnServer = false;
 };
 PendingDocumentSend SendPendingDocument(TMurvexDataSource &client, TDataSource &companyDb,
                                         const MurvexStation &station, int64_t nDoc, const std::string &cTipo,

@@ -336,7 +336,8 @@ TEST_F(CaptureData, SaveLineaNumbersPerDocumentAndKeepsTheFirstSave)
     LineaEntrada third = makeLine("D1", "8430003", 1, 4, "Gorra");
     document.SaveLinea(third);
     EXPECT_EQ(third.NLinea, 3);
-    EXPECT_EQ(rowsText(*db, "SELECT NLinea,Articulo FROM LineasBorradas WHERE Numero=" + std::to_string(document.nDoc)),
+    EXPECT_EQ(rowsText(*db, "SELECT NLinea,Articulo FROM LineasBorradas WHERE NLinea=2 AND Numero=" +
+                                std::to_string(document.nDoc)),
               "2,C1");
     EXPECT_EQ(rowsText(*db, "SELECT NLinea FROM Lineas WHERE Numero=" + std::to_string(document.nDoc) +
                                 " ORDER BY NLinea"),
@@ -348,6 +349,61 @@ TEST_F(CaptureData, SaveLineaNumbersPerDocumentAndKeepsTheFirstSave)
     LineaEntrada gift = makeLine("A1", "8410001", 1, 10, "Agua");
     gifts.SaveLinea(gift);
     EXPECT_EQ(gifts.nUltimo, 0);
+}
+
+// What a line held before a price or a state was first typed on it is kept aside with the
+// deleted lines (an upload by an earlier version from before still holds it, and tells this
+// document's own copy by it); counting again, or saving it unchanged, keeps nothing, and later
+// changes keep that first state. Deleting the line keeps it too, rather than its last state.
+TEST_F(CaptureData, APriceOrStateTypedOnALineKeepsWhatItHeldBefore)
+{
+    TCaptureDocument document(*db);
+    document.New("LR");
+    LineaEntrada line = makeLine("A1", "8410001", 1, 10, "Agua");
+    line.Precio = 2.5;
+    line.Estado = "OK";
+    document.SaveLinea(line);
+    const auto kept = [&] {
+        return rowsText(*db, "SELECT NLinea,Cantidad,Precio,Estado FROM LineasBorradas WHERE Numero=" +
+                                 std::to_string(document.nDoc));
+    };
+    const struct
+    {
+        const char *change;
+        double quantity, price;
+        const char *state;
+        const char *kept;  // afterwards
+    } steps[] = {
+        {"counted again", 2, 2.5, "OK", ""},
+        {"saved unchanged", 2, 2.5, "OK", ""},
+        {"a price typed", 2, 9.99, "OK", "1,2,2.5,OK"},
+        {"counted again and a state set", 3, 9.99, "DEFECTUOSO", "1,2,2.5,OK"},
+        {"another price typed", 3, 4, "DEFECTUOSO", "1,2,2.5,OK"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.change);
+        line.Cantidad = step.quantity;
+        line.Precio = step.price;
+        line.Estado = step.state;
+        document.SaveLinea(line);
+        EXPECT_EQ(kept(), step.kept);
+        EXPECT_EQ(rowsText(*db, "SELECT NLinea,Cantidad,Precio,Estado FROM Lineas WHERE Numero=" +
+                                    std::to_string(document.nDoc)),
+                  "1," + numberToText(step.quantity) + "," + numberToText(step.price) + "," + step.state);
+    }
+    document.DeleteLinea(line);
+    EXPECT_EQ(kept(), "1,2,2.5,OK");
+    EXPECT_EQ(rowsText(*db, "SELECT count(*) FROM Lineas WHERE Numero=" + std::to_string(document.nDoc)), "0");
+
+    // A line deleted with no price or state typed on it is kept as it was.
+    LineaEntrada other = makeLine("C1", "8420002", 1, 5, "Camisa");
+    document.SaveLinea(other);
+    other.Cantidad = 6;
+    document.SaveLinea(other);
+    document.DeleteLinea(other);
+    EXPECT_EQ(rowsText(*db, "SELECT NLinea,Cantidad FROM LineasBorradas WHERE NLinea=2 AND Numero=" +
+                                std::to_string(document.nDoc)),
+              "2,6");
 }
 
 TEST(CaptureTotals, EuropeanFormatAndEmptyForZero)

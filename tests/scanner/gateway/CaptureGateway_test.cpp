@@ -1262,6 +1262,109 @@ TEST_F(CaptureGateway, ASendTellsItsOutcomeAndTheCodesScannedMeanwhileInOneBoxTh
     EXPECT_EQ(count("SELECT count(*) FROM EnviadosLineas WHERE CBarras LIKE '47%'"), 0);
 }
 
+// The data folder was restored from a backup made before a send whose answer was lost, after
+// which a line had been scanned: the server holds the document as it became, under the id that
+// send drew. "Enviar" sends nothing again (its lines would count twice), tells the person that
+// the document is on the server, and the document leaves the pending ones.
+TEST_F(CaptureGateway, ADocumentTheServerHoldsAsItBecameLaterIsToldAndNotSentAgain)
+{
+    DatabaseGuard server;
+    auto plain = startWithServer(server);
+    ASSERT_TRUE(OPRINCIPAL);
+    int64_t number = 0;
+    {
+        AnswerEveryBox boxes;
+        QTest::mouseClick(OPRINCIPAL->oBtnInventario, Qt::LeftButton);
+        QPointer<TEntrada> form = shownWindow<TEntrada>();
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->takesKeys(); }));
+        scan(form, "8410001");
+        scan(form, "8420002");
+        number = form->nDoc();
+        form->Close(true);
+        waitUntilClosed(form);
+    }
+    // The send made after the backup: this document and a line scanned since.
+    TCaptureDocument document(*ODB);
+    ASSERT_TRUE(document.Open(number));
+    Rows later = document.SentLines();
+    ASSERT_EQ(later.size(), 2u);
+    later.push_back(later.back());
+    later.back()[LineNLinea] = 3.0;
+    later.back()[LineArticulo] = "G3";
+    later.back()[LineCBarras] = "8430003";
+    {
+        auto client = OPENMURVEX(false);
+        ASSERT_TRUE(client);
+        ASSERT_TRUE(SendDocument(*client, murvexStation(*ODB), "ZtroEnvioBBBBBB.AbCdEfGh", double(number), "IN",
+                                 document.dFecha, document.cHora, document.cVendedor, later));
+        CLOSEMURVEX(client);
+    }
+    const Rows onServer = plain->QueryArray("SELECT Numero, NLinea, Articulo FROM MvxLineas ORDER BY Numero, NLinea");
+    ASSERT_EQ(onServer.size(), 4u);
+
+    AnswerEveryBox boxes;
+    TEntradas::openCaptureForm()(number);
+    QPointer<TEntrada> form = shownWindow<TEntrada>();
+    ASSERT_TRUE(form);
+    form->Enviar();
+    waitUntilClosed(form);
+    ASSERT_FALSE(boxes.texts.empty());
+    EXPECT_EQ(boxes.texts.back(), alreadyOnServerText("Inventario", number));
+    EXPECT_EQ(plain->QueryValue("SELECT count(*) FROM MvxDocumentos").number(), 1) << "once";
+    EXPECT_EQ(plain->QueryArray("SELECT Numero, NLinea, Articulo FROM MvxLineas ORDER BY Numero, NLinea"), onServer);
+    EXPECT_EQ(count("SELECT count(*) FROM Documentos WHERE Numero=" + std::to_string(number)), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM EnviadosLineas WHERE Numero=" + std::to_string(number)), 2);
+}
+
+// A send's connection stands for the connection test after it, whose update check may open
+// the update wizard, and its "Instalar" ends the program: the check comes once the outcome box
+// was answered and the form has closed, sent or not.
+TEST_F(CaptureGateway, TheUpdateCheckOfASendComesAfterItsOutcomeIsAnsweredAndTheFormClosed)
+{
+    DatabaseGuard server;
+    auto plain = startWithServer(server);
+    ASSERT_TRUE(OPRINCIPAL);
+    TestGateway &gateway = TestGateway::instance();
+    const struct
+    {
+        const char *fault;  // none: the document goes
+        const char *outcome;
+    } cases[] = {{nullptr, ServerOutcomeWords::sent}, {"drop_headers", ServerOutcomeWords::notSent}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fault ? c.fault : "sent");
+        AnswerEveryBox boxes;
+        QTest::mouseClick(OPRINCIPAL->oBtnInventario, Qt::LeftButton);
+        QPointer<TEntrada> form = shownWindow<TEntrada>();
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->takesKeys(); }));
+        scan(form, "8410001");
+        // What the person had been told, and whether the form was still up, at each update check.
+        struct Check
+        {
+            std::vector<std::string> told;
+            bool formUp;
+        };
+        std::vector<Check> checks;
+        registerFunction("MURVEXUPDATE", [&](const Arguments &) {
+            checks.push_back({boxes.texts, form && form->isVisible()});
+            return Value();
+        });
+        if (c.fault)
+            gateway.setFault(server.name(), c.fault);
+        form->Enviar();
+        if (c.fault)
+            gateway.setFault(server.name(), c.fault, 0);
+        registerFunction("MURVEXUPDATE", [](const Arguments &) { return Value(); });
+        ASSERT_FALSE(checks.empty()) << "the send's connection test checks for an update";
+        for (const Check &check : checks) {
+            ASSERT_FALSE(check.told.empty()) << "an update check before anything was told";
+            EXPECT_EQ(check.told.back().rfind(c.outcome, 0), 0u) << check.told.back();
+            EXPECT_FALSE(check.formUp);
+        }
+    }
+}
+
 // The version before send ids sent a document (A, C, G) whose answer was lost; after the
 // update the person deletes the last line (G) on the form, scans another (D) and sends. The
 // new line takes a number the document never used, and the server holds the document once,

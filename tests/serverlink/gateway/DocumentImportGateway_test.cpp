@@ -204,6 +204,63 @@ TEST(DocumentImportGateway, ScannerDocumentImportedCopiedAndDeletedOnlyWhenTaken
     expectSameLines(again, lines);
 }
 
+// The kiosk sent A and B and lost the answer; while the import waits for the operator, the
+// kiosk sends the document again with C scanned since (its copy replaced under a new send id).
+// The import offers the copy on the server when the operator accepts, and deletes only the
+// copy it imported: nothing scanned is lost, nothing imported twice.
+TEST(DocumentImportGateway, ACopySentAgainWhileTheOperatorWaitsIsReadAndOfferedBeforeAnythingIsDeleted)
+{
+    const MurvexStation station{7, "1"};
+    const std::string resentId = "PruebaEnvio0000000000002";
+    const struct
+    {
+        const char *what;
+        bool resent;          // the kiosk's second send while the first copy is offered
+        bool acceptedAgain;   // the newer copy, offered in its turn
+        int calls;
+        size_t linesTaken;    // what the last offer held, the closing line with them
+        double serverLines;   // left on the server
+    } cases[] = {
+        {"nothing sent meanwhile", false, true, 1, 3, 0},
+        {"A, B and C sent meanwhile, then accepted", true, true, 2, 4, 0},
+        {"A, B and C sent meanwhile, then refused", true, false, 2, 4, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CatalogueFixture f;
+        OwnProgramFolder programFolder;
+        const Rows firstSend = capturedLines();
+        Rows secondSend = firstSend;
+        secondSend.push_back(capturedLine(3, "10:33", "C3", "8400003", 1, 2, 2, "Bien", "", 1));
+        ASSERT_TRUE(SendDocument(*f.client, station, sendId, 15, "IN", makeDate(2024, 3, 15), "10:30", "Ana", firstSend));
+
+        ChooserGuard chooser(0);
+        Taken taken;
+        const DocumentCallback operatorAnswers = [&](const Value &date, const std::string &time,
+                                                     const std::string &seller, const Rows &lines) {
+            recorder(taken, true)(date, time, seller, lines);
+            if (taken.calls == 1 && c.resent) {
+                // The kiosk's send: its own copy released, the document uploaded under a new id.
+                EXPECT_EQ(releaseOwnCopy(*f.client, station, sendId, 15, "IN", makeDate(2024, 3, 15), "10:30", "Ana",
+                                         firstSend, {}),
+                          ServerCopy::Released);
+                EXPECT_TRUE(SendDocument(*f.client, station, resentId, 15, "IN", makeDate(2024, 3, 15), "10:30",
+                                         "Ana", secondSend));
+            }
+            return taken.calls == 1 || c.acceptedAgain;
+        };
+        const Rows read = GetDocument(*f.client, "IN", operatorAnswers, {false, {"1"}});
+        EXPECT_EQ(taken.calls, c.calls);
+        EXPECT_EQ(taken.lines.size(), c.linesTaken);
+        EXPECT_EQ(read.size(), c.linesTaken);
+        EXPECT_EQ(serverCount(f, "MvxLineas"), c.serverLines);
+        EXPECT_EQ(serverCount(f, "MvxDocumentos"), c.serverLines > 0 ? 1 : 0);
+        if (c.serverLines > 0) {
+            EXPECT_EQ(f.plain->QueryValue("SELECT IdEnvio FROM MvxDocumentos").text(), resentId);
+        }
+    }
+}
+
 TEST(DocumentImportGateway, NothingChosenOrAnotherStoreTakesNothing)
 {
     CatalogueFixture f;

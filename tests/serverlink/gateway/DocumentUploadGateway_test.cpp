@@ -4,6 +4,7 @@
 #include "common/AnsiLiteral.h"
 #include "common/Dates.h"
 #include "data/MurvexModule.h"
+#include "data/SendId.h"
 #include "data/TableSql.h"
 #include "serverlink/DocumentUpload.h"
 #include "serverlink/MurvexDataSource.h"
@@ -377,18 +378,31 @@ const char *const anotherDevicesHeader =
 // header has no send id, as the local document has none after the update, or one drawn once
 // per document, which a copy of the data folder carries as well). The answer was lost or the
 // send broke half way, and lines may have been deleted here since (kept aside, as a delete
-// does). Such a copy is this document's own when it is a state of the document: the same
-// header and seller, and each line what the document holds or held under that number,
-// quantity too; it is replaced, and the server holds the document once under its number.
-// Anything else is another device's document, which stays untouched while this one moves.
+// does), or a price typed (what the line held kept aside as well). Such a copy is this
+// document's own when it is a state of the document: the same header and seller, each line
+// what the document holds or held under that number, quantity, price and state too, and every
+// line the document has up to the copy's last one; it is replaced, and the server holds the
+// document once under its number. A copy that holds every line of the document as it is and
+// lines numbered after them, sent by this version, is the document as it became later: nothing
+// is sent again (an earlier version kept nothing of a deleted line, so that its later lines may
+// be lines deleted here).
+// Anything else is another device's document (one that deleted a line of this one, or typed
+// another price), which stays untouched while this one moves.
 TEST(DocumentUploadGateway, AnOwnerlessUploadOfThisDocumentIsReplacedAndAnotherDevicesIsKept)
 {
     CatalogueFixture f;
     addDocumentTables(*f.local);
     // The document's lines by letter (A, B, C, D, E); a small letter: the same line with 9
-    // counted; X: another document's line.
+    // counted; P and S: line A with a price typed (9.99) or its state set (DEFECTUOSO); X:
+    // another document's line.
     const auto lineOf = [](char letter, double number) {
         const double nine = std::islower(static_cast<unsigned char>(letter)) ? 9 : 0;
+        if (letter == 'P' || letter == 'S') {
+            Row typed = line(number, "PIÑA"_ansi, 3, letter == 'S' ? "DEFECTUOSO" : "OK");
+            if (letter == 'P')
+                typed[LinePrecio] = 9.99;
+            return typed;
+        }
         switch (std::toupper(static_cast<unsigned char>(letter))) {
         case 'A':
             return line(number, "PIÑA"_ansi, nine ? nine : 3);
@@ -425,36 +439,60 @@ TEST(DocumentUploadGateway, AnOwnerlessUploadOfThisDocumentIsReplacedAndAnotherD
         const char *tienda;    // of the server's header
         const char *vendedor;  // of the server's header
         std::string sendId;    // of the server's header, and of the document here
-        bool own;
+        // The copy is this document's own (replaced), a later state of it (nothing sent), or
+        // another device's (kept).
+        enum { own, later, another } is;
+        const char *former = "";  // what lines held before a price or state was typed here
     };
     const Case cases[] = {
-        {"the whole upload", "ABC", true, "ABC", "", "10:20", "1", "", "", true},
-        {"the upload broken after the first line", "A", false, "ABC", "", "10:20", "1", "", "", true},
-        {"the upload broken after the header", "", false, "ABC", "", "10:20", "1", "", "", true},
-        {"the whole upload, its last line deleted here since", "ABC", true, "AB", "  C", "10:20", "1", "", "", true},
+        {"the whole upload", "ABC", true, "ABC", "", "10:20", "1", "", "", Case::own},
+        {"the upload broken after the first line", "A", false, "ABC", "", "10:20", "1", "", "", Case::own},
+        {"the upload broken after the header", "", false, "ABC", "", "10:20", "1", "", "", Case::own},
+        {"the whole upload, its last line deleted here since", "ABC", true, "AB", "  C", "10:20", "1", "", "", Case::own},
         {"the whole upload, a line in the middle deleted here since", "ABC", true, "A C", " B", "10:20", "1", "", "",
-         true},
+         Case::own},
         {"the whole upload, two lines deleted and one scanned here since", "ABCD", true, "A C E", " B D", "10:20", "1",
-         "", "", true},
+         "", "", Case::own},
         {"the whole upload, sent with an id drawn once per document", "ABC", true, "ABC", "", "10:20", "1", "",
-         onceADocument, true},
+         onceADocument, Case::own},
         {"the whole upload, sent with an id bound to a folder", "ABC", true, "AB", "  C", "10:20", "1", "",
-         boundToAFolder, true},
-        {"another device's document, other lines", "X", true, "ABC", "", "10:20", "1", "", "", false},
-        {"another device's document, same lines, another time", "ABC", true, "ABC", "", "09:00", "1", "", "", false},
+         boundToAFolder, Case::own},
+        {"another device's document, other lines", "X", true, "ABC", "", "10:20", "1", "", "", Case::another},
+        {"another device's document, same lines, another time", "ABC", true, "ABC", "", "09:00", "1", "", "", Case::another},
         {"another device's document, another line under a number of this one", "ABX", true, "ABC", "", "10:20", "1", "",
-         "", false},
-        {"another device's document, only lines this one never had", " X", true, "A", "", "10:20", "1", "", "", false},
-        {"the same lines under another shop", "ABC", true, "ABC", "", "10:20", "2", "", "", false},
+         "", Case::another},
+        {"another device's document, only lines this one never had", " X", true, "A", "", "10:20", "1", "", "", Case::another},
+        {"the same lines under another shop", "ABC", true, "ABC", "", "10:20", "2", "", "", Case::another},
         {"another device's document, lines this one never had (no id)", "ABCDE", true, "ABC", "", "10:20", "1", "", "",
-         false},
+         Case::another},
         {"another device's document, lines this one never had (an earlier id)", "ABCDE", true, "ABC", "", "10:20", "1",
-         "", onceADocument, false},
-        {"another device's document, other quantities", "abc", true, "ABC", "", "10:20", "1", "", "", false},
-        {"another device's document, one line of another quantity", "a", true, "ABC", "", "10:20", "1", "", "", false},
-        {"another device's document, another seller", "ABCD", true, "ABC", "   D", "10:20", "1", "V2", "", false},
+         "", onceADocument, Case::another},
+        {"a later state under an id this version drew", "ABCD", true, "ABC", "", "10:20", "1", "",
+         "ZtroEnvioBBBBBB.AbCdEfGh", Case::later},
+        {"another device's document, lines after this one's but one of its lines deleted there", "A CDE", true, "ABC",
+         "", "10:20", "1", "", "", Case::another},
+        {"another device's document, a line of this one deleted there", "A C", true, "ABC", "", "10:20", "1", "", "",
+         Case::another},
+        {"another device's document, a line of this one deleted there (an earlier id)", "AB D", true, "ABCD", "",
+         "10:20", "1", "", onceADocument, Case::another},
+        {"another device's document, a price typed there", "PBC", true, "ABC", "", "10:20", "1", "", "",
+         Case::another},
+        {"another device's document, a line's state set there", "SBC", true, "ABC", "", "10:20", "1", "", "",
+         Case::another},
+        {"the whole upload, a price typed here since", "ABC", true, "PBC", "", "10:20", "1", "", "", Case::own, "A"},
+        {"the whole upload, a state set here since", "ABC", true, "SBC", "", "10:20", "1", "", onceADocument,
+         Case::own, "A"},
+        {"the whole upload, a price typed here since and that line deleted", "ABC", true, " BC", "", "10:20", "1", "",
+         "", Case::own, "A"},
+        {"the whole upload under an id this version drew, its folder restored from before", "ABC", true, "ABC", "",
+         "10:20", "1", "", "ZtroEnvioBBBBBB.AbCdEfGh", Case::own},
+        {"the upload broken after the header, under an id this version drew", "", false, "ABC", "", "10:20", "1", "",
+         "ZtroEnvioBBBBBB.AbCdEfGh", Case::own},
+        {"another device's document, other quantities", "abc", true, "ABC", "", "10:20", "1", "", "", Case::another},
+        {"another device's document, one line of another quantity", "a", true, "ABC", "", "10:20", "1", "", "", Case::another},
+        {"another device's document, another seller", "ABCD", true, "ABC", "   D", "10:20", "1", "V2", "", Case::another},
         {"a line deleted by an earlier version, which kept nothing of it", "ABC", true, "AB", "", "10:20", "1", "", "",
-         false},
+         Case::another},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.held);
@@ -470,7 +508,19 @@ TEST(DocumentUploadGateway, AnOwnerlessUploadOfThisDocumentIsReplacedAndAnotherD
             f.local->Execute("INSERT INTO LineasBorradas SELECT * FROM Lineas WHERE NLinea=?", {deleted[LineNLinea]});
             f.local->Execute("DELETE FROM Lineas WHERE NLinea=?", {deleted[LineNLinea]});
         }
-        f.local->Execute("UPDATE Documentos SET IdEnvio=?", {Value(c.sendId)});
+        for (const Row &former : linesOf(c.former)) {
+            Params params = {Value(double(number))};
+            params.insert(params.end(), former.begin(), former.end());
+            std::string marks = "?";
+            for (size_t i = 0; i < sentLineColumns.size(); ++i)
+                marks += ",?";
+            f.local->Execute("INSERT INTO LineasBorradas(Numero, " + sentLineColumns.select() + ") VALUES(" + marks +
+                                 ")",
+                             params);
+        }
+        // The document here holds its own id (this version) or the server copy's (an earlier one).
+        f.local->Execute("UPDATE Documentos SET IdEnvio=?",
+                         {Value(isSendId(c.sendId) ? std::string("PruebaEnvioAAAA.Aqui2345") : c.sendId)});
         // The earlier upload: the header, then its lines.
         f.server(std::string("INSERT INTO MvxDocumentos (IdUser, IdScanner, Tienda, Numero, Tipo, Fecha, Hora, Vendedor,"
                              " IdEnvio) VALUES (42, 7, '") + c.tienda + "', " + std::to_string(number) +
@@ -482,10 +532,11 @@ TEST(DocumentUploadGateway, AnOwnerlessUploadOfThisDocumentIsReplacedAndAnotherD
             if (values[LineArticulo].text().empty())
                 values[LineCBarras] = "";
             f.server(std::string("INSERT INTO MvxLineas (IdUser, IdScanner, Tienda, Numero, NLinea, Fecha, Hora, Articulo,"
-                                 " CBarras, Cantidad, FechaIni, HoraIni) VALUES (42, 7, '") +
+                                 " CBarras, Cantidad, Precio, Estado, FechaIni, HoraIni) VALUES (42, 7, '") +
                      c.tienda + "', " + std::to_string(number) + ", " + values[LineNLinea].toString() +
                      ", '2026-03-04', '10:15', '" + STRWEB(values[LineArticulo].text()) + "', '" +
-                     values[LineCBarras].text() + "', " + values[LineCantidad].toString() + ", '2026-03-04', '" +
+                     values[LineCBarras].text() + "', " + values[LineCantidad].toString() + ", " +
+                     values[LinePrecio].toString() + ", '" + values[LineEstado].text() + "', '2026-03-04', '" +
                      values[LineHoraIni].text() + "')");
         }
         const std::string heldRows = serverDocument(*f.plain, double(number));
@@ -494,15 +545,106 @@ TEST(DocumentUploadGateway, AnOwnerlessUploadOfThisDocumentIsReplacedAndAnotherD
                                                              makeDate(2026, 3, 4), "10:20", "", lines);
         ASSERT_TRUE(sent.sent);
         const std::string sendId = f.local->QueryValue("SELECT IdEnvio FROM Documentos").text();
-        if (c.own) {
+        EXPECT_EQ(sent.alreadyOnServer, c.is == Case::later);
+        if (c.is == Case::own) {
             EXPECT_EQ(sent.nDoc, number);
             EXPECT_EQ(serverRows(*f.plain), sentDocument(sent.nDoc, sendId, lines)) << "once, under its own number";
+        } else if (c.is == Case::later) {
+            EXPECT_EQ(sent.nDoc, number);
+            EXPECT_EQ(serverRows(*f.plain), heldRows) << "the later state alone, as it was";
         } else {
             EXPECT_GT(sent.nDoc, number);
             EXPECT_EQ(serverDocument(*f.plain, double(number)), heldRows) << "the other document stays";
             EXPECT_EQ(serverDocument(*f.plain, double(sent.nDoc)), sentDocument(sent.nDoc, sendId, lines));
         }
     }
+}
+
+// A nightly backup of the data folder is made before "Enviar"; the send's answer is lost at
+// each request in turn, so the server holds nothing, the header alone or the whole document
+// under the id that send drew; then the folder is replaced by the backup, which holds the id
+// from before, and the document is sent again. The server ends with the document once, under
+// its number, and no header without lines. Where lines were scanned between the backup and the
+// send, the server may hold the document as it became: it is not sent again, and the person
+// hears that it is on the server.
+TEST(DocumentUploadGateway, AFolderRestoredFromABackupMadeBeforeTheSendSendsTheDocumentOnce)
+{
+    CatalogueFixture f;
+    TempDir rounds;
+    const Rows backedUp = {line(1, "A", 3), line(2, "B", 1), line(3, "C", 2)};
+    const Rows scannedAfter = {line(4, "D", 1), line(5, "E", 4)};
+    const auto send = [&](TDataSource &local, const Rows &lines) {
+        const int64_t number = int64_t(local.QueryValue("SELECT Numero FROM Documentos").number());
+        return SendPendingDocument(*f.client, local, station, number, "IN", makeDate(2026, 3, 4), "10:20", "", lines);
+    };
+    int requests = 0;
+    {
+        TSQLiteDataSource local(rounds.file("cuenta.db"));
+        ASSERT_TRUE(local.Connect());
+        addDocumentTables(local);
+        Rows all = backedUp;
+        all.insert(all.end(), scannedAfter.begin(), scannedAfter.end());
+        pendingDocument(local, all);
+        const int before = TestGateway::instance().requestCount(f.database.name());
+        ASSERT_TRUE(send(local, all).sent);
+        requests = TestGateway::instance().requestCount(f.database.name()) - before;
+        ASSERT_GE(requests, 6);
+    }
+    int round = 0;
+    for (const bool linesAfterTheBackup : {false, true})
+        for (int lost = 1; lost <= requests; ++lost) {
+            SCOPED_TRACE(std::string(linesAfterTheBackup ? "D and E scanned after the backup" : "the backup as sent") +
+                         ", the answer lost at request " + std::to_string(lost));
+            ++round;
+            f.server("DELETE FROM MvxDocumentos");
+            f.server("DELETE FROM MvxLineas");
+            const std::string file = rounds.file("round" + std::to_string(round) + ".db");
+            const std::string backup = file + ".copia";
+            int64_t number = 0;
+            {
+                TSQLiteDataSource local(file);
+                ASSERT_TRUE(local.Connect());
+                addDocumentTables(local);
+                number = pendingDocument(local, backedUp);
+                ASSERT_TRUE(isSendId(TMurvexModule::documentSendId(local, number)));
+            }
+            ASSERT_TRUE(QFile::copy(QString::fromStdString(file), QString::fromStdString(backup)));
+            {
+                TSQLiteDataSource local(file);
+                ASSERT_TRUE(local.Connect());
+                Rows lines = backedUp;
+                if (linesAfterTheBackup) {
+                    addLines(local, number, scannedAfter);
+                    lines.insert(lines.end(), scannedAfter.begin(), scannedAfter.end());
+                }
+                TestGateway::instance().setFault(f.database.name(), "error_after", lost);
+                const PendingDocumentSend failed = send(local, lines);
+                TestGateway::instance().setFault(f.database.name(), "error_after", 0);
+                EXPECT_FALSE(failed.sent);
+            }
+            ASSERT_TRUE(QFile::remove(QString::fromStdString(file)));
+            ASSERT_TRUE(QFile::rename(QString::fromStdString(backup), QString::fromStdString(file)));
+            const std::string copyBefore = serverDocument(*f.plain, double(number));
+
+            TSQLiteDataSource local(file);
+            ASSERT_TRUE(local.Connect());
+            const PendingDocumentSend again = send(local, backedUp);
+            EXPECT_TRUE(again.sent) << again.refusal;
+            EXPECT_EQ(again.nDoc, number);
+            EXPECT_EQ(f.plain->QueryValue("SELECT count(*) FROM MvxDocumentos").number(), 1) << "once";
+            EXPECT_EQ(f.plain->QueryValue("SELECT count(*) FROM MvxLineas l WHERE NOT EXISTS (SELECT 1 FROM"
+                                          " MvxDocumentos h WHERE h.Numero = l.Numero)")
+                          .number(),
+                      0);
+            if (again.alreadyOnServer) {
+                EXPECT_TRUE(linesAfterTheBackup) << "the server held this state, or an earlier one";
+                EXPECT_EQ(serverDocument(*f.plain, double(number)), copyBefore) << "the later state stays as it was";
+                EXPECT_NE(copyBefore.find(":5:E:"), std::string::npos) << copyBefore;
+            } else {
+                const std::string idNow = local.QueryValue("SELECT IdEnvio FROM Documentos").text();
+                EXPECT_EQ(serverDocument(*f.plain, double(number)), sentDocument(number, idNow, backedUp));
+            }
+        }
 }
 
 // A taken number moves the document above the server's highest and above every number this
@@ -1197,9 +1339,11 @@ TEST(DocumentUploadGateway, AfterALostAnswerTheDocumentIsOnceWhateverChangedBefo
 // device, or whose disk was cloned. The other device changed the document and sent it first, as
 // an earlier version (under no send id, or under the id drawn once for the document, which both
 // copies hold) or as this one; then this device sends its own, unchanged. Each device is a
-// program of its own. Whatever the other device's copy on the server holds, it is another
-// document: its header and lines stay as they are, and this document is sent whole under a
-// number of its own.
+// program of its own. Whatever the other device's copy on the server holds, its header and
+// lines stay as they are. Where it changed a line or the header, or sent as an earlier version
+// (which kept nothing of a deleted line), it is another document, and this one is sent whole
+// under a number of its own; where this version sent it with more lines scanned, it holds this
+// document whole, and this one is not sent again (its lines would count twice).
 TEST(DocumentUploadGateway, AnotherDevicesCopyOfASharedDocumentKeepsItsLinesWhenThisOneIsSent)
 {
     CatalogueFixture f;
@@ -1209,10 +1353,12 @@ TEST(DocumentUploadGateway, AnotherDevicesCopyOfASharedDocumentKeepsItsLinesWhen
     {
         const char *what;
         std::function<void(TDataSource &other, int64_t number)> make;
+        bool holdsThisDocument = false;  // the other's copy holds each line of this one as it is
     };
     const Change changes[] = {
         {"D and E scanned there",
-         [](TDataSource &other, int64_t number) { addLines(other, number, {line(4, "D", 1), line(5, "E", 4)}); }},
+         [](TDataSource &other, int64_t number) { addLines(other, number, {line(4, "D", 1), line(5, "E", 4)}); },
+         true},
         {"every line counted 9 there",
          [](TDataSource &other, int64_t) { ASSERT_TRUE(other.Execute("UPDATE Lineas SET Cantidad=9")); }},
         {"B and C deleted there, A counted 5",
@@ -1273,8 +1419,13 @@ TEST(DocumentUploadGateway, AnotherDevicesCopyOfASharedDocumentKeepsItsLinesWhen
 
             const auto [sent, number] = sendFromChild(f, here, {}, 0);
             EXPECT_TRUE(sent);
-            EXPECT_NE(number, otherNumber);
             EXPECT_EQ(serverDocument(*f.plain, double(otherNumber)), othersCopy) << "the other device's copy stays";
+            if (change.holdsThisDocument && !version.heldId) {
+                EXPECT_EQ(number, otherNumber) << "nothing sent under another number";
+                EXPECT_EQ(f.plain->QueryValue("SELECT count(*) FROM MvxDocumentos").number(), 1);
+                continue;
+            }
+            EXPECT_NE(number, otherNumber);
             TSQLiteDataSource local(here);
             ASSERT_TRUE(local.Connect());
             const std::string sendId = local.QueryValue("SELECT IdEnvio FROM Documentos").text();
