@@ -14,21 +14,25 @@
 //   - the article lookup against a bare indexed SELECT of one barcode;
 //   - ("enter") what a person sees: a scan from its first key to its line painted, its 13
 //     digits and Enter given to the program as the window system gives them, through the
-//     scan keeper (and its routing model with the catalogue question) into the form, then
-//     the events they left run and the list repainted, over the scans of one form of
-//     100,000 lines alone in its process. Judged on the scan's own time: its elapsed time
-//     less its thread's wait for a processor as the kernel counts it and the time the
-//     machine's host held it, plus the processor time of the program's other threads
-//     meanwhile beyond the time it did not run (the bench's sampler aside): p99 at most
-//     3 x p50 or 10 ms, whichever is more, and no scan over 50 ms; elapsed printed beside.
-//     A scan whose line is not in the picture painted after it fails the figure.
+//     scan keeper (and its routing model with the catalogue question) into the form, its line
+//     committed and the list painted by the event loop itself (both waited for in a blocking
+//     wait), over the scans of one form of 100,000 lines. Judged on the scan's own time: its
+//     elapsed time less its thread's wait for a processor as the kernel counts it and the time
+//     the machine's host held it (unseen time only where the thread was seen runnable on both
+//     sides), plus the processor time of the program's other threads meanwhile beyond the time
+//     it did not run (the bench's sampler aside): p99 at most 3 x p50 or 10 ms, whichever is
+//     more, no scan over 50 ms, and the median at most 5 x the median of a yardstick run after
+//     each scan (a bare lookup, insert and event-loop paint of a form of 10 lines); elapsed
+//     printed beside. A scan whose line the picture does not show as it must look (its card
+//     changed from the picture before the scan, and drawn) within 500 ms fails the figure.
 //
 //   capture_speed_bench [scans=2000] [articles=1000000] [--stall=wait|work] [--stall-at=before|after]
 //   capture_speed_bench enter [scans=2000] [articles=1000000] [--stall=KIND] [--stall-at=before|after] [--every=N]
-//   capture_speed_bench opening [articles=1000000] [--stall=opening] [--every=N]
-//   capture_speed_bench stalls [scans=2000] [articles=1000000]
+//   (KIND: digit, unpainted, helpers, cardleftout, laterefresh, latetyping, helperwait, scansleep, scanlineas)
+//   capture_speed_bench opening [articles=1000000] [--stall=opening|openingtwice] [--every=N]
+//   capture_speed_bench stalls [scans=2000] [articles=1000000]   (MURVEX_BENCH_PARTS=TEXT: the parts named so)
 //
-// --stall checks that the figures can show a stall. wait or work: every 100th scan of each
+// --stall checks that the figures can show a stall (the kinds are listed at enum Stall). wait or work: every 100th scan of each
 // form waits (sleeps) or works (on the processor) 50 ms in its Enter's handling, before the
 // form takes it or, with --stall-at=after, right after its line is committed; either must
 // turn the Enter figure NOT met, work the twin figure as well. For the Enter figure, every
@@ -1327,7 +1331,7 @@ void eachStall(TSQLiteDataSource &db, int count, const Watching &watchingCommits
         {"enter, a 30 ms sleep in every scan", Stall::scanSleep, 1, "yardstick"},
         {"enter, a full scan of Lineas in every scan", Stall::scanLineas, 1, "yardstick"},
         {"opening, unchanged", Stall::none, 2, ""},
-        {"opening, 100 ms stall in every 2nd", Stall::opening, 2, "slowest round"},
+        {"opening, 100 ms stall in every 2nd", Stall::opening, 2, "median of the rounds' own ratios"},
         {"opening, 100 ms stall in every 3rd", Stall::opening, 3, "slowest round"},
         {"opening, its lines read twice in every opening", Stall::openingTwice, 1, "fastest of each"},
     };
