@@ -141,8 +141,13 @@ bool TSQLiteDataSource::CommitTransCopyingAside(const RunAside &runCommit)
     sqlite3_wal_autocheckpoint(m_db, 0);
     bool committed = false;
     {
-        // A failed commit raises its error (lAbortOnErrors): the automatic copy comes back all the same.
-        const auto restore = qScopeGuard([db = m_db, pages] { sqlite3_wal_autocheckpoint(db, pages); });
+        // The automatic copy comes back even when a failed commit raises its error
+        // (lAbortOnErrors). The connection is asked again then: an event run while the commit
+        // ran aside may have closed it (the commit ends first, SQLite's close waits for it).
+        const auto restore = qScopeGuard([this, pages] {
+            if (m_db)
+                sqlite3_wal_autocheckpoint(m_db, pages);
+        });
         if (runCommit && sqlite3_db_mutex(m_db)) {
             int rc = SQLITE_OK;
             std::string message;
@@ -152,7 +157,7 @@ bool TSQLiteDataSource::CommitTransCopyingAside(const RunAside &runCommit)
             committed = CommitTrans();
         }
     }
-    if (!committed || !sqlite3_get_autocommit(m_db))
+    if (!committed || !m_db || !sqlite3_get_autocommit(m_db))
         return committed;
     WaitForCopyAside();
     // Passive: it copies what no reader still needs, waits for nobody, and gives up quietly
