@@ -14,21 +14,25 @@
 //   - the article lookup against a bare indexed SELECT of one barcode;
 //   - ("enter") what a person sees: a scan from its first key to its line painted, its 13
 //     digits and Enter given to the program as the window system gives them, through the
-//     scan keeper (and its routing model with the catalogue question) into the form, then
-//     the events they left run and the list repainted, over the scans of one form of
-//     100,000 lines alone in its process. Judged on the scan's own time: its elapsed time
-//     less its thread's wait for a processor as the kernel counts it and the time the
-//     machine's host held it, plus the processor time of the program's other threads
-//     meanwhile beyond the time it did not run (the bench's sampler aside): p99 at most
-//     3 x p50 or 10 ms, whichever is more, and no scan over 50 ms; elapsed printed beside.
-//     A scan whose line is not in the picture painted after it fails the figure.
+//     scan keeper (and its routing model with the catalogue question) into the form, its line
+//     committed and the list painted by the event loop itself (both waited for in a blocking
+//     wait), over the scans of one form of 100,000 lines. Judged on the scan's own time: its
+//     elapsed time less its thread's wait for a processor as the kernel counts it and the time
+//     the machine's host held it (unseen time only where the thread was seen runnable on both
+//     sides), plus the processor time of the program's other threads meanwhile beyond the time
+//     it did not run (the bench's sampler aside): p99 at most 3 x p50 or 10 ms, whichever is
+//     more, no scan over 50 ms, and the median at most 5 x the median of a yardstick run after
+//     each scan (a bare lookup, insert and event-loop paint of a form of 10 lines); elapsed
+//     printed beside. A scan whose line the picture does not show as it must look (its card
+//     changed from the picture before the scan, and drawn) within 500 ms fails the figure.
 //
 //   capture_speed_bench [scans=2000] [articles=1000000] [--stall=wait|work] [--stall-at=before|after]
 //   capture_speed_bench enter [scans=2000] [articles=1000000] [--stall=KIND] [--stall-at=before|after] [--every=N]
-//   capture_speed_bench opening [articles=1000000] [--stall=opening] [--every=N]
-//   capture_speed_bench stalls [scans=2000] [articles=1000000]
+//   (KIND: digit, unpainted, helpers, cardleftout, laterefresh, latetyping, helperwait, scansleep, scanlineas)
+//   capture_speed_bench opening [articles=1000000] [--stall=opening|openingtwice] [--every=N]
+//   capture_speed_bench stalls [scans=2000] [articles=1000000]   (MURVEX_BENCH_PARTS=TEXT: the parts named so)
 //
-// --stall checks that the figures can show a stall. wait or work: every 100th scan of each
+// --stall checks that the figures can show a stall (the kinds are listed at enum Stall). wait or work: every 100th scan of each
 // form waits (sleeps) or works (on the processor) 50 ms in its Enter's handling, before the
 // form takes it or, with --stall-at=after, right after its line is committed; either must
 // turn the Enter figure NOT met, work the twin figure as well. For the Enter figure, every
@@ -53,6 +57,7 @@
 #include "kit/VirtualKeys.h"
 #include "resources/Resources.h"
 #include "scanner/ArticleLookup.h"
+#include "scanner/CaptureDocument.h"
 #include "scanner/Entrada.h"
 #include "scanner/LineaEntrada.h"
 #include "scanner/ScanKeeper.h"
@@ -61,10 +66,14 @@
 #include "touch/TouchEffects.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <sqlite3.h>
 #include <sys/resource.h>
 
@@ -171,8 +180,20 @@ double threadMicroseconds()
 // handling of the 7th digit (digit); the form's updates switched off for the scan
 // (unpainted); four helper threads of the program working 100 ms each from its first digit
 // (helpers). And the opening's: a 100 ms sleep in every 2nd opening (opening). --every=N
-// sets how often any of them comes.
-enum class Stall { none, wait, work, digit, unpainted, helpers, opening };
+// sets how often any of them comes. The faults each of the Enter figure's checks is there
+// for: the list's paint leaving the scanned line's card out whenever the list holds a
+// multiple of 50 lines (cardleftout: the picture check); the list refreshed 150 ms late from
+// a timer on every 25th scan (laterefresh) and the keeper's typing 150 ms late from a timer
+// at every 50th scan (latetyping): the event loop's own paint and a blocking wait, timed;
+// the window's thread waiting for a helper thread that works 100 ms at every 50th scan
+// (helperwait: unseen time counted as the program's when it slept); a 30 ms sleep
+// (scansleep) or a full scan of Lineas (scanlineas) in every scan: the median against the
+// yardstick. And the opening's: its lines read twice in every opening (openingtwice: the
+// yardstick of the form's own query).
+enum class Stall {
+    none, wait, work, digit, unpainted, helpers, opening,
+    cardLeftOut, lateRefresh, lateTyping, helperWait, scanSleep, scanLineas, openingTwice
+};
 enum class StallAt { beforeCommit, afterCommit };
 Stall stallKind = Stall::none;
 StallAt stallAt = StallAt::beforeCommit;
@@ -230,6 +251,8 @@ public:
                         commits->m_stallArmed = false;
                         stallNow();
                     }
+                    if (commits->onCommit)
+                        commits->onCommit();
                 }
                 return 0;
             },
@@ -247,6 +270,8 @@ public:
 
     int count() const { return m_count; }
     void stallAtNextCommit() { m_stallArmed = true; }
+    // Called at each line committed (a waiting event loop is woken by it).
+    std::function<void()> onCommit;
     // A stall armed for a commit that never came would go unseen in the figures.
     void checkNoStallLeft() const
     {
@@ -452,12 +477,12 @@ void lookups(TSQLiteDataSource &db)
     reportTarget("lookup / a bare indexed SELECT of one barcode", median(ratios), 2);
 }
 
-// The opening's yardstick: the form's query run with sqlite3_step alone, every cell read as
-// the column's own type and nothing built of it. Answers the rows.
+// The opening's yardstick: the form's own query (its columns, no more) run with sqlite3_step
+// alone, every cell read as the column's own type and nothing built of it. Answers the rows.
 size_t rawStep(TSQLiteDataSource &db, int64_t number)
 {
     sqlite3_stmt *select = nullptr;
-    if (sqlite3_prepare_v2(db.Handle(), "SELECT * FROM Lineas WHERE Numero=? ORDER BY NLinea", -1, &select, nullptr) !=
+    if (sqlite3_prepare_v2(db.Handle(), TCaptureDocument::OpenLinesSql().c_str(), -1, &select, nullptr) !=
         SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(db.Handle()));
     sqlite3_bind_int64(select, 1, number);
@@ -505,14 +530,17 @@ void opening(TSQLiteDataSource &db, int64_t number)
     for (int round = 0; round < roundCount; ++round) {
         double load = 0, plain = 0;
         size_t selectedRows = 0;
-        const bool stalled = stallKind == Stall::opening && (round + 1) % stallEvery == 0;
+        const bool stalled = (stallKind == Stall::opening || stallKind == Stall::openingTwice) &&
+                             (round + 1) % stallEvery == 0;
         const auto openIt = [&] {
             CALLGRIND_ZERO_STATS;
             CALLGRIND_START_INSTRUMENTATION;
             const double queued = runQueueMicroseconds();
             const auto start = Clock::now();
             form->Load(number);
-            if (stalled)
+            if (stalled && stallKind == Stall::openingTwice)
+                form->Load(number);
+            else if (stalled)
                 std::this_thread::sleep_for(std::chrono::microseconds(long(openingStallMs * 1000)));
             paint(*form);
             load = ownMs(start, queued);
@@ -721,30 +749,59 @@ double processMicroseconds()
     return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
 }
 
+void workOnTheProcessor(double ms)
+{
+    const double until = threadMicroseconds() + ms * 1000;
+    volatile unsigned spin = 0;
+    while (threadMicroseconds() < until)
+        for (int k = 0; k < 1000; ++k)
+            spin = spin + 1;
+}
+
 // The stalls that the switch puts into the form's own handling of a scan's keys, as the
-// keeper types them into it: a sleep in its 7th digit; helper threads of the program, started
-// at its first digit, that work on the processor; a wait or work in its Enter's handling.
+// keeper types them into it: a sleep in its 7th digit, or a wait there for a helper thread;
+// helper threads of the program, started at its first digit, that work on the processor; a
+// wait or work in its Enter's handling, a sleep or a full scan of the document lines there,
+// or the Enter handed on 150 ms later from a timer.
 class FormStalls
 {
 public:
-    explicit FormStalls(TEntrada &form) : m_form(form), m_char(form.OnChar), m_keyDown(form.OnKeyDown)
+    FormStalls(TEntrada &form, TSQLiteDataSource &db)
+        : m_form(form), m_db(db), m_char(form.OnChar), m_keyDown(form.OnKeyDown)
     {
         form.OnChar = [this](TForm *typedInto, char character) {
             if (m_armed && ++m_digits == 1 && stallKind == Stall::helpers)
                 startHelpers();
             if (m_armed && m_digits == 7 && stallKind == Stall::digit)
                 std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            if (m_armed && m_digits == 7 && stallKind == Stall::helperWait)
+                std::thread([] { workOnTheProcessor(helperMs); }).join();
             m_char(typedInto, character);
         };
         form.OnKeyDown = [this](TForm *typedInto, int key, Qt::KeyboardModifiers modifiers) {
-            if (m_armed && key == Vk::Return && stallAt == StallAt::beforeCommit)
-                stallNow();
+            if (m_armed && key == Vk::Return) {
+                if (stallAt == StallAt::beforeCommit)
+                    stallNow();
+                if (stallKind == Stall::scanSleep)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                if (stallKind == Stall::scanLineas)
+                    fullScanOfLines();
+                if (stallKind == Stall::lateTyping) {
+                    m_armed = false;
+                    QTimer::singleShot(150, &m_context, [this, typedInto, key, modifiers] {
+                        m_keyDown(typedInto, key, modifiers);
+                    });
+                    return true;
+                }
+            }
             return m_keyDown(typedInto, key, modifiers);
         };
     }
     ~FormStalls()
     {
         joinHelpers();
+        if (!m_alive)
+            return;  // the form is gone
         m_form.OnChar = m_char;
         m_form.OnKeyDown = m_keyDown;
     }
@@ -767,13 +824,7 @@ private:
     void startHelpers()
     {
         for (int i = 0; i < helperCount; ++i)
-            m_helpers.emplace_back([] {
-                const double until = threadMicroseconds() + helperMs * 1000;
-                volatile unsigned spin = 0;
-                while (threadMicroseconds() < until)
-                    for (int k = 0; k < 1000; ++k)
-                        spin = spin + 1;
-            });
+            m_helpers.emplace_back([] { workOnTheProcessor(helperMs); });
     }
     void joinHelpers()
     {
@@ -781,10 +832,18 @@ private:
             helper.join();
         m_helpers.clear();
     }
+    // Every line of every document read: no index answers it.
+    void fullScanOfLines()
+    {
+        sqlite3_exec(m_db.Handle(), "SELECT count(*) FROM Lineas WHERE Importe < 0", nullptr, nullptr, nullptr);
+    }
 
     TEntrada &m_form;
+    QPointer<TEntrada> m_alive{&m_form};
+    TSQLiteDataSource &m_db;
     std::function<void(TForm *, char)> m_char;
     std::function<bool(TForm *, int, Qt::KeyboardModifiers)> m_keyDown;
+    QObject m_context;  // the late Enter's timer goes with the stalls
     bool m_armed = false;
     int m_digits = 0;
     std::vector<std::thread> m_helpers;
@@ -823,6 +882,82 @@ private:
     qulonglong m_stamp = 10'000'000;
 };
 
+// Runs the event loop until done() holds or guardMs passed, waiting for events in the
+// event dispatcher (a blocking wait, as the program's own loop waits), not in a loop of
+// processEvents calls; wake() ends each wait for done() to be asked again. Answers done().
+class BlockingWait
+{
+public:
+    bool until(const std::function<bool()> &done, double guardMs)
+    {
+        QEventLoop loop;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+        guard.start(std::max(1, int(guardMs)));
+        m_loop = &loop;
+        while (!done() && guard.isActive())
+            loop.exec();
+        m_loop = nullptr;
+        return done();
+    }
+    void wake()
+    {
+        if (m_loop)
+            m_loop->quit();
+    }
+
+private:
+    QEventLoop *m_loop = nullptr;
+};
+
+// The list's paints by the event loop, seen by an event filter on its viewport: each paint
+// counted as it ends. With leaveCurrentCardOut (a switch's fault) the paint leaves the current
+// card out, as background, whenever the list holds a multiple of 50 lines.
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch(TCardList &list, BlockingWait &wait) : m_list(list), m_view(list.viewport()), m_wait(wait)
+    {
+        m_view->installEventFilter(this);
+    }
+    ~PaintWatch() override
+    {
+        if (m_view)
+            m_view->removeEventFilter(this);
+    }
+    PaintWatch(const PaintWatch &) = delete;
+    PaintWatch &operator=(const PaintWatch &) = delete;
+
+    int paints() const { return m_paints; }
+    bool leaveCurrentCardOut = false;
+    std::function<size_t()> lineCount;  // the lines the list holds
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_view || event->type() != QEvent::Paint || m_inside)
+            return false;
+        m_inside = true;
+        QCoreApplication::sendEvent(m_view, event);
+        m_inside = false;
+        if (leaveCurrentCardOut && lineCount && lineCount() % 50 == 0 && m_list.nIndex() > 0) {
+            QPainter painter(m_view);
+            painter.fillRect(m_list.cardRect(m_list.nIndex()), m_view->palette().color(m_view->backgroundRole()));
+        }
+        ++m_paints;
+        m_wait.wake();
+        return true;
+    }
+
+private:
+    TCardList &m_list;
+    QPointer<QWidget> m_view;  // the form may be gone first
+    BlockingWait &m_wait;
+    int m_paints = 0;
+    bool m_inside = false;
+};
+
 // The list as it was painted (the window's picture, as the screen shows it).
 QImage shownList(TEntrada &form)
 {
@@ -834,48 +969,192 @@ QImage shownList(TEntrada &form)
         .convertToFormat(QImage::Format_RGB32);
 }
 
-// Whether the scanned code is the form's current line and the picture painted after the scan
-// shows the list as a fresh paint of the whole form shows it now. Updates switched off (the
-// switch's stall) are switched on again before the fresh paint.
-bool linePainted(TEntrada &form, const std::string &code)
+// Whether the picture shows the scanned line as it must look: the line of the scanned code
+// is the form's current one, and its card in the picture differs from that place in the
+// picture before the scan (a new card, or its quantity) and is drawn (one colour all over is
+// a card left out: a card shows its texts). Never a fresh paint to compare with: a list that
+// leaves the line out would agree with itself.
+bool lineShown(TEntrada &form, const std::string &code, const QImage &before)
 {
-    const QImage painted = shownList(form);
-    form.setUpdatesEnabled(true);
-    form.repaint();
     const LineaEntrada *line = form.oKeypad().current();
-    return line && line->CBarras == code && !painted.isNull() && painted == shownList(form);
+    if (!line || line->CBarras != code || form.oLineas->nIndex() < 1)
+        return false;
+    const QImage now = shownList(form);
+    if (now.isNull())
+        return false;
+    const QRect card = form.oLineas->cardRect(form.oLineas->nIndex()).intersected(now.rect());
+    if (card.height() < 4 || card.width() < 4)
+        return false;
+    const QImage shown = now.copy(card);
+    if (before.size() == now.size() && before.copy(card) == shown)
+        return false;
+    const QRgb first = shown.pixel(0, 0);
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) != first)
+                return true;
+    return false;
 }
+
+// What the scan figure reads of the clocks at a moment: elapsed, this thread's processor
+// time and wait for a processor, the whole process's processor time and the sampler's.
+struct Reading
+{
+    Clock::time_point at;
+    double processor = 0, queued = 0, process = 0, sampler = 0;
+    rusage usage{};
+
+    static Reading now(const ThreadSampler &sampler)
+    {
+        Reading reading;
+        getrusage(RUSAGE_THREAD, &reading.usage);
+        reading.queued = runQueueMicroseconds();
+        reading.processor = threadMicroseconds();
+        reading.process = processMicroseconds();
+        reading.sampler = sampler.cpuMs();
+        reading.at = Clock::now();
+        return reading;
+    }
+};
+
+// The own time from one reading to another: elapsed less the wait for a processor and the
+// time the machine held the thread, plus the processor time of the program's other threads
+// beyond the time the thread did not run (it may have waited for them, and that wait is in
+// its elapsed time already). Also gives the parts.
+struct OwnTime
+{
+    double elapsed = 0, own = 0, processor = 0, others = 0, queued = 0, held = 0;
+
+    OwnTime(const Reading &from, const Reading &to, const ThreadSampler &sampler)
+    {
+        elapsed = std::chrono::duration<double, std::micro>(to.at - from.at).count();
+        processor = to.processor - from.processor;
+        others = std::max(0.0, to.process - from.process - processor - (to.sampler - from.sampler) * 1000);
+        queued = from.queued < 0 ? 0 : to.queued - from.queued;
+        held = sampler.machineMs(from.at, to.at, processor / 1000, queued / 1000) * 1000;
+        const double notRunning = std::max(0.0, elapsed - processor - queued - held);
+        own = elapsed - queued - held + std::max(0.0, others - notRunning);
+    }
+};
+
+// The median's yardstick, in the same run: what any scan must do at least, bare: the
+// article's row looked up by its barcode with a prepared statement, a line inserted into a
+// document of 10 lines with another (committed on its own, as a scan's line is), and the list
+// of a form of 10 lines painted by the event loop. Each scan is followed by one, outside the
+// scan's timing.
+class Yardstick
+{
+public:
+    Yardstick(TSQLiteDataSource &db, TEntrada &form, int64_t document, BlockingWait &wait)
+        : m_db(db), m_form(form), m_document(document), m_wait(wait), m_watch(*form.oLineas, wait)
+    {
+        prepare(&m_lookup, "SELECT Codigo, CBarras, Nombre, Stock, Precio1, Baja FROM Articulos WHERE CBarras=?");
+        prepare(&m_insert, "INSERT INTO Lineas(Numero,NLinea,Fecha,Hora,Articulo,CBarras,Cantidad,Precio,Importe,"
+                           "Estado,Variacion,FechaIni,HoraIni,StockIni) VALUES(?,?,'2026-12-14','10:00',?,?,1,?,?,'',"
+                           "'','2026-12-14','10:00',0)");
+        prepare(&m_remove, "DELETE FROM Lineas WHERE Numero=? AND NLinea=?");
+    }
+    ~Yardstick()
+    {
+        sqlite3_finalize(m_lookup);
+        sqlite3_finalize(m_insert);
+        sqlite3_finalize(m_remove);
+    }
+    Yardstick(const Yardstick &) = delete;
+    Yardstick &operator=(const Yardstick &) = delete;
+
+    // One bare scan of the code; answers its own time, us.
+    double run(const std::string &code, const ThreadSampler &sampler)
+    {
+        const Reading start = Reading::now(sampler);
+        sqlite3_bind_text(m_lookup, 1, code.data(), int(code.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(m_lookup) != SQLITE_ROW)
+            throw std::runtime_error("the yardstick's article was not found");
+        const std::string article = reinterpret_cast<const char *>(sqlite3_column_text(m_lookup, 0));
+        const double price = sqlite3_column_double(m_lookup, 4);
+        sqlite3_reset(m_lookup);
+        sqlite3_bind_int64(m_insert, 1, m_document);
+        sqlite3_bind_int(m_insert, 2, 11);
+        sqlite3_bind_text(m_insert, 3, article.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(m_insert, 4, code.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(m_insert, 5, price);
+        sqlite3_bind_double(m_insert, 6, price);
+        if (sqlite3_step(m_insert) != SQLITE_DONE)
+            throw std::runtime_error(sqlite3_errmsg(m_db.Handle()));
+        sqlite3_reset(m_insert);
+        const int painted = m_watch.paints();
+        m_form.oLineas->viewport()->update();
+        if (!m_wait.until([&] { return m_watch.paints() != painted; }, paintGuardMs))
+            throw std::runtime_error("the yardstick's form was not painted");
+        const Reading end = Reading::now(sampler);
+        // Outside the timing: the document back to its 10 lines.
+        sqlite3_bind_int64(m_remove, 1, m_document);
+        sqlite3_bind_int(m_remove, 2, 11);
+        sqlite3_step(m_remove);
+        sqlite3_reset(m_remove);
+        return OwnTime(start, end, sampler).own;
+    }
+
+    static constexpr double paintGuardMs = 500;
+
+private:
+    void prepare(sqlite3_stmt **statement, const char *sql)
+    {
+        if (sqlite3_prepare_v2(m_db.Handle(), sql, -1, statement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(m_db.Handle()));
+    }
+
+    TSQLiteDataSource &m_db;
+    TEntrada &m_form;
+    int64_t m_document;
+    BlockingWait &m_wait;
+    PaintWatch m_watch;
+    sqlite3_stmt *m_lookup = nullptr, *m_insert = nullptr, *m_remove = nullptr;
+};
 
 // What a person sees: a scan, from its first key to its line painted, its 13 digits and Enter
 // given to the program as the window system gives them, taken by the scan keeper (with the
-// routing model and its catalogue question) and typed into the form, then the events they
-// left run and the list's viewport repainted; on one form of 100,000 lines alone in this
-// process. The scanner's own pace is not in it: the keys come as soon as the program has
-// handled the one before. Judged on the scan's own time: its elapsed time less the time its
-// thread waited in the kernel's run queue for a processor and the time the machine's host
-// held its processor (ThreadSampler), both the machine's doing; plus the processor time of
-// the program's other threads meanwhile, which on the kiosk's few cores is taken from the
-// window's thread, beyond the time the window's thread did not run (it may have waited for
-// them, and that wait is in its elapsed time already). A wait of the program's own (a sleep,
-// a lock, the disk) stays in its own time. A scan whose line is not in the picture painted
-// after it fails the figure, however quick.
+// routing model and its catalogue question) and typed into the form, then the line committed
+// (waited for in the event loop, blocking) and the list painted by the event loop itself,
+// until the picture shows the scanned line as it must look (lineShown); on one form of
+// 100,000 lines, with a form of 10 lines beside it for the yardstick. The scanner's own pace
+// is not in it: the keys come as soon as the program has handled the one before. Judged on
+// the scan's own time (OwnTime): its elapsed time less the time its thread waited in the
+// kernel's run queue for a processor and the time the machine's host held its processor
+// (ThreadSampler), both the machine's doing; plus the processor time of the program's other
+// threads meanwhile, which on the kiosk's few cores is taken from the window's thread. A wait
+// of the program's own (a sleep, a lock, the disk, a timer) stays in its own time. A scan
+// whose line the picture does not show within 10 times the figure's limit is not painted, and
+// fails the figure however quick. The median is judged against the yardstick's, scan by scan
+// in turn: a cost added to every scan raises the scans' median, not the yardstick's.
 void enterToPaint(TSQLiteDataSource &db, int count)
 {
-    constexpr double seenMs = 50, slackMs = 10;
+    constexpr double seenMs = 50, slackMs = 10, paintGuardMs = 10 * seenMs, yardstickRatio = 5;
+    // The yardstick's form first: the form of the scans is opened last, and is the active one.
+    TEntrada *small = openForm(document(db, 10));
     const int64_t large = document(db, 100'000);
     TEntrada *form = openForm(large);
     // As the main window opens a capture form: the form that scans belong to.
     ScanKeeper &keeper = ScanKeeper::instance();
     keeper.setTarget(form, [form] { return form->takesKeys(); });
+    BlockingWait wait;
     std::vector<std::vector<ScanKeeper::RefusedCode>> refused;
-    keeper.onRefused = [&](const std::vector<ScanKeeper::RefusedCode> &codes) { refused.push_back(codes); };
-    FormStalls stalls(*form);
+    keeper.onRefused = [&](const std::vector<ScanKeeper::RefusedCode> &codes) {
+        refused.push_back(codes);
+        wait.wake();
+    };
+    lineCommits->onCommit = [&] { wait.wake(); };
+    FormStalls stalls(*form, db);
+    PaintWatch paints(*form->oLineas, wait);
+    paints.leaveCurrentCardOut = stallKind == Stall::cardLeftOut;
+    paints.lineCount = [form] { return form->oKeypad().aData.size(); };
+    Yardstick yardstick(db, *small, small->nDoc(), wait);
     WedgeScanner scanner;
     std::mt19937 random(42);
     std::uniform_int_distribution<int> pick(0, catalogueSize - 1);
     std::uniform_int_distribution<int> pickLine(0, 99'999);
     ScanCount scans(0);
-    std::vector<double> elapsed, own, queued, processor, helpers, kernel, faults, machine;
+    std::vector<double> elapsed, own, queued, processor, helpers, kernel, faults, machine, bare;
     std::vector<size_t> unpainted;
     std::vector<std::pair<Clock::time_point, Clock::time_point>> spans;
     // This machine's virtual processors are now and then held by their host for tens of
@@ -884,81 +1163,102 @@ void enterToPaint(TSQLiteDataSource &db, int count)
     // every ordinary thread, could not run either. The sampler tells that time, the
     // machine's, apart.
     const ThreadSampler sampler;
+    std::printf("sampler: %s\n", sampler.priorityText());
     for (int i = 0; i < count; ++i) {
         const bool merge = i % 2 == 1;
         const std::string code = catalogueBarcode(merge ? articleOfLine(int(large), pickLine(random)) : pick(random));
         const bool stalled = scans.next();
-        stalls.arm(stalled && stallKind != Stall::unpainted);
+        stalls.arm(stalled && stallKind != Stall::unpainted && stallKind != Stall::lateRefresh);
         if (stalled && stallKind == Stall::unpainted)
             form->setUpdatesEnabled(false);
+        if (stalled && stallKind == Stall::lateRefresh) {
+            QWidget *view = form->oLineas->viewport();
+            view->setUpdatesEnabled(false);
+            QTimer::singleShot(150, view, [view] { view->setUpdatesEnabled(true); });
+        }
         if (stalled && stallAt == StallAt::afterCommit && (stallKind == Stall::wait || stallKind == Stall::work))
             lineCommits->stallAtNextCommit();
         QWidget *receiver = form->focusWidget() ? form->focusWidget() : form;
         const int committed = lineCommits->count();
-        rusage before{};
-        getrusage(RUSAGE_THREAD, &before);
-        const double queuedBefore = runQueueMicroseconds(), processorBefore = threadMicroseconds(),
-                     processBefore = processMicroseconds(), samplerBefore = sampler.cpuMs();
-        const auto start = Clock::now();
+        const QImage before = shownList(*form);
+        const Reading start = Reading::now(sampler);
         scanner.scan(receiver, code);
         // The keeper types the scan at its Enter; should the line ever come later, the
-        // figure runs on until it is committed and painted.
-        while (lineCommits->count() == committed) {
-            if (!refused.empty())
-                throw std::runtime_error("the keeper refused a scan: " + refused.front().front().code.toStdString());
-            if (microseconds(start) > 10e6)
-                throw std::runtime_error("a scan's line was not committed within 10 s");
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        // figure waits on for it in the event loop, blocking.
+        if (!wait.until([&] { return lineCommits->count() != committed || !refused.empty(); }, 10e3)) {
+            throw std::runtime_error("a scan's line was not committed within 10 s");
         }
-        paint(*form);
-        const auto end = Clock::now();
-        const double took = microseconds(start);
-        const double ownProcessor = threadMicroseconds() - processorBefore;
-        const double others = std::max(
-            0.0, processMicroseconds() - processBefore - ownProcessor - (sampler.cpuMs() - samplerBefore) * 1000);
-        const double waited = queuedBefore < 0 ? 0 : runQueueMicroseconds() - queuedBefore;
-        const double held = sampler.machineMs(start, end, ownProcessor / 1000, waited / 1000) * 1000;
-        rusage after{};
-        getrusage(RUSAGE_THREAD, &after);
-        lineCommits->checkNoStallLeft();
-        elapsed.push_back(took);
-        processor.push_back(ownProcessor);
-        helpers.push_back(others);
-        queued.push_back(waited);
-        machine.push_back(held);
-        spans.emplace_back(start, end);
-        // The other threads' time that the window's thread waited for is in its elapsed time
-        // already: only the rest is added.
-        const double notRunning = std::max(0.0, took - ownProcessor - waited - held);
-        const double added = std::max(0.0, others - notRunning);
-        own.push_back(took - waited - held + added);
-        kernel.push_back(kernelMicroseconds(after) - kernelMicroseconds(before));
-        faults.push_back(double(after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt));
-        if (!linePainted(*form, code))
+        if (!refused.empty())
+            throw std::runtime_error("the keeper refused a scan: " + refused.front().front().code.toStdString());
+        // Then the event loop's own paints, until the picture shows the line.
+        Reading end = Reading::now(sampler);
+        int paintsSeen = paints.paints();
+        bool shown = false;
+        const auto painted = Clock::now();
+        for (;;) {
+            if (paints.paints() != paintsSeen) {
+                end = Reading::now(sampler);
+                paintsSeen = paints.paints();
+                if ((shown = lineShown(*form, code, before)))
+                    break;
+            } else if (lineShown(*form, code, before)) {
+                // Painted within the Enter's own handling.
+                shown = true;
+                break;
+            }
+            const double left = paintGuardMs - std::chrono::duration<double, std::milli>(Clock::now() - painted).count();
+            if (left <= 0 || !wait.until([&] { return paints.paints() != paintsSeen; }, left))
+                break;
+        }
+        if (!shown) {
+            end = Reading::now(sampler);
             unpainted.push_back(size_t(i));
-        if (form->oTimer1->lEnabled())
+        }
+        const OwnTime time(start, end, sampler);
+        lineCommits->checkNoStallLeft();
+        elapsed.push_back(time.elapsed);
+        processor.push_back(time.processor);
+        helpers.push_back(time.others);
+        queued.push_back(time.queued);
+        machine.push_back(time.held);
+        own.push_back(time.own);
+        spans.emplace_back(start.at, end.at);
+        kernel.push_back(kernelMicroseconds(end.usage) - kernelMicroseconds(start.usage));
+        faults.push_back(double(end.usage.ru_minflt - start.usage.ru_minflt + end.usage.ru_majflt -
+                                start.usage.ru_majflt));
+        // A stall that kept the list from painting ends here, outside the timing.
+        form->setUpdatesEnabled(true);
+        form->oLineas->viewport()->setUpdatesEnabled(true);
+        QCoreApplication::processEvents();
+        if (form->oTimer1->lEnabled() || small->oTimer1->lEnabled())
             throw std::runtime_error("the capture form's raising timer runs again");
+        bare.push_back(yardstick.run(catalogueBarcode(pick(random)), sampler));
     }
     stalls.arm(false);
+    lineCommits->onCommit = nullptr;
     const auto worst = [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); };
-    const double p50 = percentile(own, 0.5), p99 = percentile(own, 0.99), most = worst(own);
+    const double p50 = percentile(own, 0.5), p99 = percentile(own, 0.99), most = worst(own),
+                 bareMedian = percentile(bare, 0.5);
     const long over = std::count_if(own.begin(), own.end(), [&](double t) { return t > seenMs * 1000; });
     std::printf("a scan (13 digits and Enter through the scan keeper) to its line painted, %zu scans at %zu lines "
-                "(one form in the process): the scan's own time p50 %.2f ms, p99 %.2f ms, max %.2f ms, %ld over %.0f "
-                "ms; elapsed p50 %.2f ms, p99 %.2f ms, max %.2f ms; the program's other threads on a processor "
-                "meanwhile: max %.2f ms; held by the machine: max %.2f ms, in %ld scans (own time = elapsed less "
-                "the wait for a processor%s and the time the machine held the thread, plus the other threads' "
-                "processor time)\n",
+                "(one form of scans in the process): the scan's own time p50 %.2f ms, p99 %.2f ms, max %.2f ms, %ld "
+                "over %.0f ms; elapsed p50 %.2f ms, p99 %.2f ms, max %.2f ms; the program's other threads on a "
+                "processor meanwhile: max %.2f ms; held by the machine: max %.2f ms, in %ld scans (own time = "
+                "elapsed less the wait for a processor%s and the time the machine held the thread, plus the other "
+                "threads' processor time)\n",
                 elapsed.size(), form->oKeypad().aData.size(), p50 / 1000, p99 / 1000, most / 1000, over, seenMs,
                 percentile(elapsed, 0.5) / 1000, percentile(elapsed, 0.99) / 1000, worst(elapsed) / 1000,
                 worst(helpers) / 1000, worst(machine) / 1000,
                 long(std::count_if(machine.begin(), machine.end(), [](double t) { return t > 1000; })),
                 runQueueMicroseconds() < 0 ? ", which this kernel does not tell" : "");
+    std::printf("the yardstick (a bare lookup, insert and event-loop paint of a form of 10 lines, after each scan): "
+                "own time p50 %.2f ms, p99 %.2f ms; the scans' median / the yardstick's: %.2f\n",
+                bareMedian / 1000, percentile(bare, 0.99) / 1000, p50 / bareMedian);
     std::vector<size_t> order(own.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    const size_t shown = std::min<size_t>(8, order.size());
-    std::partial_sort(order.begin(), order.begin() + long(shown), order.end(),
+    const size_t shownCount = std::min<size_t>(8, order.size());
+    std::partial_sort(order.begin(), order.begin() + long(shownCount), order.end(),
                       [&](size_t a, size_t b) { return own[a] > own[b]; });
     std::printf("the slowest in own time (scan number: own ms, elapsed ms, of which waiting for a processor, "
                 "processor time ms, other threads' ms, held by the machine ms; kernel ms and pages faulted in; "
@@ -966,7 +1266,7 @@ void enterToPaint(TSQLiteDataSource &db, int count)
                 p50 / 1000, percentile(elapsed, 0.5) / 1000, percentile(queued, 0.5) / 1000,
                 percentile(processor, 0.5) / 1000, percentile(helpers, 0.5) / 1000, median(kernel) / 1000,
                 median(faults));
-    for (size_t k = 0; k < shown; ++k) {
+    for (size_t k = 0; k < shownCount; ++k) {
         const size_t i = order[k];
         std::printf(" %zu%s: %.1f, %.1f, %.1f, %.1f, %.1f, %.1f; %.1f, %.0f", i, i % 2 ? " (merge)" : "",
                     own[i] / 1000, elapsed[i] / 1000, queued[i] / 1000, processor[i] / 1000, helpers[i] / 1000,
@@ -994,13 +1294,18 @@ void enterToPaint(TSQLiteDataSource &db, int count)
                  0);
     reportTarget("a scan to its line painted at 100,000 lines: scans whose line was not in the painted picture",
                  double(unpainted.size()), 0);
+    reportTarget("a scan to its line painted at 100,000 lines: median own time / the yardstick's median (a bare "
+                 "lookup, insert and paint of a form of 10 lines)",
+                 p50 / bareMedian, yardstickRatio);
     keeper.onRefused = nullptr;
     form->Close(true);
+    small->Close(true);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The Enter figure and the opening, each unchanged and then with each of its stalls, one
-// after the other in this process on one catalogue: "-- NAME" heads each part's figures.
+// after the other in this process on one catalogue: "-- NAME [check: WORDS]" heads each
+// part's figures, WORDS a part of the name of the target that the stall must fail.
 template <typename Watching>
 void eachStall(TSQLiteDataSource &db, int count, const Watching &watchingCommits)
 {
@@ -1009,21 +1314,36 @@ void eachStall(TSQLiteDataSource &db, int count, const Watching &watchingCommits
         const char *name;
         Stall kind;
         int every;
+        const char *check;
     } parts[] = {
-        {"enter, unchanged", Stall::none, 50},
-        {"enter, 150 ms sleep in the 7th digit of every 50th scan", Stall::digit, 50},
-        {"enter, updates off for every 50th line", Stall::unpainted, 50},
-        {"enter, four helper threads working 100 ms at every 50th scan", Stall::helpers, 50},
-        {"opening, unchanged", Stall::none, 2},
-        {"opening, 100 ms stall in every 2nd", Stall::opening, 2},
-        {"opening, 100 ms stall in every 3rd", Stall::opening, 3},
+        {"enter, unchanged", Stall::none, 50, ""},
+        {"enter, 150 ms sleep in the 7th digit of every 50th scan", Stall::digit, 50, "over 50 ms"},
+        {"enter, updates off for every 50th line", Stall::unpainted, 50, "not in the painted picture"},
+        {"enter, the paint leaves the scanned line's card out whenever the list holds a multiple of 50 lines",
+         Stall::cardLeftOut, 50, "not in the painted picture"},
+        {"enter, the list refreshed 150 ms late from a timer on every 25th scan", Stall::lateRefresh, 25,
+         "over 50 ms"},
+        {"enter, the keeper's typing 150 ms late from a timer at every 50th scan", Stall::lateTyping, 50,
+         "over 50 ms"},
+        {"enter, four helper threads working 100 ms at every 50th scan", Stall::helpers, 50, "over 50 ms"},
+        {"enter, the window's thread waits for a helper thread working 100 ms at every 50th scan", Stall::helperWait,
+         50, "over 50 ms"},
+        {"enter, a 30 ms sleep in every scan", Stall::scanSleep, 1, "yardstick"},
+        {"enter, a full scan of Lineas in every scan", Stall::scanLineas, 1, "yardstick"},
+        {"opening, unchanged", Stall::none, 2, ""},
+        {"opening, 100 ms stall in every 2nd", Stall::opening, 2, "median of the rounds' own ratios"},
+        {"opening, 100 ms stall in every 3rd", Stall::opening, 3, "slowest round"},
+        {"opening, its lines read twice in every opening", Stall::openingTwice, 1, "fastest of each"},
     };
+    const char *only = std::getenv("MURVEX_BENCH_PARTS");
     const int64_t twenty = document(db, 20'000);
     for (const auto &part : parts) {
+        if (only && *only && std::string(part.name).find(only) == std::string::npos)
+            continue;
         stallKind = part.kind;
         stallEvery = part.every;
         stallAt = StallAt::beforeCommit;
-        std::printf("-- %s\n", part.name);
+        std::printf("-- %s [check: %s]\n", part.name, part.check);
         if (std::string(part.name).rfind("enter", 0) == 0)
             watchingCommits([&] { enterToPaint(db, count); });
         else
@@ -1055,6 +1375,20 @@ int main(int argc, char **argv)
             stallKind = Stall::helpers;
         else if (word == "--stall=opening")
             stallKind = Stall::opening;
+        else if (word == "--stall=cardleftout")
+            stallKind = Stall::cardLeftOut;
+        else if (word == "--stall=laterefresh")
+            stallKind = Stall::lateRefresh;
+        else if (word == "--stall=latetyping")
+            stallKind = Stall::lateTyping;
+        else if (word == "--stall=helperwait")
+            stallKind = Stall::helperWait;
+        else if (word == "--stall=scansleep")
+            stallKind = Stall::scanSleep;
+        else if (word == "--stall=scanlineas")
+            stallKind = Stall::scanLineas;
+        else if (word == "--stall=openingtwice")
+            stallKind = Stall::openingTwice;
         else if (word.rfind("--every=", 0) == 0)
             every = std::max(1, std::atoi(word.c_str() + 8));
         else if (word == "--stall-at=before")
@@ -1075,10 +1409,15 @@ int main(int argc, char **argv)
     const int count = mode != "opening" && !words.empty() ? std::max(10, std::atoi(words[0].c_str())) : 2000;
     if (words.size() > sizeAt)
         catalogueSize = std::max(1000, std::atoi(words[sizeAt].c_str()));
-    if (stallKind == Stall::digit || stallKind == Stall::unpainted || stallKind == Stall::helpers)
+    if (stallKind == Stall::digit || stallKind == Stall::unpainted || stallKind == Stall::helpers ||
+        stallKind == Stall::cardLeftOut || stallKind == Stall::lateTyping || stallKind == Stall::helperWait)
         stallEvery = 50;
+    else if (stallKind == Stall::lateRefresh)
+        stallEvery = 25;
     else if (stallKind == Stall::opening)
         stallEvery = 2;
+    else if (stallKind == Stall::scanSleep || stallKind == Stall::scanLineas || stallKind == Stall::openingTwice)
+        stallEvery = 1;
     if (every > 0)
         stallEvery = every;
     switch (stallKind) {
@@ -1105,6 +1444,31 @@ int main(int argc, char **argv)
     case Stall::opening:
         std::printf("stall switch: every %dth opening sleeps %.0f ms before its first screen is painted\n",
                     stallEvery, openingStallMs);
+        break;
+    case Stall::cardLeftOut:
+        std::printf("stall switch: the list's paint leaves the current card out whenever it holds a multiple of 50 "
+                    "lines\n");
+        break;
+    case Stall::lateRefresh:
+        std::printf("stall switch: the list is refreshed 150 ms late from a timer on every %dth scan\n", stallEvery);
+        break;
+    case Stall::lateTyping:
+        std::printf("stall switch: the Enter of every %dth scan reaches the form 150 ms late from a timer\n",
+                    stallEvery);
+        break;
+    case Stall::helperWait:
+        std::printf("stall switch: at the 7th digit of every %dth scan the window's thread waits for a helper "
+                    "thread working 100 ms\n",
+                    stallEvery);
+        break;
+    case Stall::scanSleep:
+        std::printf("stall switch: every scan sleeps 30 ms in its Enter's handling\n");
+        break;
+    case Stall::scanLineas:
+        std::printf("stall switch: every scan reads the whole of Lineas in its Enter's handling\n");
+        break;
+    case Stall::openingTwice:
+        std::printf("stall switch: every opening reads its lines twice\n");
         break;
     }
     initResources();

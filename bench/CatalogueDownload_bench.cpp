@@ -2,7 +2,8 @@
 // insert of rows of the same shape into plain SQLite with prepared statements, in one run.
 //
 //   catalogue_bench [articles=100000]
-//   catalogue_bench loop          (only the event loop during the downloads and reloads)
+//   catalogue_bench loop [articles...]   (only the event loop during the downloads and reloads,
+//                                         of 20,000 and 200,000 articles unless sizes are given)
 //
 // Under callgrind (--instr-atstart=no --separate-threads=yes) only one download and one bulk
 // insert of the catalogue are counted, each on its own ("download", "bulk insert"), after a
@@ -294,6 +295,7 @@ struct LoopStall
            endedBeforeTheEndMs = 0, samplerHeldMs = 0;
     int longestSamples = 0;
     std::vector<std::pair<std::string, double>> longestAsleep;
+    bool samplerPriority = false;
 };
 
 LoopStall stallDuring(const std::function<void()> &work)
@@ -327,6 +329,7 @@ LoopStall stallDuring(const std::function<void()> &work)
     tick.start();
     work();
     const auto end = Clock::now();
+    stall.samplerPriority = sampler.gotPriority();
     // The late wake-ups only of the gaps that could be the longest.
     std::sort(gaps.begin(), gaps.end(),
               [](const Gap &a, const Gap &b) { return a.elapsedMs - a.queuedMs > b.elapsedMs - b.queuedMs; });
@@ -394,6 +397,8 @@ void loopDuringDownloads(TMurvexDataSource &client, XWebDataSource &plain, const
             std::printf(" %s %.1f ms;", doing.c_str(), ms);
         std::printf("%s the sampler, ahead of every ordinary thread, went up to %.1f ms without running\n",
                     stall.longestAsleep.empty() ? " nothing sampled;" : "", stall.samplerHeldMs);
+        std::printf("  sampler priority: %s\n", stall.samplerPriority ? "granted (SCHED_FIFO 1)"
+                                                                     : "NOT granted (an ordinary thread)");
         reportTarget(("catalogue " + std::string(what) + " of " + size +
                       " articles, longest event-loop gap of its own, ms")
                          .c_str(),
@@ -409,6 +414,12 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     const bool loopOnly = argc > 1 && std::string(argv[1]) == "loop";
     const int articles = argc > 1 && !loopOnly ? std::atoi(argv[1]) : 100000;
+    // "loop" alone: 20,000 and 200,000 articles; "loop 200000 1000000": those sizes.
+    std::vector<int> loopSizes;
+    for (int i = 2; loopOnly && i < argc; ++i)
+        loopSizes.push_back(std::max(1000, std::atoi(argv[i])));
+    if (loopSizes.empty())
+        loopSizes = {20'000, 200'000};
     TempDir folder;
     const std::string stateDir = folder.file("gateway-run");
     qputenv("MURVEX_GATEWAY_STATE_DIR", QByteArray::fromStdString(stateDir));
@@ -446,7 +457,7 @@ int main(int argc, char **argv)
             return 0;
         }
         const auto loops = [&] {
-            for (const int size : {20'000, 200'000})
+            for (const int size : loopSizes)
                 loopDuringDownloads(*client, *plain, folder.file("company-" + std::to_string(size)), size);
         };
         if (loopOnly) {

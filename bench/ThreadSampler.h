@@ -35,7 +35,7 @@ public:
             // their pace beside a busy machine; each sample stands for the time up to the next.
             sched_param priority{};
             priority.sched_priority = 1;
-            pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
+            m_priority = pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) == 0 ? 1 : 0;
             while (!m_stop.load()) {
                 Sample sample{Clock::now(), {}};
                 sample.doing = activity(sample.pollTimeoutMs);
@@ -71,10 +71,16 @@ public:
             const Clock::time_point begin = std::max(from, m_samples[i].at), end = std::min(to, seenUntil);
             if (end > begin)
                 spent[m_samples[i].doing] += std::chrono::duration<double, std::milli>(end - begin).count();
+            // Unseen time is the machine's only where the thread was seen runnable on both sides
+            // of the hole: a thread that went to sleep (a lock, a sleep, the disk) or woke from
+            // one there may have slept through it, and the sampler, though ahead of every
+            // ordinary thread, is not ahead of every thread of the machine.
             const Clock::time_point unseenFrom = std::max(from, seenUntil),
                                     unseenTo = std::min(to, m_samples[i + 1].at);
+            const bool runnableAround = m_samples[i].doing == "running" && m_samples[i + 1].doing == "running";
             if (unseenTo > unseenFrom)
-                spent[Unseen] += std::chrono::duration<double, std::milli>(unseenTo - unseenFrom).count();
+                spent[runnableAround ? Unseen : UnseenAsleep] +=
+                    std::chrono::duration<double, std::milli>(unseenTo - unseenFrom).count();
             if (samples && m_samples[i].at >= from && m_samples[i].at < to)
                 ++*samples;
         }
@@ -163,8 +169,27 @@ public:
         return machineTime(from, to, processorMs, queuedMs).total();
     }
 
-    // What between() calls the time no sample saw.
+    // What between() calls the time no sample saw: the machine's where the thread was seen
+    // runnable on both sides of it, the program's otherwise.
     static constexpr const char *Unseen = "unseen: the sampler itself was not running";
+    static constexpr const char *UnseenAsleep =
+        "unseen, asleep on one side of it (the program's): the sampler itself was not running";
+
+    // Whether the sampler runs ahead of every ordinary thread (SCHED_FIFO), as root can have
+    // it; without it a busy machine leaves holes in its samples that tell nothing. Waits for
+    // the sampler's first try.
+    bool gotPriority() const
+    {
+        while (m_priority.load() < 0)
+            std::this_thread::yield();
+        return m_priority.load() == 1;
+    }
+    const char *priorityText() const
+    {
+        return gotPriority() ? "the sampler ran ahead of every ordinary thread (SCHED_FIFO 1)"
+                             : "the sampler did NOT get its priority (SCHED_FIFO refused): it ran as an ordinary "
+                               "thread";
+    }
 
 private:
     // The first sample that may bear on a time from at on (the one before it).
@@ -249,5 +274,6 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Sample> m_samples;
     std::atomic<bool> m_stop{false};
+    std::atomic<int> m_priority{-1};  // -1 not tried yet, 1 granted, 0 refused
     std::thread m_sampler;
 };

@@ -108,7 +108,27 @@ void TSQLiteDataSource::applyWriteAheadLog()
     sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
 }
 
-bool TSQLiteDataSource::CommitTransCopyingAside()
+namespace {
+
+// COMMIT on the bare connection, tried again while the database is locked; answers the
+// result code and SQLite's message. Touches nothing but the connection, so that it may run
+// on a helper thread.
+int commitConnection(sqlite3 *db, std::string &message)
+{
+    for (int waits = 0;; ++waits) {
+        char *error = nullptr;
+        const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, &error);
+        message = error ? error : sqlite3_errstr(rc);
+        sqlite3_free(error);
+        if ((rc & 0xFF) != SQLITE_BUSY || waits >= TSQLiteDataSource::busyRetries)
+            return rc;
+        waitForLock();
+    }
+}
+
+}  // namespace
+
+bool TSQLiteDataSource::CommitTransCopyingAside(const RunAside &runCommit)
 {
     if (!m_db || !lWriteAheadLog)
         return CommitTrans();
@@ -119,9 +139,25 @@ bool TSQLiteDataSource::CommitTransCopyingAside()
         pages = sqlite3_column_int(setting, 0);
     sqlite3_finalize(setting);
     sqlite3_wal_autocheckpoint(m_db, 0);
-    const bool committed = CommitTrans();
-    sqlite3_wal_autocheckpoint(m_db, pages);
-    if (!committed || !sqlite3_get_autocommit(m_db))
+    bool committed = false;
+    {
+        // The automatic copy comes back even when a failed commit raises its error
+        // (lAbortOnErrors). The connection is asked again then: an event run while the commit
+        // ran aside may have closed it (the commit ends first, SQLite's close waits for it).
+        const auto restore = qScopeGuard([this, pages] {
+            if (m_db)
+                sqlite3_wal_autocheckpoint(m_db, pages);
+        });
+        if (runCommit && sqlite3_db_mutex(m_db)) {
+            int rc = SQLITE_OK;
+            std::string message;
+            runCommit([db = m_db, &rc, &message] { rc = commitConnection(db, message); });
+            committed = rc == SQLITE_OK || NewError(message, rc & 0xFF, "COMMIT");
+        } else {
+            committed = CommitTrans();
+        }
+    }
+    if (!committed || !m_db || !sqlite3_get_autocommit(m_db))
         return committed;
     WaitForCopyAside();
     // Passive: it copies what no reader still needs, waits for nobody, and gives up quietly

@@ -56,7 +56,16 @@ public:
     // and after a large transaction (a catalogue download) would hold the caller's thread,
     // the window's, in one stretch. A connection of its own copies it on a helper thread;
     // readers and writers of this connection go on meanwhile.
-    bool CommitTransCopyingAside();
+    // With runCommit, the commit itself runs through it: it is given the commit to run to
+    // its end on a helper thread while the caller's thread does other work (turns the
+    // window's event loop). A commit rewrites the log's frames that the transaction wrote
+    // twice and reads back every frame after them to sum them again, which after a
+    // catalogue download takes the longer the busier the machine. Only the SQLite
+    // connection is used aside, and only where SQLite serializes its use: this object's
+    // calls from the caller's thread meanwhile wait for the commit, as they would on one
+    // thread. A connection without that mutex commits on the caller's thread.
+    using RunAside = std::function<void(const std::function<void()> &work)>;
+    bool CommitTransCopyingAside(const RunAside &runCommit = {});
     // Waits until a copy of the log started aside is done.
     void WaitForCopyAside();
     // Remembers the file password and applies it when connected; false when the open

@@ -190,12 +190,25 @@ std::vector<LineaEntrada> TCaptureDocument::LoadLines(bool filtrar)
     return lines;
 }
 
+namespace {
+
+constexpr LineColumns openedLineColumns{LineColumn::Articulo, LineColumn::CBarras, LineColumn::Cantidad,
+                                        LineColumn::NLinea,   LineColumn::Precio,  LineColumn::Importe,
+                                        LineColumn::Estado,   LineColumn::Variacion};
+
+}  // namespace
+
+const std::string &TCaptureDocument::OpenLinesSql()
+{
+    static const std::string sql =
+        "SELECT " + openedLineColumns.select() + " FROM Lineas WHERE Numero=? ORDER BY NLinea";
+    return sql;
+}
+
 std::vector<LineaEntrada> TCaptureDocument::OpenLines()
 {
-    static constexpr LineColumns opened{LineColumn::Articulo, LineColumn::CBarras, LineColumn::Cantidad,
-                                      LineColumn::NLinea,   LineColumn::Precio,  LineColumn::Importe,
-                                      LineColumn::Estado,   LineColumn::Variacion};
-    static const std::string sql = "SELECT " + opened.select() + " FROM Lineas WHERE Numero=? ORDER BY NLinea";
+    static constexpr const auto &opened = openedLineColumns;
+    const std::string &sql = OpenLinesSql();
     // A line of the answer above, its columns read by text(column) and number(column).
     const auto readLine = [](LineaEntrada &line, const auto &text, const auto &number) {
         line.Articulo = text(opened.at(LineColumn::Articulo));

@@ -52,6 +52,8 @@ public:
     // The document's lines in line order as Lineas holds them, without their catalogue
     // data (lCatalogo false): opening a long document reads no article.
     std::vector<LineaEntrada> OpenLines();
+    // The query OpenLines runs (its one parameter: the document's number).
+    static const std::string &OpenLinesSql();
     // Reads the stock, name and discontinued flag of a line opened without them, as
     // LoadLines gives them.
     void ReadCatalogue(LineaEntrada &line);

@@ -6,6 +6,7 @@
 #include "common/Dates.h"
 #include "common/DebugLog.h"
 #include "common/TimeProcs.h"
+#include "common/WorkBesideEventLoop.h"
 #include "data/SQLiteDataSource.h"
 #include "serverlink/DatasetPrefetch.h"
 #include "serverlink/DocumentUpload.h"
@@ -456,11 +457,15 @@ private:
     }
 
     // The log of a download holds every page it changed: on a SQLite database it is copied
-    // back into the file aside, not by the commit on the window's thread.
+    // back into the file aside, not by the commit on the window's thread. The commit itself
+    // runs on a helper thread while the window's events go on: it reads back and sums again
+    // the frames that the download wrote before its end, which at a few hundred thousand
+    // articles on a busy machine holds a thread for a quarter of a second. SQLite's commit is
+    // one step either way: a crash meanwhile leaves the old catalogue or the whole new one.
     void commitLocal()
     {
         auto *sqlite = dynamic_cast<TSQLiteDataSource *>(&m_db);
-        if (!(sqlite ? sqlite->CommitTransCopyingAside() : m_db.CommitTrans()))
+        if (!(sqlite ? sqlite->CommitTransCopyingAside(runBesideEventLoop) : m_db.CommitTrans()))
             throw ErrorObject("SQLITE", 0, m_db.cLastError, "COMMIT");
         m_localOpen = false;
     }

@@ -14,6 +14,8 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <functional>
+#include <thread>
 #include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -199,4 +201,63 @@ TEST(WriteAheadLog, ACommitCopiedAsideLeavesEveryPageInTheFile)
     ASSERT_TRUE(again.Connect());
     EXPECT_EQ(again.QueryValue("SELECT COUNT(*) FROM Filas WHERE texto = 'cambiada'").number(), 10000);
     EXPECT_EQ(again.QueryValue("PRAGMA integrity_check").text(), "ok");
+}
+
+// A commit handed to a runner of the caller's (the window's, which runs it on a helper
+// thread) commits as the caller's own would: what it wrote is there for another connection,
+// and a commit that SQLite refuses (a deferred foreign key broken) is a failure that leaves
+// the transaction open to be rolled back, with SQLite's message as the last error.
+TEST(WriteAheadLog, ACommitRunAsideCommitsOrFailsAsOnTheCallersThread)
+{
+    TempDir dir;
+    const std::string path = dir.file("runner.db");
+    TSQLiteDataSource db(path, "Clave-Aparte");
+    db.lWriteAheadLog = true;
+    ASSERT_TRUE(db.Connect());
+    ASSERT_TRUE(db.Execute("PRAGMA foreign_keys=ON"));
+    ASSERT_TRUE(db.Execute("CREATE TABLE Familias(codigo TEXT PRIMARY KEY)"));
+    ASSERT_TRUE(db.Execute("CREATE TABLE Articulos(codigo TEXT, familia TEXT REFERENCES Familias(codigo) "
+                           "DEFERRABLE INITIALLY DEFERRED)"));
+    int runs = 0;
+    std::thread::id ranOn;
+    const auto aside = [&](const std::function<void()> &work) {
+        ++runs;
+        std::thread helper([&] {
+            ranOn = std::this_thread::get_id();
+            work();
+        });
+        helper.join();
+    };
+
+    ASSERT_TRUE(db.BeginTrans());
+    ASSERT_TRUE(db.Execute("INSERT INTO Familias VALUES('F1')"));
+    ASSERT_TRUE(db.Execute("INSERT INTO Articulos VALUES('A1', 'F1')"));
+    ASSERT_TRUE(db.CommitTransCopyingAside(aside));
+    EXPECT_EQ(runs, 1);
+    EXPECT_NE(ranOn, std::this_thread::get_id());
+    db.WaitForCopyAside();
+    {
+        TSQLiteDataSource other(path, "Clave-Aparte");
+        other.lWriteAheadLog = true;
+        ASSERT_TRUE(other.Connect());
+        EXPECT_EQ(other.QueryValue("SELECT COUNT(*) FROM Articulos").number(), 1);
+    }
+
+    ASSERT_TRUE(db.BeginTrans());
+    ASSERT_TRUE(db.Execute("INSERT INTO Articulos VALUES('A2', 'NO-EXISTE')"));
+    db.lAbortOnErrors = false;
+    EXPECT_FALSE(db.CommitTransCopyingAside(aside));
+    db.lAbortOnErrors = true;
+    EXPECT_EQ(runs, 2);
+    EXPECT_NE(db.cLastError.find("FOREIGN KEY"), std::string::npos) << db.cLastError;
+    EXPECT_TRUE(db.RollBackTrans()) << "the refused transaction was not left open";
+    EXPECT_EQ(db.QueryValue("SELECT COUNT(*) FROM Articulos").number(), 1);
+    EXPECT_EQ(db.QueryValue("PRAGMA wal_autocheckpoint").number(), 1000);
+
+    // Raised instead, the failure leaves the automatic copy as it was all the same.
+    ASSERT_TRUE(db.BeginTrans());
+    ASSERT_TRUE(db.Execute("INSERT INTO Articulos VALUES('A3', 'NO-EXISTE')"));
+    EXPECT_THROW(db.CommitTransCopyingAside(aside), ErrorObject);
+    EXPECT_TRUE(db.RollBackTrans());
+    EXPECT_EQ(db.QueryValue("PRAGMA wal_autocheckpoint").number(), 1000);
 }

@@ -5,6 +5,8 @@ anything; scripts/test-targets tells such a name from one it cannot judge before
 Both run over a build folder of their own (a Ninja file, and CTest files that list what a
 build folder lists) and the repository's real test sources."""
 import os
+import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -116,6 +118,67 @@ class MistypedFilter(unittest.TestCase):
         self.assertIn("No test matches -R 'ExpresionTest'", said)
         self.assertNotIn("No tests were found", said)
         self.assertFalse(os.path.exists(os.path.join(build, "build.log")), "a build was started")
+
+
+def script_copy(folder, doctor):
+    """The scripts folder copied into folder, with scripts/test changed by doctor(text)."""
+    scripts = os.path.join(folder, "scripts")
+    shutil.copytree(os.path.join(SOURCE, "scripts"), scripts, symlinks=True)
+    path = os.path.join(scripts, "test")
+    with open(path, encoding="utf-8") as stream:
+        text = stream.read()
+    with open(path, "w", encoding="utf-8") as stream:
+        stream.write(doctor(text))
+    return os.path.join(scripts, "test")
+
+
+def without_no_tests_error(text):
+    changed = text.replace(" --no-tests=error", "")
+    assert changed != text, "scripts/test no longer passes --no-tests=error: update this test"
+    return changed
+
+
+def without_its_own_look(text):
+    changed = re.sub(r"if grep -q '\^No tests were found' ctest\.log; then\n.*?\nfi\n", "", text, flags=re.S)
+    assert changed != text, "scripts/test no longer looks for \"No tests were found\": update this test"
+    return changed
+
+
+class NoTestChosen(unittest.TestCase):
+    """Arguments that choose no test fail the run even where the filter alone cannot tell:
+    -R BuildWarnings -E BuildWarnings passes the early look at the filter (a test has the
+    name), and CTest then chooses none. scripts/test has two guards, CTest's --no-tests=error
+    and its own look for "No tests were found"; either one holds, and a script that lost both
+    passes the run, which this test then sees."""
+
+    ARGUMENTS = ["-R", "BuildWarnings", "-E", "BuildWarnings"]
+
+    def run_script(self, script):
+        with tempfile.TemporaryDirectory() as build:
+            fake_build(build, True)
+            environment = dict(os.environ, BUILD_DIR=build)
+            run = subprocess.run([script] + self.ARGUMENTS, cwd=SOURCE, env=environment, capture_output=True,
+                                 text=True, timeout=300)
+            self.assertFalse(os.path.exists(os.path.join(build, "build.log")), "a build was started")
+            return run.returncode, run.stdout + run.stderr
+
+    def test_the_scripts_own_run_fails(self):
+        code, said = self.run_script(os.path.join(SOURCE, "scripts", "test"))
+        self.assertNotEqual(code, 0, said)
+        self.assertIn("No tests were found", said)
+
+    def test_either_guard_alone_fails_it(self):
+        for doctor in (without_no_tests_error, without_its_own_look):
+            with self.subTest(doctor.__name__), tempfile.TemporaryDirectory() as folder:
+                code, said = self.run_script(script_copy(folder, doctor))
+                self.assertNotEqual(code, 0, said)
+
+    def test_a_script_without_both_guards_passes_the_run(self):
+        # What the first test catches: without both guards the run says nothing and passes.
+        with tempfile.TemporaryDirectory() as folder:
+            code, said = self.run_script(
+                script_copy(folder, lambda text: without_its_own_look(without_no_tests_error(text))))
+            self.assertEqual(code, 0, said)
 
 
 if __name__ == "__main__":

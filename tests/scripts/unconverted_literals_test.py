@@ -46,6 +46,13 @@ CASES = [
     ('std::string a = fromQt(tr("%1 líneas").arg(n));', []),
     ('std::string a = utf8ToAnsi(QStringLiteral("Línea").toStdString());', []),
     ('std::string a = tr("Linea").toStdString();', []),
+    # its UTF-8 bytes taken as characters are UTF-8 as well
+    ('std::string a = tr("Línea").toUtf8().constData();', ['"Línea"']),
+    ('const char *a = QString::fromUtf8("Línea").toUtf8().data();', ['"Línea"']),
+    ('std::string a = tr("%1 líneas").arg(n).toUtf8().constData();', ['"%1 líneas"']),
+    ('std::string a = (tr("Línea ") + x).toUtf8().toStdString();', ['"Línea "']),
+    ('reply->write(QStringLiteral("Página").toUtf8());', []),
+    ('std::string a = utf8ToAnsi(tr("Línea").toUtf8().constData());', []),
     ('std::fprintf(stderr, "%s\\n", qPrintable(QStringLiteral("Murvex ya está en marcha")));', []),
     ('label->setText(tr("Línea")); std::string b = fromQt(label->text());', []),
     # no text of chars

@@ -6,12 +6,17 @@
 #include "common/Dates.h"
 #include "serverlink/CatalogueUpdate.h"
 #include "serverlink/DocumentUpload.h"
+#include "tests/support/HangGuard.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -500,4 +505,46 @@ TEST(CatalogueUpdateGateway, AFullReloadBrokenHalfwayLeavesEveryOldRow)
         EXPECT_EQ(catalogueCounts(f), (std::vector<double>{0, 0, 0}));
         EXPECT_NE(storedBound(f), before.back()[0].text());
     }
+}
+
+// The local commit that ends a download leaves the window's events going: the window's timer
+// fires while SQLite commits (the commit waits for it, up to the hang guard), and afterwards
+// the new catalogue is all there.
+TEST(CatalogueUpdateGateway, TheWindowsTimersFireWhileTheDownloadCommitsLocally)
+{
+    CatalogueFixture f;
+    f.local->lWriteAheadLog = true;
+    ASSERT_TRUE(f.local->Connect());
+    ASSERT_EQ(f.local->QueryValue("PRAGMA journal_mode").text(), "wal");
+    f.server(article("A1", "Camisa"));
+    f.server(article("A2", "Pantalon"));
+    struct Commit
+    {
+        std::atomic<bool> fired{false};
+        int commits = 0;
+        bool sawTheTimer = false;
+    } commit;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { commit.fired = true; });
+    tick.start(1);
+    sqlite3_commit_hook(
+        f.local->Handle(),
+        [](void *state) {
+            auto &c = *static_cast<Commit *>(state);
+            ++c.commits;
+            c.fired = false;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(hangGuardMs);
+            while (!c.fired && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            c.sawTheTimer = c.fired;
+            return 0;
+        },
+        &commit);
+    GetUpdate(*f.client, *f.local);
+    sqlite3_commit_hook(f.local->Handle(), nullptr, nullptr);
+    EXPECT_EQ(commit.commits, 1);
+    EXPECT_TRUE(commit.sawTheTimer) << "the window's timer did not fire during the local commit";
+    f.local->WaitForCopyAside();
+    EXPECT_EQ(count(f, "Articulos"), 2);
+    EXPECT_FALSE(storedBound(f).empty());
 }
