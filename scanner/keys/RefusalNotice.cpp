@@ -1,4 +1,4 @@
-#include "scanner/RefusalNotice.h"
+#include "scanner/keys/RefusalNotice.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,9 +11,6 @@ bool aboutADocument(RefusalCause cause)
     case RefusalCause::NoDocument:
     case RefusalCause::StrayKey:
     case RefusalCause::CutCode:
-    case RefusalCause::PersonOrScanner:
-    case RefusalCause::TypedAfter:
-    case RefusalCause::TypedBeforeTap:
     case RefusalCause::InSearch:
     case RefusalCause::Repeated: return false;
     case RefusalCause::BeingSent:
@@ -28,7 +25,7 @@ bool aboutADocument(RefusalCause cause)
 // Causes of a person's keys, told as keys when each is one.
 bool aPersonsKeys(RefusalCause cause)
 {
-    return cause == RefusalCause::StrayKey || cause == RefusalCause::TypedAfter || cause == RefusalCause::TypedBeforeTap;
+    return cause == RefusalCause::StrayKey;
 }
 
 void join(std::vector<RefusalGroup> &groups, RefusalGroup group)
@@ -66,9 +63,6 @@ std::pair<std::string, std::string> whyAndWhat(const RefusalGroup &group)
     case RefusalCause::Deleted: return {document + pick(deletedBefore), pick(scanInNextDocument)};
     case RefusalCause::StrayKey: return {pick(strayKey), pick(strayKeyAdvice)};
     case RefusalCause::CutCode: return {pick(cutCode), pick(scanInOpenDocument)};
-    case RefusalCause::PersonOrScanner: return {pick(personOrScanner), pick(scanAgainRetypeTheRest)};
-    case RefusalCause::TypedAfter: return {pick(typedAfterRefusal), pick(retypeWhole)};
-    case RefusalCause::TypedBeforeTap: return {pick(typedBeforeTap), pick(retypeIfNeeded)};
     case RefusalCause::InSearch: return {pick(readInSearch), pick(scanAfterTheSearch)};
     case RefusalCause::Repeated: return {pick(alreadyWaiting), pick(scanOnceAnnotated)};
     }
