@@ -879,7 +879,7 @@ void TEntrada::closeToNewLines()
     ScanKeeper &keeper = ScanKeeper::instance();
     if (keeper.target() == this) {
         keeper.setTarget(nullptr, {});
-        keeper.expectTarget();
+        keeper.keepScansWhileLeaving();
     }
 }
 

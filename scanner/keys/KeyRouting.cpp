@@ -233,23 +233,52 @@ void Router::settle(uint64_t now)
     }
 }
 
-void Router::key(const Key &key)
+void Router::key(const Key &given)
 {
+    Key key = given;
     m_now = key.stamp;  // the keys' clock: the newest key's stamp
+    if (key.repeat) {
+        // A held key repeats every 30-50 ms; its repeats stay repeats whatever comes between.
+        const bool stillRepeating = m_repeating == key.key && key.stamp <= m_lastRepeat + 2 * scanGapMs + stallMs;
+        if (!stillRepeating) {
+            const auto pressed = m_pressedAt.find(key.key);
+            if (pressed == m_pressedAt.end() || key.stamp < pressed->second + shortestRepeatDelayMs)
+                key.repeat = false;  // pressed anew as it was let go
+            else
+                m_repeating = key.key;
+        }
+        if (key.repeat)
+            m_lastRepeat = key.stamp;
+    }
+    if (!key.repeat)
+        m_pressedAt[key.key] = key.stamp;
     const Form form = m_screen.form();
     const bool typing = m_screen.takesScansAsTyping();
     // A box that answers Enter while a form is on its way (a message of the document's load)
     // takes a person's Enter: there the sign tells a scan.
     const bool takesCodes = typing || (form == Form::Expected && !m_screen.answersEnter()) ||
                             ((form == Form::Idle || form == Form::Code) && m_screen.formHolds());
+    if (!key.repeat)
+        refuseHeldRepeats();
     if (takesCodes && !m_waitingForCatalogue) {
         // Read as the form reads every key: what was held goes first, in order.
         giveToPerson(m_held.size());
+        if (key.repeat && !typing && form != Form::Expected) {
+            m_heldRepeats.push_back(key);  // would run into the code typed next
+            return;
+        }
         m_persons.push_back({key, form == Form::Expected && !typing && key.runKey()});
         return;
     }
     m_held.push_back(key);
     settle(key.stamp);
+}
+
+void Router::refuseHeldRepeats()
+{
+    if (!m_heldRepeats.empty())
+        m_refusals.push_back({std::move(m_heldRepeats), Why::Held});
+    m_heldRepeats.clear();
 }
 
 void Router::dropScans()
@@ -286,6 +315,9 @@ std::optional<Action> Router::next(uint64_t now, bool personsKeys)
     m_now = std::max(m_now, now);
     m_waitingForCatalogue = false;  // asked again
     settle(m_now);
+    // A held key repeats every 30-50 ms: a pause longer than a stall ends its repeats.
+    if (!m_heldRepeats.empty() && m_now > m_heldRepeats.back().stamp + scanGapMs + stallMs)
+        refuseHeldRepeats();
     if (!m_refusals.empty()) {
         Action action{Action::Refuse, std::move(m_refusals.front().keys), m_refusals.front().why};
         m_refusals.pop_front();
@@ -303,8 +335,18 @@ std::optional<Action> Router::next(uint64_t now, bool personsKeys)
             dropScans();
             return next(now, personsKeys);
         }
-        if (!((form == Form::Idle || form == Form::Code) && formHolds))
-            return std::nullopt;
+        if (!((form == Form::Idle || form == Form::Code) && formHolds)) {
+            // A person's key typed meanwhile on a box of its own (Esc on a download's wait)
+            // goes to that box; the keys for the form keep waiting for it.
+            const auto own = std::find_if(m_persons.begin(), m_persons.end(), [](const Typed &t) { return !t.forForm; });
+            if (own == m_persons.end() || !personsKeys)
+                return std::nullopt;
+            const Key key = own->key;
+            m_persons.erase(own);
+            if (key.printable() && !m_screen.uses(key))
+                return Action{Action::Refuse, {key}, Why::Unused};
+            return Action{Action::Type, {key}};
+        }
         // Typed into the form as they were typed, each code with its Enter at once, as a scan
         // kept for it is.
         Action action{Action::Line, {}};
@@ -338,6 +380,8 @@ std::optional<uint64_t> Router::wakeAt() const
 {
     if (m_waitingForCatalogue)
         return m_now + 10;  // the catalogue asked again
+    if (!m_heldRepeats.empty())
+        return m_heldRepeats.back().stamp + scanGapMs + stallMs + 1;
     const std::vector<size_t> run = runCharacters();
     if (run.empty())
         return std::nullopt;

@@ -34,8 +34,11 @@
 //   which key was a person's: the run from its second key, or from a join over the display's
 //   allowances, is the scan when it is an article or a checked EAN-13 (after a join an EAN-8
 //   too) and the whole run is neither an article nor a checked barcode.
-// - A key's auto-repeat (the window system marks it) is a person's, and never joins a run; so is
-//   a key no scanner types (Esc, arrows, Backspace).
+// - A key's auto-repeat (the window system marks it) is a person's, and never joins a run (on the
+//   capture form, where every key joins the code being typed, a held key's repeats are refused
+//   aloud, as one, once they stop); so is
+//   a key no scanner types (Esc, arrows, Backspace). A "repeat" sooner after its key's press than
+//   a held key repeats is that key pressed anew (a scanner's doubled character).
 // - A refusal refuses the keys of its own code up to its Enter, never the keys after it.
 //
 // Limits stated to the user (README): on the capture form a person's key right before a scan
@@ -45,6 +48,7 @@
 // that stalls more than holdMs right after a scan's first key leaves that key a person's.
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +59,10 @@ inline constexpr uint64_t scanGapMs = 40;  // the widest gap inside a scan's run
 inline constexpr size_t scanKeys = 4;      // the characters in step that make a run a scan
 inline constexpr uint64_t holdMs = 50;     // a lone key's wait for a second; a first key read early
 inline constexpr uint64_t stallMs = 500;   // a loaded display's longest stall; an Enter read late
+// A held key repeats this long after its press at the soonest: a key marked a repeat sooner is
+// the same key pressed anew as it was let go (a scanner's doubled character), which the window
+// system may take for a repeat.
+inline constexpr uint64_t shortestRepeatDelayMs = 200;
 
 struct Key
 {
@@ -104,7 +112,8 @@ public:
 enum class Why {
     NoForm,  // a scan no capture form will take (none open, none on its way)
     Cut,     // a run of a scan's pace whose Enter never came
-    Unused   // a person's key the window holding the keyboard has no use for
+    Unused,  // a person's key the window holding the keyboard has no use for
+    Held     // a held key's repeats on the capture form, where they would run into the next code
 };
 
 struct Action
@@ -144,7 +153,8 @@ public:
     // Keys not yet judged, or judged and not yet handed on.
     bool underWay() const
     {
-        return !m_held.empty() || !m_persons.empty() || !m_scans.empty() || !m_refusals.empty();
+        return !m_held.empty() || !m_persons.empty() || !m_scans.empty() || !m_refusals.empty() ||
+               !m_heldRepeats.empty();
     }
     // Scans kept (a run still waiting for its Enter counts).
     int keptScans() const;
@@ -187,6 +197,11 @@ private:
         Why why;
     };
     std::deque<Refusal> m_refusals;  // codes to refuse aloud
+    std::vector<Key> m_heldRepeats;  // a held key's repeats on the capture form, refused once they stop
+    void refuseHeldRepeats();
+    std::map<int, uint64_t> m_pressedAt;  // each key's last press (no repeat), by its stamp
+    std::optional<int> m_repeating;       // the key held down, repeating
+    uint64_t m_lastRepeat = 0;            // the stamp of its last repeat
 };
 
 }  // namespace KeyRouting

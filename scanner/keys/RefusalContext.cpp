@@ -113,6 +113,7 @@ RefusalCause causeNow(KeyRouting::Why why)
     const State &now = state();
     switch (why) {
     case KeyRouting::Why::Unused: return RefusalCause::StrayKey;
+    case KeyRouting::Why::Held: return RefusalCause::HeldKey;
     case KeyRouting::Why::NoForm:
     case KeyRouting::Why::Cut: break;
     }

@@ -10,6 +10,7 @@ bool aboutADocument(RefusalCause cause)
     switch (cause) {
     case RefusalCause::NoDocument:
     case RefusalCause::StrayKey:
+    case RefusalCause::HeldKey:
     case RefusalCause::CutCode:
     case RefusalCause::InSearch:
     case RefusalCause::Repeated: return false;
@@ -25,7 +26,7 @@ bool aboutADocument(RefusalCause cause)
 // Causes of a person's keys, told as keys when each is one.
 bool aPersonsKeys(RefusalCause cause)
 {
-    return cause == RefusalCause::StrayKey;
+    return cause == RefusalCause::StrayKey || cause == RefusalCause::HeldKey;
 }
 
 void join(std::vector<RefusalGroup> &groups, RefusalGroup group)
@@ -62,6 +63,7 @@ std::pair<std::string, std::string> whyAndWhat(const RefusalGroup &group)
     case RefusalCause::Closed: return {document + pick(closedBefore), pick(scanInPendingDocument)};
     case RefusalCause::Deleted: return {document + pick(deletedBefore), pick(scanInNextDocument)};
     case RefusalCause::StrayKey: return {pick(strayKey), pick(strayKeyAdvice)};
+    case RefusalCause::HeldKey: return {pick(heldKey), pick(heldKeyAdvice)};
     case RefusalCause::CutCode: return {pick(cutCode), pick(scanInOpenDocument)};
     case RefusalCause::InSearch: return {pick(readInSearch), pick(scanAfterTheSearch)};
     case RefusalCause::Repeated: return {pick(alreadyWaiting), pick(scanOnceAnnotated)};

@@ -33,6 +33,10 @@ inline constexpr Phrase strayKey{"es una tecla que la ventana en pantalla no usa
                                  "son teclas que la ventana en pantalla no usa"_ansi};
 inline constexpr Phrase cutCode{"el lector no terminó el código (le faltaba su Intro)"_ansi,
                                 "el lector no terminó los códigos (les faltaba su Intro)"_ansi};
+inline constexpr Phrase heldKey{"se mantuvo pulsada y el teclado la repitió"_ansi,
+                                "se mantuvieron pulsadas y el teclado las repitió"_ansi};
+inline constexpr Phrase heldKeyAdvice{"Si hacía falta, púlsela de nuevo una vez."_ansi,
+                                      "Si hacían falta, púlselas de nuevo una vez."_ansi};
 inline constexpr Phrase readInSearch{"se leyó con la búsqueda de artículos abierta"_ansi,
                                     "se leyeron con la búsqueda de artículos abierta"_ansi};
 inline constexpr Phrase alreadyWaiting{"ya había una lectura de ese código en espera de anotarse"_ansi,
@@ -69,12 +73,14 @@ enum class RefusalCause {
     Closed,         // the document's form closed before they were typed into it (it stays pending)
     Deleted,        // the document was deleted before they were typed into it
     StrayKey,       // a single key a person typed where the window on screen had no use for it
+    HeldKey,        // a key held down on the capture form: its repeats, which would join the next code
     CutCode,        // a code the scanner left without its Enter, over an open document
     InSearch,       // read while the article search was open: it would have run into its text
     Repeated,       // read while a reading of the same code waited behind an open input
 };
 
-// The document a cause is about (none for NoDocument, StrayKey, CutCode, InSearch and Repeated).
+// The document a cause is about (none for NoDocument, StrayKey, HeldKey, CutCode, InSearch and
+// Repeated).
 struct RefusedDocument
 {
     int64_t number = 0;

@@ -123,7 +123,7 @@ public:
         if (const QWidget *holder = keyboardWidget(); holder && refusesScans(holder) && holder->window() != k.m_target)
             return Form::None;
         if (!k.m_target)
-            return k.m_expecting ? Form::Expected : Form::None;
+            return k.m_expecting ? (k.m_leaving ? Form::Busy : Form::Expected) : Form::None;
         const auto *target = dynamic_cast<const ScanTarget *>(k.m_target.data());
         // Set up and still loading (a new document's catalogue downloading): on its way.
         if (target && target->loading())
@@ -230,8 +230,9 @@ void ScanKeeper::setTarget(QWidget *form, std::function<bool()> takesKeys)
             before->showWaitingScans({});
     }
     m_shownWaiting.clear();
-    const bool expected = m_expecting;
+    const bool expected = m_expecting && !m_leaving;
     m_expecting = false;
+    m_leaving = false;
     if (!(expected && form))
         m_router->dropScans();  // scans kept for an earlier form, or for one that did not come
     m_target = form;
@@ -244,6 +245,13 @@ void ScanKeeper::setTarget(QWidget *form, std::function<bool()> takesKeys)
 void ScanKeeper::expectTarget()
 {
     m_expecting = true;
+    m_leaving = false;
+}
+
+void ScanKeeper::keepScansWhileLeaving()
+{
+    m_expecting = true;
+    m_leaving = true;
 }
 
 void ScanKeeper::endExpecting()
@@ -251,6 +259,7 @@ void ScanKeeper::endExpecting()
     if (!m_expecting)
         return;
     m_expecting = false;
+    m_leaving = false;
     if (!m_target)
         m_router->dropScans();
     pump();
@@ -348,7 +357,7 @@ bool ScanKeeper::keyPress(QWidget *receiver, const QKeyEvent &event)
     // (Esc on a download's box is meant for that box, whatever waits for the form).
     const Form form = m_screen->form();
     const bool formTakesCodes = (form == Form::Idle || form == Form::Code) && m_screen->formHolds();
-    if (!scanUnderWay() && (formTakesCodes || m_screen->takesScansAsTyping()))
+    if (!scanUnderWay() && ((formTakesCodes && !key.repeat) || m_screen->takesScansAsTyping()))
         return false;
     if (!key.runKey() && !key.repeat && !m_router->holdsKeys())
         return false;

@@ -70,6 +70,9 @@ public:
     // A capture form is on its way (a new document was asked for): scans are kept for it
     // until setTarget names it, or refused when setTarget names none.
     void expectTarget();
+    // The capture form is leaving (its document is being sent): scans made meanwhile are kept
+    // whole, as over a box of the form, until endExpecting refuses them; no form is on its way.
+    void keepScansWhileLeaving();
     // The wait for that form is over: scans kept for it and left untyped (no form came) are
     // refused.
     void endExpecting();
@@ -147,6 +150,7 @@ private:
     std::function<bool()> m_takesKeys;
     QMetaObject::Connection m_targetGone;
     bool m_expecting = false;
+    bool m_leaving = false;  // m_expecting for a form that left, not for one on its way
     std::unique_ptr<Screen> m_screen;
     std::unique_ptr<KeyRouting::Router> m_router;
     std::map<uint64_t, Stroke> m_strokes;  // the keys the model holds, by their id

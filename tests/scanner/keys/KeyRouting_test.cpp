@@ -461,6 +461,23 @@ TEST(KeyRouting, ACutRunIsRefusedAndRepeatsJoinNoRun)
         EXPECT_EQ(world.quantities.front().code, "5");
     }
     {
+        // On the capture form every key joins the code typed next: the repeats are refused as
+        // one, and only the key's press is typed (a person's key right before a scan joins it).
+        World world;
+        world.place = Place::Capture;
+        Typist keys;
+        keys.add('0', U'0', false, 500);
+        for (uint64_t t = 750; t < 1400; t += 30)
+            keys.add('0', U'0', false, t, true);
+        keys.type("8410000000030", steady(1550, 14, 10));
+        play(world, keys.keys);
+        ASSERT_EQ(world.lines.size(), 1u);
+        EXPECT_EQ(world.lines.front().code, "08410000000030");
+        ASSERT_EQ(world.refused.size(), 1u);
+        EXPECT_EQ(world.refused.front().why, Why::Held);
+        EXPECT_EQ(codeOf(world.refused.front().keys), std::string(22, '0'));
+    }
+    {
         World world;
         world.place = Place::Quantity;
         Typist keys;
@@ -473,6 +490,22 @@ TEST(KeyRouting, ACutRunIsRefusedAndRepeatsJoinNoRun)
         EXPECT_EQ(world.lines.front().code, "8410000000030");
         EXPECT_TRUE(world.refused.empty());
     }
+}
+
+// A scanner's doubled character pressed again as it was let go, which the window system marks a
+// repeat: it stays in its code (a held key's repeats come 200 ms after its press at the soonest).
+TEST(KeyRouting, AScannersDoubledCharacterMarkedARepeatStaysInItsCode)
+{
+    World world;
+    world.place = Place::Question;
+    Typist keys;
+    keys.type("8430003", steady(1000, 8, 5));
+    keys.keys[4].repeat = keys.keys[5].repeat = true;  // the second and third 0
+    play(world, keys.keys);
+    ASSERT_EQ(world.lines.size(), 1u);
+    EXPECT_EQ(world.lines.front().code, "8430003");
+    EXPECT_TRUE(world.refused.empty());
+    EXPECT_TRUE(world.answers.empty());
 }
 
 // ---- Generated streams.
