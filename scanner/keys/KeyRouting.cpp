@@ -238,20 +238,22 @@ void Router::key(const Key &given)
     Key key = given;
     m_now = key.stamp;  // the keys' clock: the newest key's stamp
     if (key.repeat) {
-        // A held key repeats every 30-50 ms; its repeats stay repeats whatever comes between.
-        const bool stillRepeating = m_repeating == key.key && key.stamp <= m_lastRepeat + 2 * scanGapMs + stallMs;
-        if (!stillRepeating) {
-            const auto pressed = m_pressedAt.find(key.key);
-            if (pressed == m_pressedAt.end() || key.stamp < pressed->second + shortestRepeatDelayMs)
-                key.repeat = false;  // pressed anew as it was let go
-            else
-                m_repeating = key.key;
-        }
-        if (key.repeat)
+        // A held key's first repeat follows its press with no key between, a repeat's delay
+        // later; the next ones follow every 30-50 ms, whatever another keyboard types between.
+        const auto pressed = m_pressedAt.find(key.key);
+        const bool first = m_lastKey == key.key && pressed != m_pressedAt.end() && key.stamp >= pressed->second &&
+                           key.stamp >= pressed->second + shortestRepeatDelayMs;
+        const bool next = m_repeating == key.key && key.stamp >= m_lastRepeat && key.stamp <= m_lastRepeat + 2 * scanGapMs + 20;
+        if (first || next) {
+            m_repeating = key.key;
             m_lastRepeat = key.stamp;
+        } else {
+            key.repeat = false;  // pressed anew as it was let go (a scanner's doubled character)
+        }
     }
     if (!key.repeat)
         m_pressedAt[key.key] = key.stamp;
+    m_lastKey = key.key;
     const Form form = m_screen.form();
     const bool typing = m_screen.takesScansAsTyping();
     // A box that answers Enter while a form is on its way (a message of the document's load)

@@ -202,6 +202,7 @@ private:
     std::map<int, uint64_t> m_pressedAt;  // each key's last press (no repeat), by its stamp
     std::optional<int> m_repeating;       // the key held down, repeating
     uint64_t m_lastRepeat = 0;            // the stamp of its last repeat
+    std::optional<int> m_lastKey;         // the key that came last
 };
 
 }  // namespace KeyRouting

@@ -71,8 +71,12 @@ std::pair<std::string, std::string> whyAndWhat(const RefusalGroup &group)
     return {};
 }
 
+// The code in the heading, cut with a mark when it is longer than a line of the box holds (a
+// damaged label, or many codes read as one): the list under it shows it whole.
 std::string quoted(const std::string &code)
 {
+    if (code.size() > RefusalWords::longestCodeInHeading)
+        return " \"" + code.substr(0, RefusalWords::longestCodeInHeading) + "\x85\"";
     return " \"" + code + "\"";
 }
 

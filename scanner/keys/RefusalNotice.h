@@ -61,6 +61,7 @@ inline constexpr Phrase strayKeyAdvice{"Si era parte de un código, vuelva a lee
 inline constexpr const char *theInventory = "el inventario ";
 inline constexpr const char *theWarehouseEntry = "la entrada de almacén "_ansi;
 inline constexpr const char *theGiftList = "la lista de regalos ";
+inline constexpr size_t longestCodeInHeading = 40;
 inline constexpr const char *logLine = "Códigos leídos no anotados:"_ansi;
 }  // namespace RefusalWords
 

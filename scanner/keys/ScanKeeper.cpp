@@ -290,8 +290,10 @@ bool ScanKeeper::keyboardStill() const
     if (m_router->holdsKeys())
         return false;
     // An input of the capture form open ("Cant.", a price, a code typed by hand) takes the
-    // person's next keys: a box opened over it would take them instead.
-    if (const auto *target = dynamic_cast<const ScanTarget *>(m_target.data()); target && m_target->isVisible()) {
+    // person's next keys while the form holds the keyboard: a box opened over it would take them
+    // instead.
+    if (const auto *target = dynamic_cast<const ScanTarget *>(m_target.data());
+        target && m_target->isVisible() && m_takesKeys && m_takesKeys()) {
         const Form state = target->keypadState();
         if (state == Form::Quantity || state == Form::Price || state == Form::Code)
             return false;
@@ -307,6 +309,29 @@ void ScanKeeper::refuseScansIn(QWidget *window)
 void ScanKeeper::deliverWhenFree()
 {
     pump();
+}
+
+void ScanKeeper::reset()
+{
+    if (m_target)
+        disconnect(m_targetGone);
+    m_target = nullptr;
+    m_takesKeys = nullptr;
+    m_expecting = m_leaving = false;
+    m_router = std::make_unique<KeyRouting::Router>(*m_screen);
+    m_strokes.clear();
+    m_swallowed.clear();
+    m_later.clear();
+    m_refused.clear();
+    m_refusedAsRepeat.clear();
+    m_waitingSeen.clear();
+    m_repeats.clear();
+    m_shownWaiting.clear();
+    m_lastKeyMs.reset();
+    m_lastStamp = m_safeNow = 0;
+    m_typed = m_delivering = m_deciding = m_confirming = false;
+    for (QTimer *timer : {&m_wake, &m_retry, &m_nextKey, &m_tellRefused})
+        timer->stop();
 }
 
 bool ScanKeeper::eventFilter(QObject *watched, QEvent *event)

@@ -86,6 +86,9 @@ public:
     static void refuseScansIn(QWidget *window);
     // Types the kept scans into the form when it takes the keys.
     void deliverWhenFree();
+    // Forgets every key held, kept or refused and not told, the form and the keys' clock: as at the
+    // program's start (a test case starts so, whatever the one before it left).
+    void reset();
     // Codes kept and not yet typed (a run still waiting for its Enter counts).
     int keptScans() const;
     // Whether keys are held or kept: keys not yet told apart, scans kept for the form, or a

@@ -105,6 +105,7 @@ class CaptureForm : public ::testing::Test
 protected:
     void SetUp() override
     {
+        ScanKeeper::instance().reset();
         initResources();
         m_folder = std::filesystem::current_path();
         std::filesystem::current_path(m_dir.path());
@@ -134,6 +135,7 @@ protected:
                 form->Close(true);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         RefusalContext::reset();
+        ScanKeeper::instance().reset();
         OTARIFAS.reset();
         setCaptureSounds(nullptr);
         setEffectsReader({});

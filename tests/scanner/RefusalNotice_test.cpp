@@ -189,3 +189,16 @@ TEST(RefusalNotice, GeneratedRefusalsListEveryCodeOnceUnderItsCause)
         }
     }
 }
+
+// A code of 10 KB read from a damaged label: the heading names its start, cut with a mark, so
+// that the box's first line stays inside it; the list row keeps the code.
+TEST(RefusalNotice, AHugeCodeIsCutWithAMarkInTheHeading)
+{
+    const std::string code(10000, '7');
+    const RefusalNoticeText text = refusalNoticeText({{RefusalCause::NoDocument, {}, {code}}});
+    const std::string start = "No se ha anotado el c\xF3" "digo le\xED" "do \"" + std::string(40, '7') + "\x85\"";
+    EXPECT_EQ(text.heading.rfind(start, 0), 0u) << text.heading.substr(0, 80);
+    EXPECT_LT(text.heading.size(), 400u);
+    ASSERT_EQ(text.rows.size(), 1u);
+    EXPECT_EQ(text.rows.front().text, code);
+}

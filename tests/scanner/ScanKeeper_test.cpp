@@ -93,6 +93,7 @@ struct Keeper : ::testing::Test
 
     void SetUp() override
     {
+        ScanKeeper::instance().reset();
         ScanKeeper::instance().onRefused = [this](const std::vector<ScanKeeper::RefusedCode> &codes) {
             refused += int(codes.size());
             for (const ScanKeeper::RefusedCode &code : codes)
