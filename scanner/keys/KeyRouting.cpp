@@ -276,6 +276,14 @@ void Router::key(const Key &given)
     settle(key.stamp);
 }
 
+void Router::passed(const Key &key)
+{
+    m_now = key.stamp;
+    if (!key.repeat)
+        m_pressedAt[key.key] = key.stamp;
+    m_lastKey = key.key;
+}
+
 void Router::refuseHeldRepeats()
 {
     if (!m_heldRepeats.empty())

@@ -139,6 +139,9 @@ public:
 
     // A key as it arrives (the caller leaves out keys that only change the next one, Shift).
     void key(const Key &key);
+    // A key the caller let through as it came (nothing held, the form taking codes): only
+    // remembered, to tell a held key's repeats after it.
+    void passed(const Key &key);
 
     // What to do now, one thing at a time; none when nothing is due. now: the window system's
     // time (the keys' clock). personsKeys: whether a person's key may be handed on now (the one

@@ -382,10 +382,11 @@ bool ScanKeeper::keyPress(QWidget *receiver, const QKeyEvent &event)
     // (Esc on a download's box is meant for that box, whatever waits for the form).
     const Form form = m_screen->form();
     const bool formTakesCodes = (form == Form::Idle || form == Form::Code) && m_screen->formHolds();
-    if (!scanUnderWay() && ((formTakesCodes && !key.repeat) || m_screen->takesScansAsTyping()))
+    if ((!scanUnderWay() && ((formTakesCodes && !key.repeat) || m_screen->takesScansAsTyping())) ||
+        (!key.runKey() && !key.repeat && !m_router->holdsKeys())) {
+        m_router->passed(key);  // a held key's repeats are told by what came before them
         return false;
-    if (!key.runKey() && !key.repeat && !m_router->holdsKeys())
-        return false;
+    }
     key.id = m_nextId++;
     m_strokes[key.id] = Stroke{code, event.modifiers(), text, receiver};
     m_swallowed.push_back(code);

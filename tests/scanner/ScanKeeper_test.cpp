@@ -212,6 +212,31 @@ TEST_F(Keeper, AScannersDoubledDigitMarkedAsARepeatStaysInItsCode)
     EXPECT_TRUE(refusedCodes.empty());
 }
 
+// A key held down on the capture form: its press is typed as it comes, its repeats (the window
+// system marks them) are refused as one once they stop, and never run into the scan after them.
+TEST_F(Keeper, AHeldKeysRepeatsOnTheFormAreRefusedAsOne)
+{
+    captureFree = true;
+    qulonglong stamp = 31000;
+    const auto zero = [&](bool repeat) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_0, Qt::NoModifier, "0", repeat);
+        down.setTimestamp(stamp);
+        QApplication::sendEvent(capture, &down);
+    };
+    zero(false);
+    stamp += 250;
+    for (int i = 0; i < 10; ++i, stamp += 30)
+        zero(true);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_0, Qt::NoModifier, "0");
+    up.setTimestamp(stamp);
+    QApplication::sendEvent(capture, &up);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !refusedCodes.empty(); }, hangGuardMs));
+    EXPECT_EQ(refusedCodes, std::vector<QString>{"0000000000"});
+    scan(capture, "8410000000001", stamp + 150);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return capture->typed == "08410000000001|"; }, hangGuardMs))
+        << capture->typed.toStdString();
+}
+
 TEST_F(Keeper, TextFieldsTakeScansAsTyping)
 {
     QLineEdit search;
