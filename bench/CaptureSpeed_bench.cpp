@@ -60,7 +60,7 @@
 #include "scanner/CaptureDocument.h"
 #include "scanner/Entrada.h"
 #include "scanner/LineaEntrada.h"
-#include "scanner/ScanKeeper.h"
+#include "scanner/keys/ScanKeeper.h"
 #include "scanner/WaveSounds.h"
 #include "touch/Monitor.h"
 #include "touch/TouchEffects.h"

@@ -19,7 +19,7 @@
 #include "kit/TextAlign.h"
 #include "scanner/NetworkWaitBox.h"
 #include "scanner/Principal.h"
-#include "scanner/ScanKeeper.h"
+#include "scanner/keys/ScanKeeper.h"
 #include "scanner/ScannerGlobals.h"
 #include "scanner/ScannerParametros.h"
 #include "serverlink/MurvexConnection.h"

@@ -30,9 +30,9 @@
 #include "scanner/TipoDocumento.h"
 #include "scanner/MenuBar.h"
 #include "scanner/Principal.h"
-#include "scanner/RefusalContext.h"
-#include "scanner/RefusedScans.h"
-#include "scanner/ScanKeeper.h"
+#include "scanner/keys/RefusalContext.h"
+#include "scanner/keys/RefusedScans.h"
+#include "scanner/keys/ScanKeeper.h"
 #include "scanner/ScannerKeys.h"
 #include "scanner/ScannerParametros.h"
 #include "scanner/ServerOutcome.h"
@@ -887,7 +887,7 @@ void TEntrada::closeToNewLines()
     ScanKeeper &keeper = ScanKeeper::instance();
     if (keeper.target() == this) {
         keeper.setTarget(nullptr, {});
-        keeper.expectTarget();
+        keeper.keepScansWhileLeaving();
     }
 }
 
@@ -1156,6 +1156,7 @@ void TEntrada::LineasContextMenu(const QPoint &point)
 
 void TEntrada::FormShow()
 {
+    m_shown = true;
     METROMSGBUSY(true);
 }
 
@@ -1211,15 +1212,11 @@ void installCaptureForms()
     ScanKeeper::instance().onRefusedAsRepeat = [](const std::vector<QString> &codes) {
         refuseScans(codes, RefusalCause::Repeated);
     };
-    // The catalogue tells a person's key from a scan's first key where timing cannot.
-    // Keys may come while a statement runs its steps on the database (a long read or a
-    // download lets the window's events through from inside them): the catalogue cannot be
-    // asked then, and the keys wait until it can. A statement only kept prepared for its next
-    // run (as a download keeps its writes) is no hindrance.
-    ScanKeeper::instance().catalogueBusy = [] {
-        return (ODB && ODB->Stepping()) || (OTARIFAS && OTARIFAS->Stepping());
-    };
-    ScanKeeper::instance().catalogueReplaced = [] { return CatalogueWaitBox::downloadUnderWay(); };
+    // The catalogue tells a person's key glued to a scan where the keys' timing cannot. Keys
+    // may come while a statement runs its steps on the database (a long read or a download lets
+    // the window's events through from inside them): the catalogue cannot be asked then, and
+    // the decision waits until it can. A statement only kept prepared for its next run (as a
+    // download keeps its writes) is no hindrance.
     ScanKeeper::instance().isArticle = [](const QString &typed) -> std::optional<bool> {
         const std::optional<std::string> code = codeAsTyped(typed);
         if (!code || !ODB)

@@ -7,7 +7,7 @@
 #include "common/AnsiLiteral.h"
 #include "common/Value.h"
 #include "scanner/CaptureDocument.h"
-#include "scanner/ScanKeeper.h"
+#include "scanner/keys/ScanKeeper.h"
 #include "scanner/Tecla.h"
 #include "touch/TMetroForm.h"
 
@@ -147,6 +147,8 @@ public:
     bool scanUnderWay() const;
     // Nothing typed, a code, a quantity or a price being typed: where a scan may go.
     KeyRouting::Form keypadState() const override;
+    // Not shown yet: its document is loading (a new one downloads the catalogue first).
+    bool loading() const override { return !m_shown; }
     void showWaitingScans(const std::vector<QString> &codes) override;
 
 protected:
@@ -154,6 +156,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    bool m_shown = false;
     class Store;
     class Lookup;
     class Questions;

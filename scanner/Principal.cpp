@@ -2,7 +2,7 @@
 
 #include "kit/VirtualKeys.h"
 
-#include "scanner/ScanKeeper.h"
+#include "scanner/keys/ScanKeeper.h"
 
 #include "common/ErrorObject.h"
 #include "common/ProgramName.h"
@@ -17,7 +17,7 @@
 #include "serverlink/CatalogueUpdate.h"
 #include "serverlink/MurvexConnection.h"
 #include "scanner/MenuBar.h"
-#include "scanner/ScanKeeper.h"
+#include "scanner/keys/ScanKeeper.h"
 #include "scanner/ServerOutcome.h"
 #include "scanner/WifiRenewal.h"
 #include "touch/MetroMsgProcedures.h"

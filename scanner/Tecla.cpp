@@ -55,6 +55,23 @@ std::string blankCodeText()
     return "El código leído está en blanco. No se ha anotado."_ansi;
 }
 
+std::string tooManyDigitsText(bool price, const std::string &typed)
+{
+    return (price ? "El precio tecleado \""_ansi : "La cantidad tecleada \""_ansi) + typed +
+           (price ? "\" tiene más cifras de las que puede tener un precio (hasta 999.999,99). No se ha anotado; "
+                    "si era un código, léalo de nuevo."_ansi
+                  : "\" tiene más cifras de las que puede tener una cantidad (hasta 999.999,99). No se ha anotado; "
+                    "si era un código, léalo de nuevo."_ansi);
+}
+
+bool tooManyDigits(const std::string &typed)
+{
+    const size_t comma = typed.find_first_of(",.");
+    const std::string whole = typed.substr(0, comma);
+    const size_t first = whole.find_first_not_of('0');
+    return first != std::string::npos && whole.size() - first > KeypadWords::maxWholeDigits;
+}
+
 void TCaptureKeypad::LinesReplaced()
 {
     m_lineIndex.Invalidate();
@@ -162,6 +179,21 @@ void TCaptureKeypad::onConfirm()
     if (const LineaEntrada *line = current(); nState == stCODE && line && !line->CBarras.empty() &&
                                                line->CBarras.find_first_not_of(' ') == std::string::npos) {
         refuseCode(blankCodeText());
+        return;
+    }
+    if ((nState == stQUANTITY || nState == stPRICE) && tooManyDigits(cEntrada)) {
+        // Longer than a count or a price can be: a code typed into it. Nothing is stored; the
+        // line keeps what it held, and the person is told what was typed.
+        const bool price = nState == stPRICE;
+        const std::string typed = cEntrada;
+        if (LineaEntrada *line = current(); line && !price)
+            line->Cantidad = nOldValue;
+        m_store.EndPriceEdit();
+        cEntrada.clear();
+        nState = stIDLE;
+        m_sounds.Play(notFoundSound);
+        m_store.Redraw();
+        m_questions.Tell(tooManyDigitsText(price, typed));
         return;
     }
     protectedBlock([&] {

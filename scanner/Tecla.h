@@ -98,6 +98,10 @@ inline constexpr const char *foundSound = "FOUND";
 inline constexpr const char *notFoundSound = "NOTFOUND";
 // The longest code a line keeps: the barcode column of the lines, here and on the server.
 inline constexpr size_t maxCodeLength = 20;
+// The most digits before the decimal comma that a quantity or a price can have: what the
+// program's pictures for them show (999.999,99). A scanner's code typed into "Cant." or the
+// price is longer than that, whatever the pace of its keys.
+inline constexpr size_t maxWholeDigits = 6;
 }  // namespace KeypadWords
 
 // The message for a code longer than a line keeps.
@@ -106,6 +110,10 @@ std::string codeTooLongText(size_t length);
 std::string unstorableCodeText(const std::string &asRead);
 // The message for a code of blanks only.
 std::string blankCodeText();
+// The message for a quantity (or a price) typed with more digits than one can have, as typed.
+std::string tooManyDigitsText(bool price, const std::string &typed);
+// Whether a typed quantity or price has more digits before its decimal comma than one can have.
+bool tooManyDigits(const std::string &typed);
 
 class TCaptureKeypad
 {

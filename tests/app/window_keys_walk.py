@@ -109,9 +109,12 @@ def scan_waiting_behind_the_quantity(kiosk, server):
     kiosk.wait_still(name + ": the waiting scan shown")
     kiosk.shot(name + "-scan-shown-waiting")
     kiosk.scan(waiting)  # the person reads it again
+    # No box opens over the open quantity: it would take the person's next key.
+    kiosk.settle(2.0)
+    expect(kiosk.top() and kiosk.is_titled(kiosk.top(), "Entrada"), f"{name}: no box over the open quantity: {kiosk.windows()[:2]}")
+    kiosk.keys("Return")  # the quantity confirmed as it was
     kiosk.wait(lambda: refusal_naming(kiosk, [waiting], "en espera"), f"{name}: the second reading of {waiting} refused")
     answer_the_refusal(kiosk, name, "Entrada")
-    kiosk.keys("Return")  # the quantity confirmed as it was
     kiosk.wait_shot(name + "-scan-a-line", lambda png: card_count(kiosk, png) == 2, f"{name}: the waiting scan a line")
     send_document(kiosk, name)
     check_sent(server, before, "a scan behind 'Cant.' read twice", {first: 1, waiting: 1})

@@ -9,10 +9,10 @@
 #include "scanner/InputArticulo.h"
 #include "scanner/InputEstado.h"
 #include "scanner/Principal.h"
-#include "scanner/RefusalBox.h"
-#include "scanner/RefusalContext.h"
-#include "scanner/RefusedScans.h"
-#include "scanner/ScanKeeper.h"
+#include "scanner/keys/RefusalBox.h"
+#include "scanner/keys/RefusalContext.h"
+#include "scanner/keys/RefusedScans.h"
+#include "scanner/keys/ScanKeeper.h"
 #include "scanner/Tarifas.h"
 #include "scanner/TipoDocumento.h"
 #include "scanner/Variaciones.h"
@@ -106,6 +106,7 @@ class CaptureForm : public ::testing::Test
 protected:
     void SetUp() override
     {
+        ScanKeeper::instance().reset();
         initResources();
         m_folder = std::filesystem::current_path();
         std::filesystem::current_path(m_dir.path());
@@ -135,6 +136,7 @@ protected:
                 form->Close(true);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         RefusalContext::reset();
+        ScanKeeper::instance().reset();
         OTARIFAS.reset();
         setCaptureSounds(nullptr);
         setEffectsReader({});
@@ -1019,7 +1021,7 @@ TEST_F(CaptureForm, ATapBesideTheFormDuringFastScansLosesNoScan)
     // Every scan is accounted for once the keys held back for the closed form are all read.
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return savedScans() + refusedScanCount() - refusedBefore >= 50; }, hangGuardMs));
-    QTest::qWait(3 * ScanKeeper::scanGapMs);  // and nothing more comes after them
+    QTest::qWait(3 * KeyRouting::scanGapMs);  // and nothing more comes after them
     EXPECT_TRUE(openAfterTheTapMidCode) << "a tap in the middle of a code leaves the form open";
     EXPECT_FALSE(form && form->isVisible()) << "a tap between scans closes the form";
 
@@ -1139,8 +1141,10 @@ TEST_F(CaptureForm, AScanNeverEntersAQuantityOrAPriceBeingTyped)
          "8410001,3,1.5|8430003,1,35.9"},
         {"a digit, a scan, a digit", "IN", false, {{0, "1"}, {300, "8430003\r", 30}, {900, "2"}, {1200, "\r"}},
          "8410001,12,1.5|8430003,1,35.9"},
-        {"a scan at 60 ms a key while the quantity is typed", "EN", false,
-         {{0, "2"}, {250, "8440004\r", 60}, {1100, "\r"}}, "8410001,2,1.5|8440004,1,3"},
+        // Slower than any scan's run: typed as a person's digits, and refused by the form for its
+        // length (the person's Enter answers the box that says so).
+        {"a scanner at 60 ms a key while the quantity is typed", "EN", false,
+         {{0, "2"}, {250, "8440004\r", 60}, {1100, "\r"}}, "8410001,1,1.5"},
         {"a scan while the price is typed", "LR", true, {{0, "5"}, {300, "8430003\r", 30}, {900, "\r"}},
          "8410001,1,5|8430003,1,35.9"},
         // Nothing typed, and the person leaves the keypad: the scan is a line before the side
@@ -1231,48 +1235,36 @@ TEST_F(CaptureForm, TheRefusalOfAStrayKeyWaitsUntilThePersonStopsTyping)
     QTest::qWait(30);
 }
 
-// The box tells why the keyboard's model refused each code: keys that may be a person's and a
-// scanner's together, the person's keys right after them, a scanner's code without its Enter.
+// The box tells why a code was refused: a run at a scanner's pace whose Enter never came while
+// "Cant." was open (the quantity keeps what it held), and a quantity too long to be one (a slow
+// scanner's code typed into it), told by the form with the digits as typed.
 TEST_F(CaptureForm, TheRefusalBoxTellsWhyTheKeysWereRefused)
 {
     AsCompanyDatabase company(db.get());
-    const struct
-    {
-        const char *what;
-        std::vector<KeyGroup> keys;
-        std::vector<RefusalGroup> told;
-    } cases[] = {
-        {"a person's 5 40 ms before a scan of no article", {{0, "5"}, {40, "7501031311309\r", 5}},
-         {{RefusalCause::PersonOrScanner, {}, {"57501031311309"}}}},
-        {"the same, then the person's 0 and Enter",
-         {{0, "5"}, {40, "7501031311309\r", 5}, {400, "0\r", 150}},
-         {{RefusalCause::PersonOrScanner, {}, {"57501031311309"}}, {RefusalCause::TypedAfter, {}, {"0"}}}},
-        {"a scan whose Enter never comes", {{0, "7501031311309", 5}},
-         {{RefusalCause::CutCode, {}, {"7501031311309"}}}},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        mainWindowForms().newDocument(nullptr, "IN");
-        QPointer<TEntrada> form = shownWindow<TEntrada>();
-        ASSERT_TRUE(form);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->takesKeys(); }, hangGuardMs));
-        typeInTime(c.keys, form);
-        const RefusalNoticeText told = refusalNoticeText(c.told);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return refusalBox() && refusalBox()->told().rows.size() >= told.rows.size(); },
-                                    hangGuardMs));
-        ASSERT_TRUE(refusalBox());
-        EXPECT_EQ(refusalBox()->told().heading, told.heading);
-        EXPECT_EQ(refusalBox()->told().rows, told.rows);
-        EXPECT_EQ(linesOf(*db, form->nDoc()), "");
-        refusalBox()->Close(true);
-        form->Close(true);
-        QTest::qWait(30);
-    }
+    mainWindowForms().newDocument(nullptr, "IN");
+    QPointer<TEntrada> form = shownWindow<TEntrada>();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->takesKeys(); }, hangGuardMs));
+    scan(form, "8410001");
+    QTest::mouseClick(form->oTeclaCant, Qt::LeftButton);
+    typeInTime({{0, "7501031311309", 5}}, form);
+    const RefusalNoticeText told = refusalNoticeText({{RefusalCause::CutCode, {}, {"7501031311309"}}});
+    QTest::qWait(int(KeyRouting::scanGapMs + KeyRouting::stallMs) + ScanKeeper::stillMs + 300);
+    EXPECT_FALSE(refusalBox()) << "no box over the open quantity: it would take the person's next key";
+    typeInTime({{0, "\r"}}, form);  // the person confirms the quantity: the box may open now
+    EXPECT_TRUE(QTest::qWaitFor([&] { return refusalBox() != nullptr; }, hangGuardMs));
+    ASSERT_TRUE(refusalBox());
+    EXPECT_EQ(refusalBox()->told().heading, told.heading);
+    EXPECT_EQ(linesOf(*db, form->nDoc()), "8410001,1,1.5");
+    refusalBox()->Close(true);
+    form->Close(true);
+    QTest::qWait(30);
 }
 
-// `n` 25-35 ms before a scan answers the question and the scan stays whole; a person's key
-// 10-19 ms before a scan on the form is no part of its code.
-TEST_F(CaptureForm, APersonsKeyRightBeforeAScanIsNeverItsFirstKey)
+// `n` 25-35 ms before a scan answers the question and the scan stays whole (the catalogue tells
+// where the code begins); a person's key 10-19 ms before a scan on the form joins it, as the
+// keypad reads keys there.
+TEST_F(CaptureForm, APersonsKeyRightBeforeAScanAnswersAQuestionAndJoinsItOnTheForm)
 {
     AsCompanyDatabase company(db.get());
     for (int gap : {25, 30, 35}) {
@@ -1295,10 +1287,10 @@ TEST_F(CaptureForm, APersonsKeyRightBeforeAScanIsNeverItsFirstKey)
         ASSERT_TRUE(form);
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->takesKeys(); }, hangGuardMs));
         typeInTime({{0, "5"}, {gap, "8430003\r", 30}}, form);
-        EXPECT_EQ(linesOf(*db, form->nDoc()), "8430003,1,35.9");
-        // The person's key reached the form after the scan: a code of its own, being typed.
-        EXPECT_EQ(form->oKeypad().nState, stCODE);
-        EXPECT_EQ(form->oKeypad().cEntrada, "5");
+        // On the form every key goes in as the keypad reads it: the person's key starts the
+        // code, and the line shows it (a stated limit; the line can be deleted there).
+        EXPECT_EQ(linesOf(*db, form->nDoc()), "58430003,1,0");
+        EXPECT_EQ(form->oKeypad().nState, stIDLE);
         form->Close(true);
         QTest::qWait(30);
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The codes the scan keeper refuses, caught here instead of told in a box for as long as this
 // lives; whoever caught them before gets them again afterwards, also when a test stops early.
-#include "scanner/ScanKeeper.h"
+#include "scanner/keys/ScanKeeper.h"
 
 #include <functional>
 #include <string>

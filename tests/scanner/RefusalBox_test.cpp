@@ -7,9 +7,9 @@
 #include "kit/TLabel.h"
 #include "scanner/CatalogueWaitBox.h"
 #include "scanner/NetworkWaitBox.h"
-#include "scanner/RefusalBox.h"
-#include "scanner/RefusalContext.h"
-#include "scanner/RefusedScans.h"
+#include "scanner/keys/RefusalBox.h"
+#include "scanner/keys/RefusalContext.h"
+#include "scanner/keys/RefusedScans.h"
 #include "scanner/WaveSounds.h"
 #include "serverlink/NetworkWait.h"
 #include "tests/support/HangGuard.h"
@@ -245,17 +245,15 @@ struct ContextCase
 
 }  // namespace
 
-// The cause told comes from what the program was doing when the codes were refused; for the
-// keyboard's own reasons (a person's keys after a refusal or before a tap, a key of no use, keys
-// typed fast where no code is expected), from why the keys were refused, in any state; keys a
-// person and a scanner may have typed together are told so where a form would take a scan.
+// The cause told comes from what the program was doing when the codes were refused; for a key
+// of no use, from why it was refused, in any state.
 TEST_F(RefusalBoxTest, TheCauseIsWhatTheProgramWasDoing)
 {
     const RefusedDocument document{12, "IN"};
     const std::vector<ContextCase> cases = {
         {"no document", [] {}, RefusalCause::NoDocument, RefusalCause::StrayKey, RefusalCause::NoDocument},
         {"a document open", [&] { RefusalContext::documentOpened(document); }, RefusalCause::CutCode,
-         RefusalCause::StrayKey, RefusalCause::PersonOrScanner},
+         RefusalCause::StrayKey, RefusalCause::CutCode},
         {"a send under way",
          [&] {
              RefusalContext::documentOpened(document);
@@ -305,10 +303,6 @@ TEST_F(RefusalBoxTest, TheCauseIsWhatTheProgramWasDoing)
         EXPECT_EQ(RefusalContext::causeNow(Why::NoForm), test.scan) << test.name;
         EXPECT_EQ(RefusalContext::causeNow(Why::Cut), test.scan) << test.name;
         EXPECT_EQ(RefusalContext::causeNow(Why::Unused), RefusalCause::StrayKey) << test.name;
-        EXPECT_EQ(RefusalContext::causeNow(Why::Uncertain), test.uncertain) << test.name;
-        EXPECT_EQ(RefusalContext::causeNow(Why::UncertainTyping), RefusalCause::PersonOrScanner) << test.name;
-        EXPECT_EQ(RefusalContext::causeNow(Why::AfterRefusal), RefusalCause::TypedAfter) << test.name;
-        EXPECT_EQ(RefusalContext::causeNow(Why::BeforeTap), RefusalCause::TypedBeforeTap) << test.name;
     }
     // While the form still shows what became of its send, scans are about that document however
     // long the person takes to read it.

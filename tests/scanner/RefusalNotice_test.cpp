@@ -1,6 +1,6 @@
 // What the box about refused scans says: every code, its true cause and what to do.
 #include "common/AnsiLiteral.h"
-#include "scanner/RefusalNotice.h"
+#include "scanner/keys/RefusalNotice.h"
 
 #include <gtest/gtest.h>
 
@@ -90,28 +90,6 @@ TEST(RefusalNotice, EachStateSaysItsCauseAndWhatToDo)
          "No se ha anotado el código leído \"84100\": el lector no terminó el código (le faltaba su Intro). Léalo "
          "de nuevo en el documento abierto."_ansi,
          codes({"84100"})},
-        {"a person's key and a scan that timing cannot tell apart", inventory12,
-         {{RefusalCause::PersonOrScanner, {"58430000000007"}}}, {},
-         "No se ha anotado el código leído \"58430000000007\": no se pudo saber qué teclas eran del lector y cuáles se "
-         "pulsaron a mano. Si era un código, léalo de nuevo; lo que tecleaba a mano, vuelva a teclearlo."_ansi,
-         codes({"58430000000007"})},
-        {"two such codes", inventory12, {{RefusalCause::PersonOrScanner, {"S0012345", "n8410004000005"}}}, {},
-         "No se han anotado 2 códigos leídos: no se pudo saber qué teclas eran del lector y cuáles se pulsaron a "
-         "mano. Si eran códigos, léalos de nuevo; lo que tecleaba a mano, vuelva a teclearlo."_ansi,
-         codes({"S0012345", "n8410004000005"})},
-        {"a person's key right after them: told as a key", inventory12, {{RefusalCause::TypedAfter, {"0"}}}, {},
-         "No se ha usado la tecla \"0\": se tecleó justo después de unas teclas que no se anotaron. Vuelva a teclear "
-         "entero lo que estaba tecleando."_ansi,
-         codes({"0"})},
-        {"a person's keys right after them, one of several characters", inventory12,
-         {{RefusalCause::TypedAfter, {"0", "25"}}}, {},
-         "No se han anotado 2 códigos leídos: se teclearon justo después de unas teclas que no se anotaron. Vuelva a "
-         "teclear entero lo que estaba tecleando."_ansi,
-         codes({"0", "25"})},
-        {"a person's keys typed before a tap", inventory12, {{RefusalCause::TypedBeforeTap, {"2", "7"}}}, {},
-         "No se han usado 2 teclas pulsadas: se teclearon antes de tocar la pantalla, para lo que esta mostraba "
-         "entonces. Si aún hace falta, vuelva a teclearlos."_ansi,
-         codes({"2", "7"})},
         {"a code read while the article search was open", inventory12, {{RefusalCause::InSearch, {"8430003"}}}, {},
          "No se ha anotado el código leído \"8430003\": se leyó con la búsqueda de artículos abierta. Cierre la "
          "búsqueda y léalo de nuevo en el documento abierto."_ansi,
@@ -133,17 +111,6 @@ TEST(RefusalNotice, EachStateSaysItsCauseAndWhatToDo)
            "entero."_ansi,
            true},
           {"5", false}}},
-        {"a code and the person's key after it: each with its cause", inventory12,
-         {{RefusalCause::PersonOrScanner, {"858430000000007"}}, {RefusalCause::TypedAfter, {"0"}}}, {},
-         "No se han anotado 2 códigos leídos:"_ansi,
-         {{"No se pudo saber qué teclas eran del lector y cuáles se pulsaron a mano. Si era un código, léalo de nuevo; "
-           "lo que tecleaba a mano, vuelva a teclearlo."_ansi,
-           true},
-          {"858430000000007", false},
-          {"Se tecleó justo después de unas teclas que no se anotaron. Vuelva a teclear entero lo que estaba "
-           "tecleando."_ansi,
-           true},
-          {"0", false}}},
         {"a failed send joins the codes the closed form left", inventory12,
          {{RefusalCause::SendFailed, {"111"}}, {RefusalCause::BeingSent, {"222"}}}, false,
          "No se han anotado 2 códigos leídos: el inventario 12 se estaba enviando, no se ha podido enviar y sigue "
@@ -161,9 +128,9 @@ TEST(RefusalNotice, EachStateSaysItsCauseAndWhatToDo)
 // and a pending document is never told as no document at all.
 TEST(RefusalNotice, GeneratedRefusalsListEveryCodeOnceUnderItsCause)
 {
-    const RefusalCause causes[] = {RefusalCause::NoDocument, RefusalCause::BeingSent,       RefusalCause::Closed,
-                                   RefusalCause::Deleted,    RefusalCause::StrayKey,        RefusalCause::CutCode,
-                                   RefusalCause::TypedAfter, RefusalCause::PersonOrScanner, RefusalCause::TypedBeforeTap};
+    const RefusalCause causes[] = {RefusalCause::NoDocument, RefusalCause::BeingSent, RefusalCause::Closed,
+                                   RefusalCause::Deleted,    RefusalCause::StrayKey,  RefusalCause::CutCode,
+                                   RefusalCause::InSearch,   RefusalCause::Repeated};
     std::mt19937 random(52);
     for (int round = 0; round < 2000; ++round) {
         std::vector<RefusalGroup> groups;
@@ -221,4 +188,17 @@ TEST(RefusalNotice, GeneratedRefusalsListEveryCodeOnceUnderItsCause)
             }
         }
     }
+}
+
+// A code of 10 KB read from a damaged label: the heading names its start, cut with a mark, so
+// that the box's first line stays inside it; the list row keeps the code.
+TEST(RefusalNotice, AHugeCodeIsCutWithAMarkInTheHeading)
+{
+    const std::string code(10000, '7');
+    const RefusalNoticeText text = refusalNoticeText({{RefusalCause::NoDocument, {}, {code}}});
+    const std::string start = "No se ha anotado el c\xF3" "digo le\xED" "do \"" + std::string(40, '7') + "\x85\"";
+    EXPECT_EQ(text.heading.rfind(start, 0), 0u) << text.heading.substr(0, 80);
+    EXPECT_LT(text.heading.size(), 400u);
+    ASSERT_EQ(text.rows.size(), 1u);
+    EXPECT_EQ(text.rows.front().text, code);
 }

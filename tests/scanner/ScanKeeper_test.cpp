@@ -1,4 +1,4 @@
-#include "scanner/ScanKeeper.h"
+#include "scanner/keys/ScanKeeper.h"
 
 #include "common/DeferredInput.h"
 #include "kit/VirtualKeys.h"
@@ -93,6 +93,7 @@ struct Keeper : ::testing::Test
 
     void SetUp() override
     {
+        ScanKeeper::instance().reset();
         ScanKeeper::instance().onRefused = [this](const std::vector<ScanKeeper::RefusedCode> &codes) {
             refused += int(codes.size());
             for (const ScanKeeper::RefusedCode &code : codes)
@@ -116,7 +117,7 @@ struct Keeper : ::testing::Test
         stamp = scan(&box, "8410000000001", stamp);
         stamp = typeSecond(stamp + 30);
         stamp = scan(&box, "8410000000003", stamp + 30);
-        QTest::qWait(3 * ScanKeeper::scanGapMs);
+        QTest::qWait(3 * KeyRouting::scanGapMs);
         EXPECT_EQ(box.typed.toStdString(), "");
         EXPECT_EQ(ScanKeeper::instance().keptScans(), 3);
         captureFree = true;
@@ -139,8 +140,8 @@ TEST_F(Keeper, ScansWhileABoxAsksGoToTheCaptureFormAfterwardsInOrder)
 {
     qulonglong stamp = 1000;
     stamp = scan(&box, "8430003", stamp);
-    stamp = scan(&box, "12", stamp + 200);
-    QTest::qWait(2 * ScanKeeper::scanGapMs);
+    stamp = scan(&box, "1234", stamp + 200);
+    QTest::qWait(2 * KeyRouting::scanGapMs);
     // The box's Enter never came: the question stays unanswered.
     EXPECT_EQ(box.typed, "");
     EXPECT_EQ(ScanKeeper::instance().keptScans(), 2);
@@ -148,12 +149,12 @@ TEST_F(Keeper, ScansWhileABoxAsksGoToTheCaptureFormAfterwardsInOrder)
 
     captureFree = true;
     ScanKeeper::instance().deliverWhenFree();
-    EXPECT_EQ(capture->typed, "8430003|12|");
+    EXPECT_EQ(capture->typed, "8430003|1234|");
     EXPECT_EQ(ScanKeeper::instance().keptScans(), 0);
 
-    // A key typed on the form itself reaches it once it is known to be no scan's first key.
+    // A key typed on the form itself, now that it holds the keyboard, goes in as it comes.
     press(capture, Qt::Key_5, "5", stamp + 500);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return capture->typed == "8430003|12|5"; }, hangGuardMs)) << capture->typed.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return capture->typed == "8430003|1234|5"; }, hangGuardMs)) << capture->typed.toStdString();
 }
 
 TEST_F(Keeper, APersonsKeysStillAnswerTheBox)
@@ -175,11 +176,11 @@ TEST_F(Keeper, APersonsKeysStillAnswerTheBox)
     }
     // Two keys faster than a person usually types, yet slower than a scanner: still a person's.
     press(&box, Qt::Key_N, "n", stamp);
-    press(&box, Qt::Key_S, "s", stamp + 2 * ScanKeeper::scanGapMs);
+    press(&box, Qt::Key_S, "s", stamp + 2 * KeyRouting::scanGapMs);
     expected += "ns";
     EXPECT_TRUE(QTest::qWaitFor([&] { return box.typed == expected; }, hangGuardMs));
     press(&box, Qt::Key_S, "s", stamp + 400);
-    press(&box, Qt::Key_Return, "\r", stamp + 400 + 2 * ScanKeeper::scanGapMs);
+    press(&box, Qt::Key_Return, "\r", stamp + 400 + 2 * KeyRouting::scanGapMs);
     expected += "s|";
     EXPECT_TRUE(QTest::qWaitFor([&] { return box.typed == expected; }, hangGuardMs));
     EXPECT_EQ(box.typed, expected);
@@ -209,6 +210,31 @@ TEST_F(Keeper, AScannersDoubledDigitMarkedAsARepeatStaysInItsCode)
     EXPECT_TRUE(QTest::qWaitFor([&] { return capture->typed == "8410000000001|"; }, hangGuardMs))
         << capture->typed.toStdString();
     EXPECT_TRUE(refusedCodes.empty());
+}
+
+// A key held down on the capture form: its press is typed as it comes, its repeats (the window
+// system marks them) are refused as one once they stop, and never run into the scan after them.
+TEST_F(Keeper, AHeldKeysRepeatsOnTheFormAreRefusedAsOne)
+{
+    captureFree = true;
+    qulonglong stamp = 31000;
+    const auto zero = [&](bool repeat) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_0, Qt::NoModifier, "0", repeat);
+        down.setTimestamp(stamp);
+        QApplication::sendEvent(capture, &down);
+    };
+    zero(false);
+    stamp += 250;
+    for (int i = 0; i < 10; ++i, stamp += 30)
+        zero(true);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_0, Qt::NoModifier, "0");
+    up.setTimestamp(stamp);
+    QApplication::sendEvent(capture, &up);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !refusedCodes.empty(); }, hangGuardMs));
+    EXPECT_EQ(refusedCodes, std::vector<QString>{"0000000000"});
+    scan(capture, "8410000000001", stamp + 150);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return capture->typed == "08410000000001|"; }, hangGuardMs))
+        << capture->typed.toStdString();
 }
 
 TEST_F(Keeper, TextFieldsTakeScansAsTyping)
@@ -247,7 +273,7 @@ TEST_F(Keeper, AFieldThatExpectsNoCodeNeverAcceptsAScan)
     } cases[] = {
         {"the Enter at once", 0, 6},
         {"the Enter 200 ms after the digits", 0, 200},
-        {"a pause of 150 ms after the seventh digit", 7, 6},
+        {"the Enter 500 ms after the digits", 0, 500},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -280,12 +306,12 @@ TEST_F(Keeper, ScansLeftWhenTheFormGoesAreRefusedAloud)
 TEST_F(Keeper, KeysDeliveredAfterAStallStillMakeExactScans)
 {
     const auto busyThread = [] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(4 * ScanKeeper::scanGapMs));
+        std::this_thread::sleep_for(std::chrono::milliseconds(4 * KeyRouting::scanGapMs));
         QCoreApplication::processEvents();  // the loop turns before the queued keys come
     };
     const auto inputHeld = [] {
         const DeferredInput held;
-        QTest::qWait(4 * ScanKeeper::scanGapMs);
+        QTest::qWait(4 * KeyRouting::scanGapMs);
     };
     const struct
     {
@@ -322,7 +348,7 @@ TEST_F(Keeper, ShiftInsideAScanDoesNotCutIt)
     key(Qt::Key_Shift, "");
     key(Qt::Key_1, "1");
     key(Qt::Key_Return, "\r");
-    QTest::qWait(3 * ScanKeeper::scanGapMs);
+    QTest::qWait(3 * KeyRouting::scanGapMs);
     captureFree = true;
     ScanKeeper::instance().deliverWhenFree();
     EXPECT_EQ(capture->typed, "8A%1|");
@@ -335,11 +361,12 @@ TEST_F(Keeper, ScansWithNoFormToTakeThemAreRefusedWithTheirCodes)
 {
     ScanKeeper::instance().setTarget(nullptr, {});
     scan(&box, "8430003", 40000);
+    // Two keys and Enter at a scanner's pace are no scan's run: a person's keys, to the box.
     scan(&box, "77", 40500);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return refusedCodes.size() == 2; }, hangGuardMs));
-    EXPECT_EQ(refusedCodes, (std::vector<QString>{"8430003", "77"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box.typed == "77|"; }, hangGuardMs)) << box.typed.toStdString();
+    EXPECT_EQ(refusedCodes, (std::vector<QString>{"8430003"}));
     press(&box, Qt::Key_S, "s", 41000);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return box.typed == "s"; }, hangGuardMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box.typed == "77|s"; }, hangGuardMs));
 }
 
 // From the tap on a new document the form is on its way: scans made meanwhile wait for it,
@@ -364,67 +391,22 @@ TEST_F(Keeper, ScansMadeWhileAFormIsOnItsWayWaitForIt)
     EXPECT_EQ(refusedCodes, (std::vector<QString>{"4000003"}));
 }
 
-// Keys typed on the capture form while scans kept for it wait (the form does not take keys
-// yet) come after those scans, never before them.
-TEST_F(Keeper, KeysOnTheFormWaitBehindTheScansKeptForIt)
+// A person's keys typed while a scan waits for the form go where they were typed at once; the
+// scan is typed into the form once it takes codes again.
+TEST_F(Keeper, APersonsKeysDoNotWaitBehindAKeptScan)
 {
     qulonglong stamp = scan(&box, "4001", 60000);
-    scan(capture, "52", stamp + 200);
-    QTest::qWait(3 * ScanKeeper::scanGapMs);
+    scan(&box, "52", stamp + 200);
+    QTest::qWait(3 * KeyRouting::scanGapMs);
+    // The person's keys went to the box they were typed on; the scan waits for the form.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box.typed == "52|"; }, hangGuardMs)) << box.typed.toStdString();
     EXPECT_EQ(capture->typed.toStdString(), "");
     captureFree = true;
     ScanKeeper::instance().deliverWhenFree();
-    EXPECT_EQ(capture->typed.toStdString(), "4001|52|");
+    EXPECT_EQ(capture->typed.toStdString(), "4001|");
 }
 
-// A scanner slowed down (its keys stamped farther apart than the gap, as when the window
-// system itself is starved): the pieces of a scan belong to it up to its Enter, which never
-// reaches the box in the way, and the pieces after a cut are never handed to the box either.
-TEST_F(Keeper, AScanCutByAPauseOfTheScannerStaysWholeUpToItsEnter)
-{
-    const struct
-    {
-        const char *what;
-        std::vector<int> pausesAfter;  // keys of the second scan typed before each pause
-        bool waitOut;                  // the pause also passes on the program's clock
-        int pauseMs = 3 * ScanKeeper::scanGapMs;
-    } cases[] = {
-        {"a pause before the Enter", {13}, false},
-        {"a pause before the Enter, waited out", {13}, true},
-        {"a pause in the middle", {6}, false},
-        {"one key between two pauses", {5, 6}, true},
-        {"one key and the Enter after the pauses", {12, 13}, true},
-        {"three pauses", {2, 7, 13}, false},
-        {"a shorter pause after the first key", {1}, false, 2 * ScanKeeper::scanGapMs},
-        {"a shorter pause after the first key, waited out", {1}, true, 2 * ScanKeeper::scanGapMs},
-    };
-    qulonglong stamp = 40000;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        stamp = threeScansKeptWhole(stamp, [&](qulonglong at) {
-            const QString code = "8410000000002";
-            for (int i = 0; i <= code.size(); ++i) {
-                if (std::find(c.pausesAfter.begin(), c.pausesAfter.end(), i) != c.pausesAfter.end()) {
-                    at += qulonglong(c.pauseMs);
-                    if (c.waitOut)
-                        QTest::qWait(c.pauseMs);
-                }
-                if (i == code.size())
-                    press(&box, Qt::Key_Return, "\r", at);
-                else
-                    press(&box, Qt::Key_0 + code[i].digitValue(), QString(code[i]), at);
-                at += 4;
-            }
-            return at;
-        });
-    }
-    EXPECT_EQ(refused, 0);
 
-    // Once the scan has its Enter, a person's Enter answers the box again.
-    box.typed.clear();
-    press(&box, Qt::Key_Return, "\r", stamp);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return box.typed == "|"; }, hangGuardMs));
-}
 
 // A code typed key by key with its own gaps (ms before each key after the first), then Enter.
 qulonglong typeWithGaps(QWidget *receiver, const QString &code, qulonglong stamp, const std::vector<int> &gaps)
@@ -440,122 +422,30 @@ qulonglong typeWithGaps(QWidget *receiver, const QString &code, qulonglong stamp
     return stamp;
 }
 
-// A slower scanner (30 ms a key) paused after its first keys while a wait box, which has no use
-// for a digit, holds the keyboard: timing cannot tell those keys from a person's, the code can
-// (the whole is an article): they are the start of the scan, never the box's. A digit with no
-// scan after it is refused aloud.
-TEST_F(Keeper, KeysTheWindowCannotUseStayTheStartOfAScan)
+// A person's key glued to a scan on a question, decided while the catalogue cannot be asked (a
+// statement of its database running its steps): the decision waits for it, then the catalogue
+// gives the `n` to the question and the code to the form.
+TEST_F(Keeper, ADecisionWaitsForTheCatalogueToAnswer)
 {
-    Box wait({Vk::Escape});
-    const struct
-    {
-        const char *what;
-        std::vector<int> gaps;  // before the second key, the third, and every later one
-    } cases[] = {
-        {"a pause after the first key", {200, 30}},
-        {"a slow second key, then a pause", {60, 200, 30}},
-        {"the first key alone a long while", {600, 30}},
-        {"a pause after each of the first three keys", {70, 75, 90, 30}},
+    bool stepping = true;
+    ScanKeeper::instance().isArticle = [&](const QString &code) -> std::optional<bool> {
+        if (stepping)
+            return std::nullopt;
+        return code == "8410000000001";
     };
-    qulonglong stamp = 70000;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        capture->typed.clear();
-        captureFree = false;
-        std::vector<int> gaps = c.gaps;
-        stamp = typeWithGaps(&wait, "8410000000001", stamp, gaps) + 1000;
-        EXPECT_TRUE(QTest::qWaitFor([] { return ScanKeeper::instance().keptScans() == 1; }, hangGuardMs));
-        captureFree = true;
-        ScanKeeper::instance().deliverWhenFree();
-        EXPECT_EQ(capture->typed.toStdString(), "8410000000001|");
-        EXPECT_EQ(wait.typed.toStdString(), "");
-    }
-    EXPECT_EQ(refused, 0);
-
+    Box question({Vk::Return, Vk::Escape, 'S', 'N'});
     captureFree = false;
-    press(&wait, Qt::Key_8, "8", stamp);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return refused == 1; }, hangGuardMs));
-    EXPECT_EQ(refusedCodes, (std::vector<QString>{"8"}));
-    EXPECT_EQ(wait.typed.toStdString(), "");
+    press(&question, Qt::Key_N, "n", 90000);
+    typeWithGaps(&question, "8410000000001", 90020, {3});
+    QTest::qWait(3 * int(KeyRouting::stallMs));
+    EXPECT_TRUE(ScanKeeper::instance().scanUnderWay());
+    EXPECT_EQ(question.typed.toStdString(), "");
+    stepping = false;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return question.typed == "n"; }, hangGuardMs)) << question.typed.toStdString();
     captureFree = true;
     ScanKeeper::instance().deliverWhenFree();
     EXPECT_EQ(capture->typed.toStdString(), "8410000000001|");
-}
-
-// Keys that come while the catalogue cannot answer (a statement of its database running its
-// steps, or a download replacing it while the form the scans are for is on its way) wait for
-// it, in order: the whole catalogue then vouches for a code whose first keys the scanner typed
-// with pauses, as it would at any other time.
-TEST_F(Keeper, KeysWaitForTheCatalogueToAnswer)
-{
-    bool stepping = false;
-    bool downloading = false;
-    bool downloaded = false;
-    ScanKeeper::instance().catalogueBusy = [&] { return stepping; };
-    ScanKeeper::instance().catalogueReplaced = [&] { return downloading; };
-    ScanKeeper::instance().isArticle = [&](const QString &code) {
-        return !stepping && !downloading && (downloaded || code == "8410000000001") &&
-               (code == "8410000000001" || code == "8410000010488");
-    };
-    Box wait({Vk::Escape});
-    const std::vector<int> pauses{70, 75, 90, 30};  // its tail, 410000010488, reads as a UPC-A
-    struct
-    {
-        const char *what;
-        bool *cannotAnswer;
-        bool expect;  // the form is on its way
-        const char *code;
-    } cases[] = {
-        {"a statement running its steps", &stepping, false, "8410000000001"},
-        {"a download for the form on its way", &downloading, true, "8410000010488"},
-        // The form is set up before its document loads, and the download runs inside the load.
-        {"a download for the form set up and not shown yet", &downloading, false, "8410000010488"},
-    };
-    qulonglong stamp = 90000;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        capture->typed.clear();
-        refusedCodes.clear();
-        captureFree = false;
-        if (c.expect) {
-            ScanKeeper::instance().setTarget(nullptr, {});
-            ScanKeeper::instance().expectTarget();
-        }
-        *c.cannotAnswer = true;
-        stamp = typeWithGaps(&wait, c.code, stamp, pauses) + 1000;
-        QTest::qWait(2 * int(KeyRouting::pauseMs));
-        EXPECT_TRUE(ScanKeeper::instance().scanUnderWay());
-        EXPECT_EQ(refusedCodes, std::vector<QString>{});
-        downloaded = true;
-        *c.cannotAnswer = false;
-        if (c.expect)
-            ScanKeeper::instance().setTarget(capture, [this] { return captureFree; });
-        EXPECT_TRUE(QTest::qWaitFor([] { return ScanKeeper::instance().keptScans() == 1; }, hangGuardMs));
-        captureFree = true;
-        ScanKeeper::instance().deliverWhenFree();
-        EXPECT_EQ(capture->typed.toStdString(), std::string(c.code) + "|");
-        EXPECT_EQ(wait.typed.toStdString(), "");
-        EXPECT_EQ(refusedCodes, std::vector<QString>{});
-    }
-    ScanKeeper::instance().catalogueBusy = nullptr;
-    ScanKeeper::instance().catalogueReplaced = nullptr;
-}
-
-// Keys on a wait box, each after a pause, then a scanner's run and its Enter: when two starts
-// read as articles (the person's stray 9 and a scanner's paused 8, or a scanner's 9 and 8),
-// nothing tells which, and the whole is refused aloud as typed rather than either guessed.
-TEST_F(Keeper, TwoArticlesAcrossTheScannersPausesAreRefusedWhole)
-{
-    ScanKeeper::instance().isArticle = [](const QString &code) {
-        return code == "8410000000001" || code == "98410000000001";
-    };
-    Box wait({Vk::Escape});
-    captureFree = false;
-    typeWithGaps(&wait, "98410000000001", 95000, {200, 200, 30});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !refusedCodes.empty(); }, hangGuardMs));
-    EXPECT_EQ(refusedCodes, (std::vector<QString>{"98410000000001"}));
-    EXPECT_EQ(ScanKeeper::instance().keptScans(), 0);
-    EXPECT_EQ(wait.typed.toStdString(), "");
+    EXPECT_TRUE(refusedCodes.empty());
 }
 
 // A person answers the form's question with `n` and types a code by hand right after: each key
@@ -572,6 +462,8 @@ TEST_F(Keeper, APersonsKeysGoOneAtATimeToTheWindowHoldingTheKeyboard)
         question.closesOnAnswer = true;
         question.setGeometry(50, 50, 200, 100);
         question.show();
+        // The form holds the keyboard again once its question has gone.
+        ScanKeeper::instance().setTarget(capture, [&] { return !question.isVisible(); });
         capture->typed.clear();
         // Until the question has its answer the keys are addressed to it.
         press(&question, Qt::Key_N, "n", stamp);
@@ -599,11 +491,11 @@ TEST_F(Keeper, APersonsKeyRightBeforeAScanAnswersTheBox)
         ScanKeeper::instance().deliverWhenFree();
         EXPECT_EQ(capture->typed.toStdString(), "8410000004350|");
     }
-    // A scanner slowed after its first digit on the same box: the digit is no answer.
+    // A scanner whose first digit the display read 45 ms early on the same box: no answer.
     Box question({Vk::Return, Vk::Escape, 'S', 'N'});
     capture->typed.clear();
     captureFree = false;
-    typeWithGaps(&question, "8410000004350", stamp, {60, 3});
+    typeWithGaps(&question, "8410000004350", stamp, {45, 3});
     EXPECT_TRUE(QTest::qWaitFor([] { return ScanKeeper::instance().keptScans() == 1; }, hangGuardMs));
     captureFree = true;
     ScanKeeper::instance().deliverWhenFree();
@@ -612,42 +504,4 @@ TEST_F(Keeper, APersonsKeyRightBeforeAScanAnswersTheBox)
     EXPECT_EQ(refused, 0);
 }
 
-// With no capture form, a scan cut by pauses of the scanner is refused once, whole.
-TEST_F(Keeper, AScanCutIntoPiecesWithNoFormIsRefusedWhole)
-{
-    ScanKeeper::instance().setTarget(nullptr, {});
-    typeWithGaps(&box, "8410000000001", 100000, {3, 3, 3, 200, 3, 3, 3, 3, 150, 3});
-    scan(&box, "8430003", 101000);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return refusedCodes.size() >= 2; }, hangGuardMs));
-    EXPECT_EQ(refusedCodes, (std::vector<QString>{"8410000000001", "8430003"}));
-    EXPECT_EQ(box.typed.toStdString(), "");
-}
 
-// Over a list that has no use for a typed character (the documents to open), a scanner that
-// pauses after its first key: no key reaches the list and none is lost. An article's code is
-// refused whole; so is a code the catalogue cannot vouch for, the lone key with the rest, as
-// typed: the person reads the whole code, not a head and a tail.
-TEST_F(Keeper, AKeyOfNoUseIsNeverDroppedOverAList)
-{
-    ScanKeeper::instance().setTarget(nullptr, {});
-    Box list({Vk::Return, Vk::Escape, Vk::Up, Vk::Down});
-    const struct
-    {
-        const char *code;
-        std::vector<QString> told;
-    } cases[] = {
-        {"8410000000001", {"8410000000001"}},
-        {"5550001112229", {"5550001112229"}},
-    };
-    qulonglong stamp = 200000;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.code);
-        refusedCodes.clear();
-        typeWithGaps(&list, c.code, stamp, {300, 30});
-        stamp += 5000;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return refusedCodes.size() == c.told.size(); }, hangGuardMs));
-        EXPECT_TRUE(QTest::qWaitFor([] { return !ScanKeeper::instance().scanUnderWay(); }, hangGuardMs));
-        EXPECT_EQ(refusedCodes, c.told);
-        EXPECT_EQ(list.typed.toStdString(), "");
-    }
-}

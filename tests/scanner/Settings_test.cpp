@@ -15,7 +15,7 @@
 #include "kit/TButtonEx.h"
 #include "kit/TTabsFolder.h"
 #include "touch/TKB.h"
-#include "scanner/ScanKeeper.h"
+#include "scanner/keys/ScanKeeper.h"
 #include "scanner/ScannerParametros.h"
 #include "serverlink/MurvexConnection.h"
 #include "common/ErrorObject.h"

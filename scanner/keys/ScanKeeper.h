@@ -1,34 +1,23 @@
 #pragma once
-// Routes every key typed on the program as the keyboard's model decides (KeyRouting): a
-// barcode scanner's codes are kept whole and typed into the capture form as lines, or refused
-// aloud; a person's keys go, one at a time and in order, to the window holding the keyboard.
-// The rules are KeyRouting's (its header tells the model): keys are told apart by the window
-// system's timestamps, taken as they were typed, so how late they are delivered does not
-// matter (a busy window thread or an event loop that leaves the input queued neither cuts nor
-// glues pieces). Where timing and the catalogue cannot tell a person from a scanner, the keys
-// are held or refused aloud as typed, never guessed at; auto-repeats of a held key are a
-// person's.
-// - Where things go. A scan is typed into the capture form as one line when the form holds the
-//   keyboard with nothing typed; it never enters a quantity or price being typed, nor a code
-//   typed by hand, and waits whole until they are confirmed (the form closes an input left
-//   unconfirmed when the person leaves the keypad for its side menu, and the scan becomes a
-//   line then). A scan that waits is shown on the form at once (ScanTarget::showWaitingScans);
-//   the same code read again while it waits behind an input is refused aloud, as a person
-//   reading again what seemed not read looks like a second unit. A person's keys go one at a time,
-//   each once the one before has been handled, to the window holding the keyboard then (the
-//   one they were typed on while it still takes keys); a printable key that window has no use
-//   for (a wait box, a list, a digit on a question) is refused aloud as a code of its own,
-//   never dropped. On the capture form a person's keys go behind the scans kept for it.
-// - Refusals. Scans that no capture form will take (none open, none on its way) are refused
-//   aloud (onRefused) with their whole codes, after the key that completed them has been
-//   handled, never from inside it. The box that tells them takes the keyboard, so it opens
-//   once the keyboard is still (keyboardStill): never under anyone's typing.
+// Routes every key typed on the program as the keyboard's model decides (KeyRouting, whose header
+// holds the model in one table). Where the capture form takes a code, keys go in as they come,
+// in order; elsewhere a scan is told from a person's keys by one sign, kept whole and typed into
+// the capture form once it takes codes again, or refused aloud by name where no form will take
+// it. A person's keys go, one at a time and in order, to the window holding the keyboard. The
+// keys are judged by the window system's timestamps, so how late the event loop delivers them
+// does not matter.
+// - A scan that waits is shown on the form at once (ScanTarget::showWaitingScans); the same code
+//   read again while it waits behind an input is refused aloud, as a person reading again what
+//   seemed not read looks like a second unit.
+// - Refusals are told (onRefused) after the key that completed them has been handled, never from
+//   inside it. The box that tells them opens once the keyboard is still and no input of the
+//   capture form is open, so that it takes no key meant for the window under it.
 //
-// Fields that take scans as typing (one-line inputs) get every key as it comes; in a window
-// whose fields expect no code (the settings, the article search) every key that is no scan is
-// typing, a scan there is refused aloud (no capture form takes it while such a window holds the
-// keyboard), and the keys the program types itself (the on-screen keyboard) always are typing.
-#include "scanner/KeyRouting.h"
+// One-line input fields get every key as it comes; in a window whose fields expect no code (the
+// settings, the article search) a scan is refused aloud (no capture form takes it while such a
+// window holds the keyboard), and the keys the program types itself (the on-screen keyboard)
+// always are typing.
+#include "scanner/keys/KeyRouting.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -54,6 +43,8 @@ class ScanTarget
 public:
     virtual ~ScanTarget() = default;
     virtual KeyRouting::Form keypadState() const = 0;
+    // Set up and not shown yet (its document loading): keys typed meanwhile wait for it.
+    virtual bool loading() const { return false; }
     // The codes of the scans kept for the form, oldest first, told whenever they change: a
     // scan that waits is shown at once, never left for the person to think it was not read.
     virtual void showWaitingScans(const std::vector<QString> &) {}
@@ -62,10 +53,10 @@ public:
 class ScanKeeper : public QObject
 {
 public:
-    // A scanner's longest gap between the keys of a code.
-    static constexpr int scanGapMs = int(KeyRouting::paceMs);
     // The longest a key is held before it is known what it is.
-    static constexpr int longestHoldMs = int(KeyRouting::paceMs + KeyRouting::pauseMs + KeyRouting::lateMs);
+    static constexpr int longestHoldMs = int(KeyRouting::scanGapMs + KeyRouting::stallMs) + 2;
+    // No key for this long: the keyboard is still, and a box may open.
+    static constexpr int stillMs = 1000;
 
     // The keeper of the program, installed on the application at first use.
     static ScanKeeper &instance();
@@ -79,6 +70,9 @@ public:
     // A capture form is on its way (a new document was asked for): scans are kept for it
     // until setTarget names it, or refused when setTarget names none.
     void expectTarget();
+    // The capture form is leaving (its document is being sent): scans made meanwhile are kept
+    // whole, as over a box of the form, until endExpecting refuses them; no form is on its way.
+    void keepScansWhileLeaving();
     // The wait for that form is over: scans kept for it and left untyped (no form came) are
     // refused.
     void endExpecting();
@@ -92,13 +86,16 @@ public:
     static void refuseScansIn(QWidget *window);
     // Types the kept scans into the form when it takes the keys.
     void deliverWhenFree();
-    // Codes kept and not yet typed (a scan still being typed counts).
+    // Forgets every key held, kept or refused and not told, the form and the keys' clock: as at the
+    // program's start (a test case starts so, whatever the one before it left).
+    void reset();
+    // Codes kept and not yet typed (a run still waiting for its Enter counts).
     int keptScans() const;
     // Whether keys are held or kept: keys not yet told apart, scans kept for the form, or a
     // person's keys not yet handed on.
     bool scanUnderWay() const;
-    // No key held and none typed for as long as a scanner may pause or a person may think
-    // between two keys: a window opened now takes nobody's typing.
+    // No key held and none typed for stillMs, and no input of the capture form open: a box
+    // opened now takes no key meant for the window under it.
     bool keyboardStill() const;
     // A code refused aloud, as the keys typed it, and why the keyboard's model refused it.
     struct RefusedCode
@@ -115,17 +112,9 @@ public:
     // neither may double the count unseen. onRefused when unset.
     std::function<void(const std::vector<QString> &)> onRefusedAsRepeat;
     // Whether a code (as typed) is an article of the catalogue; no function: no catalogue. It
-    // answers none while the catalogue cannot be asked (a decision that falls in such a time
-    // waits for it).
+    // answers none while the catalogue cannot be asked (a statement of its database is running
+    // and lets the window's events through): the decision waits for it.
     std::function<std::optional<bool>(const QString &)> isArticle;
-    // Whether the catalogue cannot be asked now: a statement of its database is running its
-    // steps and lets the window's events through from inside them. Keys that come then wait,
-    // in order, until it returns, so that the catalogue answers for them as at any time.
-    std::function<bool()> catalogueBusy;
-    // Whether a download is replacing the catalogue now. Keys typed meanwhile for a capture
-    // form on its way, or set up and not shown yet, wait for its end as well: the form takes
-    // them only then, and the whole catalogue answers for them.
-    std::function<bool()> catalogueReplaced;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -147,9 +136,6 @@ private:
     void noteKeyTaken(const KeyRouting::Key &key);
     // Gives the model a key, and the keys that came while it decided.
     void feed(const KeyRouting::Key &key);
-    // Gives the model the keys that waited for the catalogue, once it can be asked.
-    void feedWaiting();
-    bool catalogueCannotAnswer() const;
     void act(const KeyRouting::Action &action);
     void typeLine(const std::vector<KeyRouting::Key> &keys);
     void armWake();
@@ -167,6 +153,7 @@ private:
     std::function<bool()> m_takesKeys;
     QMetaObject::Connection m_targetGone;
     bool m_expecting = false;
+    bool m_leaving = false;  // m_expecting for a form that left, not for one on its way
     std::unique_ptr<Screen> m_screen;
     std::unique_ptr<KeyRouting::Router> m_router;
     std::map<uint64_t, Stroke> m_strokes;  // the keys the model holds, by their id
@@ -188,7 +175,6 @@ private:
     bool m_typed = false;          // a person's key was typed: the next waits for the loop
     bool m_deciding = false;       // the model is deciding: keys that come wait for it
     std::vector<KeyRouting::Key> m_later;
-    std::vector<KeyRouting::Key> m_waitingForCatalogue;  // keys come while it could not be asked
     std::vector<RefusedCode> m_refused;  // codes to be told as refused
     std::vector<QString> m_refusedAsRepeat;
     std::set<uint64_t> m_waitingSeen;  // the scans kept for the form, by their first key's id
@@ -198,5 +184,4 @@ private:
     QTimer m_retry;
     QTimer m_nextKey;
     QTimer m_tellRefused;
-    QTimer m_catalogueFree;
 };

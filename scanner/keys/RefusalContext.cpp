@@ -1,6 +1,6 @@
-#include "scanner/RefusalContext.h"
+#include "scanner/keys/RefusalContext.h"
 
-#include "scanner/ScanKeeper.h"
+#include "scanner/keys/ScanKeeper.h"
 
 #include <QTimer>
 
@@ -112,14 +112,8 @@ RefusalCause causeNow(KeyRouting::Why why)
 {
     const State &now = state();
     switch (why) {
-    case KeyRouting::Why::Uncertain:
-        if (now.phase == Phase::Open && !now.searching)
-            return RefusalCause::PersonOrScanner;
-        break;
-    case KeyRouting::Why::UncertainTyping: return RefusalCause::PersonOrScanner;
-    case KeyRouting::Why::AfterRefusal: return RefusalCause::TypedAfter;
-    case KeyRouting::Why::BeforeTap: return RefusalCause::TypedBeforeTap;
     case KeyRouting::Why::Unused: return RefusalCause::StrayKey;
+    case KeyRouting::Why::Held: return RefusalCause::HeldKey;
     case KeyRouting::Why::NoForm:
     case KeyRouting::Why::Cut: break;
     }

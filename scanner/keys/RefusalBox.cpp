@@ -1,4 +1,4 @@
-#include "scanner/RefusalBox.h"
+#include "scanner/keys/RefusalBox.h"
 
 #include "common/Ansi.h"
 #include "kit/Application.h"

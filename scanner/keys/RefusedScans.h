@@ -5,8 +5,8 @@
 // it until a person answers it. It takes the keyboard, so it opens only once the keyboard is
 // still (ScanKeeper::keyboardStill): it never comes up under anyone's typing. The program's log names every code, so that none is lost
 // once the box is gone.
-#include "scanner/RefusalNotice.h"
-#include "scanner/ScanKeeper.h"
+#include "scanner/keys/RefusalNotice.h"
+#include "scanner/keys/ScanKeeper.h"
 
 #include <QString>
 

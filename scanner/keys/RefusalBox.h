@@ -5,7 +5,7 @@
 // refused that heading is all it shows. It stays above the waits, lists and questions that open
 // after it, and it lives until a person answers it: its opener is the main window, never a box
 // that may close first.
-#include "scanner/RefusalNotice.h"
+#include "scanner/keys/RefusalNotice.h"
 #include "touch/TMetroMsg.h"
 
 class QListWidget;

@@ -1,13 +1,13 @@
-#include "scanner/RefusedScans.h"
+#include "scanner/keys/RefusedScans.h"
 
 #include "common/Ansi.h"
 #include "common/DebugLog.h"
 #include "common/RotatingLog.h"
 #include "kit/Application.h"
 #include "kit/ModalLoop.h"
-#include "scanner/RefusalBox.h"
-#include "scanner/RefusalContext.h"
-#include "scanner/ScanKeeper.h"
+#include "scanner/keys/RefusalBox.h"
+#include "scanner/keys/RefusalContext.h"
+#include "scanner/keys/ScanKeeper.h"
 #include "scanner/Tecla.h"
 
 #include <cstdio>

@@ -4,8 +4,8 @@
 // document that has gone (sent, not sent, closed, deleted) stays the cause of the refusals
 // while the scanner keeper still holds keys from its time, and until the event loop has
 // turned with nothing under way.
-#include "scanner/KeyRouting.h"
-#include "scanner/RefusalNotice.h"
+#include "scanner/keys/KeyRouting.h"
+#include "scanner/keys/RefusalNotice.h"
 
 #include <QString>
 

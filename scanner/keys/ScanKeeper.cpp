@@ -1,4 +1,4 @@
-#include "scanner/ScanKeeper.h"
+#include "scanner/keys/ScanKeeper.h"
 
 #include "common/DebugLog.h"
 #include "common/DeferredInput.h"
@@ -123,10 +123,14 @@ public:
         if (const QWidget *holder = keyboardWidget(); holder && refusesScans(holder) && holder->window() != k.m_target)
             return Form::None;
         if (!k.m_target)
-            return k.m_expecting ? Form::Expected : Form::None;
+            return k.m_expecting ? (k.m_leaving ? Form::Busy : Form::Expected) : Form::None;
+        const auto *target = dynamic_cast<const ScanTarget *>(k.m_target.data());
+        // Set up and still loading (a new document's catalogue downloading): on its way.
+        if (target && target->loading())
+            return Form::Expected;
         if (k.m_delivering || !formHolds())
             return Form::Busy;
-        if (const auto *target = dynamic_cast<const ScanTarget *>(k.m_target.data()))
+        if (target)
             return target->keypadState();
         return Form::Idle;
     }
@@ -141,12 +145,16 @@ public:
             return true;
         return last && last->window() == k.m_target && k.m_target->isVisible() && takesKeysNow(k.m_target);
     }
+    bool answersEnter() const override
+    {
+        const QWidget *holder = keyboardWidget();
+        return holder && windowSaysItUsesKey(holder, Vk::Return);
+    }
     bool takesScansAsTyping() const override
     {
         const QWidget *receiver = lastReceiver();
         return receiver && isTextField(receiver) && !refusesScans(receiver);
     }
-    bool expectsNoCode() const override { return refusesScans(lastReceiver()); }
     bool uses(const Key &key) const override
     {
         if (!key.printable())
@@ -206,17 +214,15 @@ ScanKeeper::ScanKeeper(QObject *parent)
     m_tellRefused.setSingleShot(true);
     m_tellRefused.setInterval(0);
     connect(&m_tellRefused, &QTimer::timeout, this, [this] { tellRefused(); });
-    // Looks now and then whether the statement that kept the catalogue from being asked has
-    // returned; from inside it (its steps let the events through) it has not.
-    m_catalogueFree.setInterval(10);
-    connect(&m_catalogueFree, &QTimer::timeout, this, [this] { feedWaiting(); });
     QCoreApplication::instance()->installEventFilter(this);
 }
 
 void ScanKeeper::setTarget(QWidget *form, std::function<bool()> takesKeys)
 {
-    if (m_target == form && !m_expecting)
+    if (m_target == form && !m_expecting) {
+        m_takesKeys = std::move(takesKeys);
         return;
+    }
     if (m_target) {
         disconnect(m_targetGone);
         // The scans it showed waiting are no longer its own.
@@ -224,8 +230,9 @@ void ScanKeeper::setTarget(QWidget *form, std::function<bool()> takesKeys)
             before->showWaitingScans({});
     }
     m_shownWaiting.clear();
-    const bool expected = m_expecting;
+    const bool expected = m_expecting && !m_leaving;
     m_expecting = false;
+    m_leaving = false;
     if (!(expected && form))
         m_router->dropScans();  // scans kept for an earlier form, or for one that did not come
     m_target = form;
@@ -238,6 +245,13 @@ void ScanKeeper::setTarget(QWidget *form, std::function<bool()> takesKeys)
 void ScanKeeper::expectTarget()
 {
     m_expecting = true;
+    m_leaving = false;
+}
+
+void ScanKeeper::keepScansWhileLeaving()
+{
+    m_expecting = true;
+    m_leaving = true;
 }
 
 void ScanKeeper::endExpecting()
@@ -245,6 +259,7 @@ void ScanKeeper::endExpecting()
     if (!m_expecting)
         return;
     m_expecting = false;
+    m_leaving = false;
     if (!m_target)
         m_router->dropScans();
     pump();
@@ -267,14 +282,23 @@ int ScanKeeper::keptScans() const
 
 bool ScanKeeper::scanUnderWay() const
 {
-    return m_router->underWay() || !m_waitingForCatalogue.empty();
+    return m_router->underWay();
 }
 
 bool ScanKeeper::keyboardStill() const
 {
-    if (m_router->holdsKeys() || !m_waitingForCatalogue.empty())
+    if (m_router->holdsKeys())
         return false;
-    return !m_lastKeyMs || m_clock.elapsed() - *m_lastKeyMs >= qint64(KeyRouting::pauseMs);
+    // An input of the capture form open ("Cant.", a price, a code typed by hand) takes the
+    // person's next keys while the form holds the keyboard: a box opened over it would take them
+    // instead.
+    if (const auto *target = dynamic_cast<const ScanTarget *>(m_target.data());
+        target && m_target->isVisible() && m_takesKeys && m_takesKeys()) {
+        const Form state = target->keypadState();
+        if (state == Form::Quantity || state == Form::Price || state == Form::Code)
+            return false;
+    }
+    return !m_lastKeyMs || m_clock.elapsed() - *m_lastKeyMs >= qint64(stillMs);
 }
 
 void ScanKeeper::refuseScansIn(QWidget *window)
@@ -287,19 +311,34 @@ void ScanKeeper::deliverWhenFree()
     pump();
 }
 
+void ScanKeeper::reset()
+{
+    if (m_target)
+        disconnect(m_targetGone);
+    m_target = nullptr;
+    m_takesKeys = nullptr;
+    m_expecting = m_leaving = false;
+    m_router = std::make_unique<KeyRouting::Router>(*m_screen);
+    m_strokes.clear();
+    m_swallowed.clear();
+    m_later.clear();
+    m_refused.clear();
+    m_refusedAsRepeat.clear();
+    m_waitingSeen.clear();
+    m_repeats.clear();
+    m_shownWaiting.clear();
+    m_lastKeyMs.reset();
+    m_lastStamp = m_safeNow = 0;
+    m_typed = m_delivering = m_deciding = m_confirming = false;
+    for (QTimer *timer : {&m_wake, &m_retry, &m_nextKey, &m_tellRefused})
+        timer->stop();
+}
+
 bool ScanKeeper::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if (type == QEvent::WindowActivate && watched == m_target) {
         QTimer::singleShot(0, this, [this] { pump(); });
-        return false;
-    }
-    if (type == QEvent::MouseButtonPress || type == QEvent::TouchBegin) {
-        // A tap on the capture form may change what the keys held now would go to ("Cant.");
-        // elsewhere a person's keys go to the field they were typed on.
-        const auto *widget = watched->isWidgetType() ? static_cast<const QWidget *>(watched) : nullptr;
-        if (widget && m_target && widget->window() == m_target && m_router->holdsKeys())
-            m_router->tapped();
         return false;
     }
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType())
@@ -338,23 +377,19 @@ bool ScanKeeper::keyPress(QWidget *receiver, const QKeyEvent &event)
     key.stamp = event.timestamp();
     key.repeat = event.isAutoRepeat();
     m_screen->last = receiver;
-    // With nothing held, keys that need no judging go as they came: typing in a field that
-    // takes scans as typing, and keys no scanner types.
-    if (!scanUnderWay() && (!key.scannerKey() || m_screen->takesScansAsTyping()))
+    // With nothing held or waiting, keys that need no judging go as they came: every key where
+    // the capture form takes codes or a field takes them as typing, and keys no scanner types
+    // (Esc on a download's box is meant for that box, whatever waits for the form).
+    const Form form = m_screen->form();
+    const bool formTakesCodes = (form == Form::Idle || form == Form::Code) && m_screen->formHolds();
+    if ((!scanUnderWay() && ((formTakesCodes && !key.repeat) || m_screen->takesScansAsTyping())) ||
+        (!key.runKey() && !key.repeat && !m_router->holdsKeys())) {
+        m_router->passed(key);  // a held key's repeats are told by what came before them
         return false;
-    // A key no scanner types (Esc on the download's box) is meant for the box it was typed on,
-    // which a key waiting until the download's end would no longer find.
-    if (!key.scannerKey() && !m_waitingForCatalogue.empty() && !(catalogueBusy && catalogueBusy()))
-        return false;
+    }
     key.id = m_nextId++;
     m_strokes[key.id] = Stroke{code, event.modifiers(), text, receiver};
     m_swallowed.push_back(code);
-    if (!m_waitingForCatalogue.empty() || catalogueCannotAnswer()) {
-        // The model takes it, with what its clock knows, once the catalogue can be asked.
-        m_waitingForCatalogue.push_back(key);
-        m_catalogueFree.start();
-        return true;
-    }
     noteKeyTaken(key);
     if (m_deciding) {
         // Come while the model was deciding (asking the catalogue let the events through):
@@ -365,30 +400,6 @@ bool ScanKeeper::keyPress(QWidget *receiver, const QKeyEvent &event)
     feed(key);
     pump();
     return true;
-}
-
-bool ScanKeeper::catalogueCannotAnswer() const
-{
-    if (catalogueBusy && catalogueBusy())
-        return true;
-    // The scans are for a form on its way, or for one set up and still loading (the download
-    // runs inside its load, before it shows).
-    const bool formToCome = (m_expecting && !m_target) || (m_target && !m_target->isVisible());
-    return formToCome && catalogueReplaced && catalogueReplaced();
-}
-
-void ScanKeeper::feedWaiting()
-{
-    if (m_deciding || catalogueCannotAnswer())
-        return;
-    m_catalogueFree.stop();
-    std::vector<Key> waiting;
-    waiting.swap(m_waitingForCatalogue);
-    for (const Key &key : waiting) {
-        noteKeyTaken(key);
-        feed(key);
-    }
-    pump();
 }
 
 // The keys' clock reaches the stamp of a key the model takes now, with every key typed by then
@@ -460,7 +471,11 @@ void ScanKeeper::act(const Action &action)
             m_strokes.erase(stroke);
             m_typed = true;
             m_nextKey.start();
-            if (QWidget *receiver = handOverReceiver(typed.meant))
+            QWidget *receiver = handOverReceiver(typed.meant);
+            // Typed for the capture form while it was on its way: into that form.
+            if (action.toForm && m_target)
+                receiver = m_target->focusWidget() ? m_target->focusWidget() : m_target.data();
+            if (receiver)
                 typeInto(receiver, typed);
         }
         break;
@@ -589,7 +604,7 @@ void ScanKeeper::wake()
 {
     const qint64 elapsed = m_clock.elapsed();
     const bool late = elapsed - m_armedAtMs > m_armedForMs + lateToleranceMs;
-    if (late || DeferredInput::active() || DeferredInput::ended() != m_deferralsSeen || !m_waitingForCatalogue.empty()) {
+    if (late || DeferredInput::active() || DeferredInput::ended() != m_deferralsSeen) {
         // The wait did not count: what is queued may still follow.
         m_lastSeenMs += elapsed - m_armedAtMs;
         m_deferralsSeen = DeferredInput::ended();

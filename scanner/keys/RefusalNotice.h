@@ -33,13 +33,10 @@ inline constexpr Phrase strayKey{"es una tecla que la ventana en pantalla no usa
                                  "son teclas que la ventana en pantalla no usa"_ansi};
 inline constexpr Phrase cutCode{"el lector no terminó el código (le faltaba su Intro)"_ansi,
                                 "el lector no terminó los códigos (les faltaba su Intro)"_ansi};
-inline constexpr Phrase personOrScanner{
-    "no se pudo saber qué teclas eran del lector y cuáles se pulsaron a mano"_ansi,
-    "no se pudo saber qué teclas eran del lector y cuáles se pulsaron a mano"_ansi};
-inline constexpr Phrase typedAfterRefusal{"se tecleó justo después de unas teclas que no se anotaron"_ansi,
-                                          "se teclearon justo después de unas teclas que no se anotaron"_ansi};
-inline constexpr Phrase typedBeforeTap{"se tecleó antes de tocar la pantalla, para lo que esta mostraba entonces"_ansi,
-                                       "se teclearon antes de tocar la pantalla, para lo que esta mostraba entonces"_ansi};
+inline constexpr Phrase heldKey{"se mantuvo pulsada y el teclado la repitió"_ansi,
+                                "se mantuvieron pulsadas y el teclado las repitió"_ansi};
+inline constexpr Phrase heldKeyAdvice{"Si hacía falta, púlsela de nuevo una vez."_ansi,
+                                      "Si hacían falta, púlselas de nuevo una vez."_ansi};
 inline constexpr Phrase readInSearch{"se leyó con la búsqueda de artículos abierta"_ansi,
                                     "se leyeron con la búsqueda de artículos abierta"_ansi};
 inline constexpr Phrase alreadyWaiting{"ya había una lectura de ese código en espera de anotarse"_ansi,
@@ -59,18 +56,12 @@ inline constexpr Phrase scanInPendingDocument{
 inline constexpr Phrase scanAfterTheSend{
     "Cuando termine el envío, léalo de nuevo en el documento que corresponda."_ansi,
     "Cuando termine el envío, léalos de nuevo en el documento que corresponda."_ansi};
-inline constexpr Phrase scanAgainRetypeTheRest{
-    "Si era un código, léalo de nuevo; lo que tecleaba a mano, vuelva a teclearlo."_ansi,
-    "Si eran códigos, léalos de nuevo; lo que tecleaba a mano, vuelva a teclearlo."_ansi};
-inline constexpr Phrase retypeWhole{"Vuelva a teclear entero lo que estaba tecleando."_ansi,
-                                    "Vuelva a teclear entero lo que estaba tecleando."_ansi};
-inline constexpr Phrase retypeIfNeeded{"Si aún hace falta, vuelva a teclearlo."_ansi,
-                                       "Si aún hace falta, vuelva a teclearlos."_ansi};
 inline constexpr Phrase strayKeyAdvice{"Si era parte de un código, vuelva a leer ese código entero."_ansi,
                                        "Si eran parte de un código, vuelva a leer ese código entero."_ansi};
 inline constexpr const char *theInventory = "el inventario ";
 inline constexpr const char *theWarehouseEntry = "la entrada de almacén "_ansi;
 inline constexpr const char *theGiftList = "la lista de regalos ";
+inline constexpr size_t longestCodeInHeading = 40;
 inline constexpr const char *logLine = "Códigos leídos no anotados:"_ansi;
 }  // namespace RefusalWords
 
@@ -83,16 +74,14 @@ enum class RefusalCause {
     Closed,         // the document's form closed before they were typed into it (it stays pending)
     Deleted,        // the document was deleted before they were typed into it
     StrayKey,       // a single key a person typed where the window on screen had no use for it
+    HeldKey,        // a key held down on the capture form: its repeats, which would join the next code
     CutCode,        // a code the scanner left without its Enter, over an open document
-    PersonOrScanner, // keys a person and a scanner may have typed together: the whole as typed
-    TypedAfter,     // a person's keys right after a refusal that may have taken some of theirs
-    TypedBeforeTap, // a person's keys typed before a tap on the screen, for what it showed then
     InSearch,       // read while the article search was open: it would have run into its text
     Repeated,       // read while a reading of the same code waited behind an open input
 };
 
-// The document a cause is about (none for NoDocument, StrayKey, CutCode, PersonOrScanner,
-// TypedAfter, TypedBeforeTap, InSearch and Repeated).
+// The document a cause is about (none for NoDocument, StrayKey, HeldKey, CutCode, InSearch and
+// Repeated).
 struct RefusedDocument
 {
     int64_t number = 0;

@@ -1,4 +1,4 @@
-#include "scanner/RefusalNotice.h"
+#include "scanner/keys/RefusalNotice.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,10 +10,8 @@ bool aboutADocument(RefusalCause cause)
     switch (cause) {
     case RefusalCause::NoDocument:
     case RefusalCause::StrayKey:
+    case RefusalCause::HeldKey:
     case RefusalCause::CutCode:
-    case RefusalCause::PersonOrScanner:
-    case RefusalCause::TypedAfter:
-    case RefusalCause::TypedBeforeTap:
     case RefusalCause::InSearch:
     case RefusalCause::Repeated: return false;
     case RefusalCause::BeingSent:
@@ -28,7 +26,7 @@ bool aboutADocument(RefusalCause cause)
 // Causes of a person's keys, told as keys when each is one.
 bool aPersonsKeys(RefusalCause cause)
 {
-    return cause == RefusalCause::StrayKey || cause == RefusalCause::TypedAfter || cause == RefusalCause::TypedBeforeTap;
+    return cause == RefusalCause::StrayKey || cause == RefusalCause::HeldKey;
 }
 
 void join(std::vector<RefusalGroup> &groups, RefusalGroup group)
@@ -65,18 +63,20 @@ std::pair<std::string, std::string> whyAndWhat(const RefusalGroup &group)
     case RefusalCause::Closed: return {document + pick(closedBefore), pick(scanInPendingDocument)};
     case RefusalCause::Deleted: return {document + pick(deletedBefore), pick(scanInNextDocument)};
     case RefusalCause::StrayKey: return {pick(strayKey), pick(strayKeyAdvice)};
+    case RefusalCause::HeldKey: return {pick(heldKey), pick(heldKeyAdvice)};
     case RefusalCause::CutCode: return {pick(cutCode), pick(scanInOpenDocument)};
-    case RefusalCause::PersonOrScanner: return {pick(personOrScanner), pick(scanAgainRetypeTheRest)};
-    case RefusalCause::TypedAfter: return {pick(typedAfterRefusal), pick(retypeWhole)};
-    case RefusalCause::TypedBeforeTap: return {pick(typedBeforeTap), pick(retypeIfNeeded)};
     case RefusalCause::InSearch: return {pick(readInSearch), pick(scanAfterTheSearch)};
     case RefusalCause::Repeated: return {pick(alreadyWaiting), pick(scanOnceAnnotated)};
     }
     return {};
 }
 
+// The code in the heading, cut with a mark when it is longer than a line of the box holds (a
+// damaged label, or many codes read as one): the list under it shows it whole.
 std::string quoted(const std::string &code)
 {
+    if (code.size() > RefusalWords::longestCodeInHeading)
+        return " \"" + code.substr(0, RefusalWords::longestCodeInHeading) + "\x85\"";
     return " \"" + code + "\"";
 }
 
