@@ -70,6 +70,38 @@ struct DeletedLinesShop
         }
     }
 
+    // A price or a state typed on lines of each pending document, as the capture form saves an
+    // edited line: what the line held before is kept among the deleted lines (one row a number,
+    // beside the live row). Lines 16 and 17 get a price, line 18 a state; line 19 a price and
+    // then it is deleted (what it held before the price stays). The form writes the time of the
+    // save on the line: at `hour`, the minute of the scan itself when it is "10:00".
+    static constexpr int typedLines[] = {16, 17, 18}, typedThenDeleted = 19;
+    static void typeOnLines(TDataSource &db, const std::string &day, const std::string &hour)
+    {
+        static const std::string keepFormer =
+            "INSERT OR IGNORE INTO LineasBorradas SELECT * FROM Lineas WHERE Numero=? AND NLinea=?"
+            " AND (round(ifnull(Precio,0),4)<>round(?,4) OR ifnull(Estado,'')<>?)";
+        static const std::string update = "UPDATE Lineas SET Fecha=?,Hora=?,Precio=?,Importe=Cantidad*?,Estado=? "
+                                          "WHERE Numero=? AND NLinea=?";
+        const auto save = [&](int number, int line, double price, const std::string &state) {
+            db.BeginTrans();
+            db.Execute(keepFormer, {number, line, price, state});
+            db.Execute(update, {day, hour, price, price, state, number, line});
+            db.CommitTrans();
+        };
+        for (int number = firstPending; number < firstPending + pendingDocuments; ++number) {
+            save(number, typedLines[0], 9.99, "");
+            save(number, typedLines[1], 0.5, "");
+            save(number, typedLines[2], 2.5, "DEFECTUOSO");
+            save(number, typedThenDeleted, 9.99, "");
+            db.BeginTrans();
+            db.Execute("INSERT OR IGNORE INTO LineasBorradas SELECT * FROM Lineas WHERE Numero=? AND NLinea=?",
+                       {number, typedThenDeleted});
+            db.Execute("DELETE FROM Lineas WHERE Numero=? AND NLinea=?", {number, typedThenDeleted});
+            db.CommitTrans();
+        }
+    }
+
     // The leaf page of the schema that holds the record of the table (the schema's leaves hold
     // its records in row id order).
     static int schemaPageOf(TDataSource &db, const std::string &table)

@@ -140,11 +140,17 @@ protected:
         return rows;
     }
 
-    void restore(const std::string &bytes)
+    // Removes the company's database and what a repair left beside it.
+    void removeDatabase()
     {
         for (const QString &name : QDir(QString::fromStdString(m_dir.path())).entryList(QDir::Files | QDir::Hidden))
             if (name.startsWith("Murvex.") && name != "Murvex.key" && !name.endsWith(".log"))
                 QFile::remove(QString::fromStdString(path(name.toStdString())));
+    }
+
+    void restore(const std::string &bytes)
+    {
+        removeDatabase();
         std::ofstream(path("Murvex.db"), std::ios::binary) << bytes;
     }
 
@@ -375,6 +381,147 @@ TEST_F(RepairSalvage, DeletedLinesStayDeletedAndPendingDocumentsStayPending)
             EXPECT_LE(stated, long(nowDeleted.size())) << box;
         }
         ASSERT_TRUE(company->Cerrar());
+    }
+}
+
+namespace {
+
+// The lines of the pending documents with what a person types on them and when they were saved:
+// "Numero|NLinea|Articulo|Precio|Estado|Fecha|Hora".
+std::multiset<std::string> savedLinesOf(TDataSource &db, const std::string &table)
+{
+    std::multiset<std::string> lines;
+    for (const Row &row : db.QueryArray("SELECT Numero,NLinea,Articulo,Precio,ifnull(Estado,''),Fecha,Hora FROM " +
+                                            table + " WHERE Numero>=?",
+                                        {DeletedLinesShop::firstPending}))
+        lines.insert(numberToText(row.at(0).number()) + "|" + numberToText(row.at(1).number()) + "|" +
+                     row.at(2).text() + "|" + numberToText(row.at(3).number()) + "|" + row.at(4).text() + "|" +
+                     row.at(5).toString() + "|" + row.at(6).text());
+    return lines;
+}
+
+// "Numero|NLinea" of a line named as above.
+std::string numberOf(const std::string &line)
+{
+    return line.substr(0, line.find('|', line.find('|') + 1));
+}
+
+}  // namespace
+
+// Lines on which a price or a state was typed: what each held before is kept among the deleted
+// lines under the live line's own number. A repair that cannot read where the pending lines'
+// tables are keeps both rows (one number in each table, never one lost to the other), keeps
+// a deleted line out of the live ones, and tells the live row from its former state by what
+// tells them apart: the tables' indexes, or the later save. Only where nothing tells (the price
+// typed in the minute of the scan) may the two change places, and the box says so. The send
+// reads the same lines after the repair as before it.
+TEST_F(RepairSalvage, ALineAndWhatItHeldBeforeAPriceWasTypedBothStayWhereTheyWere)
+{
+    using Shop = DeletedLinesShop;
+    const std::string toldByIndexes = "the roots of the live and deleted lines";
+    for (const bool sameMinute : {false, true}) {
+        SCOPED_TRACE(sameMinute ? "typed in the minute of the scan" : "typed a day later");
+        removeDatabase();
+        ASSERT_TRUE(company->Crear("", ""));
+        ASSERT_TRUE(company->Cerrar());
+        std::map<std::string, std::set<int>> damages;
+        std::multiset<std::string> live, kept;
+        {
+            auto db = connect();
+            Shop::write(*db);
+            Shop::typeOnLines(*db, sameMinute ? "2026-12-01" : "2026-12-02", sameMinute ? "10:00" : "11:30");
+            live = savedLinesOf(*db, "Lineas");
+            kept = savedLinesOf(*db, "LineasBorradas");
+            const int linesRecords = Shop::schemaPageOf(*db, "Lineas");
+            ASSERT_NE(linesRecords, 0);
+            damages["the schema page of the pending lines"] = {linesRecords};
+            damages[toldByIndexes] = {Shop::rootPageOf(*db, "Lineas"), Shop::rootPageOf(*db, "LineasBorradas")};
+            std::set<int> schemaPages = {linesRecords};
+            for (const char *table : {"Documentos", "Enviados", "EnviadosLineas"})
+                schemaPages.insert(Shop::schemaPageOf(*db, table));
+            damages["the schema pages of every document table"] = schemaPages;
+        }
+        // The live lines with a former state beside them, and those former states.
+        std::set<std::string> typedNumbers;
+        for (const std::string &line : live)
+            for (const std::string &before : kept)
+                if (numberOf(before) == numberOf(line))
+                    typedNumbers.insert(numberOf(line));
+        ASSERT_EQ(typedNumbers.size(), size_t(Shop::pendingDocuments * std::size(Shop::typedLines)));
+        const std::string shop = fileBytes(path("Murvex.db"));
+
+        for (const auto &[damage, pages] : damages) {
+            SCOPED_TRACE(damage);
+            restore(shop);
+            Shop::zeroPages(path("Murvex.db"), pages);
+            Spectator user;
+            ASSERT_TRUE(company->Abrir());
+            EXPECT_TRUE(user.errors.empty()) << user.errors.front();
+            ASSERT_EQ(user.alerts.size(), 1u);
+            const std::string box = user.alerts[0];
+            const std::multiset<std::string> nowLive = savedLinesOf(*ODB, "Lineas"),
+                                             nowKept = savedLinesOf(*ODB, "LineasBorradas");
+
+            // Every row is kept once, the key both tables share notwithstanding.
+            std::multiset<std::string> before = live, after = nowLive;
+            before.insert(kept.begin(), kept.end());
+            after.insert(nowKept.begin(), nowKept.end());
+            const std::multiset<std::string> nowSent = savedLinesOf(*ODB, "EnviadosLineas");
+            after.insert(nowSent.begin(), nowSent.end());
+            EXPECT_EQ(after, before);
+            // A deleted line is never live; a line and its former state never both live.
+            std::set<std::string> liveNumbers;
+            for (const std::string &line : nowLive) {
+                EXPECT_TRUE(liveNumbers.insert(numberOf(line)).second) << "twice live: " << line;
+                if (kept.count(line) && !typedNumbers.count(numberOf(line)))
+                    ADD_FAILURE() << "deleted line made live: " << line;
+            }
+            // Where the indexes or the later save tell them, each row stays in its table.
+            size_t swapped = 0;
+            for (const std::string &line : live)
+                if (typedNumbers.count(numberOf(line)) && !nowLive.count(line))
+                    ++swapped;
+            if (damage == toldByIndexes) {
+                EXPECT_EQ(nowLive, live);
+                EXPECT_EQ(nowKept, kept);
+            } else if (!sameMinute) {
+                EXPECT_EQ(swapped, 0u);
+            }
+            const size_t said = box.find(" líneas de documentos pendientes no se han podido distinguir de "_ansi);
+            // Where nothing told, the box says how many lines may have changed places.
+            const size_t saidSwapped = box.find(" líneas de documentos pendientes no se ha podido distinguir el "_ansi
+                                                "precio o el estado que se tecleó de lo que tenían antes"_ansi);
+            if (swapped > 0) {
+                EXPECT_NE(saidSwapped, std::string::npos) << box;
+            }
+            if (swapped > 0 && saidSwapped != std::string::npos) {
+                const size_t from = box.rfind(' ', saidSwapped - 1) + 1;
+                EXPECT_GE(std::stol(box.substr(from, saidSwapped - from)), long(swapped)) << box;
+            }
+
+            // The box counts what is where.
+            const auto count = [&](const char *table) {
+                return numberToText(ODB->QueryValue(std::string("SELECT Count(*) FROM ") + table).number());
+            };
+            EXPECT_NE(box.find("Se han salvado " + count("Documentos") + " documentos pendientes con " +
+                               count("Lineas") + " líneas y "_ansi + count("Enviados") + " documentos enviados con " +
+                               count("EnviadosLineas") + " líneas."_ansi),
+                      std::string::npos)
+                << box;
+            size_t liveKeptDeleted = 0;
+            for (const std::string &line : live)
+                liveKeptDeleted += nowKept.count(line);
+            if (liveKeptDeleted > swapped) {
+                EXPECT_NE(said, std::string::npos) << box;
+            }
+            if (said != std::string::npos) {
+                const size_t from = box.rfind(' ', said - 1) + 1;
+                const long stated = std::stol(box.substr(from, said - from));
+                EXPECT_GE(stated, long(liveKeptDeleted - swapped)) << box;
+                EXPECT_LE(stated, long(ODB->QueryValue("SELECT Count(*) FROM LineasBorradas").number())) << box;
+            }
+            ASSERT_TRUE(company->Cerrar());
+        }
     }
 }
 
