@@ -7,6 +7,7 @@
 #include "data/DataSource.h"
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -122,6 +123,21 @@ struct DeletedLinesShop
     static int rootPageOf(TDataSource &db, const std::string &table)
     {
         return int(db.QueryValue("SELECT rootpage FROM sqlite_master WHERE name=?", 0, {table}).number());
+    }
+
+    // The damages the repair's tests make, by name: the schema page that holds the records of
+    // both tables of pending lines; their roots (their indexes still read, and tell the two
+    // tables' rows apart); the schema pages of every document table.
+    static constexpr const char *rootsOfThePendingLines = "the roots of the live and deleted lines";
+    static std::map<std::string, std::set<int>> damages(TDataSource &db)
+    {
+        const int linesRecords = schemaPageOf(db, "Lineas");
+        std::set<int> schemaPages = {linesRecords};
+        for (const char *table : {"Documentos", "Enviados", "EnviadosLineas"})
+            schemaPages.insert(schemaPageOf(db, table));
+        return {{"the schema page of the pending lines", {linesRecords}},
+                {rootsOfThePendingLines, {rootPageOf(db, "Lineas"), rootPageOf(db, "LineasBorradas")}},
+                {"the schema pages of every document table", schemaPages}};
     }
 
     static void zeroPages(const std::string &file, const std::set<int> &pages)

@@ -154,6 +154,22 @@ protected:
         std::ofstream(path("Murvex.db"), std::ios::binary) << bytes;
     }
 
+    // Opens the shop's file with the pages zeroed, which repairs it: the one box it shows, empty
+    // (and a failure) where it showed none.
+    std::string repairedBox(const std::string &shop, const std::set<int> &pages)
+    {
+        restore(shop);
+        DeletedLinesShop::zeroPages(path("Murvex.db"), pages);
+        Spectator user;
+        if (!company->Abrir()) {
+            ADD_FAILURE() << "not opened";
+            return {};
+        }
+        EXPECT_TRUE(user.errors.empty()) << user.errors.front();
+        EXPECT_EQ(user.alerts.size(), 1u);
+        return user.alerts.empty() ? std::string() : user.alerts[0];
+    }
+
     void zeroPage(int page)
     {
         std::fstream file(path("Murvex.db"), std::ios::in | std::ios::out | std::ios::binary);
@@ -285,6 +301,30 @@ std::set<std::string> linesOf(TDataSource &db, const std::string &table, const s
     return lines;
 }
 
+// The box's count of the documents and lines kept, as the repaired tables hold them.
+void expectKeptCounted(const std::string &box)
+{
+    const auto count = [&](const char *table) {
+        return numberToText(ODB->QueryValue(std::string("SELECT Count(*) FROM ") + table).number());
+    };
+    EXPECT_NE(box.find("Se han salvado " + count("Documentos") + " documentos pendientes con " + count("Lineas") +
+                       " líneas y "_ansi + count("Enviados") + " documentos enviados con " + count("EnviadosLineas") +
+                       " líneas."_ansi),
+              std::string::npos)
+        << box;
+}
+
+// The sentence of the lines kept among the deleted ones where nothing told them apart.
+const std::string keptDeletedSaid = " líneas de documentos pendientes no se han podido distinguir de las líneas "_ansi
+                                    "borradas: se han guardado como borradas"_ansi;
+
+// The number the box says just before `at`.
+long countSaidBefore(const std::string &box, size_t at)
+{
+    const size_t from = box.rfind(' ', at - 1) + 1;
+    return std::stol(box.substr(from, at - from));
+}
+
 }  // namespace
 
 // A shop whose pending documents had lines deleted, damaged where the program placed its
@@ -297,7 +337,6 @@ TEST_F(RepairSalvage, DeletedLinesStayDeletedAndPendingDocumentsStayPending)
     ASSERT_TRUE(company->Crear("", ""));
     ASSERT_TRUE(company->Cerrar());
     std::map<std::string, std::set<int>> damages;
-    const std::string toldByIndexes = "the roots of the live and deleted lines";
     std::set<std::string> live, deleted, sentLines;
     {
         auto db = connect();
@@ -308,17 +347,10 @@ TEST_F(RepairSalvage, DeletedLinesStayDeletedAndPendingDocumentsStayPending)
         ASSERT_EQ(live.size(), size_t(Shop::pendingDocuments * (Shop::pendingLines - Shop::deletedPerDocument)));
         ASSERT_EQ(deleted.size(), size_t(Shop::pendingDocuments * Shop::deletedPerDocument));
         // The program's build keeps both records of the pending lines on one page of the schema.
-        const int linesRecords = Shop::schemaPageOf(*db, "Lineas");
-        ASSERT_NE(linesRecords, 0);
-        ASSERT_EQ(Shop::schemaPageOf(*db, "LineasBorradas"), linesRecords);
-        damages["the schema page of the pending lines"] = {linesRecords};
-        // Their indexes still read: they tell the two tables' rows apart.
-        damages[toldByIndexes] = {Shop::rootPageOf(*db, "Lineas"), Shop::rootPageOf(*db, "LineasBorradas")};
-        std::set<int> schemaPages = {linesRecords};
-        for (const char *table : {"Documentos", "Enviados", "EnviadosLineas"})
-            schemaPages.insert(Shop::schemaPageOf(*db, table));
-        ASSERT_FALSE(schemaPages.count(0));
-        damages["the schema pages of every document table"] = schemaPages;
+        ASSERT_EQ(Shop::schemaPageOf(*db, "LineasBorradas"), Shop::schemaPageOf(*db, "Lineas"));
+        damages = Shop::damages(*db);
+        for (const auto &[damage, pages] : damages)
+            ASSERT_FALSE(pages.count(0)) << damage;
     }
     const std::string shop = fileBytes(path("Murvex.db"));
     std::set<std::string> pendingNumbers;
@@ -327,13 +359,8 @@ TEST_F(RepairSalvage, DeletedLinesStayDeletedAndPendingDocumentsStayPending)
 
     for (const auto &[damage, pages] : damages) {
         SCOPED_TRACE(damage);
-        restore(shop);
-        Shop::zeroPages(path("Murvex.db"), pages);
-        Spectator user;
-        ASSERT_TRUE(company->Abrir());
-        EXPECT_TRUE(user.errors.empty()) << user.errors.front();
-        ASSERT_EQ(user.alerts.size(), 1u);
-        const std::string box = user.alerts[0];
+        const std::string box = repairedBox(shop, pages);
+        ASSERT_FALSE(box.empty());
 
         // No deleted line is live, no pending document sent.
         const std::set<std::string> nowLive = linesOf(*ODB, "Lineas");
@@ -345,7 +372,7 @@ TEST_F(RepairSalvage, DeletedLinesStayDeletedAndPendingDocumentsStayPending)
         for (const Row &row : ODB->QueryArray("SELECT DISTINCT Numero FROM EnviadosLineas"))
             EXPECT_FALSE(pendingNumbers.count(numberToText(row.at(0).number())))
                 << "pending lines made sent: " << row.at(0).number();
-        if (damage == toldByIndexes) {
+        if (damage == Shop::rootsOfThePendingLines) {
             EXPECT_EQ(nowLive, live);
             EXPECT_EQ(linesOf(*ODB, "LineasBorradas"), deleted);
         }
@@ -358,25 +385,16 @@ TEST_F(RepairSalvage, DeletedLinesStayDeletedAndPendingDocumentsStayPending)
                 EXPECT_TRUE(kept.count(line)) << "lost: " << line;
 
         // The box counts what is where; live lines kept among the deleted ones are said.
-        const auto count = [&](const char *table) {
-            return numberToText(ODB->QueryValue(std::string("SELECT Count(*) FROM ") + table).number());
-        };
-        EXPECT_NE(box.find("Se han salvado " + count("Documentos") + " documentos pendientes con " + count("Lineas") +
-                           " líneas y "_ansi + count("Enviados") + " documentos enviados con " +
-                           count("EnviadosLineas") + " líneas."_ansi),
-                  std::string::npos)
-            << box;
+        expectKeptCounted(box);
         size_t liveKeptDeleted = 0;
         const std::set<std::string> nowDeleted = linesOf(*ODB, "LineasBorradas");
         for (const auto *lines : {&live, &sentLines})
             for (const std::string &line : *lines)
                 liveKeptDeleted += nowDeleted.count(line);
-        const size_t said = box.find(" líneas de documentos pendientes no se han podido distinguir de las líneas "_ansi
-                                     "borradas: se han guardado como borradas"_ansi);
+        const size_t said = box.find(keptDeletedSaid);
         EXPECT_EQ(said != std::string::npos, liveKeptDeleted > 0) << box;
         if (said != std::string::npos) {
-            const size_t from = box.rfind(' ', said - 1) + 1;
-            const long stated = std::stol(box.substr(from, said - from));
+            const long stated = countSaidBefore(box, said);
             EXPECT_GE(stated, long(liveKeptDeleted)) << box;
             EXPECT_LE(stated, long(nowDeleted.size())) << box;
         }
@@ -413,12 +431,11 @@ std::string numberOf(const std::string &line)
 // tables are keeps both rows (one number in each table, never one lost to the other), keeps
 // a deleted line out of the live ones, and tells the live row from its former state by what
 // tells them apart: the tables' indexes, or the later save. Only where nothing tells (the price
-// typed in the minute of the scan) may the two change places, and the box says so. The send
-// reads the same lines after the repair as before it.
+// typed in the minute of the scan) may the two change places, and the box says so. So the send,
+// which compares the server's copy with both tables, still knows every state of the line.
 TEST_F(RepairSalvage, ALineAndWhatItHeldBeforeAPriceWasTypedBothStayWhereTheyWere)
 {
     using Shop = DeletedLinesShop;
-    const std::string toldByIndexes = "the roots of the live and deleted lines";
     for (const bool sameMinute : {false, true}) {
         SCOPED_TRACE(sameMinute ? "typed in the minute of the scan" : "typed a day later");
         removeDatabase();
@@ -432,16 +449,9 @@ TEST_F(RepairSalvage, ALineAndWhatItHeldBeforeAPriceWasTypedBothStayWhereTheyWer
             Shop::typeOnLines(*db, sameMinute ? "2026-12-01" : "2026-12-02", sameMinute ? "10:00" : "11:30");
             live = savedLinesOf(*db, "Lineas");
             kept = savedLinesOf(*db, "LineasBorradas");
-            const int linesRecords = Shop::schemaPageOf(*db, "Lineas");
-            ASSERT_NE(linesRecords, 0);
-            damages["the schema page of the pending lines"] = {linesRecords};
-            damages[toldByIndexes] = {Shop::rootPageOf(*db, "Lineas"), Shop::rootPageOf(*db, "LineasBorradas")};
-            std::set<int> schemaPages = {linesRecords};
-            for (const char *table : {"Documentos", "Enviados", "EnviadosLineas"})
-                schemaPages.insert(Shop::schemaPageOf(*db, table));
-            damages["the schema pages of every document table"] = schemaPages;
+            damages = Shop::damages(*db);
         }
-        // The live lines with a former state beside them, and those former states.
+        // The live lines with a former state beside them.
         std::set<std::string> typedNumbers;
         for (const std::string &line : live)
             for (const std::string &before : kept)
@@ -452,13 +462,8 @@ TEST_F(RepairSalvage, ALineAndWhatItHeldBeforeAPriceWasTypedBothStayWhereTheyWer
 
         for (const auto &[damage, pages] : damages) {
             SCOPED_TRACE(damage);
-            restore(shop);
-            Shop::zeroPages(path("Murvex.db"), pages);
-            Spectator user;
-            ASSERT_TRUE(company->Abrir());
-            EXPECT_TRUE(user.errors.empty()) << user.errors.front();
-            ASSERT_EQ(user.alerts.size(), 1u);
-            const std::string box = user.alerts[0];
+            const std::string box = repairedBox(shop, pages);
+            ASSERT_FALSE(box.empty());
             const std::multiset<std::string> nowLive = savedLinesOf(*ODB, "Lineas"),
                                              nowKept = savedLinesOf(*ODB, "LineasBorradas");
 
@@ -481,13 +486,12 @@ TEST_F(RepairSalvage, ALineAndWhatItHeldBeforeAPriceWasTypedBothStayWhereTheyWer
             for (const std::string &line : live)
                 if (typedNumbers.count(numberOf(line)) && !nowLive.count(line))
                     ++swapped;
-            if (damage == toldByIndexes) {
+            if (damage == Shop::rootsOfThePendingLines) {
                 EXPECT_EQ(nowLive, live);
                 EXPECT_EQ(nowKept, kept);
             } else if (!sameMinute) {
                 EXPECT_EQ(swapped, 0u);
             }
-            const size_t said = box.find(" líneas de documentos pendientes no se han podido distinguir de "_ansi);
             // Where nothing told, the box says how many lines may have changed places.
             const size_t saidSwapped = box.find(" líneas de documentos pendientes no se ha podido distinguir el "_ansi
                                                 "precio o el estado que se tecleó de lo que tenían antes"_ansi);
@@ -495,28 +499,20 @@ TEST_F(RepairSalvage, ALineAndWhatItHeldBeforeAPriceWasTypedBothStayWhereTheyWer
                 EXPECT_NE(saidSwapped, std::string::npos) << box;
             }
             if (swapped > 0 && saidSwapped != std::string::npos) {
-                const size_t from = box.rfind(' ', saidSwapped - 1) + 1;
-                EXPECT_GE(std::stol(box.substr(from, saidSwapped - from)), long(swapped)) << box;
+                EXPECT_GE(countSaidBefore(box, saidSwapped), long(swapped)) << box;
             }
 
             // The box counts what is where.
-            const auto count = [&](const char *table) {
-                return numberToText(ODB->QueryValue(std::string("SELECT Count(*) FROM ") + table).number());
-            };
-            EXPECT_NE(box.find("Se han salvado " + count("Documentos") + " documentos pendientes con " +
-                               count("Lineas") + " líneas y "_ansi + count("Enviados") + " documentos enviados con " +
-                               count("EnviadosLineas") + " líneas."_ansi),
-                      std::string::npos)
-                << box;
+            expectKeptCounted(box);
             size_t liveKeptDeleted = 0;
             for (const std::string &line : live)
                 liveKeptDeleted += nowKept.count(line);
+            const size_t said = box.find(keptDeletedSaid);
             if (liveKeptDeleted > swapped) {
                 EXPECT_NE(said, std::string::npos) << box;
             }
             if (said != std::string::npos) {
-                const size_t from = box.rfind(' ', said - 1) + 1;
-                const long stated = std::stol(box.substr(from, said - from));
+                const long stated = countSaidBefore(box, said);
                 EXPECT_GE(stated, long(liveKeptDeleted - swapped)) << box;
                 EXPECT_LE(stated, long(ODB->QueryValue("SELECT Count(*) FROM LineasBorradas").number())) << box;
             }
