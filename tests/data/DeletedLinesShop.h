@@ -73,7 +73,8 @@ struct DeletedLinesShop
 
     // A price or a state typed on lines of each pending document, as the capture form saves an
     // edited line: what the line held before is kept among the deleted lines (one row a number,
-    // beside the live row). Lines 16 and 17 get a price, line 18 a state; line 19 a price and
+    // beside the live row). Lines 16 and 17 get a price, line 18 a state in a gift list (the only
+    // documents whose lines have one) and a price in the others; line 19 a price and
     // then it is deleted (what it held before the price stays). The form writes the time of the
     // save on the line: at `hour`, the minute of the scan itself when it is "10:00".
     static constexpr int typedLines[] = {16, 17, 18}, typedThenDeleted = 19;
@@ -93,7 +94,10 @@ struct DeletedLinesShop
         for (int number = firstPending; number < firstPending + pendingDocuments; ++number) {
             save(number, typedLines[0], 9.99, "");
             save(number, typedLines[1], 0.5, "");
-            save(number, typedLines[2], 2.5, "DEFECTUOSO");
+            if (typeOf(number) == "LR")
+                save(number, typedLines[2], 2.5, "DEFECTUOSO");
+            else
+                save(number, typedLines[2], 1.25, "");
             save(number, typedThenDeleted, 9.99, "");
             db.BeginTrans();
             db.Execute("INSERT OR IGNORE INTO LineasBorradas SELECT * FROM Lineas WHERE Numero=? AND NLinea=?",
