@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -208,13 +209,11 @@ PairTells toldByPairs(TDataSource &copy, const PageSalvage &salvage, const std::
     silentBlock([&] {
         if (!copy.File(pending.lines))
             return;
+        const std::string liveUnderKey =
+            std::string("SELECT Count(*) FROM ") + pending.lines + " WHERE Numero=? AND NLinea=?";
         for (const auto &[key, row] : page)
-            earlier += copy.QueryValue(std::string("SELECT Count(*) FROM ") + pending.lines +
-                                           " WHERE Numero=? AND NLinea=?",
-                                       0, {key.first, key.second})
-                           .number() > 0
-                           ? 1
-                           : 0;
+            if (copy.QueryValue(liveUnderKey, 0, {key.first, key.second}).number() > 0)
+                ++earlier;
     });
     if (later > 0 && earlier == 0)
         return PairTells::Live;
@@ -228,7 +227,8 @@ PairTells toldByPairs(TDataSource &copy, const PageSalvage &salvage, const std::
 // line taken for a deleted one is only left out of the send, a deleted line taken for a live
 // one would be sent as counted.
 std::string placeLines(TDataSource &copy, const PageSalvage &salvage, const std::vector<std::string> &candidates,
-                       const std::vector<int64_t> &rowIds, const Rows &rows, bool lastRound, UndecidedRows &undecided)
+                       const std::vector<int64_t> &rowIds, const Rows &rows, bool lastRound, UndecidedRows &undecided,
+                       bool &keptDeleted)
 {
     // The tables' own indexes, where they still read, tell their rows apart.
     if (std::string told = toldByIndexes(copy, salvage, candidates, rowIds, rows); !told.empty())
@@ -254,7 +254,7 @@ std::string placeLines(TDataSource &copy, const PageSalvage &salvage, const std:
         break;
     }
     undecided.linesKeptDeleted += long(rows.size());
-    undecided.lastPageKeptDeleted = true;
+    keptDeleted = true;
     return deletedLines;
 }
 
@@ -262,9 +262,10 @@ std::string placeLines(TDataSource &copy, const PageSalvage &salvage, const std:
 // it is the same row again, one of the two is a live line and the other what it held before a
 // price or a state was typed on it. Both are kept, the refused one as the live line, as nothing
 // told which of the two is live (a page told by its saves or by the lines kept live goes where
-// no row of the other page stands).
+// no row of the other page stands). pageKeptDeleted: whether the row's page was counted among
+// the lines kept deleted.
 std::string placeRefused(TDataSource &copy, const std::vector<std::string> &candidates, const std::string &refusedBy,
-                         const Rows &rows, UndecidedRows &undecided)
+                         const Rows &rows, UndecidedRows &undecided, bool pageKeptDeleted)
 {
     if (refusedBy != deletedLines || !among(candidates, pending.lines) || rows.size() != 1)
         return {};
@@ -280,32 +281,33 @@ std::string placeRefused(TDataSource &copy, const std::vector<std::string> &cand
                             where)
                 .number() > 0)
             return;
-        const Rows kept = copy.QueryArray(std::string("SELECT * FROM ") + deletedLines + " WHERE Numero=? AND NLinea=?",
-                                          where);
+        const Rows kept =
+            copy.QueryArray(std::string("SELECT * FROM ") + deletedLines + " WHERE Numero=? AND NLinea=?", where);
         for (size_t c = 0; !kept.empty() && c < row.size() && c < kept.front().size() && !distinct; ++c)
             distinct = row[c].toString() != kept.front()[c].toString();
     });
     if (!distinct)
         return {};
     ++undecided.linesMayHaveSwapped;
-    if (undecided.lastPageKeptDeleted)
+    if (pageKeptDeleted)
         --undecided.linesKeptDeleted;
     return pending.lines;
 }
 
 std::string placeDocumentRows(TDataSource &copy, const PageSalvage &salvage, const std::vector<std::string> &candidates,
                               const std::vector<int64_t> &rowIds, const Rows &rows, bool lastRound,
-                              const std::string &refusedBy, UndecidedRows &undecided)
+                              const std::string &refusedBy, UndecidedRows &undecided, bool &lastKeptDeleted)
 {
+    // Refused rows are offered right after their page is copied.
     if (!refusedBy.empty())
-        return placeRefused(copy, candidates, refusedBy, rows, undecided);
-    undecided.lastPageKeptDeleted = false;
+        return placeRefused(copy, candidates, refusedBy, rows, undecided, lastKeptDeleted);
+    lastKeptDeleted = false;
     if (candidates.size() == 1)
         return candidates.front();
     if (std::all_of(candidates.begin(), candidates.end(), isHeaderTable))
         return placeHeaders(copy, candidates, rowIds, rows, lastRound, undecided);
     if (std::all_of(candidates.begin(), candidates.end(), isLinesTable))
-        return placeLines(copy, salvage, candidates, rowIds, rows, lastRound, undecided);
+        return placeLines(copy, salvage, candidates, rowIds, rows, lastRound, undecided, lastKeptDeleted);
     return {};
 }
 
@@ -320,10 +322,13 @@ void typeFromLines(TDataSource &db, const std::string &headers, const std::strin
 
 OrphanPlacer documentRowsPlacer(UndecidedRows &undecided)
 {
-    return [&undecided](TDataSource &copy, const PageSalvage &salvage, const std::vector<std::string> &candidates,
-                        const std::vector<int64_t> &rowIds, const Rows &rows, bool lastRound,
-                        const std::string &refusedBy) {
-        return placeDocumentRows(copy, salvage, candidates, rowIds, rows, lastRound, refusedBy, undecided);
+    // Whether the page placed last went to the deleted lines with nothing to go by.
+    auto lastKeptDeleted = std::make_shared<bool>(false);
+    return [&undecided, lastKeptDeleted](TDataSource &copy, const PageSalvage &salvage,
+                                         const std::vector<std::string> &candidates, const std::vector<int64_t> &rowIds,
+                                         const Rows &rows, bool lastRound, const std::string &refusedBy) {
+        return placeDocumentRows(copy, salvage, candidates, rowIds, rows, lastRound, refusedBy, undecided,
+                                 *lastKeptDeleted);
     };
 }
 

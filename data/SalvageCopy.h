@@ -26,10 +26,9 @@ struct DefinedTable;
 // of another table under the same key), are offered once more, one by one, to the other
 // candidates, with refusedBy naming that table (empty for a page): an empty answer leaves the
 // row out.
-using OrphanPlacer =
-    std::function<std::string(TDataSource &copy, const PageSalvage &salvage, const std::vector<std::string> &candidates,
-                              const std::vector<int64_t> &rowIds, const Rows &rows, bool lastRound,
-                              const std::string &refusedBy)>;
+using OrphanPlacer = std::function<std::string(
+    TDataSource &copy, const PageSalvage &salvage, const std::vector<std::string> &candidates,
+    const std::vector<int64_t> &rowIds, const Rows &rows, bool lastRound, const std::string &refusedBy)>;
 
 // Whether the database's schema reads; false for an engine error on it (damage, or a file
 // that does not read under the data source's key).
