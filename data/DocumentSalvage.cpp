@@ -5,6 +5,9 @@
 #include "data/PageSalvage.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
 #include <set>
 
 namespace {
@@ -141,12 +144,91 @@ std::string placeHeaders(TDataSource &copy, const std::vector<std::string> &cand
     return pending.headers;
 }
 
+// Where the index of a column of the lines' table stands, by the column's name.
+size_t columnOf(const Rows &columns, const char *name)
+{
+    for (size_t c = 0; c < columns.size(); ++c)
+        if (columns[c].at(1).text() == name)
+            return c;
+    return columns.size();
+}
+
+using LineKey = std::pair<double, double>;  // Numero, NLinea
+
+// What the row of a line says of it: its key, and when it was last saved.
+struct LineColumns
+{
+    size_t numero, nLinea, fecha, hora;
+    explicit LineColumns(const Rows &columns)
+        : numero(columnOf(columns, "Numero")), nLinea(columnOf(columns, "NLinea")), fecha(columnOf(columns, "Fecha")),
+          hora(columnOf(columns, "Hora"))
+    {
+    }
+    std::optional<LineKey> key(const Row &row) const
+    {
+        if (numero >= row.size() || nLinea >= row.size() || !row[numero].isNumber() || !row[nLinea].isNumber())
+            return std::nullopt;
+        return LineKey{row[numero].number(), row[nLinea].number()};
+    }
+    // The date and time of the last save, as text that sorts as they do.
+    std::string saved(const Row &row) const
+    {
+        return (fecha < row.size() ? row[fecha].toString() : std::string()) + " " +
+               (hora < row.size() ? row[hora].toString() : std::string());
+    }
+};
+
+// What the rows' keys tell of a page of pending lines. A line's number is never given twice in
+// its document, and a deleted line is never live, so two rows under one key are a live line and
+// what it held before a price or a state was typed on it: the two pages are of the two tables.
+// The live row is the one saved later, or the one beside a row already kept as live.
+enum class PairTells { Nothing, Live, Former };
+
+PairTells toldByPairs(TDataSource &copy, const PageSalvage &salvage, const std::vector<std::string> &candidates,
+                      const Rows &rows)
+{
+    const LineColumns columns(copy.QueryArray("PRAGMA table_info(\"" + candidates.front() + "\")"));
+    std::map<LineKey, const Row *> page;
+    for (const Row &row : rows)
+        if (const auto key = columns.key(row))
+            page.emplace(*key, &row);
+    long later = 0, earlier = 0;
+    for (const OrphanLeaf &leaf : salvage.orphanLeaves()) {
+        if (&leaf.rows == &rows)
+            continue;
+        for (const Row &row : leaf.rows) {
+            const auto key = columns.key(row);
+            const auto mate = key ? page.find(*key) : page.end();
+            if (mate == page.end() || row.size() != mate->second->size())
+                continue;
+            const std::string mine = columns.saved(*mate->second), theirs = columns.saved(row);
+            later += mine > theirs ? 1 : 0;
+            earlier += mine < theirs ? 1 : 0;
+        }
+    }
+    silentBlock([&] {
+        if (!copy.File(pending.lines))
+            return;
+        const std::string liveUnderKey =
+            std::string("SELECT Count(*) FROM ") + pending.lines + " WHERE Numero=? AND NLinea=?";
+        for (const auto &[key, row] : page)
+            if (copy.QueryValue(liveUnderKey, 0, {key.first, key.second}).number() > 0)
+                ++earlier;
+    });
+    if (later > 0 && earlier == 0)
+        return PairTells::Live;
+    if (earlier > 0 && later == 0)
+        return PairTells::Former;
+    return PairTells::Nothing;
+}
+
 // A page of lines: sent when only sent documents hold their numbers, otherwise lines of pending
 // documents. Those are deleted lines unless the deleted lines' table cannot be theirs: a live
 // line taken for a deleted one is only left out of the send, a deleted line taken for a live
 // one would be sent as counted.
 std::string placeLines(TDataSource &copy, const PageSalvage &salvage, const std::vector<std::string> &candidates,
-                       const std::vector<int64_t> &rowIds, const Rows &rows, bool lastRound, UndecidedRows &undecided)
+                       const std::vector<int64_t> &rowIds, const Rows &rows, bool lastRound, UndecidedRows &undecided,
+                       bool &keptDeleted)
 {
     // The tables' own indexes, where they still read, tell their rows apart.
     if (std::string told = toldByIndexes(copy, salvage, candidates, rowIds, rows); !told.empty())
@@ -161,21 +243,71 @@ std::string placeLines(TDataSource &copy, const PageSalvage &salvage, const std:
         return {};
     if (!among(candidates, deletedLines))
         return pending.lines;
-    if (among(candidates, pending.lines))
-        undecided.linesKeptDeleted += long(rows.size());
+    if (!among(candidates, pending.lines))
+        return deletedLines;
+    switch (toldByPairs(copy, salvage, candidates, rows)) {
+    case PairTells::Live:
+        return pending.lines;
+    case PairTells::Former:
+        return deletedLines;
+    case PairTells::Nothing:
+        break;
+    }
+    undecided.linesKeptDeleted += long(rows.size());
+    keptDeleted = true;
     return deletedLines;
+}
+
+// A row the deleted lines did not take, another row being there under its key already: unless
+// it is the same row again, one of the two is a live line and the other what it held before a
+// price or a state was typed on it. Both are kept, the refused one as the live line, as nothing
+// told which of the two is live (a page told by its saves or by the lines kept live goes where
+// no row of the other page stands). pageKeptDeleted: whether the row's page was counted among
+// the lines kept deleted.
+std::string placeRefused(TDataSource &copy, const std::vector<std::string> &candidates, const std::string &refusedBy,
+                         const Rows &rows, UndecidedRows &undecided, bool pageKeptDeleted)
+{
+    if (refusedBy != deletedLines || !among(candidates, pending.lines) || rows.size() != 1)
+        return {};
+    const Row &row = rows.front();
+    const LineColumns columns(copy.QueryArray(std::string("PRAGMA table_info(\"") + deletedLines + "\")"));
+    const auto key = columns.key(row);
+    if (!key)
+        return {};
+    bool distinct = false;
+    silentBlock([&] {
+        const Params where{key->first, key->second};
+        if (copy.QueryValue(std::string("SELECT Count(*) FROM ") + pending.lines + " WHERE Numero=? AND NLinea=?", 0,
+                            where)
+                .number() > 0)
+            return;
+        const Rows kept =
+            copy.QueryArray(std::string("SELECT * FROM ") + deletedLines + " WHERE Numero=? AND NLinea=?", where);
+        for (size_t c = 0; !kept.empty() && c < row.size() && c < kept.front().size() && !distinct; ++c)
+            distinct = row[c].toString() != kept.front()[c].toString();
+    });
+    if (!distinct)
+        return {};
+    ++undecided.linesMayHaveSwapped;
+    if (pageKeptDeleted)
+        --undecided.linesKeptDeleted;
+    return pending.lines;
 }
 
 std::string placeDocumentRows(TDataSource &copy, const PageSalvage &salvage, const std::vector<std::string> &candidates,
                               const std::vector<int64_t> &rowIds, const Rows &rows, bool lastRound,
-                              UndecidedRows &undecided)
+                              const std::string &refusedBy, UndecidedRows &undecided, bool &lastKeptDeleted)
 {
+    // Refused rows are offered right after their page is copied.
+    if (!refusedBy.empty())
+        return placeRefused(copy, candidates, refusedBy, rows, undecided, lastKeptDeleted);
+    lastKeptDeleted = false;
     if (candidates.size() == 1)
         return candidates.front();
     if (std::all_of(candidates.begin(), candidates.end(), isHeaderTable))
         return placeHeaders(copy, candidates, rowIds, rows, lastRound, undecided);
     if (std::all_of(candidates.begin(), candidates.end(), isLinesTable))
-        return placeLines(copy, salvage, candidates, rowIds, rows, lastRound, undecided);
+        return placeLines(copy, salvage, candidates, rowIds, rows, lastRound, undecided, lastKeptDeleted);
     return {};
 }
 
@@ -190,9 +322,13 @@ void typeFromLines(TDataSource &db, const std::string &headers, const std::strin
 
 OrphanPlacer documentRowsPlacer(UndecidedRows &undecided)
 {
-    return [&undecided](TDataSource &copy, const PageSalvage &salvage, const std::vector<std::string> &candidates,
-                        const std::vector<int64_t> &rowIds, const Rows &rows, bool lastRound) {
-        return placeDocumentRows(copy, salvage, candidates, rowIds, rows, lastRound, undecided);
+    // Whether the page placed last went to the deleted lines with nothing to go by.
+    auto lastKeptDeleted = std::make_shared<bool>(false);
+    return [&undecided, lastKeptDeleted](TDataSource &copy, const PageSalvage &salvage,
+                                         const std::vector<std::string> &candidates, const std::vector<int64_t> &rowIds,
+                                         const Rows &rows, bool lastRound, const std::string &refusedBy) {
+        return placeDocumentRows(copy, salvage, candidates, rowIds, rows, lastRound, refusedBy, undecided,
+                                 *lastKeptDeleted);
     };
 }
 

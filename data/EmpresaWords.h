@@ -131,6 +131,17 @@ inline std::string linesKeptDeletedText(long count)
            " líneas de documentos pendientes no se han podido distinguir de las líneas borradas: se han guardado "_ansi
            "como borradas y no se enviarán."_ansi;
 }
+// Lines kept beside what they held before a price or a state was typed on them, where nothing
+// told which of the two is the line as it is now.
+inline std::string linesMayHaveSwappedText(long count)
+{
+    if (count == 1)
+        return " De 1 línea de un documento pendiente no se ha podido distinguir el precio o el estado que se "_ansi
+               "tecleó de lo que tenía antes: revise su precio y su estado."_ansi;
+    return " De "_ansi + std::to_string(count) +
+           " líneas de documentos pendientes no se ha podido distinguir el precio o el estado que se tecleó de lo "_ansi
+           "que tenían antes: revise su precio y su estado."_ansi;
+}
 // Headers that could not be told from those of sent documents: kept as pending ones.
 inline std::string documentsKeptPendingText(long count)
 {

@@ -486,6 +486,8 @@ TEmpresa::RepairOutcome TEmpresa::repairFile(bool damaged)
             summary += EmpresaWords::withValues(EmpresaWords::keptOriginalText, {kept});
         if (undecided.linesKeptDeleted > 0)
             summary += EmpresaWords::linesKeptDeletedText(undecided.linesKeptDeleted);
+        if (undecided.linesMayHaveSwapped > 0)
+            summary += EmpresaWords::linesMayHaveSwappedText(undecided.linesMayHaveSwapped);
         if (undecided.documentsKeptPending > 0)
             summary += EmpresaWords::documentsKeptPendingText(undecided.documentsKeptPending);
         if (rebuilt.pending > 0)

@@ -34,8 +34,10 @@ bool isInternal(const std::string &table)
 // The rows of one table into the copy, under their own row ids; the column that stands for
 // the row id (an INTEGER PRIMARY KEY, kept empty in the records) takes the row id. A row whose
 // key is already there is not copied again; one whose row id alone is taken (rows of another
-// table placed here, whose row ids were never this table's) takes a new row id.
-long copyRows(TDataSource &copy, const std::string &name, const std::vector<int64_t> &rowIds, const Rows &rows)
+// table placed here, whose row ids were never this table's) takes a new row id. The rows not
+// copied go to `refused` when given.
+long copyRows(TDataSource &copy, const std::string &name, const std::vector<int64_t> &rowIds, const Rows &rows,
+              std::vector<size_t> *refused = nullptr)
 {
     const Rows columns = copy.QueryArray("PRAGMA table_info(\"" + name + "\")");
     if (columns.empty())
@@ -81,13 +83,14 @@ long copyRows(TDataSource &copy, const std::string &name, const std::vector<int6
             ++copied;
             continue;
         }
-        if (underNewRowId.empty())
-            continue;
         bool taken = false;
-        silentBlock([&] { taken = copy.QueryValue(rowIdTaken, 0, {values.front()}).number() > 0; });
+        if (!underNewRowId.empty())
+            silentBlock([&] { taken = copy.QueryValue(rowIdTaken, 0, {values.front()}).number() > 0; });
         if (taken && silentUnlessDiskFull([&] { add(underNewRowId, Params(values.begin() + 1, values.end())); }) &&
             added)
             ++copied;
+        else if (refused)
+            refused->push_back(r);
     }
     copy.CommitTrans();
     return copied;
@@ -98,6 +101,27 @@ size_t columnCount(TDataSource &copy, const std::string &table)
     size_t count = 0;
     silentBlock([&] { count = copy.QueryArray("PRAGMA table_info(\"" + table + "\")").size(); });
     return count;
+}
+
+// The rows of a page that the chosen table did not take, offered one by one to the other
+// candidates.
+void offerRefused(TDataSource &copy, const PageSalvage &salvage, const OrphanPlacer &placer,
+                  const std::vector<std::string> &candidates, const std::string &refusedBy, const OrphanLeaf &leaf,
+                  const std::vector<size_t> &refused, bool lastRound, std::map<std::string, long> &copied)
+{
+    std::vector<std::string> others;
+    for (const std::string &table : candidates)
+        if (table != refusedBy)
+            others.push_back(table);
+    if (others.empty())
+        return;
+    for (const size_t r : refused) {
+        const std::vector<int64_t> rowId{leaf.rowIds[r]};
+        const Rows row{leaf.rows[r]};
+        const std::string chosen = placer(copy, salvage, others, rowId, row, lastRound, refusedBy);
+        if (std::find(others.begin(), others.end(), chosen) != others.end())
+            copied[chosen] += copyRows(copy, chosen, rowId, row);
+    }
 }
 
 // The rows of the leaf pages no tree reaches, each page in one incomplete table whose
@@ -125,7 +149,7 @@ long placeOrphans(TDataSource &copy, const PageSalvage &salvage, const OrphanPla
         bool placedAny = false;
         for (auto it = waiting.begin(); it != waiting.end();) {
             const auto &[leaf, candidates] = *it;
-            std::string chosen = placer ? placer(copy, salvage, candidates, leaf->rowIds, leaf->rows, lastRound)
+            std::string chosen = placer ? placer(copy, salvage, candidates, leaf->rowIds, leaf->rows, lastRound, {})
                                  : candidates.size() == 1 ? candidates.front()
                                                           : std::string();
             if (chosen.empty() || std::find(candidates.begin(), candidates.end(), chosen) == candidates.end()) {
@@ -134,7 +158,10 @@ long placeOrphans(TDataSource &copy, const PageSalvage &salvage, const OrphanPla
                 ++it;
                 continue;
             }
-            copied[chosen] += copyRows(copy, chosen, leaf->rowIds, leaf->rows);
+            std::vector<size_t> refused;
+            copied[chosen] += copyRows(copy, chosen, leaf->rowIds, leaf->rows, &refused);
+            if (placer && !refused.empty())
+                offerRefused(copy, salvage, placer, candidates, chosen, *leaf, refused, lastRound, copied);
             placedAny = true;
             it = waiting.erase(it);
         }

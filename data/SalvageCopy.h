@@ -22,9 +22,13 @@ struct DefinedTable;
 // salvage what the read found (the indexes of the incomplete tables among it).
 // Empty to leave the page for a later round; in the last round an empty answer leaves the
 // rows out. Without a placer, rows go to their only candidate and no further.
-using OrphanPlacer =
-    std::function<std::string(TDataSource &copy, const PageSalvage &salvage, const std::vector<std::string> &candidates,
-                              const std::vector<int64_t> &rowIds, const Rows &rows, bool lastRound)>;
+// The rows of a page that the chosen table does not take, their key being there already (a row
+// of another table under the same key), are offered once more, one by one, to the other
+// candidates, with refusedBy naming that table (empty for a page): an empty answer leaves the
+// row out.
+using OrphanPlacer = std::function<std::string(
+    TDataSource &copy, const PageSalvage &salvage, const std::vector<std::string> &candidates,
+    const std::vector<int64_t> &rowIds, const Rows &rows, bool lastRound, const std::string &refusedBy)>;
 
 // Whether the database's schema reads; false for an engine error on it (damage, or a file
 // that does not read under the data source's key).

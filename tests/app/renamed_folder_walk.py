@@ -49,6 +49,16 @@ def make_portable(kiosk, folder):
     kiosk.executable = os.path.join(folder, "murvex")
 
 
+def portable_shop(kiosk, road, server, folder):
+    """The portable program in folder started for the first time and set for the road, with its
+    user and the catalogue on the server."""
+    first_start(kiosk)
+    expect(os.path.exists(os.path.join(folder, "Murvex.db")), "the portable program's database beside it")
+    settings(kiosk, road, server)
+    server.make_user(road, os.path.join(folder, "Murvex.key"))
+    fill_catalogue(server)
+
+
 def box_texts(kiosk):
     """What the program's boxes said about sends, in order (their debug output)."""
     return re.findall(r"(?:Documento enviado al servidor\.|El documento no se ha podido enviar\.)\n[^\n]*",
@@ -89,24 +99,27 @@ def server_documents(server):
                        " ORDER BY Numero", USER_ID)
 
 
-def walk(kiosk, road, server):
+def walk_portable(kiosk, road, server, walk_in, *renamed):
+    """Walks the program made portable in kiosk.home/app (walk_in(kiosk, road, server, app)); the
+    log of that folder, and of the folder under each name it is given (app + suffix in renamed),
+    goes to the artefacts."""
     app = os.path.join(kiosk.home, "app")
     make_portable(kiosk, app)
     try:
         walk_in(kiosk, road, server, app)
     finally:
-        for folder in (app, app + "-renombrada"):
+        for folder in [app] + [app + suffix for suffix in renamed]:
             log = os.path.join(folder, "murvex.log")
             if os.path.exists(log):
                 shutil.copy(log, os.path.join(kiosk.artefacts, os.path.basename(folder) + "-murvex.log"))
 
 
+def walk(kiosk, road, server):
+    walk_portable(kiosk, road, server, walk_in, "-renombrada")
+
+
 def walk_in(kiosk, road, server, app):
-    first_start(kiosk)
-    expect(os.path.exists(os.path.join(app, "Murvex.db")), "the portable program's database beside it")
-    settings(kiosk, road, server)
-    server.make_user(road, os.path.join(app, "Murvex.key"))
-    fill_catalogue(server)
+    portable_shop(kiosk, road, server, app)
 
     kiosk.say("a new inventory of five lines, sent; the server stores it whole and the answer is lost")
     kiosk.tap(958, NEW_INVENTORY)

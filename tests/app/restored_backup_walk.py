@@ -26,11 +26,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.join(HERE, "..", "gateway"))
 from kiosk_walk import card_count, expect  # noqa: E402
-from server_walk import walk_the_road, CONTRACT, USER_ID, barcode, first_start, settings  # noqa: E402
-from send_walk import fill_catalogue  # noqa: E402
+from server_walk import walk_the_road, CONTRACT, USER_ID, barcode  # noqa: E402
 from repair_walk import close_program  # noqa: E402
 from keys_walk import BACKDROP, NEW_INVENTORY, PENDING_DOCUMENTS  # noqa: E402
-from renamed_folder_walk import make_portable, send_from_the_form, server_documents  # noqa: E402
+from renamed_folder_walk import portable_shop, send_from_the_form, server_documents, walk_portable  # noqa: E402
 
 LIMIT = 60  # seconds an opening or a send may take on a slow machine
 LINES = 5
@@ -69,22 +68,11 @@ def document_lines(server, number):
 
 
 def walk(kiosk, road, server):
-    app = os.path.join(kiosk.home, "app")
-    make_portable(kiosk, app)
-    try:
-        walk_in(kiosk, road, server, app)
-    finally:
-        log = os.path.join(app, "murvex.log")
-        if os.path.exists(log):
-            shutil.copy(log, os.path.join(kiosk.artefacts, "app-murvex.log"))
+    walk_portable(kiosk, road, server, walk_in)
 
 
 def walk_in(kiosk, road, server, app):
-    first_start(kiosk)
-    expect(os.path.exists(os.path.join(app, "Murvex.db")), "the portable program's database beside it")
-    settings(kiosk, road, server)
-    server.make_user(road, os.path.join(app, "Murvex.key"))
-    fill_catalogue(server)
+    portable_shop(kiosk, road, server, app)
     close_program(kiosk)
 
     for round_number, (what, lost_batch) in enumerate(ROUNDS, 1):

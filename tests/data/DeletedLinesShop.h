@@ -7,6 +7,7 @@
 #include "data/DataSource.h"
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -70,6 +71,42 @@ struct DeletedLinesShop
         }
     }
 
+    // A price or a state typed on lines of each pending document, as the capture form saves an
+    // edited line: what the line held before is kept among the deleted lines (one row a number,
+    // beside the live row). Lines 16 and 17 get a price, line 18 a state in a gift list (the only
+    // documents whose lines have one) and a price in the others; line 19 a price and
+    // then it is deleted (what it held before the price stays). The form writes the time of the
+    // save on the line: at `hour`, the minute of the scan itself when it is "10:00".
+    static constexpr int typedLines[] = {16, 17, 18}, typedThenDeleted = 19;
+    static void typeOnLines(TDataSource &db, const std::string &day, const std::string &hour)
+    {
+        static const std::string keepFormer =
+            "INSERT OR IGNORE INTO LineasBorradas SELECT * FROM Lineas WHERE Numero=? AND NLinea=?"
+            " AND (round(ifnull(Precio,0),4)<>round(?,4) OR ifnull(Estado,'')<>?)";
+        static const std::string update = "UPDATE Lineas SET Fecha=?,Hora=?,Precio=?,Importe=Cantidad*?,Estado=? "
+                                          "WHERE Numero=? AND NLinea=?";
+        const auto save = [&](int number, int line, double price, const std::string &state) {
+            db.BeginTrans();
+            db.Execute(keepFormer, {number, line, price, state});
+            db.Execute(update, {day, hour, price, price, state, number, line});
+            db.CommitTrans();
+        };
+        for (int number = firstPending; number < firstPending + pendingDocuments; ++number) {
+            save(number, typedLines[0], 9.99, "");
+            save(number, typedLines[1], 0.5, "");
+            if (typeOf(number) == "LR")
+                save(number, typedLines[2], 2.5, "DEFECTUOSO");
+            else
+                save(number, typedLines[2], 1.25, "");
+            save(number, typedThenDeleted, 9.99, "");
+            db.BeginTrans();
+            db.Execute("INSERT OR IGNORE INTO LineasBorradas SELECT * FROM Lineas WHERE Numero=? AND NLinea=?",
+                       {number, typedThenDeleted});
+            db.Execute("DELETE FROM Lineas WHERE Numero=? AND NLinea=?", {number, typedThenDeleted});
+            db.CommitTrans();
+        }
+    }
+
     // The leaf page of the schema that holds the record of the table (the schema's leaves hold
     // its records in row id order).
     static int schemaPageOf(TDataSource &db, const std::string &table)
@@ -90,6 +127,21 @@ struct DeletedLinesShop
     static int rootPageOf(TDataSource &db, const std::string &table)
     {
         return int(db.QueryValue("SELECT rootpage FROM sqlite_master WHERE name=?", 0, {table}).number());
+    }
+
+    // The damages the repair's tests make, by name: the schema page that holds the records of
+    // both tables of pending lines; their roots (their indexes still read, and tell the two
+    // tables' rows apart); the schema pages of every document table.
+    static constexpr const char *rootsOfThePendingLines = "the roots of the live and deleted lines";
+    static std::map<std::string, std::set<int>> damages(TDataSource &db)
+    {
+        const int linesRecords = schemaPageOf(db, "Lineas");
+        std::set<int> schemaPages = {linesRecords};
+        for (const char *table : {"Documentos", "Enviados", "EnviadosLineas"})
+            schemaPages.insert(schemaPageOf(db, table));
+        return {{"the schema page of the pending lines", {linesRecords}},
+                {rootsOfThePendingLines, {rootPageOf(db, "Lineas"), rootPageOf(db, "LineasBorradas")}},
+                {"the schema pages of every document table", schemaPages}};
     }
 
     static void zeroPages(const std::string &file, const std::set<int> &pages)

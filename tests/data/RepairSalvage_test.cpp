@@ -140,12 +140,34 @@ protected:
         return rows;
     }
 
-    void restore(const std::string &bytes)
+    // Removes the company's database and what a repair left beside it.
+    void removeDatabase()
     {
         for (const QString &name : QDir(QString::fromStdString(m_dir.path())).entryList(QDir::Files | QDir::Hidden))
             if (name.startsWith("Murvex.") && name != "Murvex.key" && !name.endsWith(".log"))
                 QFile::remove(QString::fromStdString(path(name.toStdString())));
+    }
+
+    void restore(const std::string &bytes)
+    {
+        removeDatabase();
         std::ofstream(path("Murvex.db"), std::ios::binary) << bytes;
+    }
+
+    // Opens the shop's file with the pages zeroed, which repairs it: the one box it shows, empty
+    // (and a failure) where it showed none.
+    std::string repairedBox(const std::string &shop, const std::set<int> &pages)
+    {
+        restore(shop);
+        DeletedLinesShop::zeroPages(path("Murvex.db"), pages);
+        Spectator user;
+        if (!company->Abrir()) {
+            ADD_FAILURE() << "not opened";
+            return {};
+        }
+        EXPECT_TRUE(user.errors.empty()) << user.errors.front();
+        EXPECT_EQ(user.alerts.size(), 1u);
+        return user.alerts.empty() ? std::string() : user.alerts[0];
     }
 
     void zeroPage(int page)
@@ -279,6 +301,30 @@ std::set<std::string> linesOf(TDataSource &db, const std::string &table, const s
     return lines;
 }
 
+// The box's count of the documents and lines kept, as the repaired tables hold them.
+void expectKeptCounted(const std::string &box)
+{
+    const auto count = [&](const char *table) {
+        return numberToText(ODB->QueryValue(std::string("SELECT Count(*) FROM ") + table).number());
+    };
+    EXPECT_NE(box.find("Se han salvado " + count("Documentos") + " documentos pendientes con " + count("Lineas") +
+                       " líneas y "_ansi + count("Enviados") + " documentos enviados con " + count("EnviadosLineas") +
+                       " líneas."_ansi),
+              std::string::npos)
+        << box;
+}
+
+// The sentence of the lines kept among the deleted ones where nothing told them apart.
+const std::string keptDeletedSaid = " líneas de documentos pendientes no se han podido distinguir de las líneas "_ansi
+                                    "borradas: se han guardado como borradas"_ansi;
+
+// The number the box says just before `at`.
+long countSaidBefore(const std::string &box, size_t at)
+{
+    const size_t from = box.rfind(' ', at - 1) + 1;
+    return std::stol(box.substr(from, at - from));
+}
+
 }  // namespace
 
 // A shop whose pending documents had lines deleted, damaged where the program placed its
@@ -291,7 +337,6 @@ TEST_F(RepairSalvage, DeletedLinesStayDeletedAndPendingDocumentsStayPending)
     ASSERT_TRUE(company->Crear("", ""));
     ASSERT_TRUE(company->Cerrar());
     std::map<std::string, std::set<int>> damages;
-    const std::string toldByIndexes = "the roots of the live and deleted lines";
     std::set<std::string> live, deleted, sentLines;
     {
         auto db = connect();
@@ -302,17 +347,10 @@ TEST_F(RepairSalvage, DeletedLinesStayDeletedAndPendingDocumentsStayPending)
         ASSERT_EQ(live.size(), size_t(Shop::pendingDocuments * (Shop::pendingLines - Shop::deletedPerDocument)));
         ASSERT_EQ(deleted.size(), size_t(Shop::pendingDocuments * Shop::deletedPerDocument));
         // The program's build keeps both records of the pending lines on one page of the schema.
-        const int linesRecords = Shop::schemaPageOf(*db, "Lineas");
-        ASSERT_NE(linesRecords, 0);
-        ASSERT_EQ(Shop::schemaPageOf(*db, "LineasBorradas"), linesRecords);
-        damages["the schema page of the pending lines"] = {linesRecords};
-        // Their indexes still read: they tell the two tables' rows apart.
-        damages[toldByIndexes] = {Shop::rootPageOf(*db, "Lineas"), Shop::rootPageOf(*db, "LineasBorradas")};
-        std::set<int> schemaPages = {linesRecords};
-        for (const char *table : {"Documentos", "Enviados", "EnviadosLineas"})
-            schemaPages.insert(Shop::schemaPageOf(*db, table));
-        ASSERT_FALSE(schemaPages.count(0));
-        damages["the schema pages of every document table"] = schemaPages;
+        ASSERT_EQ(Shop::schemaPageOf(*db, "LineasBorradas"), Shop::schemaPageOf(*db, "Lineas"));
+        damages = Shop::damages(*db);
+        for (const auto &[damage, pages] : damages)
+            ASSERT_FALSE(pages.count(0)) << damage;
     }
     const std::string shop = fileBytes(path("Murvex.db"));
     std::set<std::string> pendingNumbers;
@@ -321,13 +359,8 @@ TEST_F(RepairSalvage, DeletedLinesStayDeletedAndPendingDocumentsStayPending)
 
     for (const auto &[damage, pages] : damages) {
         SCOPED_TRACE(damage);
-        restore(shop);
-        Shop::zeroPages(path("Murvex.db"), pages);
-        Spectator user;
-        ASSERT_TRUE(company->Abrir());
-        EXPECT_TRUE(user.errors.empty()) << user.errors.front();
-        ASSERT_EQ(user.alerts.size(), 1u);
-        const std::string box = user.alerts[0];
+        const std::string box = repairedBox(shop, pages);
+        ASSERT_FALSE(box.empty());
 
         // No deleted line is live, no pending document sent.
         const std::set<std::string> nowLive = linesOf(*ODB, "Lineas");
@@ -339,7 +372,7 @@ TEST_F(RepairSalvage, DeletedLinesStayDeletedAndPendingDocumentsStayPending)
         for (const Row &row : ODB->QueryArray("SELECT DISTINCT Numero FROM EnviadosLineas"))
             EXPECT_FALSE(pendingNumbers.count(numberToText(row.at(0).number())))
                 << "pending lines made sent: " << row.at(0).number();
-        if (damage == toldByIndexes) {
+        if (damage == Shop::rootsOfThePendingLines) {
             EXPECT_EQ(nowLive, live);
             EXPECT_EQ(linesOf(*ODB, "LineasBorradas"), deleted);
         }
@@ -352,29 +385,139 @@ TEST_F(RepairSalvage, DeletedLinesStayDeletedAndPendingDocumentsStayPending)
                 EXPECT_TRUE(kept.count(line)) << "lost: " << line;
 
         // The box counts what is where; live lines kept among the deleted ones are said.
-        const auto count = [&](const char *table) {
-            return numberToText(ODB->QueryValue(std::string("SELECT Count(*) FROM ") + table).number());
-        };
-        EXPECT_NE(box.find("Se han salvado " + count("Documentos") + " documentos pendientes con " + count("Lineas") +
-                           " líneas y "_ansi + count("Enviados") + " documentos enviados con " +
-                           count("EnviadosLineas") + " líneas."_ansi),
-                  std::string::npos)
-            << box;
+        expectKeptCounted(box);
         size_t liveKeptDeleted = 0;
         const std::set<std::string> nowDeleted = linesOf(*ODB, "LineasBorradas");
         for (const auto *lines : {&live, &sentLines})
             for (const std::string &line : *lines)
                 liveKeptDeleted += nowDeleted.count(line);
-        const size_t said = box.find(" líneas de documentos pendientes no se han podido distinguir de las líneas "_ansi
-                                     "borradas: se han guardado como borradas"_ansi);
+        const size_t said = box.find(keptDeletedSaid);
         EXPECT_EQ(said != std::string::npos, liveKeptDeleted > 0) << box;
         if (said != std::string::npos) {
-            const size_t from = box.rfind(' ', said - 1) + 1;
-            const long stated = std::stol(box.substr(from, said - from));
+            const long stated = countSaidBefore(box, said);
             EXPECT_GE(stated, long(liveKeptDeleted)) << box;
             EXPECT_LE(stated, long(nowDeleted.size())) << box;
         }
         ASSERT_TRUE(company->Cerrar());
+    }
+}
+
+namespace {
+
+// The lines of the pending documents with what a person types on them and when they were saved:
+// "Numero|NLinea|Articulo|Precio|Estado|Fecha|Hora".
+std::multiset<std::string> savedLinesOf(TDataSource &db, const std::string &table)
+{
+    std::multiset<std::string> lines;
+    for (const Row &row : db.QueryArray("SELECT Numero,NLinea,Articulo,Precio,ifnull(Estado,''),Fecha,Hora FROM " +
+                                            table + " WHERE Numero>=?",
+                                        {DeletedLinesShop::firstPending}))
+        lines.insert(numberToText(row.at(0).number()) + "|" + numberToText(row.at(1).number()) + "|" +
+                     row.at(2).text() + "|" + numberToText(row.at(3).number()) + "|" + row.at(4).text() + "|" +
+                     row.at(5).toString() + "|" + row.at(6).text());
+    return lines;
+}
+
+// "Numero|NLinea" of a line named as above.
+std::string numberOf(const std::string &line)
+{
+    return line.substr(0, line.find('|', line.find('|') + 1));
+}
+
+}  // namespace
+
+// Lines on which a price or a state was typed: what each held before is kept among the deleted
+// lines under the live line's own number. A repair that cannot read where the pending lines'
+// tables are keeps both rows (one number in each table, never one lost to the other), keeps
+// a deleted line out of the live ones, and tells the live row from its former state by what
+// tells them apart: the tables' indexes, or the later save. Only where nothing tells (the price
+// typed in the minute of the scan) may the two change places, and the box says so. So the send,
+// which compares the server's copy with both tables, still knows every state of the line.
+TEST_F(RepairSalvage, ALineAndWhatItHeldBeforeAPriceWasTypedBothStayWhereTheyWere)
+{
+    using Shop = DeletedLinesShop;
+    for (const bool sameMinute : {false, true}) {
+        SCOPED_TRACE(sameMinute ? "typed in the minute of the scan" : "typed a day later");
+        removeDatabase();
+        ASSERT_TRUE(company->Crear("", ""));
+        ASSERT_TRUE(company->Cerrar());
+        std::map<std::string, std::set<int>> damages;
+        std::multiset<std::string> live, kept;
+        {
+            auto db = connect();
+            Shop::write(*db);
+            Shop::typeOnLines(*db, sameMinute ? "2026-12-01" : "2026-12-02", sameMinute ? "10:00" : "11:30");
+            live = savedLinesOf(*db, "Lineas");
+            kept = savedLinesOf(*db, "LineasBorradas");
+            damages = Shop::damages(*db);
+        }
+        // The live lines with a former state beside them.
+        std::set<std::string> typedNumbers;
+        for (const std::string &line : live)
+            for (const std::string &before : kept)
+                if (numberOf(before) == numberOf(line))
+                    typedNumbers.insert(numberOf(line));
+        ASSERT_EQ(typedNumbers.size(), size_t(Shop::pendingDocuments * std::size(Shop::typedLines)));
+        const std::string shop = fileBytes(path("Murvex.db"));
+
+        for (const auto &[damage, pages] : damages) {
+            SCOPED_TRACE(damage);
+            const std::string box = repairedBox(shop, pages);
+            ASSERT_FALSE(box.empty());
+            const std::multiset<std::string> nowLive = savedLinesOf(*ODB, "Lineas"),
+                                             nowKept = savedLinesOf(*ODB, "LineasBorradas");
+
+            // Every row is kept once, the key both tables share notwithstanding.
+            std::multiset<std::string> before = live, after = nowLive;
+            before.insert(kept.begin(), kept.end());
+            after.insert(nowKept.begin(), nowKept.end());
+            const std::multiset<std::string> nowSent = savedLinesOf(*ODB, "EnviadosLineas");
+            after.insert(nowSent.begin(), nowSent.end());
+            EXPECT_EQ(after, before);
+            // A deleted line is never live; a line and its former state never both live.
+            std::set<std::string> liveNumbers;
+            for (const std::string &line : nowLive) {
+                EXPECT_TRUE(liveNumbers.insert(numberOf(line)).second) << "twice live: " << line;
+                if (kept.count(line) && !typedNumbers.count(numberOf(line)))
+                    ADD_FAILURE() << "deleted line made live: " << line;
+            }
+            // Where the indexes or the later save tell them, each row stays in its table.
+            size_t swapped = 0;
+            for (const std::string &line : live)
+                if (typedNumbers.count(numberOf(line)) && !nowLive.count(line))
+                    ++swapped;
+            if (damage == Shop::rootsOfThePendingLines) {
+                EXPECT_EQ(nowLive, live);
+                EXPECT_EQ(nowKept, kept);
+            } else if (!sameMinute) {
+                EXPECT_EQ(swapped, 0u);
+            }
+            // Where nothing told, the box says how many lines may have changed places.
+            const size_t saidSwapped = box.find(" líneas de documentos pendientes no se ha podido distinguir el "_ansi
+                                                "precio o el estado que se tecleó de lo que tenían antes"_ansi);
+            if (swapped > 0) {
+                EXPECT_NE(saidSwapped, std::string::npos) << box;
+            }
+            if (swapped > 0 && saidSwapped != std::string::npos) {
+                EXPECT_GE(countSaidBefore(box, saidSwapped), long(swapped)) << box;
+            }
+
+            // The box counts what is where.
+            expectKeptCounted(box);
+            size_t liveKeptDeleted = 0;
+            for (const std::string &line : live)
+                liveKeptDeleted += nowKept.count(line);
+            const size_t said = box.find(keptDeletedSaid);
+            if (liveKeptDeleted > swapped) {
+                EXPECT_NE(said, std::string::npos) << box;
+            }
+            if (said != std::string::npos) {
+                const long stated = countSaidBefore(box, said);
+                EXPECT_GE(stated, long(liveKeptDeleted - swapped)) << box;
+                EXPECT_LE(stated, long(ODB->QueryValue("SELECT Count(*) FROM LineasBorradas").number())) << box;
+            }
+            ASSERT_TRUE(company->Cerrar());
+        }
     }
 }
 

@@ -484,6 +484,13 @@ TEST(DocumentUploadGateway, AnOwnerlessUploadOfThisDocumentIsReplacedAndAnotherD
          Case::own, "A"},
         {"the whole upload, a price typed here since and that line deleted", "ABC", true, " BC", "", "10:20", "1", "",
          "", Case::own, "A"},
+        // A repair that could not tell a typed line from what it held before keeps both, either
+        // way round: the document's own copy, sent before the price was typed or after it, is
+        // still known.
+        {"the whole upload, a repair kept the line as before the price and the price aside", "ABC", true, "ABC", "",
+         "10:20", "1", "", "", Case::own, "P"},
+        {"the whole upload with a price typed, a repair kept the line as before it and the price aside", "PBC", true,
+         "ABC", "", "10:20", "1", "", "", Case::own, "P"},
         {"the whole upload under an id this version drew, its folder restored from before", "ABC", true, "ABC", "",
          "10:20", "1", "", "ZtroEnvioBBBBBB.AbCdEfGh", Case::own},
         {"the upload broken after the header, under an id this version drew", "", false, "ABC", "", "10:20", "1", "",

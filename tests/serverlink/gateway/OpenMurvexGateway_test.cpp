@@ -367,11 +367,17 @@ TEST(OpenMurvexGateway, AWaitOnAServerThatNeverAnswersShowsAWindowAndCanBeGivenU
 
 namespace {
 
-// Whether an alert names the installation's key as the cause (alone, or beside the server's
-// database, as a gateway whose words do not tell the two apart leaves it), and not the user
-// or the password: what the refused ping tells, whatever words the gateway used.
-::testing::AssertionResult blamesTheInstallationKey(const std::string &alert)
+// Whether the alerts are one, headed as an answer with an error, that names the installation's
+// key as the cause (alone, or beside the server's database, as a gateway whose words do not tell
+// the two apart leaves it), and not the user or the password: what the refused ping tells,
+// whatever words the gateway used.
+::testing::AssertionResult refusedForTheKey(const std::vector<std::string> &alerts)
 {
+    if (alerts.size() != 1)
+        return ::testing::AssertionFailure() << alerts.size() << " alerts";
+    const std::string &alert = alerts[0];
+    if (alert.rfind(std::string(MurvexAlerts::AnsweredWithError) + "\n", 0) != 0)
+        return ::testing::AssertionFailure() << "not headed as an answer with an error: " << alert;
     for (const std::string &named : {std::string("clave de esta instalación"_ansi), std::string("ServerKey")})
         if (alert.find(named) == std::string::npos)
             return ::testing::AssertionFailure() << "the key is not named: " << alert;
@@ -399,10 +405,7 @@ TEST(OpenMurvexGateway, AFailedConnectionIsHeadedByItsCause)
         gateway.setFault(db.name(), "other_words", otherWords ? 1 : 0);
         murvexEnvironment().sharedKey = [] { return std::string("Otra-clave-16car"); };
         EXPECT_FALSE(OPENMURVEX(true));
-        ASSERT_EQ(recorder.alerts.size(), 1u);
-        EXPECT_EQ(recorder.alerts[0].rfind(std::string(MurvexAlerts::AnsweredWithError) + "\n", 0), 0u)
-            << recorder.alerts[0];
-        EXPECT_TRUE(blamesTheInstallationKey(recorder.alerts[0]));
+        ASSERT_TRUE(refusedForTheKey(recorder.alerts));
         EXPECT_EQ(recorder.alerts[0].find(MurvexAlerts::NoAnswer), std::string::npos) << recorder.alerts[0];
     }
     gateway.setFault(db.name(), "other_words", 0);
@@ -443,11 +446,8 @@ TEST(OpenMurvexGateway, RefusalsAreToldByTheExchangeWhateverTheGatewaysWords)
         // The key: the ping is refused.
         murvexEnvironment().sharedKey = [] { return std::string("Otra-clave-16car"); };
         EXPECT_FALSE(OPENMURVEX(true));
-        ASSERT_EQ(recorder.alerts.size(), 1u);
-        EXPECT_EQ(recorder.alerts[0].rfind(std::string(MurvexAlerts::AnsweredWithError) + "\n", 0), 0u)
-            << recorder.alerts[0];
         // The key is named, alone or beside the server's database, whichever words refused it.
-        EXPECT_TRUE(blamesTheInstallationKey(recorder.alerts[0]));
+        ASSERT_TRUE(refusedForTheKey(recorder.alerts));
         murvexEnvironment().sharedKey = nullptr;
         gateway.useForOpenMurvex(db.name(), settingsFor());
 
