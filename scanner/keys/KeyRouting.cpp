@@ -238,13 +238,7 @@ void Router::key(const Key &given)
     Key key = given;
     m_now = key.stamp;  // the keys' clock: the newest key's stamp
     if (key.repeat) {
-        // A held key's first repeat follows its press with no key between, a repeat's delay
-        // later; the next ones follow every 30-50 ms, whatever another keyboard types between.
-        const auto pressed = m_pressedAt.find(key.key);
-        const bool first = m_lastKey == key.key && pressed != m_pressedAt.end() && key.stamp >= pressed->second &&
-                           key.stamp >= pressed->second + shortestRepeatDelayMs;
-        const bool next = m_repeating == key.key && key.stamp >= m_lastRepeat && key.stamp <= m_lastRepeat + 2 * scanGapMs + 20;
-        if (first || next) {
+        if (isHeldRepeat(key)) {
             m_repeating = key.key;
             m_lastRepeat = key.stamp;
         } else {
@@ -274,6 +268,18 @@ void Router::key(const Key &given)
     }
     m_held.push_back(key);
     settle(key.stamp);
+}
+
+bool Router::isHeldRepeat(const Key &key) const
+{
+    // A held key's first repeat follows its press with no key between, a repeat's delay later;
+    // the next ones follow every 30-50 ms, whatever another keyboard types between.
+    if (!key.repeat)
+        return false;
+    const auto pressed = m_pressedAt.find(key.key);
+    const bool first = m_lastKey == key.key && pressed != m_pressedAt.end() && key.stamp >= pressed->second + shortestRepeatDelayMs;
+    const bool next = m_repeating == key.key && key.stamp >= m_lastRepeat && key.stamp <= m_lastRepeat + 100;
+    return first || next;
 }
 
 void Router::passed(const Key &key)
