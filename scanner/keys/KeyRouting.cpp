@@ -200,7 +200,7 @@ void Router::settle(uint64_t now)
             ends = run.size() - 1;  // no key came bunched after the long gap: no stall
         if (ends < run.size()) {
             // The run ended before that key: a scan's keys without their Enter, or a person's.
-            if (ends >= scanKeys)
+            if (ends >= scanKeys && !m_screen.expectsNoCode())
                 refuse(run[ends], Why::Cut);
             else
                 giveToPerson(run[ends]);
@@ -226,6 +226,8 @@ void Router::settle(uint64_t now)
             giveToPerson(m_held.size());
         else if (run.size() > 1 && run.size() < scanKeys && waited > scanGapMs + stallMs)
             giveToPerson(m_held.size());
+        else if (run.size() >= scanKeys && waited > scanGapMs + stallMs && m_screen.expectsNoCode())
+            giveToPerson(m_held.size());  // a fast typist's, where typing changes nothing until accepted
         else if (run.size() >= scanKeys && waited > scanGapMs + stallMs)
             refuse(m_held.size(), Why::Cut);
         else

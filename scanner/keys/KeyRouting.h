@@ -30,7 +30,9 @@
 //   for the run that would make it a scan. A fragment closed by Enter, or by a key out of step, or
 //   by a pause is a person's keys, handed on in order.
 // - A run whose Enter does not come within stallMs is a scanner's code cut short (or a person's
-//   run as fast as a scanner): refused aloud, by name, never typed where it was not meant.
+//   run as fast as a scanner): refused aloud, by name, never typed where it was not meant; in a
+//   field that expects no code (the settings), where typing changes nothing until it is
+//   accepted, it is a fast typist's and typed.
 // - Where the catalogue or a barcode's check digit tells which keys belong to a scan, it decides
 //   which key was a person's: the run from its second key, or from a join over the display's
 //   allowances, is the scan when it is an article or a checked EAN-13 (after a join an EAN-8
@@ -102,6 +104,9 @@ public:
     virtual bool takesScansAsTyping() const = 0;
     // The window holding the keyboard takes Enter as an answer (a box with its "Aceptar").
     virtual bool answersEnter() const = 0;
+    // The field holding the keyboard expects no code, and what is typed there changes nothing
+    // until a person accepts it (the settings): a run no Enter closes is a fast typist's there.
+    virtual bool expectsNoCode() const { return false; }
     // The window holding the keyboard has a use for the key.
     virtual bool uses(const Key &key) const = 0;
     // An article of the catalogue; none while the catalogue cannot be asked (a statement of its

@@ -150,6 +150,7 @@ public:
         const QWidget *holder = keyboardWidget();
         return holder && windowSaysItUsesKey(holder, Vk::Return);
     }
+    bool expectsNoCode() const override { return refusesScans(lastReceiver()); }
     bool takesScansAsTyping() const override
     {
         const QWidget *receiver = lastReceiver();
