@@ -200,7 +200,7 @@ void Router::settle(uint64_t now)
             ends = run.size() - 1;  // no key came bunched after the long gap: no stall
         if (ends < run.size()) {
             // The run ended before that key: a scan's keys without their Enter, or a person's.
-            if (ends >= scanKeys)
+            if (ends >= scanKeys && !m_screen.expectsNoCode())
                 refuse(run[ends], Why::Cut);
             else
                 giveToPerson(run[ends]);
@@ -226,6 +226,8 @@ void Router::settle(uint64_t now)
             giveToPerson(m_held.size());
         else if (run.size() > 1 && run.size() < scanKeys && waited > scanGapMs + stallMs)
             giveToPerson(m_held.size());
+        else if (run.size() >= scanKeys && waited > scanGapMs + stallMs && m_screen.expectsNoCode())
+            giveToPerson(m_held.size());  // a fast typist's, where typing changes nothing until accepted
         else if (run.size() >= scanKeys && waited > scanGapMs + stallMs)
             refuse(m_held.size(), Why::Cut);
         else
@@ -238,13 +240,7 @@ void Router::key(const Key &given)
     Key key = given;
     m_now = key.stamp;  // the keys' clock: the newest key's stamp
     if (key.repeat) {
-        // A held key's first repeat follows its press with no key between, a repeat's delay
-        // later; the next ones follow every 30-50 ms, whatever another keyboard types between.
-        const auto pressed = m_pressedAt.find(key.key);
-        const bool first = m_lastKey == key.key && pressed != m_pressedAt.end() && key.stamp >= pressed->second &&
-                           key.stamp >= pressed->second + shortestRepeatDelayMs;
-        const bool next = m_repeating == key.key && key.stamp >= m_lastRepeat && key.stamp <= m_lastRepeat + 2 * scanGapMs + 20;
-        if (first || next) {
+        if (isHeldRepeat(key)) {
             m_repeating = key.key;
             m_lastRepeat = key.stamp;
         } else {
@@ -274,6 +270,18 @@ void Router::key(const Key &given)
     }
     m_held.push_back(key);
     settle(key.stamp);
+}
+
+bool Router::isHeldRepeat(const Key &key) const
+{
+    // A held key's first repeat follows its press with no key between, a repeat's delay later;
+    // the next ones follow every 30-50 ms, whatever another keyboard types between.
+    if (!key.repeat)
+        return false;
+    const auto pressed = m_pressedAt.find(key.key);
+    const bool first = m_lastKey == key.key && pressed != m_pressedAt.end() && key.stamp >= pressed->second + shortestRepeatDelayMs;
+    const bool next = m_repeating == key.key && key.stamp >= m_lastRepeat && key.stamp <= m_lastRepeat + 100;
+    return first || next;
 }
 
 void Router::passed(const Key &key)

@@ -20,7 +20,8 @@
 //
 // The sign of a scan (the last four rows): a run of at least scanKeys characters whose gaps all
 // lie within scanGapMs, below a person's fastest typing (60 ms a key; a person's roll-over pairs
-// and bursts of 2-3 keys are shorter than a run). A loaded display's unevenness does not split a
+// and bursts of 2-3 keys are shorter than a run), with room for a loaded display's jitter beside
+// a scanner of 40 ms a key. A loaded display's unevenness does not split a
 // run: the gap after its first key may take up to holdMs (the display read that key early); a
 // gap of up to stallMs more than a scan's own before keys it stamped together (bunched, 0-1 ms
 // apart) is its stall; and the run's Enter may come up to stallMs late. A scan lasts from its
@@ -29,7 +30,9 @@
 //   for the run that would make it a scan. A fragment closed by Enter, or by a key out of step, or
 //   by a pause is a person's keys, handed on in order.
 // - A run whose Enter does not come within stallMs is a scanner's code cut short (or a person's
-//   run as fast as a scanner): refused aloud, by name, never typed where it was not meant.
+//   run as fast as a scanner): refused aloud, by name, never typed where it was not meant; in a
+//   field that expects no code (the settings), where typing changes nothing until it is
+//   accepted, it is a fast typist's and typed.
 // - Where the catalogue or a barcode's check digit tells which keys belong to a scan, it decides
 //   which key was a person's: the run from its second key, or from a join over the display's
 //   allowances, is the scan when it is an article or a checked EAN-13 (after a join an EAN-8
@@ -55,7 +58,7 @@
 
 namespace KeyRouting {
 
-inline constexpr uint64_t scanGapMs = 40;  // the widest gap inside a scan's run: a person is slower
+inline constexpr uint64_t scanGapMs = 50;  // the widest gap inside a scan's run: a person is slower
 inline constexpr size_t scanKeys = 4;      // the characters in step that make a run a scan
 inline constexpr uint64_t holdMs = 50;     // a lone key's wait for a second; a first key read early
 inline constexpr uint64_t stallMs = 500;   // a loaded display's longest stall; an Enter read late
@@ -101,6 +104,9 @@ public:
     virtual bool takesScansAsTyping() const = 0;
     // The window holding the keyboard takes Enter as an answer (a box with its "Aceptar").
     virtual bool answersEnter() const = 0;
+    // The field holding the keyboard expects no code, and what is typed there changes nothing
+    // until a person accepts it (the settings): a run no Enter closes is a fast typist's there.
+    virtual bool expectsNoCode() const { return false; }
     // The window holding the keyboard has a use for the key.
     virtual bool uses(const Key &key) const = 0;
     // An article of the catalogue; none while the catalogue cannot be asked (a statement of its
@@ -142,6 +148,9 @@ public:
     // A key the caller let through as it came (nothing held, the form taking codes): only
     // remembered, to tell a held key's repeats after it.
     void passed(const Key &key);
+    // Whether a key the window system marks a repeat is a held key's repeat (else it is the key
+    // pressed anew as it was let go: a scanner's doubled character).
+    bool isHeldRepeat(const Key &key) const;
 
     // What to do now, one thing at a time; none when nothing is due. now: the window system's
     // time (the keys' clock). personsKeys: whether a person's key may be handed on now (the one

@@ -150,6 +150,7 @@ public:
         const QWidget *holder = keyboardWidget();
         return holder && windowSaysItUsesKey(holder, Vk::Return);
     }
+    bool expectsNoCode() const override { return refusesScans(lastReceiver()); }
     bool takesScansAsTyping() const override
     {
         const QWidget *receiver = lastReceiver();
@@ -376,6 +377,8 @@ bool ScanKeeper::keyPress(QWidget *receiver, const QKeyEvent &event)
         key.character = text.toUcs4().value(0);
     key.stamp = event.timestamp();
     key.repeat = event.isAutoRepeat();
+    if (key.repeat && !m_router->isHeldRepeat(key))
+        key.repeat = false;  // a scanner's doubled character, which the window system marks so
     m_screen->last = receiver;
     // With nothing held or waiting, keys that need no judging go as they came: every key where
     // the capture form takes codes or a field takes them as typing, and keys no scanner types

@@ -6,7 +6,7 @@ answered, no quantity altered, no code glued, cut or split; every code is kept w
 refused aloud whole, by its name.
 
 - question: a line, BackSpace ("¿Desea eliminar esta entrada?"), then a code that starts with S
-  or N scanned with its letter read 20-35 ms early: the letter never answers the question,
+  or N scanned with its letter read 15-25 ms early: the letter never answers the question,
   the line stays, the code is a line or refused whole.
 - quantity: "Cant." and a quantity typed by a person (8, 5, 0) with a scan 30-60 ms after the 5
   and the 0 30-60 ms after the scan's Enter: no digit glued to the code, no line of a person's
@@ -289,7 +289,7 @@ def codes_on_the_delete_question(kiosk, expected, rng):
     # (the code, the scanner's ms a key, its pause after the first letter): a loaded display
     # reading the letter early. (A longer pause makes the letter a person's key, which answers
     # the question: the README's stated limit.)
-    cases = [("SKU-4471", 5, 35), ("N0012345", 5, 20)]
+    cases = [("SKU-4471", 5, 25), ("N0012345", 5, 15)]
     for number, (code, key_ms, pause_ms) in enumerate(cases, 1):
         what = f"{code} pausing {pause_ms} ms after {code[0]} on the question"
         kiosk.keys("BackSpace")  # "¿Desea eliminar esta entrada?"

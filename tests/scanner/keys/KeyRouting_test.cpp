@@ -107,6 +107,7 @@ struct World : Screen
     bool formHolds() const override { return place == Place::Capture || place == Place::Quantity; }
     bool takesScansAsTyping() const override { return false; }
     bool answersEnter() const override { return place == Place::Question || place == Place::Settings; }
+    bool expectsNoCode() const override { return place == Place::Settings; }
     bool uses(const Key &key) const override
     {
         switch (place) {
@@ -442,10 +443,20 @@ TEST(KeyRouting, ARefusalRefusesOnlyItsOwnCode)
     EXPECT_EQ(world.fieldKeys.size(), 6u);
 }
 
-// A run as fast as a scanner's whose Enter never comes is refused by name, with its keys only;
+// A run as fast as a scanner's whose Enter never comes is refused by name, with its keys only
+// (in the settings, where typing changes nothing until accepted, it is a fast typist's, typed);
 // a held key's repeats never join a run.
 TEST(KeyRouting, ACutRunIsRefusedAndRepeatsJoinNoRun)
 {
+    {
+        World world;
+        world.place = Place::Settings;
+        Typist keys;
+        keys.type("idor", steady(1000, 4, 45), false);
+        play(world, keys.keys);
+        EXPECT_TRUE(world.refused.empty());
+        EXPECT_EQ(world.fieldKeys.size(), 4u);
+    }
     {
         World world;
         world.place = Place::Quantity;
