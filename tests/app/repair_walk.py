@@ -92,8 +92,14 @@ def wait_for_end(kiosk):
 def first_start(kiosk):
     kiosk.start_program()
     kiosk.wait(lambda: kiosk.titled("Creando tablas..."), "the first database build")
-    _, _, x, y, width, height = kiosk.titled("Creando tablas...")[0]
-    kiosk.tap(x + width // 2, y + height - 18)  # "Continuar"
+    # "Continuar", again while the window still builds (a busy machine builds slowly, and a tap
+    # before the end finds the button not yet there)
+    deadline = time.monotonic() + 60
+    while kiosk.titled("Creando tablas...") and time.monotonic() < deadline:
+        _, _, x, y, width, height = kiosk.titled("Creando tablas...")[0]
+        kiosk.tap(x + width // 2, y + height - 18)
+        kiosk.settle(1.0)
+    kiosk.wait(lambda: not kiosk.titled("Creando tablas..."), "the build window to close")
     kiosk.wait_top("Murvex")
     close_program(kiosk)
 
